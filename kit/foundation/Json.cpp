@@ -1,0 +1,304 @@
+#include "Json.h"
+#include "Value.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace kit::json {
+
+namespace {
+
+class Parser {
+public:
+    explicit Parser(const QByteArray& text) : p(text.constData()), end(text.constData() + text.size()), begin(p) {}
+
+    std::optional<QVariant> run(ParseError* error) {
+        skipBlanks();
+        QVariant v;
+        if (!value(v, 0)) return fail(error);
+        skipBlanks();
+        if (p != end) {
+            msg = QStringLiteral("unexpected text after the value");
+            return fail(error);
+        }
+        return v;
+    }
+
+private:
+    const char* p;
+    const char* end;
+    const char* begin;
+    QString msg;
+
+    std::optional<QVariant> fail(ParseError* error) {
+        if (error) {
+            error->message = msg.isEmpty() ? QStringLiteral("invalid JSON") : msg;
+            error->offset = p - begin;
+        }
+        return std::nullopt;
+    }
+
+    void skipBlanks() {
+        while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')) ++p;
+    }
+
+    bool literal(const char* word) {
+        const char* q = p;
+        for (const char* w = word; *w; ++w, ++q)
+            if (q >= end || *q != *w) { msg = QStringLiteral("invalid literal"); return false; }
+        p = q;
+        return true;
+    }
+
+    bool value(QVariant& out, int depth) {
+        if (depth > 512) { msg = QStringLiteral("nesting too deep"); return false; }
+        if (p >= end) { msg = QStringLiteral("unexpected end"); return false; }
+        switch (*p) {
+        case '{': return object(out, depth);
+        case '[': return array(out, depth);
+        case '"': {
+            QString s;
+            if (!string(s)) return false;
+            out = s;
+            return true;
+        }
+        case 't': if (!literal("true")) return false; out = true; return true;
+        case 'f': if (!literal("false")) return false; out = false; return true;
+        case 'n': if (!literal("null")) return false; out = kit::null(); return true;
+        default: return number(out);
+        }
+    }
+
+    bool object(QVariant& out, int depth) {
+        ++p;
+        QVariantMap map;
+        skipBlanks();
+        if (p < end && *p == '}') { ++p; out = map; return true; }
+        while (true) {
+            skipBlanks();
+            if (p >= end || *p != '"') { msg = QStringLiteral("expected a key"); return false; }
+            QString key;
+            if (!string(key)) return false;
+            skipBlanks();
+            if (p >= end || *p != ':') { msg = QStringLiteral("expected ':'"); return false; }
+            ++p;
+            skipBlanks();
+            QVariant v;
+            if (!value(v, depth + 1)) return false;
+            map.insert(key, v);
+            skipBlanks();
+            if (p < end && *p == ',') { ++p; continue; }
+            if (p < end && *p == '}') { ++p; break; }
+            msg = QStringLiteral("expected ',' or '}'");
+            return false;
+        }
+        out = map;
+        return true;
+    }
+
+    bool array(QVariant& out, int depth) {
+        ++p;
+        QVariantList list;
+        skipBlanks();
+        if (p < end && *p == ']') { ++p; out = list; return true; }
+        while (true) {
+            skipBlanks();
+            QVariant v;
+            if (!value(v, depth + 1)) return false;
+            list.append(v);
+            skipBlanks();
+            if (p < end && *p == ',') { ++p; continue; }
+            if (p < end && *p == ']') { ++p; break; }
+            msg = QStringLiteral("expected ',' or ']'");
+            return false;
+        }
+        out = list;
+        return true;
+    }
+
+    static int hex(char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    }
+
+    bool hex4(char16_t& u) {
+        if (end - p < 4) { msg = QStringLiteral("bad \\u escape"); return false; }
+        int v = 0;
+        for (int i = 0; i < 4; ++i) {
+            int h = hex(p[i]);
+            if (h < 0) { msg = QStringLiteral("bad \\u escape"); return false; }
+            v = v * 16 + h;
+        }
+        p += 4;
+        u = char16_t(v);
+        return true;
+    }
+
+    bool string(QString& out) {
+        ++p;   // opening quote
+        QByteArray raw;
+        QString result;
+        auto flush = [&] {
+            if (!raw.isEmpty()) { result += QString::fromUtf8(raw); raw.clear(); }
+        };
+        while (true) {
+            if (p >= end) { msg = QStringLiteral("unterminated text"); return false; }
+            char c = *p++;
+            if (c == '"') break;
+            if (static_cast<unsigned char>(c) < 0x20) { msg = QStringLiteral("control character in text"); return false; }
+            if (c != '\\') { raw.append(c); continue; }
+            if (p >= end) { msg = QStringLiteral("unterminated text"); return false; }
+            char e = *p++;
+            switch (e) {
+            case '"': raw.append('"'); break;
+            case '\\': raw.append('\\'); break;
+            case '/': raw.append('/'); break;
+            case 'b': raw.append('\b'); break;
+            case 'f': raw.append('\f'); break;
+            case 'n': raw.append('\n'); break;
+            case 'r': raw.append('\r'); break;
+            case 't': raw.append('\t'); break;
+            case 'u': {
+                char16_t u;
+                if (!hex4(u)) return false;
+                flush();
+                result += QChar(u);
+                break;
+            }
+            default: msg = QStringLiteral("bad escape"); return false;
+            }
+        }
+        flush();
+        out = result;
+        return true;
+    }
+
+    bool number(QVariant& out) {
+        const char* start = p;
+        if (p < end && *p == '-') ++p;
+        if (p >= end || !(*p >= '0' && *p <= '9')) { msg = QStringLiteral("invalid value"); return false; }
+        if (*p == '0') ++p;
+        else while (p < end && *p >= '0' && *p <= '9') ++p;
+        bool integral = true;
+        if (p < end && *p == '.') {
+            integral = false;
+            ++p;
+            if (p >= end || !(*p >= '0' && *p <= '9')) { msg = QStringLiteral("invalid number"); return false; }
+            while (p < end && *p >= '0' && *p <= '9') ++p;
+        }
+        if (p < end && (*p == 'e' || *p == 'E')) {
+            integral = false;
+            ++p;
+            if (p < end && (*p == '+' || *p == '-')) ++p;
+            if (p >= end || !(*p >= '0' && *p <= '9')) { msg = QStringLiteral("invalid number"); return false; }
+            while (p < end && *p >= '0' && *p <= '9') ++p;
+        }
+        if (integral) {
+            qint64 i;
+            auto r = std::from_chars(start, p, i);
+            if (r.ec == std::errc() && r.ptr == p) { out = i; return true; }
+            if (*start != '-') {
+                quint64 u;
+                auto r2 = std::from_chars(start, p, u);
+                if (r2.ec == std::errc() && r2.ptr == p) { out = u; return true; }
+            }
+        }
+        bool ok = false;
+        double d = QByteArray(start, p - start).toDouble(&ok);
+        if (!ok && !std::isinf(d)) { msg = QStringLiteral("invalid number"); return false; }
+        out = d;
+        return true;
+    }
+};
+
+void writeString(QByteArray& out, const QString& s) {
+    out.append('"');
+    const QByteArray utf8 = s.toUtf8();
+    for (char c : utf8) {
+        switch (c) {
+        case '"': out.append("\\\""); break;
+        case '\\': out.append("\\\\"); break;
+        case '\b': out.append("\\b"); break;
+        case '\f': out.append("\\f"); break;
+        case '\n': out.append("\\n"); break;
+        case '\r': out.append("\\r"); break;
+        case '\t': out.append("\\t"); break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned char>(c));
+                out.append(buf);
+            } else {
+                out.append(c);
+            }
+        }
+    }
+    out.append('"');
+}
+
+void writeDouble(QByteArray& out, double d) {
+    if (!std::isfinite(d)) { out.append("null"); return; }
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, d);
+    out.append(buf, r.ptr - buf);
+}
+
+void write(QByteArray& out, const QVariant& v) {
+    if (!v.isValid() || isNull(v)) { out.append("null"); return; }
+    switch (v.typeId()) {
+    case QMetaType::Bool: out.append(v.toBool() ? "true" : "false"); return;
+    case QMetaType::QString: writeString(out, v.toString()); return;
+    case QMetaType::Double: case QMetaType::Float: writeDouble(out, v.toDouble()); return;
+    case QMetaType::ULongLong: case QMetaType::UInt: case QMetaType::ULong: case QMetaType::UShort:
+    case QMetaType::UChar:
+        out.append(QByteArray::number(v.toULongLong())); return;
+    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Long: case QMetaType::Short:
+    case QMetaType::Char: case QMetaType::SChar:
+        out.append(QByteArray::number(v.toLongLong())); return;
+    case QMetaType::QVariantMap: {
+        out.append('{');
+        const QVariantMap map = v.toMap();
+        bool first = true;
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            if (!first) out.append(',');
+            first = false;
+            writeString(out, it.key());
+            out.append(':');
+            write(out, it.value());
+        }
+        out.append('}');
+        return;
+    }
+    case QMetaType::QVariantList: case QMetaType::QStringList: {
+        out.append('[');
+        const QVariantList list = v.toList();
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (i) out.append(',');
+            write(out, list[i]);
+        }
+        out.append(']');
+        return;
+    }
+    case QMetaType::QByteArray: writeString(out, QString::fromUtf8(v.toByteArray())); return;
+    default:
+        if (v.canConvert<QString>() && !holdsObject(v)) { writeString(out, v.toString()); return; }
+        out.append("null");
+    }
+}
+
+} // namespace
+
+std::optional<QVariant> parse(const QByteArray& utf8, ParseError* error) {
+    return Parser(utf8).run(error);
+}
+
+QByteArray serialize(const QVariant& value) {
+    QByteArray out;
+    write(out, value);
+    return out;
+}
+
+} // namespace kit::json

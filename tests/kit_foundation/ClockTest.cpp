@@ -1,0 +1,102 @@
+#include "kit/foundation/Clock.h"
+#include "kit/foundation/DispatchQueue.h"
+#include "kit/testing/Testing.h"
+
+#include <gtest/gtest.h>
+#include <atomic>
+#include <thread>
+
+using namespace kit;
+
+TEST(Clock, AdvanceRunsDueWorkInTimeOrderWithTiesInSchedulingOrder) {
+    QStringList log;
+    after(0.3, [&] { log << "b"; });
+    after(0.1, [&] { log << "a"; after(0.1, [&] { log << "a2"; }); });
+    after(0.3, [&] { log << "c"; });
+    async([&] { log << "now"; });
+    test::advance(0.25);
+    EXPECT_EQ(log, (QStringList{"now", "a", "a2"}));
+    test::advance(0.05);
+    EXPECT_EQ(log, (QStringList{"now", "a", "a2", "b", "c"}));
+    EXPECT_NEAR(monotonicNow(), 0.3, 1e-9);
+}
+
+TEST(Clock, CancelledWorkNeverRuns) {
+    int runs = 0;
+    WorkId id = after(1, [&] { ++runs; });
+    EXPECT_TRUE(Scheduler::instance().isPending(id));
+    Scheduler::instance().cancel(id);
+    test::advance(2);
+    EXPECT_EQ(runs, 0);
+}
+
+TEST(Clock, RepeatingTimerWithResetFireDate) {
+    QList<double> fires;
+    auto t = Timer::scheduled(1.0, true, [&](Timer&) { fires << monotonicNow(); });
+    test::advance(2.5);
+    EXPECT_EQ(fires, (QList<double>{1.0, 2.0}));
+    // Pausing by a distant date, then resuming at an exact moment.
+    t->setFireDate(Timer::distantFuture());
+    test::advance(10);
+    EXPECT_EQ(fires.size(), 2);
+    t->setFireDate(monotonicNow() + 0.4);
+    test::advance(1.5);
+    EXPECT_EQ(fires, (QList<double>{1.0, 2.0, 12.9, 13.9}));
+    t->invalidate();
+    test::advance(5);
+    EXPECT_EQ(fires.size(), 4);
+    EXPECT_FALSE(t->isValid());
+}
+
+TEST(Clock, OneShotTimerInvalidatesItselfAndDestroyedTimerDoesNotFire) {
+    int a = 0, b = 0;
+    auto once = Timer::scheduled(1, false, [&](Timer& t) { ++a; EXPECT_FALSE(t.isValid()); });
+    {
+        auto gone = Timer::scheduled(1, false, [&](Timer&) { ++b; });
+    }
+    test::advance(3);
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 0);
+}
+
+TEST(Clock, WallClockFollowsVirtualTime) {
+    setWallClockBase(QDateTime(QDate(2026, 5, 1), QTime(23, 59, 30), QTimeZone(8 * 3600)));
+    test::advance(45);
+    EXPECT_EQ(currentDateTime().toTimeZone(QTimeZone(8 * 3600)).toString("yyyy-MM-dd HH:mm:ss"),
+              QString("2026-05-02 00:00:15"));
+}
+
+TEST(SerialQueue, RunsInOrderOnItsOwnThreadAndSyncIsInlineOnItself) {
+    SerialQueue q("test");
+    std::vector<int> seen;
+    std::atomic<bool> onQueue{false};
+    for (int i = 0; i < 100; ++i) q.async([&, i] { seen.push_back(i); });
+    q.sync([&] {
+        onQueue = q.isCurrent();
+        // A sync from the queue itself must not deadlock.
+        q.sync([&] { seen.push_back(-1); });
+    });
+    EXPECT_TRUE(onQueue);
+    EXPECT_FALSE(q.isCurrent());
+    ASSERT_EQ(seen.size(), 101u);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(seen[i], i);
+}
+
+TEST(SerialQueue, TimerAimedAtAQueueRunsThereUnderTheManualClock) {
+    SerialQueue q("timers");
+    std::atomic<bool> ranOnQueue{false};
+    Scheduler::instance().schedule(200, [&] { ranOnQueue = q.isCurrent(); }, &q);
+    test::advance(199);
+    EXPECT_FALSE(ranOnQueue);
+    test::advance(1);
+    EXPECT_TRUE(ranOnQueue);
+}
+
+TEST(Clock, RealClockRunsMainWorkFromOtherThreads) {
+    Scheduler::instance().setManual(false);
+    std::atomic<bool> ran{false};
+    std::thread t([&] { after(0.01, [&] { ran = isMainThread(); }); });
+    t.join();
+    EXPECT_TRUE(test::waitUntil([&] { return ran.load(); }, 5000));
+    Scheduler::instance().setManual(true);
+}
