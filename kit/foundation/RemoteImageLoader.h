@@ -1,0 +1,24 @@
+#pragma once
+// Where image views get pictures from the network. kit/net installs the
+// shared loader; views ask it and never talk HTTP themselves.
+
+#include <QImage>
+#include <QUrl>
+#include <functional>
+
+namespace kit {
+
+class RemoteImageLoader {
+public:
+    virtual ~RemoteImageLoader() = default;
+    // Calls `done` on the main queue with the image, or a null image when it
+    // cannot be had. Served from a cache when the address was fetched before.
+    virtual void load(const QUrl& url, std::function<void(const QImage&)> done) = 0;
+    // The image for `url` if it is cached, else a null image (no request).
+    virtual QImage cached(const QUrl& url) const = 0;
+
+    static RemoteImageLoader* shared();
+    static void setShared(RemoteImageLoader* loader);   // not owned
+};
+
+} // namespace kit
