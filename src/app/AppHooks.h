@@ -1,0 +1,25 @@
+#pragma once
+// Meeting points between parts of the core that are built apart: the page
+// router fills the navigation hooks at start-up, the HTTP clients fill the
+// request hooks. Each hook does nothing until it is filled.
+
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+
+namespace app {
+
+struct AppHooks {
+    // Page router: open a page by id with parameters (go-to-page).
+    static std::function<void(const QString& pageId, const QVariantMap& params)>& gotoPage();
+    // Page router: back to the current stack's root (or the first tab when
+    // `toFirstTab`), as the session codes need.
+    static std::function<void(bool toFirstTab)>& gotoRoot();
+    // HTTP clients: cancel the most recent request of each of the two main
+    // clients (a screen's will-disappear duty).
+    static std::function<void()>& cancelLastMainRequests();
+    // Version check: run at launch by the application delegate.
+    static std::function<void()>& startVersionCheck();
+};
+
+} // namespace app
