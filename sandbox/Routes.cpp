@@ -1,0 +1,9 @@
+#include "Routes.h"
+
+namespace sandbox {
+
+void registerApiRoutes(ApiRoutes& routes) {
+    registerHospitalApi(routes);
+}
+
+} // namespace sandbox
