@@ -13,6 +13,7 @@ SmsCodes::Issued SmsCodes::issue(const QString& mobile, const QString& type) {
         QStringLiteral("SELECT MAX(issued_at) FROM sms_codes WHERE mobile = ? AND type = ?"), {mobile, type});
     if (!lastIssued.isNull() && now - lastIssued.toLongLong() < kResendSeconds * 1000LL) return {true, {}};
     const QString code = QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(1000000), 6, 10, QLatin1Char('0'));
+    m_db.exec(QStringLiteral("UPDATE sms_codes SET used = 1 WHERE mobile = ? AND type = ? AND used = 0"), {mobile, type});
     m_db.exec(QStringLiteral("INSERT INTO sms_codes (mobile, type, code, issued_at, expires_at) VALUES (?, ?, ?, ?, ?)"),
               {mobile, type, code, now, now + kLifetimeSeconds * 1000LL});
     return {false, code};

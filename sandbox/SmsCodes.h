@@ -23,8 +23,8 @@ public:
     SmsCodes(Database& db, const SandboxClock& clock) : m_db(db), m_clock(clock) {}
 
     Issued issue(const QString& mobile, const QString& type);
-    // True once for an unexpired, unused code of the pair (any code of the
-    // pair still valid is accepted); the code is then used up.
+    // True once for the pair's latest code while unexpired; it is then used
+    // up. A newer code replaces the older ones.
     bool consume(const QString& mobile, const QString& type, const QString& code);
     // Whether the code would be accepted, without using it up.
     bool isValid(const QString& mobile, const QString& type, const QString& code);
