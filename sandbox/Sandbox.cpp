@@ -159,7 +159,7 @@ HttpResponse Sandbox::handleHttps(const HttpRequest& request) {
     } else {
         if (const ApiRoute* route = m_api.find(request.path)) {
             response = handleApi(*route, request, entry);
-        } else if (request.method == "GET" || request.method == "HEAD") {
+        } else if (request.method == "GET") {
             response = handleGet(request);
         } else if (request.method == "POST") {
             response = HttpResponse::error(404, QStringLiteral("no such path"));
@@ -172,15 +172,13 @@ HttpResponse Sandbox::handleHttps(const HttpRequest& request) {
         entry.insert(QStringLiteral("fault"), fault->kindName());
         response.delayMs += fault->delayMs;
     }
-    if (request.method == "HEAD") response.body.clear();
     RequestLog::recordAnswer(entry, response);
     m_log.append(std::move(entry));
     return response;
 }
 
 HttpResponse Sandbox::handleGet(const HttpRequest& request) {
-    const QByteArray method = request.method == "HEAD" ? QByteArray("GET") : request.method;
-    if (const HttpHandler* handler = m_services.find(method, request.path)) return (*handler)(request, *this);
+    if (const HttpHandler* handler = m_services.find(request.method, request.path)) return (*handler)(request, *this);
     return StaticFiles(m_options.seedDir + QStringLiteral("/static")).serve(request.path);
 }
 
