@@ -40,7 +40,7 @@ QVariantMap versionState(Sandbox& sandbox) {
 
 } // namespace
 
-void registerControlRoutes(HttpRoutes& routes) {
+void registerSandboxControls(HttpRoutes& routes) {
     routes.add("POST", QStringLiteral("/ctl/reset"), [](const HttpRequest&, Sandbox& sandbox) {
         QString error;
         if (!sandbox.reset(&error)) return HttpResponse::error(500, error);

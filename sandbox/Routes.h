@@ -7,6 +7,7 @@ namespace sandbox {
 
 class ApiRoutes;
 class HttpRoutes;
+class Sandbox;
 
 // The back-end's JSON API on the HTTPS port.
 void registerApiRoutes(ApiRoutes& routes);
@@ -19,5 +20,11 @@ void registerServiceRoutes(HttpRoutes& routes);
 
 // The control port (tests and the demo only).
 void registerControlRoutes(HttpRoutes& routes);
+// Area registrations called by registerControlRoutes().
+void registerSandboxControls(HttpRoutes& routes);
+
+// The push protocol: PushServer::setHandler() for the message types and
+// whatever else it needs of the sandbox (called once, after the routes).
+void registerPushProtocol(Sandbox& sandbox);
 
 } // namespace sandbox

@@ -38,6 +38,7 @@ Sandbox::Sandbox(Options options, QObject* parent)
     registerApiRoutes(m_api);
     registerServiceRoutes(m_services);
     registerControlRoutes(m_control);
+    registerPushProtocol(*this);
 }
 
 Sandbox::~Sandbox() { stop(); }
