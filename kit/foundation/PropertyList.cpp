@@ -42,11 +42,11 @@ std::optional<QVariant> toVariant(plist_t node, int depth) {
         return QVariant(d);
     }
     case PLIST_STRING: {
-        char* s = nullptr;
-        plist_get_string_val(node, &s);
-        QString text = QString::fromUtf8(s ? s : "");
-        free(s);
-        return QVariant(text);
+        // Through the pointer and length: this libplist asserts (aborts) in
+        // plist_get_string_val on a damaged string holding a NUL.
+        uint64_t length = 0;
+        const char* s = plist_get_string_ptr(node, &length);
+        return QVariant(QString::fromUtf8(s ? s : "", s ? qsizetype(length) : 0));
     }
     case PLIST_DATA: {
         char* bytes = nullptr;
@@ -192,7 +192,20 @@ std::optional<QVariant> PropertyList::fromData(const QByteArray& bytes) {
     }
     PlistPtr holder(root);
     if (!root) return std::nullopt;
-    return toVariant(root, 0);
+    // This libplist aborts on an assertion when asked for a dictionary key
+    // that holds a NUL, which damaged input can produce. Its XML writer
+    // stops such keys at the NUL, so reading what it writes gives a tree
+    // whose keys are safe to take.
+    char* xml = nullptr;
+    uint32_t xmlLength = 0;
+    plist_to_xml(root, &xml, &xmlLength);
+    if (!xml) return std::nullopt;
+    plist_t clean = nullptr;
+    plist_from_xml(xml, xmlLength, &clean);
+    plist_to_xml_free(xml);
+    PlistPtr cleanHolder(clean);
+    if (!clean) return std::nullopt;
+    return toVariant(clean, 0);
 }
 
 std::optional<QVariant> PropertyList::fromFile(const QString& path) {

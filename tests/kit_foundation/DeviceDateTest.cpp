@@ -79,8 +79,9 @@ TEST(DateFormatter, PatternTable) {
         const QDateTime back = f.dateFromString(QString::fromUtf8(c.text));
         ASSERT_TRUE(back.isValid());
         const QString pattern = f.dateFormat();
-        if (pattern.contains('d') || pattern.contains('H') || pattern.contains('h'))
+        if (pattern.contains('d') || pattern.contains('H') || pattern.contains('h')) {
             EXPECT_EQ(f.stringFromDate(back), QString::fromUtf8(c.text));
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
@@ -94,5 +95,19 @@ TEST(PropertyList, BrokenOrMissingReadsAsNothing) {
     };
     for (const QByteArray& bytes : cases) EXPECT_FALSE(PropertyList::fromData(bytes)) << bytes.left(40).toStdString();
     EXPECT_FALSE(PropertyList::fromFile(Bundle::dataDirectory() + "/Missing.plist"));
+
+    // Damaged files (a defaults file hit by a disk fault) never crash the reader.
+    QRandomGenerator rng(99);
+    for (const QByteArray& good : {xml, binary}) {
+        for (int round = 0; round < 3000; ++round) {
+            QByteArray bytes = good;
+            for (int f = 0, n = 1 + int(rng.bounded(4)); f < n; ++f)
+                bytes[qsizetype(rng.bounded(int(bytes.size())))] = char(rng.bounded(256));
+            auto v = PropertyList::fromData(bytes);
+            if (v) {
+                EXPECT_TRUE(v->isValid());
+            }
+        }
+    }
     EXPECT_TRUE(PropertyList::toData(QVariantMap{{"k", kit::null()}}).isNull());
 }
