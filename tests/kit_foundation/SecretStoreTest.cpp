@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QUuid>
 #include <gtest/gtest.h>
 
 using namespace kit;
@@ -48,4 +49,16 @@ TEST(SecretStore, FileBackendIsOwnerOnlyAndApartFromDefaults) {
     // Kept across a restart of the store.
     SecretStore::setBackend(SecretStore::Backend::File);
     EXPECT_EQ(SecretStore::get("app", "other"), QByteArray("x"));
+}
+
+TEST(SecretStore, SecretServiceRoundTripWhereAKeyringRuns) {
+    if (!SecretStore::secretServiceAvailable()) GTEST_SKIP() << "no Secret Service on the session bus";
+    SecretStore::setBackend(SecretStore::Backend::SecretService);
+    const QString service = "org.patientapp.tests";
+    const QString account = QUuid::createUuid().toString();
+    EXPECT_TRUE(SecretStore::set(service, account, QByteArray("s3cr\x00t", 6)));
+    EXPECT_EQ(SecretStore::get(service, account), QByteArray("s3cr\x00t", 6));
+    EXPECT_TRUE(SecretStore::remove(service, account));
+    EXPECT_FALSE(SecretStore::get(service, account));
+    EXPECT_FALSE(QFileInfo::exists(SecretStore::filePath()));
 }
