@@ -15,8 +15,8 @@ public:
     // file cannot be written or renamed.
     static bool write(const QString& path, const QByteArray& bytes);
 
-    // Reads the whole file; an empty optional-like null QByteArray when it
-    // is missing or unreadable (an empty file reads as an empty, non-null array).
+    // Reads the whole file: a null QByteArray when it is missing or
+    // unreadable (an empty file reads as an empty, non-null array).
     static QByteArray read(const QString& path);
 
     // Tests: when set, every write fails just before its rename, as a crash

@@ -177,7 +177,9 @@ plist_t fromVariant(const QVariant& value, int depth) {
 
 } // namespace
 
-std::optional<QVariant> PropertyList::fromData(const QByteArray& bytes) {
+std::optional<QVariant> PropertyList::fromData(const QByteArray& input) {
+    // Editors may start an XML file with a byte-order mark.
+    const QByteArray bytes = input.startsWith("\xEF\xBB\xBF") ? input.mid(3) : input;
     if (bytes.size() < 8 || bytes.size() > std::numeric_limits<int32_t>::max()) return std::nullopt;
     plist_t root = nullptr;
     // Dispatch by form ourselves: plist_from_memory of this libplist takes

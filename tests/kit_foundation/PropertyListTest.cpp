@@ -77,6 +77,10 @@ TEST(PropertyList, XmlAndBinaryFormsReadTheSame) {
     ASSERT_TRUE(fromBinary);
     checkSample(*fromBinary);
 
+    auto withMark = PropertyList::fromData("\xEF\xBB\xBF" + QByteArray(kXml));
+    ASSERT_TRUE(withMark);
+    checkSample(*withMark);
+
     auto again = PropertyList::fromData(PropertyList::toData(*fromBinary, PropertyList::Format::Xml));
     ASSERT_TRUE(again);
     checkSample(*again);
