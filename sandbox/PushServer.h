@@ -4,8 +4,8 @@
 // acknowledges frames of qos 0x40 and above, beats every client at its own
 // interval, and routes each frame to the handler registered for its type.
 //
-// Left for the push protocol (to be filled in by its handlers, registered
-// with setHandler() from a file of their own):
+// Left for the push protocol (handlers registered with setHandler() from a
+// file of their own, called from registerPushProtocol() in Routes.cpp):
 //   - 1000 login: check the token (Sandbox::sessions()) and that the jid's
 //     user id is the token's owner, answer {"f": true|false} on the same id,
 //     remember the account in PushConnection::state(); then 9004 when

@@ -19,6 +19,7 @@ void putBytes(QVariantMap& m, const QString& key, const QByteArray& bytes) {
 }
 
 constexpr qsizetype kMaxLoggedBody = 256 * 1024;
+constexpr qsizetype kMaxLoggedAnswer = 64 * 1024;
 
 } // namespace
 
@@ -65,7 +66,8 @@ void RequestLog::recordAnswer(QVariantMap& entry, const HttpResponse& response) 
     } else {
         entry.insert(QStringLiteral("status"), response.status);
         entry.insert(QStringLiteral("contentType"), QString::fromLatin1(response.contentType));
-        putBytes(entry, QStringLiteral("answer"), response.body.left(kMaxLoggedBody));
+        putBytes(entry, QStringLiteral("answer"), response.body.left(kMaxLoggedAnswer));
+        if (response.body.size() > kMaxLoggedAnswer) entry.insert(QStringLiteral("answerTruncated"), true);
     }
     if (response.delayMs > 0) entry.insert(QStringLiteral("delayMs"), response.delayMs);
 }
