@@ -2,12 +2,17 @@
 // the manual clock driving delayed answers.
 
 #include "sandbox/HttpServer.h"
+#include "sandbox/MultipartForm.h"
 
 #include "kit/testing/Testing.h"
 
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 using namespace sandbox;
 
@@ -76,4 +81,39 @@ TEST_F(HttpServerTest, ABadRequestIsAnsweredThenClosed) {
     EXPECT_TRUE(got.contains("HTTP/1.1 400 Bad Request"));
     EXPECT_TRUE(got.contains("Connection: close"));
     EXPECT_EQ(seen, QStringList{QStringLiteral("/ok")});
+}
+
+TEST(HttpServerForms, ReadsTheMultipartFormQtSends) {
+    std::optional<MultipartForm> form;
+    QString error;
+    HttpServer server([&](const HttpRequest& r) {
+        form = MultipartForm::parse(r.header("Content-Type"), r.body, &error);
+        return HttpResponse::json(QVariantMap{{QStringLiteral("code"), QStringLiteral("0")}});
+    });
+    ASSERT_TRUE(server.listenPlain(QHostAddress::LocalHost, 0, &error));
+
+    QByteArray picture(5000, '\0');
+    for (int i = 0; i < picture.size(); ++i) picture[i] = char(i * 7);
+    auto* multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    QHttpPart part;
+    part.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("image/png"));
+    part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                   QStringLiteral("form-data; name=\"upload\"; filename=\"20260302090000.png\""));
+    part.setBody(picture);
+    multi->append(part);
+    QNetworkAccessManager network;
+    QNetworkReply* reply = network.post(
+        QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/upload/commonupload?type=8").arg(server.port()))), multi);
+    multi->setParent(reply);
+    ASSERT_TRUE(kit::test::waitUntil([reply] { return reply->isFinished(); }));
+    EXPECT_EQ(reply->error(), QNetworkReply::NoError);
+    reply->deleteLater();
+
+    ASSERT_TRUE(form) << error.toStdString();
+    ASSERT_EQ(form->parts().size(), 1);
+    const auto* upload = form->part(QStringLiteral("upload"));
+    ASSERT_NE(upload, nullptr);
+    EXPECT_EQ(upload->fileName, QStringLiteral("20260302090000.png"));
+    EXPECT_EQ(upload->contentType, "image/png");
+    EXPECT_EQ(upload->data, picture);
 }
