@@ -5,7 +5,7 @@
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/NavigationItem.h"
-#include "kit/ui/Screen.h"
+#include "kit/foundation/Device.h"
 #include "kit/ui/TabBarController.h"
 #include "kit/ui/View.h"
 #include "kit/ui/ViewController.h"
@@ -227,7 +227,7 @@ QString renderWindow(const QString& name) {
     if (dir.isEmpty()) dir = QDir::temp().filePath(QStringLiteral("patientapp-test-output"));
     QDir().mkpath(dir);
     const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
-    QImage image = window->snapshot(Screen::scale());
+    QImage image = window->snapshot(Device::screenScale());
     return image.save(path, "PNG") ? path : QString();
 }
 
@@ -244,7 +244,6 @@ QList<int> badgeHistory() { return Application::shared().badgeHistory(); }
 void resetUi() {
     Application::shared().resetForTesting();
     ViewController::resetPresentationsForTesting();
-    Screen::setSizeForTesting({});
 }
 
 } // namespace kit::test

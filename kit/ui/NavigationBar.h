@@ -19,6 +19,8 @@ public:
     ~NavigationBar() override;
 
     static constexpr double barHeight() { return 44.0; }
+    // The status area above the bar.
+    static constexpr double statusBarHeight() { return 20.0; }
 
     // Style.
     QColor titleColor() const { return m_titleColor; }

@@ -5,7 +5,7 @@
 #include "NavigationControllerDelegate.h"
 #include "NavigationItem.h"
 #include "PanGestureRecognizer.h"
-#include "Screen.h"
+#include "kit/foundation/Device.h"
 
 namespace kit {
 
@@ -62,18 +62,18 @@ QList<ViewController*> NavigationController::childrenForAppearance() const {
 }
 
 void NavigationController::loadView() {
-    const QRectF bounds(QPointF(0, 0), Screen::bounds().size());
+    const QRectF bounds(QPointF(0, 0), Device::screenBounds().size());
     auto* root = new ContainerView(bounds);
     root->setLayoutHandler([this] { layoutChildViews(); });
     m_content = new View(bounds, root);
-    auto* status = new ContainerView(QRectF(0, 0, bounds.width(), Screen::statusBarHeight()), root);
+    auto* status = new ContainerView(QRectF(0, 0, bounds.width(), NavigationBar::statusBarHeight()), root);
     status->setDrawHandler([this](QPainter& p, const QRectF&) {
         if (m_bar) m_bar->paintBackground(p, QRectF(0, 0, m_statusArea->frame().width(),
-                                                     Screen::statusBarHeight() + NavigationBar::barHeight()));
+                                                     NavigationBar::statusBarHeight() + NavigationBar::barHeight()));
     });
     m_statusArea = status;
     m_bar->setParent(root);
-    m_bar->setFrame(QRectF(0, Screen::statusBarHeight(), bounds.width(), NavigationBar::barHeight()));
+    m_bar->setFrame(QRectF(0, NavigationBar::statusBarHeight(), bounds.width(), NavigationBar::barHeight()));
     m_bar->setVisible(!m_barHidden);
     m_statusArea->setVisible(!m_barHidden);
     m_popGesture->attachTo(root);
@@ -86,8 +86,8 @@ void NavigationController::layoutChildViews() {
     if (!isViewLoaded()) return;
     const QRectF bounds(QPointF(0, 0), view()->frame().size());
     m_content->setFrame(bounds);
-    m_statusArea->setFrame(QRectF(0, 0, bounds.width(), Screen::statusBarHeight()));
-    m_bar->setFrame(QRectF(0, Screen::statusBarHeight(), bounds.width(), NavigationBar::barHeight()));
+    m_statusArea->setFrame(QRectF(0, 0, bounds.width(), NavigationBar::statusBarHeight()));
+    m_bar->setFrame(QRectF(0, NavigationBar::statusBarHeight(), bounds.width(), NavigationBar::barHeight()));
     for (const ViewControllerPtr& vc : std::as_const(m_stack))
         if (vc->isViewLoaded() && vc->view()->parentWidget() == m_content) vc->view()->setFrame(bounds);
 }
@@ -230,7 +230,7 @@ void NavigationController::appearanceTransitionEnded(bool appeared) {
 
 void NavigationController::onBackSwipe() {
     if (m_stack.size() < 2) return;
-    const double width = isViewLoaded() ? view()->frame().width() : Screen::bounds().width();
+    const double width = isViewLoaded() ? view()->frame().width() : Device::screenBounds().width();
     if (m_popGesture->translationInView().x() < width / 3) return;
     popViewController(true);
 }

@@ -1,7 +1,7 @@
 #include "TabBarController.h"
 
 #include "ContainerView.h"
-#include "Screen.h"
+#include "kit/foundation/Device.h"
 #include "TabBar.h"
 #include "TabBarControllerDelegate.h"
 #include "TabBarItem.h"
@@ -117,7 +117,7 @@ QList<ViewController*> TabBarController::childrenForAppearance() const {
 }
 
 void TabBarController::loadView() {
-    auto* root = new ContainerView(QRectF(QPointF(0, 0), Screen::bounds().size()));
+    auto* root = new ContainerView(QRectF(QPointF(0, 0), Device::screenBounds().size()));
     root->setLayoutHandler([this] { layoutChildViews(); });
     m_tabBar->setParent(root);
     m_tabBar->setVisible(!m_tabBarHidden);

@@ -2,7 +2,7 @@
 
 #include "NavigationController.h"
 #include "NavigationItem.h"
-#include "Screen.h"
+#include "kit/foundation/Device.h"
 #include "TabBarController.h"
 #include "TabBarItem.h"
 #include "Window.h"
@@ -65,7 +65,7 @@ View* ViewController::view() {
     if (!m_view && !m_loadingView) {
         m_loadingView = true;
         loadView();
-        if (!m_view) setView(new View(QRectF(QPointF(0, 0), Screen::bounds().size())));
+        if (!m_view) setView(new View(QRectF(QPointF(0, 0), Device::screenBounds().size())));
         m_loadingView = false;
         viewDidLoad();
         emit viewLoaded();
@@ -74,7 +74,7 @@ View* ViewController::view() {
 }
 
 void ViewController::loadView() {
-    auto* v = new View(QRectF(QPointF(0, 0), Screen::bounds().size()));
+    auto* v = new View(QRectF(QPointF(0, 0), Device::screenBounds().size()));
     setView(v);
 }
 

@@ -1,6 +1,6 @@
 #include "Window.h"
 
-#include "Screen.h"
+#include "kit/foundation/Device.h"
 
 #include "kit/foundation/Clock.h"
 
@@ -16,7 +16,7 @@ QPointer<Window>& key() {
 }
 } // namespace
 
-Window::Window(const QRectF& frame) : View(frame.isValid() ? frame : Screen::bounds()) {
+Window::Window(const QRectF& frame) : View(frame.isValid() ? frame : Device::screenBounds()) {
     setBackgroundColor(Qt::white);
     setAttribute(Qt::WA_NoSystemBackground, false);
     setFixedSize(size());
