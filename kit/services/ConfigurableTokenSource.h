@@ -8,12 +8,12 @@
 
 namespace kit {
 
-class RemoteNotificationTokenSource {
+class ConfigurableTokenSource {
 public:
     // `error` is empty when a token came.
     using Handler = std::function<void(const QByteArray& token, const QString& error)>;
 
-    static RemoteNotificationTokenSource& shared();
+    static ConfigurableTokenSource& shared();
 
     void requestToken(Handler handler);
 
@@ -26,7 +26,7 @@ public:
     void reset();   // back to the default token
 
 private:
-    RemoteNotificationTokenSource() = default;
+    ConfigurableTokenSource() = default;
     QByteArray m_token;     // empty: the default
     QString m_failure;
 };

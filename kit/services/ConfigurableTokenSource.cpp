@@ -1,4 +1,4 @@
-#include "RemoteNotificationTokenSource.h"
+#include "ConfigurableTokenSource.h"
 
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Clock.h"
@@ -7,32 +7,32 @@
 
 namespace kit {
 
-RemoteNotificationTokenSource& RemoteNotificationTokenSource::shared() {
-    static RemoteNotificationTokenSource source;
+ConfigurableTokenSource& ConfigurableTokenSource::shared() {
+    static ConfigurableTokenSource source;
     return source;
 }
 
-QByteArray RemoteNotificationTokenSource::token() const {
+QByteArray ConfigurableTokenSource::token() const {
     if (!m_token.isEmpty()) return m_token;
     return QCryptographicHash::hash(Bundle::dataDirectory().toUtf8() + "/device-token",
                                     QCryptographicHash::Sha256);
 }
 
-void RemoteNotificationTokenSource::setToken(const QByteArray& token) {
+void ConfigurableTokenSource::setToken(const QByteArray& token) {
     m_token = token;
     m_failure.clear();
 }
 
-void RemoteNotificationTokenSource::setFailure(const QString& message) {
+void ConfigurableTokenSource::setFailure(const QString& message) {
     m_failure = message.isEmpty() ? QStringLiteral("remote notifications are not available") : message;
 }
 
-void RemoteNotificationTokenSource::reset() {
+void ConfigurableTokenSource::reset() {
     m_token.clear();
     m_failure.clear();
 }
 
-void RemoteNotificationTokenSource::requestToken(Handler handler) {
+void ConfigurableTokenSource::requestToken(Handler handler) {
     if (!handler) return;
     QString failure = m_failure;
     QByteArray token = failure.isEmpty() ? this->token() : QByteArray();

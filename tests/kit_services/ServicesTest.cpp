@@ -1,7 +1,7 @@
 #include "../kit_net/TestHttpsServer.h"
 
 #include "kit/foundation/Bundle.h"
-#include "kit/services/RemoteNotificationTokenSource.h"
+#include "kit/services/ConfigurableTokenSource.h"
 #include "kit/services/StoreLookup.h"
 #include "kit/testing/Testing.h"
 
@@ -77,8 +77,8 @@ TEST_F(StoreLookupTest, GivesUpAfterTwentySeconds) {
     EXPECT_FALSE(answer->received);
 }
 
-TEST(RemoteNotificationTokenSourceTest, AnswersLaterWithTheConfiguredTokenOrFailure) {
-    auto& source = RemoteNotificationTokenSource::shared();
+TEST(ConfigurableTokenSourceTest, AnswersLaterWithTheConfiguredTokenOrFailure) {
+    auto& source = ConfigurableTokenSource::shared();
     source.reset();
     QList<std::pair<QByteArray, QString>> answers;
     auto record = [&answers](const QByteArray& t, const QString& e) { answers.append({t, e}); };
