@@ -2,8 +2,8 @@
 
 #include "StringValidate.h"
 
-#include "kit/foundation/Bundle.h"
 #include "kit/foundation/Clock.h"
+#include "kit/foundation/Device.h"
 #include "kit/foundation/Value.h"
 
 #include <QHash>
@@ -36,7 +36,7 @@ bool isLeapYear(int year) {
 } // namespace
 
 QString StringUtils::getDeviceName() {
-    return deviceNameForMachine(kit::Settings::string(QStringLiteral("machine")));
+    return deviceNameForMachine(kit::Device::machine());
 }
 
 QString StringUtils::deviceNameForMachine(const QString& machine) {
