@@ -2,10 +2,15 @@
 // offscreen platform, the manual clock, and a fresh data directory per test.
 
 #include "Testing.h"
+#include "UiTesting.h"
 
 #include "kit/foundation/Bundle.h"
+#include "kit/foundation/AtomicFile.h"
 #include "kit/foundation/Clock.h"
+#include "kit/foundation/Device.h"
 #include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/SecretStore.h"
+#include "kit/foundation/UserDefaults.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -25,6 +30,7 @@ public:
         kit::setWallClockBase(QDateTime(QDate(2026, 3, 2), QTime(9, 0), QTimeZone(8 * 3600)));
         kit::setCurrentTimeZone(QTimeZone(QByteArrayLiteral("Asia/Shanghai")));
         kit::Settings::reload();
+        kit::test::resetUi();
         kit::test::runPerTestResets();
     }
     void OnTestEnd(const ::testing::TestInfo&) override {
@@ -48,5 +54,14 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("patientapp-tests"));
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new PerTestEnvironment);
+    // Foundation services start each test afresh: defaults read from the new
+    // data directory, secrets kept in memory, the standard screen.
+    kit::test::addPerTestReset([] {
+        kit::UserDefaults::resetStandard();
+        kit::SecretStore::setBackend(kit::SecretStore::Backend::Memory);
+        kit::AtomicFile::setFailBeforeRenameForTesting(false);
+        kit::Device::reset();
+        kit::setCurrentLocaleName({});
+    });
     return RUN_ALL_TESTS();
 }
