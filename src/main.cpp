@@ -1,21 +1,31 @@
-// The executable: starts the application on Qt's event loop.
+// The executable: runs the application loop with VTAppDelegate as the
+// application's delegate. A URL given on the command line (--open-url=TEXT)
+// is handed in as an opened URL once the launch is done.
 
-#include "kit/foundation/Bundle.h"
+#include "app/VTAppDelegate.h"
+
+#include "kit/foundation/Clock.h"
+#include "kit/ui/Application.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QWidget>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    QApplication qtApp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("patientapp"));
-    QWidget window;
-    window.setWindowTitle(kit::Bundle::infoValue(QStringLiteral("CFBundleDisplayName")).toString());
-    window.setFixedSize(320, 568);
-    auto* label = new QLabel(window.windowTitle(), &window);
-    label->setAlignment(Qt::AlignCenter);
-    label->setGeometry(0, 0, 320, 568);
-    window.setStyleSheet(QStringLiteral("background: white;"));
-    window.show();
-    return app.exec();
+
+    QString openedURL;
+    const QString prefix = QStringLiteral("--open-url=");
+    for (const QString& arg : QApplication::arguments())
+        if (arg.startsWith(prefix)) openedURL = arg.mid(prefix.size());
+
+    app::VTAppDelegate delegate;
+    kit::Application& application = kit::Application::shared();
+    application.setDelegate(&delegate);
+    application.launch();
+    if (!openedURL.isEmpty()) kit::async([openedURL] { kit::Application::shared().handleIncomingURL(openedURL); });
+
+    QObject::connect(&qtApp, &QApplication::aboutToQuit, [] { kit::Application::shared().terminate(); });
+    const int status = QApplication::exec();
+    application.setDelegate(nullptr);
+    return status;
 }
