@@ -10,7 +10,12 @@
 
 namespace app {
 
-AppBridge::AppBridge(QObject* parent) : QObject(parent) {}
+AppBridge::AppBridge(kit::WebView* webView) : QObject(webView), m_webView(webView) {}
+
+bool AppBridge::callerAllowed() const {
+    // The page may have moved on since the bridge was installed.
+    return !m_webView || isBackEndPage(m_webView->url());
+}
 
 AppBridge* AppBridge::install(kit::WebView* webView) {
     if (!webView) return nullptr;
@@ -49,7 +54,7 @@ bool AppBridge::isBackEndPage(const QUrl& url) {
 void AppBridge::goDoctorPage() {}
 
 void AppBridge::goDoctorPage(const QVariant& doctorId) {
-    if (!doctorId.isValid() || kit::isNull(doctorId)) return;
+    if (!callerAllowed() || !doctorId.isValid() || kit::isNull(doctorId)) return;
     QVariantMap params{
         {QStringLiteral("doctorId"), doctorId},
         {QStringLiteral("curOrderType"), 1},
@@ -58,6 +63,9 @@ void AppBridge::goDoctorPage(const QVariant& doctorId) {
     PageManager::shareInstance()->gotoPage(QStringLiteral("S30030"), params);
 }
 
-void AppBridge::goAddContantPage() { PageManager::shareInstance()->gotoPage(QStringLiteral("S10023")); }
+void AppBridge::goAddContantPage() {
+    if (!callerAllowed()) return;
+    PageManager::shareInstance()->gotoPage(QStringLiteral("S10023"));
+}
 
 } // namespace app

@@ -5,20 +5,21 @@
 // back-end's hosts get it.
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QUrl>
 #include <QVariant>
 
-namespace kit {
-class WebView;
-}
+#include "kit/ui/WebView.h"
 
 namespace app {
 
 class AppBridge : public QObject {
     Q_OBJECT
 public:
-    explicit AppBridge(QObject* parent = nullptr);
+    // `webView`: the view whose page calls; calls made while it shows a page
+    // of another host are refused.
+    explicit AppBridge(kit::WebView* webView = nullptr);
 
     // Installs the bridge in `webView` (again after every load) for pages
     // of the back-end's hosts. The bridge lives as long as the web view.
@@ -33,6 +34,11 @@ public:
     Q_INVOKABLE void goDoctorPage();
     Q_INVOKABLE void goDoctorPage(const QVariant& doctorId);
     Q_INVOKABLE void goAddContantPage();
+
+private:
+    bool callerAllowed() const;
+
+    QPointer<kit::WebView> m_webView;
 };
 
 } // namespace app

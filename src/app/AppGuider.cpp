@@ -137,7 +137,7 @@ void AppGuider::btnEnterAppClicked() {
             self->setAlpha(1);
             self->removeFromSuperview();
             DiskFlags::setValue(false, firstOpenFlagKey());
-            self->deleteLater();
+            delete self.data();
         });
 }
 
