@@ -4,6 +4,7 @@
 
 #include "RouterFixture.h"
 
+#include "app/AppHooks.h"
 #include "app/NaviBackButton.h"
 
 #include "kit/ui/Application.h"
@@ -16,8 +17,9 @@ using PageManagerTest = RouterFixture;
 TEST_F(PageManagerTest, BuildsEveryStackAtLaunchAndShowsTheFirstTabRoot) {
     EXPECT_EQ(current(), "one");
     EXPECT_EQ(top(), "P1");
-    EXPECT_EQ(pm->root()->viewControllers().size(), 2) << "tab stacks only, in list order";
-    EXPECT_EQ(pm->navigationPool().size(), 5);
+    EXPECT_EQ(pm->root()->viewControllers().size(), 3) << "tab stacks only, in list order";
+    EXPECT_EQ(pm->navigationPool().size(), 6);
+    EXPECT_EQ(pm->navigationForID("empty")->count(), 0);
     for (const char* root : {"P1", "Q1", "M1", "N1", "L1"}) {
         SCOPED_TRACE(root);
         ProbeScreen* s = screen(root);
@@ -219,4 +221,63 @@ TEST_F(PageManagerTest, MemoryWarningKeepsOnlyScreensStillOnAStack) {
     ProbeScreen* freshP3 = screen("P3");
     EXPECT_TRUE(freshQ2->parameters().isEmpty());
     EXPECT_FALSE(freshP3->isViewLoaded()) << "built afresh";
+}
+
+TEST_F(PageManagerTest, TabTapsRefuseTheSelectedAndEmptyStacks) {
+    QStringList errors;
+    app::AppHooks::showProgressError() = [&](const QString& text, double delay) {
+        errors << QStringLiteral("%1@%2").arg(text).arg(delay);
+    };
+    auto tabs = pm->root();
+    tabs->userDidTapTab(0);   // already selected
+    tabs->userDidTapTab(2);   // no screens
+    kit::test::advance(1);
+    EXPECT_EQ(current(), "one");
+    EXPECT_EQ(errors, QStringList({"该功能正在开发中@0.1"}));
+
+    tabs->userDidTapTab(1);
+    kit::test::advance(1);
+    EXPECT_EQ(current(), "two");
+    EXPECT_EQ(top(), "Q1");
+    app::AppHooks::showProgressError() = nullptr;
+}
+
+TEST_F(PageManagerTest, LeavingAScreenCancelsTheLastRequestsAndHidesTheProgressView) {
+    int cancels = 0, dismissals = 0;
+    app::AppHooks::cancelLastMainRequests() = [&] { ++cancels; };
+    app::AppHooks::dismissProgress() = [&] { ++dismissals; };
+    go("P2");
+    EXPECT_EQ(cancels, 1);
+    EXPECT_EQ(dismissals, 1);
+    app::AppHooks::cancelLastMainRequests() = nullptr;
+    app::AppHooks::dismissProgress() = nullptr;
+}
+
+TEST_F(PageManagerTest, SnapshotSwipeBackKeepsOneSnapshotPerPushWhileOn) {
+    app::PMNavigationPtr nav = pm->navigationForID("one");
+    EXPECT_EQ(nav->panGesture(), nullptr) << "off in every stack the router builds";
+    nav->setUseMutilLayer(true);
+    ASSERT_NE(nav->panGesture(), nullptr);
+    go("P2");
+    go("P3");
+    EXPECT_EQ(nav->captureQueue().size(), 2);
+    EXPECT_EQ(nav->captureQueue().first().size(), QSize(640, 1136));
+    back();
+    EXPECT_EQ(nav->captureQueue().size(), 1);
+    go("P3");
+    go("P1");   // pop-to drops as many as it pops
+    EXPECT_EQ(nav->captureQueue().size(), 0);
+
+    // A swipe past a fifteenth of the width pops without animation.
+    go("P2");
+    kit::PanGestureRecognizer* pan = nav->panGesture();
+    ASSERT_TRUE(pan->simulate(kit::GestureState::Began, {}, QPointF(100, 300)));
+    pan->simulate(kit::GestureState::Changed, QPointF(120, 0), QPointF(220, 300));
+    EXPECT_EQ(nav->view()->frame().x(), 120);
+    pan->simulate(kit::GestureState::Ended, QPointF(120, 0), QPointF(220, 300));
+    kit::test::advance(1);
+    EXPECT_EQ(stackOf("one"), QStringList({"P1"}));
+    EXPECT_EQ(nav->view()->frame().x(), 0);
+    nav->setUseMutilLayer(false);
+    EXPECT_EQ(nav->panGesture(), nullptr);
 }

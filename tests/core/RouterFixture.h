@@ -57,13 +57,14 @@ public:
 class RouterFixture : public ::testing::Test {
 protected:
     // Stacks: tab "one" (P1), tab "two" (Q1), modal "m1" (M1), modal "m2"
-    // (N1), kind 0 "loose" (L1).
+    // (N1), kind 0 "loose" (L1), tab "empty" whose root page does not exist.
     static QVariantList stacks() {
         auto stack = [](const char* id, QVariant type, const char* root) {
             return QVariantMap{{"ID", id}, {"TYPE", type}, {"ROOTID", root}, {"TABNAME", id}};
         };
         return {stack("one", 1, "P1"), stack("two", QStringLiteral("1"), "Q1"), stack("m1", 2, "M1"),
-                stack("m2", 2, "N1"), stack("loose", 0, "L1"), QStringLiteral("not a stack")};
+                stack("m2", 2, "N1"), stack("loose", 0, "L1"), stack("empty", 1, "ZZ"),
+                QStringLiteral("not a stack")};
     }
     static QVariantList pages() {
         QVariantList list;
