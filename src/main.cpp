@@ -7,6 +7,7 @@
 #include "app/VTAppDelegate.h"
 
 #include "kit/foundation/Clock.h"
+#include "kit/services/ConfigurableTokenSource.h"
 #include "kit/ui/Application.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     app::VTAppDelegate delegate;
     kit::Application& application = kit::Application::shared();
     application.setDelegate(&delegate);
+    application.setTokenSource(kit::ConfigurableTokenSource::shared());
     application.launch();
     if (!openedURL.isEmpty()) kit::async([openedURL] { kit::Application::shared().handleIncomingURL(openedURL); });
 
