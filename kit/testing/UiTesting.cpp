@@ -3,6 +3,7 @@
 #include "Testing.h"
 
 #include "kit/ui/Button.h"
+#include "kit/ui/Control.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
@@ -145,6 +146,9 @@ QWidget* findViewWithTag(int tag, QWidget* root) {
 
 bool tapAt(QWidget* view, const QPointF& point) {
     if (!view || !view->isVisible() || !view->isEnabled()) return false;
+    // Controls keep their own enabled flag.
+    for (QWidget* w = view; w && !w->isWindow(); w = w->parentWidget())
+        if (auto* control = qobject_cast<Control*>(w); control && !control->isEnabled()) return false;
     // A view inside one that takes no touches gets none.
     if (view->parentWidget() && !view->isWindow() && !takesTouches(view->parentWidget())) return false;
     QWidget* top = view->window();
