@@ -21,7 +21,9 @@ kit::View* CustomArrowCell::line() {
 void CustomArrowCell::layoutSubviews() {
     kit::TableViewCell::layoutSubviews();
     // Placed once: later layouts leave the line where the first one put it.
-    if (!line()->superview()) {
+    // Layouts of a cell not yet in a table (its accessory set while it is
+    // made) do not count: its frame is not the row's yet.
+    if (!line()->superview() && superview()) {
         const QSizeF size = frame().size();
         line()->setFrame(QRectF(0, size.height() - 1, size.width(), 1));
         line()->setBackgroundColor(kit::rgb(241, 241, 241));
