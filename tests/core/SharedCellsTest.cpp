@@ -1,4 +1,5 @@
 #include "ui/ContactSelectionCell.h"
+#include "ui/CustomBorderSegmentControl.h"
 #include "ui/CustomArrowCell.h"
 #include "ui/CustomSelectionCell.h"
 #include "ui/EditViewCell.h"
@@ -7,6 +8,7 @@
 #include "ui/TextEditorCell.h"
 #include "ui/UITextFieldEx.h"
 
+#include "kit/foundation/Bundle.h"
 #include "kit/testing/Testing.h"
 #include "kit/ui/ActivityIndicator.h"
 #include "kit/ui/Label.h"
@@ -140,4 +142,14 @@ TEST_F(FixedMeasurer, EditViewCellSplitsTheBox) {
     EXPECT_EQ(cell.editText(), "张三");
     cell.setEditEnable(false);
     EXPECT_FALSE(cell.tfContent()->isEnabled());
+}
+
+TEST(CustomBorderSegmentControl, OldLookOnlyOnOldSystems) {
+    kit::Settings::set("systemVersion", "8.1");
+    const CustomBorderSegmentControl plain(QStringList{"上午", "下午"});
+    EXPECT_EQ(plain.titleFont(), kit::SegmentedControl(QStringList{"上午", "下午"}).titleFont());
+    kit::Settings::set("systemVersion", "6.1");
+    const CustomBorderSegmentControl old(QStringList{"上午", "下午"});
+    EXPECT_EQ(old.titleFont().pixelSize(), kit::systemFont(14).pixelSize());
+    EXPECT_EQ(old.numberOfSegments(), 2);
 }
