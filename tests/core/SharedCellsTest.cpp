@@ -15,6 +15,9 @@
 #include "kit/ui/TextField.h"
 #include "kit/ui/TextMeasurer.h"
 
+#include "kit/ui/TableView.h"
+
+#include <QDir>
 #include <gtest/gtest.h>
 
 using namespace ui;
@@ -152,4 +155,62 @@ TEST(CustomBorderSegmentControl, OldLookOnlyOnOldSystems) {
     const CustomBorderSegmentControl old(QStringList{"上午", "下午"});
     EXPECT_EQ(old.titleFont().pixelSize(), kit::systemFont(14).pixelSize());
     EXPECT_EQ(old.numberOfSegments(), 2);
+}
+
+namespace {
+
+// One of each row kind, as the screens put them in a table.
+struct RowKinds : kit::TableViewDataSource {
+    int numberOfRows(kit::TableView*, int) override { return 5; }
+    kit::TableViewCell* cellForRow(kit::TableView*, const kit::IndexPath& ip) override {
+        switch (ip.row) {
+        case 0: {
+            auto* c = new CustomArrowCell(kit::TableViewCell::Style::Default, "arrow");
+            c->textLabel()->setText("就诊时间");
+            return c;
+        }
+        case 1: {
+            auto* c = new CustomSelectionCell(kit::TableViewCell::Style::Default, "option");
+            c->setTitleText("初诊");
+            return c;
+        }
+        case 2: {
+            auto* c = new ContactSelectionCell(kit::TableViewCell::Style::Default, "contact");
+            c->setNameText("张三");
+            c->setContactVerified(false);
+            return c;
+        }
+        case 3: {
+            auto* c = new TextEditorCell(kit::TableViewCell::Style::Default, "editor");
+            c->textEditor()->setPlaceholder("请填写身高");
+            return c;
+        }
+        default:
+            return new LoadingViewCell(kit::TableViewCell::Style::Default, "loading");
+        }
+    }
+};
+
+} // namespace
+
+TEST(SharedCells, RenderInATable) {
+    RowKinds rows;
+    kit::TableView table(QRectF(0, 0, 320, 300), kit::TableView::Style::Plain);
+    table.setRowHeight(54);
+    table.setDataSource(&rows);
+    table.show();
+    table.reloadData();
+    kit::test::settle();
+    table.selectRow({0, 1});
+    kit::test::settle();
+    ASSERT_NE(table.cellForRow({0, 1}), nullptr);
+    EXPECT_TRUE(static_cast<CustomSelectionCell*>(table.cellForRow({0, 1}))->isChosen());
+    const auto* arrow = static_cast<CustomArrowCell*>(table.cellForRow({0, 0}));
+    EXPECT_EQ(const_cast<CustomArrowCell*>(arrow)->line()->frame().y(), 53);   // the row's bottom
+    QImage shot(QSize(320, 300) * 2, QImage::Format_ARGB32_Premultiplied);
+    shot.setDevicePixelRatio(2);
+    shot.fill(Qt::white);
+    table.render(&shot);
+    const QString dir = qEnvironmentVariable("TEST_OUTPUT_DIR", QDir::tempPath());
+    EXPECT_TRUE(shot.save(dir + "/SharedCells.png"));
 }
