@@ -5,6 +5,7 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
 
+#include <QMouseEvent>
 #include <QPointer>
 
 namespace ui {
@@ -116,6 +117,11 @@ void VTAlertPopupView::layoutSubviews() {
             mid->setFrame(QRectF(kBoxWidth / 2, y, 0.5, kButtonHeight));
         }
     }
+}
+
+void VTAlertPopupView::mouseReleaseEvent(QMouseEvent* event) {
+    if (m_buttons.isEmpty()) dismiss();
+    event->accept();
 }
 
 void VTAlertPopupView::showIn(const QRectF& bounds) {

@@ -42,6 +42,10 @@ public:
 
     void layoutSubviews() override;
 
+protected:
+    // An alert given no button at all would never close: a tap closes it.
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
 private:
     kit::View* m_box;
     kit::Label* m_title;

@@ -2,6 +2,7 @@
 #include "ui/VTAlertView.h"
 
 #include "kit/testing/Testing.h"
+#include "kit/testing/UiTesting.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Window.h"
 
@@ -108,4 +109,18 @@ TEST_F(VTAlertViewTest, Renders) {
     EXPECT_TRUE(shot.save(dir + "/VTAlertView.png"));
     // The window behind is dimmed.
     EXPECT_LT(shot.pixelColor(10, 10).lightness(), 200);
+}
+
+TEST_F(VTAlertViewTest, AnAlertWithoutButtonsClosesOnATap) {
+    auto* alert = VTAlertView::showAlertWithTitle("提示", "没有按钮", QString(), QString(), [] {}, [] {});
+    EXPECT_TRUE(alert->buttons().isEmpty());
+    kit::test::settle();
+    EXPECT_TRUE(kit::test::tapAt(alert, QPointF(10, 10)));
+    EXPECT_TRUE(VTAlertView::visibleAlerts().isEmpty());
+
+    // One with a button stays until the button is tapped.
+    auto* asking = VTAlertView::showAlertWithTitle("提示", "有按钮", QString(), "好", {}, {});
+    kit::test::settle();
+    kit::test::tapAt(asking, QPointF(10, 10));
+    EXPECT_EQ(VTAlertView::visibleAlerts().size(), 1);
 }
