@@ -24,6 +24,14 @@ TEST(TextFieldExtend, BorderedBoxUnderTheField) {
     EXPECT_EQ(box->cornerRadius(), 3);
     EXPECT_EQ(form.subviews().at(1), field);
     EXPECT_EQ(field->frame(), QRectF(30, 30, 265, 40));
+
+    // Older systems also centre the field at its font's height plus 4.
+    kit::Settings::set("systemVersion", "6.1");
+    auto* old = new kit::TextField(QRectF(20, 100, 280, 40));
+    old->setFont(kit::systemFont(17));
+    form.addSubview(old);
+    TextFieldExtend::setBackgroundViewWithBorderColor(old, Qt::gray, 10, 10);
+    EXPECT_EQ(old->frame(), QRectF(30, 109.5, 260, 21));
 }
 
 TEST(TextFieldExtend, ReturnKeyChain) {
