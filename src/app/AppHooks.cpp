@@ -1,5 +1,9 @@
 #include "AppHooks.h"
 
+#include "app/VersionChecker.h"
+#include "net/VantoroHttpClient.h"
+#include "net/VantoroHttpClientNew.h"
+
 namespace app {
 
 std::function<void(const QString&, const QVariantMap&)>& AppHooks::gotoPage() {
@@ -12,13 +16,26 @@ std::function<void(bool)>& AppHooks::gotoRoot() {
     return f;
 }
 
-std::function<void()>& AppHooks::cancelLastMainRequests() {
+std::function<void()>& AppHooks::gotoBackPage() {
     static std::function<void()> f;
     return f;
 }
 
+std::function<void()>& AppHooks::cancelLastMainRequests() {
+    static std::function<void()> f = [] {
+        net::VantoroHttpClient::shareClient().cancelLastRequestOperation();
+        net::VantoroHttpClientNew::shareClient().cancelLastRequestOperation();
+    };
+    return f;
+}
+
 std::function<void()>& AppHooks::startVersionCheck() {
-    static std::function<void()> f;
+    static std::function<void()> f = [] { VersionChecker::shared().startVersionCheck(); };
+    return f;
+}
+
+std::function<void()>& AppHooks::versionCheckDidBecomeActive() {
+    static std::function<void()> f = [] { VersionChecker::shared().applicationDidBecomeActive(); };
     return f;
 }
 

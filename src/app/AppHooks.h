@@ -15,11 +15,16 @@ struct AppHooks {
     // Page router: back to the current stack's root (or the first tab when
     // `toFirstTab`), as the session codes need.
     static std::function<void(bool toFirstTab)>& gotoRoot();
+    // Page router: back one page (the upload client's session codes).
+    static std::function<void()>& gotoBackPage();
     // HTTP clients: cancel the most recent request of each of the two main
     // clients (a screen's will-disappear duty).
     static std::function<void()>& cancelLastMainRequests();
     // Version check: run at launch by the application delegate.
     static std::function<void()>& startVersionCheck();
+    // Version check: the forced-update reminder, run by the application
+    // delegate each time the application becomes active.
+    static std::function<void()>& versionCheckDidBecomeActive();
 };
 
 } // namespace app

@@ -53,3 +53,12 @@ QByteArray decryptWithBackendKey(const QByteArray& cipher) {
 }
 
 } // namespace coretest
+
+namespace coretest {
+
+QString signedDigest(const QString& signHeader) {
+    const QByteArray plain = decryptWithBackendKey(QByteArray::fromBase64(signHeader.toLatin1()));
+    return plain.isNull() ? QString() : QString::fromLatin1(plain);
+}
+
+} // namespace coretest

@@ -17,3 +17,11 @@ void installBackendKey();
 QByteArray decryptWithBackendKey(const QByteArray& cipher);
 
 } // namespace coretest
+
+namespace coretest {
+
+// The digest a "sign" header carries (decrypted with the back-end key), or
+// a null text when it does not decrypt.
+QString signedDigest(const QString& signHeader);
+
+} // namespace coretest
