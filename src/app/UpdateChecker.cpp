@@ -8,9 +8,7 @@
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Json.h"
 #include "kit/foundation/Value.h"
-#include "kit/net/HttpSession.h"
-
-#include <QUrlQuery>
+#include "kit/services/StoreLookup.h"
 
 namespace app {
 
@@ -31,12 +29,7 @@ UpdateChecker& UpdateChecker::shareCheker() {
 
 void UpdateChecker::resetShared() { instance().reset(); }
 
-UpdateChecker::UpdateChecker() : m_session(std::make_unique<kit::HttpSession>()) {
-    m_session->setTimeout(20);
-    // The answer is read here, fragments allowed, whatever its type says.
-    m_session->setAcceptedContentTypes({});
-    m_session->setParsesJson(false);
-}
+UpdateChecker::UpdateChecker() : m_lookup(std::make_unique<kit::StoreLookup>()) {}
 
 UpdateChecker::~UpdateChecker() = default;
 
@@ -57,19 +50,13 @@ void UpdateChecker::startForceUpdate() {
 }
 
 void UpdateChecker::startCheck() {
-    QString base = kit::Settings::string(QStringLiteral("storeLookupURL"));
-    if (!base.endsWith(u'/')) base += u'/';
-    QUrl url(base + QStringLiteral("lookup"));
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("id"),
-                       QString::fromLatin1(QUrl::toPercentEncoding(kit::Settings::string(QStringLiteral("appStoreId")))));
-    url.setQuery(query);
+    // The store's lookup of this app's store id ("storeId"), 20 s at most.
     std::weak_ptr<int> alive = m_alive;
-    m_session->get(url, {}, [this, alive](const kit::HttpResult& result) {
+    m_lookup->lookup([this, alive](const kit::StoreLookup::Answer& answer) {
         // A failed connection does nothing at all.
-        if (alive.expired() || !result.ok()) return;
-        doSomethingForUpdate(result.body);
-    }, 20);
+        if (alive.expired() || !answer.received) return;
+        doSomethingForUpdate(answer.body);
+    });
 }
 
 void UpdateChecker::doSomethingForUpdate(const QByteArray& receivedData) {

@@ -11,7 +11,7 @@
 #include <memory>
 
 namespace kit {
-class HttpSession;
+class StoreLookup;
 }
 
 namespace app {
@@ -46,7 +46,7 @@ public:
 private:
     void report(bool shouldUpdate);
 
-    std::unique_ptr<kit::HttpSession> m_session;
+    std::unique_ptr<kit::StoreLookup> m_lookup;
     UpdateCheckerDelegate* m_delegate = nullptr;
     QString m_trackViewUrl;
     QString m_appVersion;

@@ -1,7 +1,7 @@
 #include "NetUI.h"
 
-#include <QDesktopServices>
-#include <cstdlib>
+#include "kit/ui/AlertController.h"
+#include "kit/ui/Application.h"
 
 namespace net {
 
@@ -12,6 +12,16 @@ bool isWebAddress(const QUrl& url) {
     return url.isValid() && (scheme == "http" || scheme == "https") && !url.host().isEmpty();
 }
 
+void systemAlert(const QString& title, const QString& message, const QString& button) {
+    kit::AlertController::make(title, message, button)->show();
+}
+
+bool systemCanOpen(const QUrl& url) { return kit::Application::shared().canOpenURL(url.toString(QUrl::FullyEncoded)); }
+
+void systemOpen(const QUrl& url) { kit::Application::shared().openURL(url.toString(QUrl::FullyEncoded)); }
+
+void systemExit(int status) { kit::Application::shared().exitProcess(status); }
+
 } // namespace
 
 std::function<void(const QString&, const QString&, const QString&, const QString&, NetUI::Action,
@@ -21,7 +31,7 @@ std::function<void(const QString&, const QString&, const QString&, const QString
 }
 
 std::function<void(const QString&, const QString&, const QString&)>& NetUI::showSystemAlert() {
-    static std::function<void(const QString&, const QString&, const QString&)> f;
+    static std::function<void(const QString&, const QString&, const QString&)> f = systemAlert;
     return f;
 }
 
@@ -41,17 +51,17 @@ std::function<void()>& NetUI::dismissProgress() {
 }
 
 std::function<bool(const QUrl&)>& NetUI::canOpenURL() {
-    static std::function<bool(const QUrl&)> f = [](const QUrl& url) { return isWebAddress(url); };
+    static std::function<bool(const QUrl&)> f = systemCanOpen;
     return f;
 }
 
 std::function<void(const QUrl&)>& NetUI::openURL() {
-    static std::function<void(const QUrl&)> f = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    static std::function<void(const QUrl&)> f = systemOpen;
     return f;
 }
 
 std::function<void(int)>& NetUI::exitProcess() {
-    static std::function<void(int)> f = [](int status) { std::exit(status); };
+    static std::function<void(int)> f = systemExit;
     return f;
 }
 
@@ -65,13 +75,13 @@ bool NetUI::openNetworkAddress(const QString& address) {
 
 void NetUI::reset() {
     showAlertView() = nullptr;
-    showSystemAlert() = nullptr;
+    showSystemAlert() = systemAlert;
     showError() = nullptr;
     showSuccess() = nullptr;
     dismissProgress() = nullptr;
-    canOpenURL() = [](const QUrl& url) { return isWebAddress(url); };
-    openURL() = [](const QUrl& url) { QDesktopServices::openUrl(url); };
-    exitProcess() = [](int status) { std::exit(status); };
+    canOpenURL() = systemCanOpen;
+    openURL() = systemOpen;
+    exitProcess() = systemExit;
 }
 
 } // namespace net

@@ -1,8 +1,8 @@
 #pragma once
-// What the back-end clients and the version checks show or open. The screens
-// layer fills these with the real alert view, system alert, progress view and
-// URL opener at start-up; tests fill them with recorders. Each does nothing
-// (or the plain default noted) until filled.
+// What the back-end clients and the version checks show or open. The system
+// alert, the URL opener and the process exit default to the platform's; the
+// app's own alert view and the progress view are filled by the screens layer
+// at start-up. Tests fill all of them with recorders.
 
 #include <QString>
 #include <QUrl>
@@ -19,18 +19,18 @@ struct NetUI {
     static std::function<void(const QString& title, const QString& message,
                               const QString& leftTitle, const QString& rightTitle,
                               Action leftAction, Action rightAction)>& showAlertView();
-    // The system alert with one button that only closes it.
+    // The system alert with one button that only closes it (default: kit's).
     static std::function<void(const QString& title, const QString& message,
                               const QString& buttonTitle)>& showSystemAlert();
     // The progress view's error and success marks, and its dismissal.
     static std::function<void(const QString& text)>& showError();
     static std::function<void(const QString& text)>& showSuccess();
     static std::function<void()>& dismissProgress();
-    // The system's URL opener: whether it can open, and opening. The default
-    // answers for http and https and hands them to the desktop.
+    // The system's URL opener: whether it can open, and opening (default:
+    // the application object's).
     static std::function<bool(const QUrl&)>& canOpenURL();
     static std::function<void(const QUrl&)>& openURL();
-    // Ends the process (default: exit with the status).
+    // Ends the process (default: the application object's exit).
     static std::function<void(int status)>& exitProcess();
 
     // Opens an address that came from the network: only http and https, and

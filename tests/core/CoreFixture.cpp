@@ -35,7 +35,7 @@ void CoreFixture::SetUp() {
     stub = new BackendStub;
     stub->install();
     kit::Settings::set("storeLookupURL", stub->baseUrl().toString());
-    kit::Settings::set("appStoreId", "925190111");
+    kit::Settings::set("storeId", "925190111");
 
     app::AppHooks::gotoPage() = [this](const QString& page, const QVariantMap&) { ui.pages << page; };
     app::AppHooks::gotoBackPage() = [this] { ui.pages << "<"; };

@@ -47,7 +47,7 @@ protected:
         ASSERT_TRUE(started);
         ASSERT_TRUE(backend->control("POST", "/ctl/reset").ok());
         backend->applyToAppSettings();
-        kit::Settings::set("appStoreId", "925190111");
+        kit::Settings::set("storeId", "925190111");
     }
 
     net::ResultPtr login(const QString& loginId, const QString& password) {

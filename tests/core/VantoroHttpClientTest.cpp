@@ -5,6 +5,7 @@
 #include "TestKeys.h"
 
 #include "net/Encoding.h"
+#include "net/NetUI.h"
 #include "net/RequestError.h"
 #include "net/VantoroHttpClient.h"
 #include "net/VantoroHttpClientNew.h"
@@ -13,6 +14,7 @@
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/testing/Testing.h"
+#include "kit/ui/AlertController.h"
 
 using namespace coretest;
 using net::VantoroHttpClient;
@@ -227,4 +229,18 @@ TEST_F(VantoroHttpClientTest, ClosedGateSendsNothingAndNeverAnswers) {
         EXPECT_FALSE(call->done());
     }
     EXPECT_TRUE(stub->requests.isEmpty());
+}
+
+TEST_F(VantoroHttpClientTest, TheSignedInElsewhereAlertIsTheSystemAlertByDefault) {
+    kit::AlertController::resetAll();
+    net::NetUI::reset();
+    stub->handler = [](const StubRequest&) { return json(R"({"code":-6})"); };
+    ASSERT_TRUE(wait(post(VantoroHttpClient::shareClient(), "/a.json")));
+    kit::test::advance(1);
+    const auto history = kit::AlertController::history();
+    ASSERT_EQ(history.size(), 1);
+    EXPECT_TRUE(history[0].title.isEmpty());
+    EXPECT_EQ(history[0].buttons, QStringList{"好"});
+    EXPECT_TRUE(history[0].message.startsWith("你的账号已经在其他设备登录"));
+    kit::AlertController::resetAll();
 }

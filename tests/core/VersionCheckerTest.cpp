@@ -8,10 +8,12 @@
 #include "app/VersionChecker.h"
 #include "app/VersionNumber.h"
 #include "net/VantoroHttpClient.h"
+#include "net/NetUI.h"
 #include "net/VantoroHttpClientNew.h"
 
 #include "kit/foundation/Bundle.h"
 #include "kit/testing/Testing.h"
+#include "kit/ui/Application.h"
 
 using namespace coretest;
 using app::VersionChecker;
@@ -179,4 +181,25 @@ TEST_F(VersionCheckerTest, SettingsPageAnswersAfterHalfASecond) {
     EXPECT_EQ(ui.alerts[0].title, QString("更新提醒"));
     EXPECT_EQ(ui.alerts[0].message, QString("发现新版本，是否现在更新？"));
     EXPECT_EQ(ui.alerts[0].right, QString("更新"));
+}
+
+TEST_F(VersionCheckerTest, TheDownloadGoesToTheApplicationsOpenerByDefault) {
+    kit::Application::shared().resetForTesting();
+    net::NetUI::canOpenURL() = nullptr;
+    net::NetUI::openURL() = nullptr;
+    net::NetUI::exitProcess() = nullptr;
+    net::NetUI::reset();
+    net::NetUI::showAlertView() = [this](const QString& title, const QString& message, const QString& left,
+                                         const QString& right, net::NetUI::Action l, net::NetUI::Action r) {
+        ui.alerts.append({title, message, left, right, l, r});
+    };
+    check("1.0", R"({"code":0,"lowestVersion":"2.0","downUrl":"https://dl.test/app"})");
+    ASSERT_EQ(ui.alerts.size(), 1);
+    ui.alerts[0].press("下载");
+    ui.alerts[0].press("退出");
+    const auto opened = kit::Application::shared().openedURLs();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].text, QString("https://dl.test/app"));
+    EXPECT_EQ(kit::Application::shared().exitRequests(), QList<int>{1});
+    kit::Application::shared().resetForTesting();
 }
