@@ -7,6 +7,22 @@
 // operation), then posts with its client and path; tasks that keep their
 // operation store it and drop it again when their reply arrives, so a new
 // start delivers -9999 to the previous caller first.
+//
+// A task of the main client with the code-and-flag rule:
+//
+//     void DoctorListTask::startTaskWithParams(const QVariantMap& params, Completion completion) {
+//         TaskBase::startTaskWithParams(params, completion);
+//         run([&](Reply reply) {
+//                 return VantoroHttpClient::shareClient().POST("/doctor/list.json", params, std::move(reply));
+//             },
+//             false,   // true for the tasks that keep their operation
+//             [completion](const ResultPtr& result, const QVariant& response) {
+//                 QVariant data;
+//                 if (codeAndFlagZero(result) && kit::isMap(response))
+//                     data = kit::wrap(List::make(response.toMap(), modelFactory<Doctor>()));
+//                 if (completion) completion(result, data);
+//             });
+//     }
 
 #include "Result.h"
 
