@@ -4,8 +4,12 @@
 #include "Testing.h"
 
 #include "kit/foundation/Bundle.h"
+#include "kit/foundation/AtomicFile.h"
 #include "kit/foundation/Clock.h"
+#include "kit/foundation/Device.h"
 #include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/SecretStore.h"
+#include "kit/foundation/UserDefaults.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -48,5 +52,14 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("patientapp-tests"));
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new PerTestEnvironment);
+    // Foundation services start each test afresh: defaults read from the new
+    // data directory, secrets kept in memory, the standard screen.
+    kit::test::addPerTestReset([] {
+        kit::UserDefaults::resetStandard();
+        kit::SecretStore::setBackend(kit::SecretStore::Backend::Memory);
+        kit::AtomicFile::setFailBeforeRenameForTesting(false);
+        kit::Device::reset();
+        kit::setCurrentLocaleName({});
+    });
     return RUN_ALL_TESTS();
 }
