@@ -26,7 +26,9 @@ void NBSystemNoticeModule::removeDelegate(const NBSystemNoticeDelegate* delegate
 
 void NBSystemNoticeModule::querySystemOfflineMessageWithStartId(const QVariant& startId, const QVariant& endId) {
     auto packet = NBPacketFactory::systemOfflineMessagePagePacket();
-    packet->setMessageDict(QVariantMap{{QStringLiteral("startId"), startId}, {QStringLiteral("endId"), endId}});
+    QVariantMap body{{QStringLiteral("endId"), endId}};
+    if (startId.isValid()) body.insert(QStringLiteral("startId"), startId);
+    packet->setMessageDict(body);
     std::weak_ptr<NBModule> weak = weak_from_this();
     sendPacket(packet, [weak](const std::shared_ptr<NBPacket>& answer) {
         auto self = std::static_pointer_cast<NBSystemNoticeModule>(weak.lock());
