@@ -6,6 +6,8 @@
 #include "push/NBAutoBeatModule.h"
 #include "push/NBAutoReconnectModule.h"
 #include "push/NBBeat.h"
+#include "push/NBDateUtils.h"
+#include "push/NBStrUtils.h"
 #include "push/NBList.h"
 #include "push/NBPacketFactory.h"
 #include "push/NBPubSubMessage.h"
@@ -486,4 +488,22 @@ TEST(NBModelTest, FillsFieldsFromDictionaries) {
     auto notList = NBList::modelObjectWithDict<NBSystemOfflineMessage>(QVariantMap{{"list", "x"}, {"totalCount", 4}});
     EXPECT_TRUE(notList->list.isEmpty());
     EXPECT_EQ(notList->totalCount, 4u);
+}
+
+TEST(NBUtilsTest, JidPartsAndDates) {
+    struct Case { QString jid, uid, resource; };
+    for (const auto& c : {Case{"7/p", "7", "p"}, Case{"7", "7", QString()}, Case{"  ", QString(), QString()},
+                          Case{"7/p/q", "7", "p/q"}}) {
+        EXPECT_EQ(NBStrUtils::nbUidFromNbJid(c.jid), c.uid) << c.jid.toStdString();
+        EXPECT_EQ(NBStrUtils::nbResourceFromNbJid(c.jid), c.resource) << c.jid.toStdString();
+    }
+    EXPECT_TRUE(NBStrUtils::isEmpty(QVariant()));
+    EXPECT_TRUE(NBStrUtils::isEmpty(kit::null()));
+    EXPECT_TRUE(NBStrUtils::isEmpty(QStringLiteral(" \t")));
+    EXPECT_TRUE(NBStrUtils::isEmpty(QStringLiteral("\r\n ")));
+    EXPECT_FALSE(NBStrUtils::isEmpty(QStringLiteral(" x ")));
+    EXPECT_EQ(NBStrUtils::removeEndSpaceFrom(QStringLiteral(" a \t\n \t")), QStringLiteral(" a \t\n"));
+
+    EXPECT_EQ(NBDateUtils::dateFromNBTimestamp(1999).toSecsSinceEpoch(), 1);
+    EXPECT_EQ(NBDateUtils::timestampFromDate(QDateTime::fromMSecsSinceEpoch(2500)), 2000u);
 }
