@@ -1,0 +1,37 @@
+#pragma once
+// What an API handler gets: the request, its JSON parameters (or its
+// multipart form), the caller's account when signed in, the campus the
+// "hospital" header names, and the sandbox with its database.
+
+#include "HttpRequest.h"
+#include "MultipartForm.h"
+
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+#include <optional>
+
+namespace sandbox {
+
+class Database;
+class Sandbox;
+
+struct ApiContext {
+    const HttpRequest& request;
+    Sandbox& sandbox;
+    Database& db;
+    QVariantMap params;                  // JSON body; empty without body or for a form
+    std::optional<MultipartForm> form;   // multipart/form-data requests only
+    qint64 accountId = 0;                // 0: nobody signed in (or the token is not active)
+    QString token;                       // the "authentication" header as sent
+    QString campus;                      // campus code of the "hospital" header, else the parent code
+
+    bool signedIn() const { return accountId != 0; }
+    bool has(const QString& key) const;          // present and not null
+    QVariant param(const QString& key) const { return params.value(key); }
+    // Readings that take numbers and numeric texts alike.
+    QString text(const QString& key) const;      // numbers in their shortest form
+    qint64 integer(const QString& key, qint64 fallback = 0) const;
+};
+
+} // namespace sandbox

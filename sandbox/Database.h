@@ -1,0 +1,69 @@
+#pragma once
+// The sandbox's SQLite database (a file or ":memory:") through Qt Sql: the
+// schema, the seed rows from the JSON files of the seed folder, and small
+// query helpers for handlers.
+//
+// Seed files: <seed>/db/<table>.json, an array of objects whose keys are
+// the table's columns. Objects and arrays go into their column as JSON
+// text; booleans as 0 and 1. A file database keeps its rows across runs
+// while the schema and the seed files stay the same; /ctl/reset always
+// starts again from the seed.
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+#include <functional>
+
+namespace sandbox {
+
+class Database {
+public:
+    Database();
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens the database and brings it to the seeded state (or keeps the
+    // rows of an earlier run of the same schema and seed).
+    bool open(const QString& path, const QString& seedDir, QString* error);
+    // Drops every table, creates the schema and loads the seed.
+    bool reset(QString* error);
+
+    QSqlDatabase connection() const;
+
+    // Runs one statement with positional ("?") or named (":name") values.
+    // Failures are reported on stderr with the statement, never the values.
+    bool exec(const QString& sql, const QVariantList& values = {});
+    bool exec(const QString& sql, const QVariantMap& named);
+    QVariantList rows(const QString& sql, const QVariantList& values = {});
+    QVariantMap row(const QString& sql, const QVariantList& values = {});   // first row or empty
+    QVariant scalar(const QString& sql, const QVariantList& values = {});   // first column of the first row
+    qint64 lastInsertId() const { return m_lastInsertId; }
+    QString lastError() const { return m_lastError; }
+
+    // Runs `work` in one transaction; rolled back when it returns false.
+    bool transaction(const std::function<bool()>& work);
+
+    // The schema, one statement each. New tables go at the end.
+    static const QStringList& schema();
+    // Inserts one row from a seed-style object (keys are columns).
+    bool insertRow(const QString& table, const QVariantMap& row, QString* error);
+
+private:
+    bool prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& values);
+    bool createSchema(QString* error);
+    bool loadSeed(QString* error);
+    QString seedFingerprint() const;
+    QStringList tableNames() const;
+
+    QString m_connectionName;
+    QString m_seedDir;
+    qint64 m_lastInsertId = 0;
+    QString m_lastError;
+};
+
+} // namespace sandbox

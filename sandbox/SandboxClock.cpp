@@ -1,0 +1,18 @@
+#include "SandboxClock.h"
+
+#include <QTimeZone>
+#include <cmath>
+
+namespace sandbox {
+
+qint64 SandboxClock::nowMs() const { return QDateTime::currentMSecsSinceEpoch() + m_offsetMs; }
+
+QDateTime SandboxClock::now() const {
+    return QDateTime::fromMSecsSinceEpoch(nowMs(), QTimeZone(8 * 3600));
+}
+
+void SandboxClock::advance(double seconds) {
+    if (std::isfinite(seconds)) m_offsetMs += qint64(std::llround(seconds * 1000.0));
+}
+
+} // namespace sandbox

@@ -1,0 +1,32 @@
+// GET services on the HTTPS port beside the API: the application store's
+// lookup and the map kit's nearby search.
+
+#include "HttpRoutes.h"
+#include "NearbyPlaces.h"
+#include "Routes.h"
+#include "Sandbox.h"
+
+#include "kit/foundation/Value.h"
+
+namespace sandbox {
+
+void registerServiceRoutes(HttpRoutes& routes) {
+    // Store lookup: the record /ctl/store set (any JSON value), for any id.
+    routes.add("GET", QStringLiteral("/store/lookup"), [](const HttpRequest& request, Sandbox& sandbox) {
+        if (request.queryValue(QStringLiteral("id")).isEmpty())
+            return HttpResponse::json(QVariantMap{{QStringLiteral("resultCount"), 0},
+                                                  {QStringLiteral("results"), QVariantList()}});
+        HttpResponse r = HttpResponse::json(sandbox.storeAnswer());
+        r.contentType = "text/javascript; charset=utf-8";
+        return r;
+    });
+
+    routes.add("GET", QStringLiteral("/map/nearby"), [](const HttpRequest& request, Sandbox& sandbox) {
+        return HttpResponse::json(sandbox.nearby().search(
+            request.queryValue(QStringLiteral("keyword")), request.queryValue(QStringLiteral("lat")),
+            request.queryValue(QStringLiteral("lng")), request.queryValue(QStringLiteral("radius")),
+            request.queryValue(QStringLiteral("page"))));
+    });
+}
+
+} // namespace sandbox

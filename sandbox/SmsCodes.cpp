@@ -1,0 +1,43 @@
+#include "SmsCodes.h"
+
+#include "Database.h"
+#include "SandboxClock.h"
+
+#include <QRandomGenerator>
+
+namespace sandbox {
+
+SmsCodes::Issued SmsCodes::issue(const QString& mobile, const QString& type) {
+    const qint64 now = m_clock.nowMs();
+    const QVariant lastIssued = m_db.scalar(
+        QStringLiteral("SELECT MAX(issued_at) FROM sms_codes WHERE mobile = ? AND type = ?"), {mobile, type});
+    if (!lastIssued.isNull() && now - lastIssued.toLongLong() < kResendSeconds * 1000LL) return {true, {}};
+    const QString code = QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(1000000), 6, 10, QLatin1Char('0'));
+    m_db.exec(QStringLiteral("UPDATE sms_codes SET used = 1 WHERE mobile = ? AND type = ? AND used = 0"), {mobile, type});
+    m_db.exec(QStringLiteral("INSERT INTO sms_codes (mobile, type, code, issued_at, expires_at) VALUES (?, ?, ?, ?, ?)"),
+              {mobile, type, code, now, now + kLifetimeSeconds * 1000LL});
+    return {false, code};
+}
+
+bool SmsCodes::isValid(const QString& mobile, const QString& type, const QString& code) {
+    if (code.isEmpty()) return false;
+    return m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM sms_codes WHERE mobile = ? AND type = ? AND code = ?"
+                                      " AND used = 0 AND expires_at > ?"),
+                       {mobile, type, code, m_clock.nowMs()})
+               .toInt() > 0;
+}
+
+bool SmsCodes::consume(const QString& mobile, const QString& type, const QString& code) {
+    if (!isValid(mobile, type, code)) return false;
+    return m_db.exec(QStringLiteral("UPDATE sms_codes SET used = 1 WHERE mobile = ? AND type = ? AND code = ?"),
+                     {mobile, type, code});
+}
+
+QString SmsCodes::last(const QString& mobile, const QString& type) {
+    return m_db.scalar(QStringLiteral("SELECT code FROM sms_codes WHERE mobile = ? AND type = ?"
+                                      " ORDER BY id DESC LIMIT 1"),
+                       {mobile, type})
+        .toString();
+}
+
+} // namespace sandbox

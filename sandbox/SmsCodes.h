@@ -1,0 +1,39 @@
+#pragma once
+// SMS check codes: six decimal digits per (mobile, type), single use, with a
+// lifetime and a minimum wait between two codes for the same pair, both on
+// the sandbox clock. Tests read the last code through the control port.
+
+#include <QString>
+
+namespace sandbox {
+
+class Database;
+class SandboxClock;
+
+class SmsCodes {
+public:
+    static constexpr int kLifetimeSeconds = 600;
+    static constexpr int kResendSeconds = 60;
+
+    struct Issued {
+        bool tooSoon = false;   // a code for the same pair went out less than 60 s ago
+        QString code;           // empty when tooSoon
+    };
+
+    SmsCodes(Database& db, const SandboxClock& clock) : m_db(db), m_clock(clock) {}
+
+    Issued issue(const QString& mobile, const QString& type);
+    // True once for the pair's latest code while unexpired; it is then used
+    // up. A newer code replaces the older ones.
+    bool consume(const QString& mobile, const QString& type, const QString& code);
+    // Whether the code would be accepted, without using it up.
+    bool isValid(const QString& mobile, const QString& type, const QString& code);
+    // The last code sent for the pair, used or not; empty when none.
+    QString last(const QString& mobile, const QString& type);
+
+private:
+    Database& m_db;
+    const SandboxClock& m_clock;
+};
+
+} // namespace sandbox

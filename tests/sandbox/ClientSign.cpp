@@ -1,0 +1,39 @@
+#include "ClientSign.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <openssl/evp.h>
+#include <openssl/rsa.h>
+#include <openssl/x509.h>
+
+namespace sandbox::testsupport {
+
+QString certsDir() { return qEnvironmentVariable("TEST_CERTS_DIR"); }
+
+QByteArray encryptForBackend(const QByteArray& plain) {
+    QFile file(certsDir() + QStringLiteral("/backend_public.b64"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray der = QByteArray::fromBase64(file.readAll().trimmed());
+    const auto* p = reinterpret_cast<const unsigned char*>(der.constData());
+    EVP_PKEY* key = d2i_PUBKEY(nullptr, &p, long(der.size()));
+    if (!key) return {};
+    EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new(key, nullptr);
+    QByteArray out(EVP_PKEY_get_size(key), Qt::Uninitialized);
+    size_t length = size_t(out.size());
+    const bool ok = ctx && EVP_PKEY_encrypt_init(ctx) > 0
+                    && EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PADDING) > 0
+                    && EVP_PKEY_encrypt(ctx, reinterpret_cast<unsigned char*>(out.data()), &length,
+                                        reinterpret_cast<const unsigned char*>(plain.constData()),
+                                        size_t(plain.size())) > 0;
+    EVP_PKEY_CTX_free(ctx);
+    EVP_PKEY_free(key);
+    if (!ok) return {};
+    out.truncate(qsizetype(length));
+    return out.toBase64();
+}
+
+QByteArray clientSign(const QByteArray& signText) {
+    return encryptForBackend(QCryptographicHash::hash(signText, QCryptographicHash::Md5).toHex());
+}
+
+} // namespace sandbox::testsupport

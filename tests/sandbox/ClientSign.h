@@ -1,0 +1,17 @@
+#pragma once
+// The client's half of the "sign" header, written here from OpenSSL so the
+// tests do not lean on the app's own signing code: lower-case MD5 hex of
+// the sign text, RSA PKCS#1 v1.5 with the back-end's public key, Base64.
+
+#include <QByteArray>
+#include <QString>
+
+namespace sandbox::testsupport {
+
+// The public key from $TEST_CERTS_DIR/backend_public.b64.
+QByteArray clientSign(const QByteArray& signText);
+// RSA encryption of any short text (passwords) with the same key.
+QByteArray encryptForBackend(const QByteArray& plain);
+QString certsDir();
+
+} // namespace sandbox::testsupport
