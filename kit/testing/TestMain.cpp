@@ -2,6 +2,7 @@
 // offscreen platform, the manual clock, and a fresh data directory per test.
 
 #include "Testing.h"
+#include "UiTesting.h"
 
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/AtomicFile.h"
@@ -29,6 +30,7 @@ public:
         kit::setWallClockBase(QDateTime(QDate(2026, 3, 2), QTime(9, 0), QTimeZone(8 * 3600)));
         kit::setCurrentTimeZone(QTimeZone(QByteArrayLiteral("Asia/Shanghai")));
         kit::Settings::reload();
+        kit::test::resetUi();
         kit::test::runPerTestResets();
     }
     void OnTestEnd(const ::testing::TestInfo&) override {

@@ -1,0 +1,83 @@
+#pragma once
+// An HTTP(S) client with its own operation queue: requests run side by side
+// up to a limit, the rest wait their turn; the last one or all can be
+// cancelled. Replies are judged (status, content type, JSON body) before the
+// completion runs, always on the main thread.
+//
+// TLS: the chain and the host name are always verified; the CA certificates
+// in the PEM file named by the setting "extraCAFile" are trusted besides the
+// system's.
+//
+// Sessions are made and used on the main thread.
+
+#include "HttpOperation.h"
+#include "HttpRequest.h"
+#include "HttpResult.h"
+
+#include <QStringList>
+#include <memory>
+
+namespace kit {
+
+class HttpSession {
+public:
+    using Completion = HttpOperation::Completion;
+
+    explicit HttpSession(const QUrl& baseUrl = {});
+    ~HttpSession();   // cancels what is still queued
+    HttpSession(const HttpSession&) = delete;
+    HttpSession& operator=(const HttpSession&) = delete;
+
+    QUrl baseUrl() const;
+    // `path` relative to the base address ("a/b.json?x=1"); an absolute
+    // address is taken as it is.
+    QUrl resolve(const QString& path) const;
+
+    // Seconds without progress before a request fails (default 60).
+    void setTimeout(double seconds);
+    double timeout() const;
+    // Media types accepted in replies, compared without parameters and case
+    // (default application/json, text/json, text/javascript). Empty: any.
+    void setAcceptedContentTypes(const QStringList& types);
+    QStringList acceptedContentTypes() const;
+    // Whether accepted bodies must parse as JSON (default yes).
+    void setParsesJson(bool parse);
+    // Operations running at once; the rest wait (default 4).
+    void setMaxConcurrentOperations(int count);
+    // Largest body taken; 0: no limit (default).
+    void setMaximumResponseSize(qint64 bytes);
+    // Header fields sent with every request unless the request sets them.
+    void setDefaultHeaders(const QMap<QString, QString>& headers);
+    QMap<QString, QString> defaultHeaders() const;
+
+    // Queues a request. The completion runs exactly once on the main thread.
+    HttpOperationPtr send(HttpRequest request, Completion completion);
+    // POST with a body already serialised by the caller (nullopt: no body).
+    HttpOperationPtr post(const QUrl& url, const std::optional<QByteArray>& body,
+                          const QMap<QString, QString>& headers, Completion completion,
+                          double timeout = 0);
+    HttpOperationPtr get(const QUrl& url, const QMap<QString, QString>& headers,
+                         Completion completion, double timeout = 0);
+    // POST of a multipart form: text fields, then the file parts.
+    HttpOperationPtr postMultipart(const QUrl& url, const QList<QPair<QString, QString>>& fields,
+                                   const QList<HttpFilePart>& files,
+                                   const QMap<QString, QString>& headers, Completion completion,
+                                   double timeout = 0);
+
+    // Cancels the operation added last that is still queued (running or
+    // waiting); nothing when the queue is empty.
+    void cancelLastOperation();
+    void cancelAllOperations();
+    // Operations still queued, running or waiting, in the order added.
+    QList<HttpOperationPtr> operations() const;
+    int operationCount() const;
+
+    // The multipart body and its Content-Type for a form (exposed for tests).
+    static QByteArray multipartBody(const QList<QPair<QString, QString>>& fields,
+                                    const QList<HttpFilePart>& files, const QByteArray& boundary);
+
+private:
+    std::shared_ptr<HttpSessionCore> d;
+};
+
+} // namespace kit

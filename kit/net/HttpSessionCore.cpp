@@ -1,0 +1,256 @@
+#include "HttpSessionCore.h"
+
+#include "HttpSession.h"
+#include "TlsTrust.h"
+
+#include "kit/foundation/Clock.h"
+#include "kit/foundation/Json.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRandomGenerator>
+
+namespace kit {
+
+namespace {
+
+QByteArray makeBoundary() {
+    QByteArray raw(12, Qt::Uninitialized);
+    for (auto& c : raw) c = char(QRandomGenerator::global()->bounded(256));
+    return "Boundary+" + raw.toHex().toUpper();
+}
+
+bool hasHeader(const QMap<QString, QString>& headers, const QString& name) {
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it)
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+QString mediaType(const QString& contentType) {
+    return contentType.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
+}
+
+} // namespace
+
+HttpSessionCore::HttpSessionCore(const QUrl& base) : baseUrl(base) {
+    m_nam = new QNetworkAccessManager;
+    m_nam->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+}
+
+HttpSessionCore::~HttpSessionCore() {
+    delete m_nam;
+}
+
+HttpOperationPtr HttpSessionCore::enqueue(HttpRequest request, HttpOperation::Completion completion) {
+    HttpOperationPtr op(new HttpOperation(std::move(request), std::move(completion), weak_from_this()));
+    op->m_timeout = op->m_request.timeout > 0 ? op->m_request.timeout : timeout;
+    queue.append(op);
+    startWaiting();
+    return op;
+}
+
+void HttpSessionCore::startWaiting() {
+    // Starting can finish an operation at once (a bad address), which comes
+    // back here; the outer loop picks that up.
+    if (m_starting) {
+        m_startAgain = true;
+        return;
+    }
+    m_starting = true;
+    do {
+        m_startAgain = false;
+        int running = 0;
+        HttpOperationPtr next;
+        for (const auto& op : queue) {
+            if (op->m_state == HttpOperation::State::Running) ++running;
+            else if (op->m_state == HttpOperation::State::Waiting && !next) next = op;
+        }
+        if (next && running < std::max(1, maxConcurrent)) {
+            start(next);
+            m_startAgain = true;
+        }
+    } while (m_startAgain);
+    m_starting = false;
+}
+
+void HttpSessionCore::start(const HttpOperationPtr& op) {
+    op->m_state = HttpOperation::State::Running;
+    const HttpRequest& r = op->m_request;
+    QUrl url = r.url;
+    QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
+        fail(op, HttpResult::Error::Transport,
+             QStringLiteral("unsupported address: %1").arg(url.toDisplayString()));
+        return;
+    }
+
+    QNetworkRequest req(url);
+    req.setTransferTimeout(0);   // the kit clock keeps time
+    // HTTP/1.1: requests of one session run side by side from the first one
+    // on, not behind a protocol negotiation.
+    req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    if (scheme == QLatin1String("https")) req.setSslConfiguration(TlsTrust::clientConfiguration());
+
+    QMap<QString, QString> headers = defaultHeaders;
+    for (auto it = r.headers.cbegin(); it != r.headers.cend(); ++it) {
+        for (auto d = headers.begin(); d != headers.end();) {
+            if (d.key().compare(it.key(), Qt::CaseInsensitive) == 0) d = headers.erase(d);
+            else ++d;
+        }
+        headers.insert(it.key(), it.value());
+    }
+
+    QByteArray body;
+    bool post = r.method == HttpRequest::Method::Post;
+    if (post && r.isMultipart()) {
+        QByteArray boundary = makeBoundary();
+        body = HttpSession::multipartBody(r.formFields, r.files, boundary);
+        for (auto d = headers.begin(); d != headers.end();) {
+            if (d.key().compare(QLatin1String("Content-Type"), Qt::CaseInsensitive) == 0) d = headers.erase(d);
+            else ++d;
+        }
+        headers.insert(QStringLiteral("Content-Type"),
+                       QStringLiteral("multipart/form-data; boundary=") + QString::fromLatin1(boundary));
+    } else if (r.body) {
+        body = *r.body;
+        if (!hasHeader(headers, QStringLiteral("Content-Type")))
+            headers.insert(QStringLiteral("Content-Type"), QStringLiteral("application/json"));
+    }
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it)
+        req.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
+
+    QNetworkReply* reply = nullptr;
+    if (post) reply = m_nam->post(req, body);
+    else reply = m_nam->get(req);
+    op->m_reply = reply;
+
+    std::weak_ptr<HttpOperation> weak = op;
+    std::weak_ptr<HttpSessionCore> weakCore = weak_from_this();
+    QObject::connect(reply, &QNetworkReply::finished, reply, [weak, weakCore] {
+        auto o = weak.lock();
+        auto core = weakCore.lock();
+        if (o && core) core->onReplyFinished(o);
+    });
+    auto progress = [weak, weakCore](qint64 done, qint64) {
+        auto o = weak.lock();
+        auto core = weakCore.lock();
+        if (!o || !core || o->m_state != HttpOperation::State::Running) return;
+        core->armTimeout(o);
+        if (core->maxResponseSize > 0 && o->m_reply && done > core->maxResponseSize)
+            core->fail(o, HttpResult::Error::TooLarge, QStringLiteral("reply larger than allowed"));
+    };
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, progress);
+    QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
+                     [weak, weakCore](qint64, qint64) {
+                         auto o = weak.lock();
+                         auto core = weakCore.lock();
+                         if (o && core && o->m_state == HttpOperation::State::Running) core->armTimeout(o);
+                     });
+    armTimeout(op);
+}
+
+void HttpSessionCore::armTimeout(const HttpOperationPtr& op) {
+    auto& s = Scheduler::instance();
+    if (op->m_timeoutWork) s.cancel(op->m_timeoutWork);
+    std::weak_ptr<HttpOperation> weak = op;
+    std::weak_ptr<HttpSessionCore> weakCore = weak_from_this();
+    op->m_timeoutWork = s.schedule(op->m_timeout, [weak, weakCore] {
+        auto o = weak.lock();
+        auto core = weakCore.lock();
+        if (!o || !core || o->m_state != HttpOperation::State::Running) return;
+        o->m_timeoutWork = 0;
+        core->fail(o, HttpResult::Error::TimedOut, QStringLiteral("the request timed out"));
+    });
+}
+
+void HttpSessionCore::onReplyFinished(const HttpOperationPtr& op) {
+    QNetworkReply* reply = op->m_reply;
+    if (!reply || op->m_state != HttpOperation::State::Running) return;
+
+    HttpResult result;
+    result.url = op->m_request.url;
+    result.statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    result.contentType = QString::fromUtf8(reply->rawHeader("Content-Type"));
+    result.body = reply->readAll();
+    QNetworkReply::NetworkError netError = reply->error();
+
+    if (result.statusCode == 0 || (netError != QNetworkReply::NoError && result.statusCode / 100 == 2)) {
+        bool tls = netError == QNetworkReply::SslHandshakeFailedError;
+        result.error = tls ? HttpResult::Error::Tls : HttpResult::Error::Transport;
+        result.errorMessage = reply->errorString();
+    } else if (result.statusCode / 100 != 2) {
+        result.error = HttpResult::Error::Status;
+        result.errorMessage = QStringLiteral("the server answered with status %1").arg(result.statusCode);
+    } else if (maxResponseSize > 0 && result.body.size() > maxResponseSize) {
+        result.error = HttpResult::Error::TooLarge;
+        result.errorMessage = QStringLiteral("reply larger than allowed");
+    } else if (!acceptedTypes.isEmpty() && !acceptedTypes.contains(mediaType(result.contentType))) {
+        result.error = HttpResult::Error::ContentType;
+        result.errorMessage = QStringLiteral("unacceptable content type \"%1\"").arg(result.contentType);
+    } else if (parsesJson) {
+        json::ParseError perr;
+        auto parsed = json::parse(result.body, &perr);
+        if (!parsed) {
+            result.error = HttpResult::Error::Parse;
+            result.errorMessage = QStringLiteral("the reply is not JSON: %1").arg(perr.message);
+        } else {
+            result.json = *parsed;
+        }
+    }
+    finish(op, std::move(result));
+}
+
+void HttpSessionCore::fail(const HttpOperationPtr& op, HttpResult::Error error, const QString& message) {
+    HttpResult result;
+    result.url = op->m_request.url;
+    result.error = error;
+    result.errorMessage = message;
+    if (error == HttpResult::Error::Cancelled) op->m_cancelled = true;
+    finish(op, std::move(result));
+}
+
+void HttpSessionCore::finish(const HttpOperationPtr& opRef, HttpResult result) {
+    HttpOperationPtr op = opRef;   // the reference may point into the queue
+    if (op->m_state == HttpOperation::State::Finished) return;
+    op->m_state = HttpOperation::State::Finished;
+    if (op->m_timeoutWork) Scheduler::instance().cancel(op->m_timeoutWork);
+    op->m_timeoutWork = 0;
+    if (QNetworkReply* reply = op->m_reply) {
+        op->m_reply = nullptr;
+        QObject::disconnect(reply, nullptr, nullptr, nullptr);
+        if (reply->isRunning()) reply->abort();
+        reply->deleteLater();
+    }
+    queue.removeAll(op);
+    HttpOperation::Completion completion = std::move(op->m_completion);
+    op->m_completion = nullptr;
+    if (completion) {
+        kit::async([completion = std::move(completion), result = std::move(result)] {
+            completion(result);
+        });
+    }
+    startWaiting();
+}
+
+void HttpSessionCore::cancel(const HttpOperationPtr& op) {
+    if (op->m_state == HttpOperation::State::Finished) return;
+    fail(op, HttpResult::Error::Cancelled, QStringLiteral("cancelled"));
+}
+
+void HttpSessionCore::cancelLast() {
+    if (queue.isEmpty()) return;
+    HttpOperationPtr last = queue.last();
+    cancel(last);
+}
+
+void HttpSessionCore::cancelAll() {
+    // Waiting ones first, so cancelling a running one starts none of them.
+    const auto ops = queue;
+    for (const auto& op : ops)
+        if (op->m_state == HttpOperation::State::Waiting) cancel(op);
+    const auto rest = queue;
+    for (const auto& op : rest) cancel(op);
+}
+
+} // namespace kit

@@ -1,0 +1,52 @@
+#pragma once
+// The state behind an HttpSession: the network manager, the settings and the
+// operation queue. Operations point back at it weakly, so a session can go
+// while completions are still on their way.
+
+#include "HttpOperation.h"
+
+#include <QList>
+#include <QMap>
+#include <QStringList>
+#include <memory>
+
+class QNetworkAccessManager;
+
+namespace kit {
+
+class HttpSessionCore : public std::enable_shared_from_this<HttpSessionCore> {
+public:
+    explicit HttpSessionCore(const QUrl& baseUrl);
+    ~HttpSessionCore();
+
+    HttpOperationPtr enqueue(HttpRequest request, HttpOperation::Completion completion);
+    void cancel(const HttpOperationPtr& op);
+    void cancelLast();
+    void cancelAll();
+
+    QUrl baseUrl;
+    double timeout = 60;
+    QStringList acceptedTypes{QStringLiteral("application/json"), QStringLiteral("text/json"),
+                              QStringLiteral("text/javascript")};
+    bool parsesJson = true;
+    int maxConcurrent = 4;
+    qint64 maxResponseSize = 0;
+    QMap<QString, QString> defaultHeaders;
+    QList<HttpOperationPtr> queue;   // waiting and running, in order added
+
+private:
+    void startWaiting();
+    void start(const HttpOperationPtr& op);
+    void armTimeout(const HttpOperationPtr& op);
+    void onReplyFinished(const HttpOperationPtr& op);
+    void fail(const HttpOperationPtr& op, HttpResult::Error error, const QString& message);
+    // Takes the operation out of the queue and hands its result to the main
+    // queue; later calls for the same operation do nothing.
+    void finish(const HttpOperationPtr& op, HttpResult result);
+
+    QNetworkAccessManager* m_nam = nullptr;
+    bool m_starting = false;
+    bool m_startAgain = false;
+};
+
+} // namespace kit

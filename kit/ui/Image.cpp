@@ -1,0 +1,219 @@
+#include "Image.h"
+
+#include "kit/foundation/Bundle.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QMutex>
+#include <QPainter>
+#include <QWidget>
+#include <cmath>
+
+namespace kit {
+
+namespace {
+QMutex g_cacheMutex;
+QHash<QString, Image> g_cache;
+}
+
+Image::Image(const QImage& pixels, double scale, ImageOrientation orientation)
+    : m_pixels(pixels), m_scale(scale > 0 ? scale : 1.0), m_orientation(orientation) {}
+
+QString Image::findFile(const QString& name, double* scale) {
+    *scale = 1.0;
+    if (name.isEmpty()) return {};
+    if (QFileInfo(name).isAbsolute()) {
+        if (!QFileInfo::exists(name)) return {};
+        if (QFileInfo(name).completeBaseName().endsWith(QLatin1String("@2x"))) *scale = 2.0;
+        return name;
+    }
+    const QString dir = Bundle::resourcePath() + QStringLiteral("/images/");
+    QString base = name, ext;
+    const int dot = int(name.lastIndexOf(QLatin1Char('.')));
+    if (dot > 0 && name.size() - dot <= 5) {
+        base = name.left(dot);
+        ext = name.mid(dot);
+    }
+    if (base.endsWith(QLatin1String("@2x"))) {
+        if (QFileInfo::exists(dir + name)) {
+            *scale = 2.0;
+            return dir + name;
+        }
+        return {};
+    }
+    const QStringList exts = ext.isEmpty() ? QStringList{QStringLiteral(".png"), QStringLiteral(".jpg"),
+                                                         QStringLiteral(".gif"), QString()}
+                                           : QStringList{ext};
+    for (const QString& e : exts) {
+        if (QFileInfo::exists(dir + base + QStringLiteral("@2x") + e)) {
+            *scale = 2.0;
+            return dir + base + QStringLiteral("@2x") + e;
+        }
+        if (QFileInfo(dir + base + e).isFile()) return dir + base + e;
+    }
+    return {};
+}
+
+Image Image::fromFile(const QString& nameOrPath) {
+    double scale = 1.0;
+    QString path = findFile(nameOrPath, &scale);
+    if (path.isEmpty()) return {};
+    QImage img(path);
+    if (img.isNull()) return {};
+    return Image(img, scale);
+}
+
+Image Image::named(const QString& name) {
+    {
+        QMutexLocker lock(&g_cacheMutex);
+        auto it = g_cache.constFind(name);
+        if (it != g_cache.constEnd()) return *it;
+    }
+    Image img = fromFile(name);
+    if (!img.isNull()) {
+        QMutexLocker lock(&g_cacheMutex);
+        g_cache.insert(name, img);
+    }
+    return img;
+}
+
+Image Image::stretchableNamed(const QString& name) {
+    Image img = named(name);
+    QSizeF s = img.size();
+    return img.stretchable(int(s.width() / 2), int(s.height() / 2));
+}
+
+void Image::clearCache() {
+    QMutexLocker lock(&g_cacheMutex);
+    g_cache.clear();
+}
+
+Image Image::fromData(const QByteArray& data, double scale) {
+    QImage img;
+    if (!img.loadFromData(data)) return {};
+    return Image(img, scale);
+}
+
+QSizeF Image::size() const {
+    QSizeF s = QSizeF(m_pixels.size()) / m_scale;
+    switch (m_orientation) {
+    case ImageOrientation::Left:
+    case ImageOrientation::Right:
+    case ImageOrientation::LeftMirrored:
+    case ImageOrientation::RightMirrored:
+        return s.transposed();
+    default:
+        return s;
+    }
+}
+
+Image Image::stretchable(int leftCap, int topCap) const {
+    Image out = *this;
+    QSizeF s = size();
+    out.m_leftCap = std::clamp(leftCap, 0, std::max(0, int(s.width()) - 1));
+    out.m_topCap = std::clamp(topCap, 0, std::max(0, int(s.height()) - 1));
+    return out;
+}
+
+QByteArray Image::pngData() const {
+    if (isNull()) return {};
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    upright().m_pixels.save(&buf, "PNG");
+    return bytes;
+}
+
+QByteArray Image::jpegData(double quality) const {
+    if (isNull()) return {};
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    upright().m_pixels.convertToFormat(QImage::Format_RGB32).save(&buf, "JPG", int(std::lround(quality * 100)));
+    return bytes;
+}
+
+Image Image::upright() const {
+    if (m_orientation == ImageOrientation::Up || isNull()) return *this;
+    QTransform t;
+    bool mirror = false;
+    switch (m_orientation) {
+    case ImageOrientation::Up: break;
+    case ImageOrientation::Down: t.rotate(180); break;
+    case ImageOrientation::Left: t.rotate(-90); break;
+    case ImageOrientation::Right: t.rotate(90); break;
+    case ImageOrientation::UpMirrored: mirror = true; break;
+    case ImageOrientation::DownMirrored: t.rotate(180); mirror = true; break;
+    case ImageOrientation::LeftMirrored: t.rotate(-90); mirror = true; break;
+    case ImageOrientation::RightMirrored: t.rotate(90); mirror = true; break;
+    }
+    QImage px = mirror ? m_pixels.mirrored(true, false) : m_pixels;
+    if (!t.isIdentity()) px = px.transformed(t);
+    Image out(px, m_scale, ImageOrientation::Up);
+    out.m_leftCap = m_leftCap;
+    out.m_topCap = m_topCap;
+    return out;
+}
+
+Image Image::scaledToSize(const QSizeF& size) const {
+    if (isNull() || size.isEmpty()) return {};
+    QImage px = upright().m_pixels.scaled(size.toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return Image(px, 1.0);
+}
+
+Image Image::scaledToFit(const QSizeF& box) const {
+    if (isNull() || box.isEmpty()) return {};
+    QSizeF s = size();
+    s.scale(box, Qt::KeepAspectRatio);
+    return scaledToSize(QSizeF(std::max(1.0, std::round(s.width())), std::max(1.0, std::round(s.height()))));
+}
+
+void Image::draw(QPainter& p, const QRectF& target) const {
+    if (isNull() || target.isEmpty()) return;
+    const Image up = upright();
+    const QImage& px = up.m_pixels;
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (!isStretchable()) {
+        p.drawImage(target, px);
+        p.restore();
+        return;
+    }
+    // Nine parts: caps stay at their size, one pixel column/row stretches.
+    const double s = m_scale;
+    const double pw = px.width(), ph = px.height();
+    const double lx = m_leftCap * s, ty = m_topCap * s;
+    const double midW = m_leftCap > 0 ? std::min(s, pw - lx) : pw;
+    const double midH = m_topCap > 0 ? std::min(s, ph - ty) : ph;
+    const double rx = lx + midW, by = ty + midH;
+    const double srcX[4] = {0, lx, rx, pw};
+    const double srcY[4] = {0, ty, by, ph};
+    const double dl = m_leftCap > 0 ? std::min(double(m_leftCap), target.width() / 2) : 0;
+    const double dr = m_leftCap > 0 ? std::min((pw - rx) / s, target.width() - dl) : 0;
+    const double dt = m_topCap > 0 ? std::min(double(m_topCap), target.height() / 2) : 0;
+    const double db = m_topCap > 0 ? std::min((ph - by) / s, target.height() - dt) : 0;
+    const double dstX[4] = {target.left(), target.left() + dl, target.right() - dr, target.right()};
+    const double dstY[4] = {target.top(), target.top() + dt, target.bottom() - db, target.bottom()};
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            QRectF src(srcX[i], srcY[j], srcX[i + 1] - srcX[i], srcY[j + 1] - srcY[j]);
+            QRectF dst(dstX[i], dstY[j], dstX[i + 1] - dstX[i], dstY[j + 1] - dstY[j]);
+            if (src.width() <= 0 || src.height() <= 0 || dst.width() <= 0 || dst.height() <= 0) continue;
+            p.drawImage(dst, px, src);
+        }
+    }
+    p.restore();
+}
+
+Image Image::capture(QWidget* view, double scale) {
+    if (!view) return {};
+    QImage img(QSize(int(std::ceil(view->width() * scale)), int(std::ceil(view->height() * scale))),
+               QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    img.setDevicePixelRatio(scale);
+    view->render(&img, QPoint(), QRegion(), QWidget::DrawChildren | QWidget::DrawWindowBackground);
+    img.setDevicePixelRatio(1.0);
+    return Image(img, scale);
+}
+
+} // namespace kit

@@ -1,0 +1,74 @@
+#include "PageControl.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace kit {
+
+namespace {
+constexpr double kDot = 7;
+constexpr double kGap = 9;
+} // namespace
+
+PageControl::PageControl(QWidget* parent) : Control(QRectF(0, 0, 0, 37), parent) {}
+
+void PageControl::setNumberOfPages(int pages) {
+    m_pages = std::max(0, pages);
+    m_current = std::clamp(m_current, 0, std::max(0, m_pages - 1));
+    updateHidden();
+    update();
+}
+
+void PageControl::setCurrentPage(int page) {
+    m_current = std::clamp(page, 0, std::max(0, m_pages - 1));
+    update();
+}
+
+void PageControl::setHidesForSinglePage(bool hides) {
+    m_hidesForSingle = hides;
+    updateHidden();
+}
+
+void PageControl::updateHidden() {
+    if (m_hidesForSingle) setHidden(m_pages <= 1);
+}
+
+void PageControl::setPageIndicatorTintColor(const QColor& color) {
+    m_dot = color;
+    update();
+}
+
+void PageControl::setCurrentPageIndicatorTintColor(const QColor& color) {
+    m_currentDot = color;
+    update();
+}
+
+QSizeF PageControl::sizeForNumberOfPages(int pages) const {
+    return QSizeF(pages > 0 ? pages * kDot + (pages - 1) * kGap : 0, 37);
+}
+
+void PageControl::drawRect(QPainter& p, const QRectF& rect) {
+    if (m_pages <= 0 || (m_hidesForSingle && m_pages == 1)) return;
+    const double total = sizeForNumberOfPages(m_pages).width();
+    double x = rect.center().x() - total / 2;
+    const double y = rect.center().y() - kDot / 2;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < m_pages; ++i) {
+        p.setBrush(i == m_current ? m_currentDot : m_dot);
+        p.drawEllipse(QRectF(x, y, kDot, kDot));
+        x += kDot + kGap;
+    }
+    p.restore();
+}
+
+void PageControl::mouseReleaseEvent(QMouseEvent* event) {
+    if (!isEnabled() || m_pages <= 1) return;
+    const int next = event->position().x() < frame().width() / 2 ? m_current - 1 : m_current + 1;
+    if (next < 0 || next >= m_pages) return;
+    setCurrentPage(next);
+    sendActions(ControlEvent::ValueChanged);
+}
+
+} // namespace kit

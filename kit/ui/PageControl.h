@@ -1,0 +1,41 @@
+#pragma once
+// A row of dots, one per page, the current one highlighted. A tap on the
+// left or right half moves one page and sends ValueChanged.
+
+#include "Control.h"
+
+namespace kit {
+
+class PageControl : public Control {
+    Q_OBJECT
+public:
+    explicit PageControl(QWidget* parent = nullptr);
+
+    int numberOfPages() const { return m_pages; }
+    void setNumberOfPages(int pages);
+    int currentPage() const { return m_current; }
+    void setCurrentPage(int page);
+    bool hidesForSinglePage() const { return m_hidesForSingle; }
+    void setHidesForSinglePage(bool hides);
+    void setPageIndicatorTintColor(const QColor& color);
+    void setCurrentPageIndicatorTintColor(const QColor& color);
+    QColor pageIndicatorTintColor() const { return m_dot; }
+    QColor currentPageIndicatorTintColor() const { return m_currentDot; }
+
+    QSizeF sizeForNumberOfPages(int pages) const;
+    QSizeF sizeThatFits(const QSizeF&) const override { return sizeForNumberOfPages(m_pages); }
+    void drawRect(QPainter& painter, const QRectF& rect) override;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void updateHidden();
+    int m_pages = 0;
+    int m_current = 0;
+    bool m_hidesForSingle = false;
+    QColor m_dot = QColor(255, 255, 255, 90);
+    QColor m_currentDot = Qt::white;
+};
+
+} // namespace kit

@@ -1,0 +1,22 @@
+#pragma once
+// A doctor record as the booking flow carries it.
+
+#include "kit/foundation/Value.h"
+
+#include <QVariant>
+#include <QVariantMap>
+#include <memory>
+
+namespace doctors {
+
+class Doctor : public kit::Object {
+public:
+    static std::shared_ptr<Doctor> fromDict(const QVariantMap& dict);
+    virtual void initWithDict(const QVariantMap& dict);
+
+    QVariant ID;   // "doctorId", as the reply gives it
+};
+
+using DoctorPtr = std::shared_ptr<Doctor>;
+
+} // namespace doctors

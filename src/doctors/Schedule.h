@@ -1,0 +1,22 @@
+#pragma once
+// One outpatient schedule slot (shift case) as the booking flow carries it.
+
+#include "kit/foundation/Value.h"
+
+#include <QVariant>
+#include <QVariantMap>
+#include <memory>
+
+namespace doctors {
+
+class Schedule : public kit::Object {
+public:
+    static std::shared_ptr<Schedule> fromDict(const QVariantMap& dict);
+    virtual void initWithDict(const QVariantMap& dict);
+
+    QVariant ID;   // "shiftCaseId", as the reply gives it
+};
+
+using SchedulePtr = std::shared_ptr<Schedule>;
+
+} // namespace doctors

@@ -1,0 +1,22 @@
+#include "CtrlNameValue.h"
+
+namespace session {
+
+namespace {
+bool present(const QVariant& v) { return !kit::isAbsent(v) && !kit::isNull(v); }
+}
+
+std::shared_ptr<CtrlNameValue> CtrlNameValue::fromDict(const QVariantMap& dict) {
+    auto option = std::make_shared<CtrlNameValue>();
+    option->initWithDict(dict);
+    return option;
+}
+
+void CtrlNameValue::initWithDict(const QVariantMap& dict) {
+    if (present(dict.value("name"))) name = dict.value("name");
+    if (present(dict.value("value"))) value = dict.value("value");
+    if (present(dict.value("ref"))) refEnrtyName = dict.value("ref");
+    if (present(dict.value("refValue"))) refValue = dict.value("refValue");
+}
+
+} // namespace session

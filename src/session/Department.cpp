@@ -1,0 +1,22 @@
+#include "Department.h"
+
+#include "util/StrUtils.h"
+
+namespace session {
+
+using util::StrUtils;
+
+std::shared_ptr<Department> Department::fromDict(const QVariantMap& dict) {
+    auto dept = std::make_shared<Department>();
+    dept->initWithDict(dict);
+    return dept;
+}
+
+void Department::initWithDict(const QVariantMap& dict) {
+    if (!StrUtils::isEmpty(dict.value("deptId"))) ID = dict.value("deptId");
+    else if (!StrUtils::isEmpty(dict.value("id"))) ID = dict.value("id");
+    if (!StrUtils::isEmpty(dict.value("deptName"))) name = dict.value("deptName");
+    else if (!StrUtils::isEmpty(dict.value("name"))) name = dict.value("name");
+}
+
+} // namespace session

@@ -1,0 +1,24 @@
+#pragma once
+// A department as the booking flow carries it. Replies name its fields
+// "deptId"/"deptName" or "id"/"name"; screens also fill one by hand.
+
+#include "kit/foundation/Value.h"
+
+#include <QVariant>
+#include <QVariantMap>
+#include <memory>
+
+namespace session {
+
+class Department : public kit::Object {
+public:
+    static std::shared_ptr<Department> fromDict(const QVariantMap& dict);
+    virtual void initWithDict(const QVariantMap& dict);
+
+    QVariant ID;     // "deptId", else "id" (the first that is a non-empty value)
+    QVariant name;   // "deptName", else "name"
+};
+
+using DepartmentPtr = std::shared_ptr<Department>;
+
+} // namespace session

@@ -1,0 +1,22 @@
+#pragma once
+// One visit type of an order configuration, with its extra order-form entries.
+
+#include "RequiredEntry.h"
+
+namespace session {
+
+class RequireConfig : public kit::Object {
+public:
+    static std::shared_ptr<RequireConfig> fromDict(const QVariantMap& dict);
+    virtual void initWithDict(const QVariantMap& dict);
+
+    QVariant visitTypeId;     // "visitTypeId", sent unchanged as "visitType"
+    QVariant visitTypeName;   // "visitTypeName"
+    bool selected = false;    // the visit type the server marks as chosen
+    // "requireEntrys" in reply order; nullopt when the reply held no list.
+    std::optional<QList<RequiredEntryPtr>> requireEntrys;
+};
+
+using RequireConfigPtr = std::shared_ptr<RequireConfig>;
+
+} // namespace session

@@ -1,0 +1,64 @@
+#pragma once
+// A small HTTPS/1.1 server on loopback for network tests: records every
+// request, answers through a handler, and can hold answers back until told.
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <functional>
+
+class QSslSocket;
+class QTcpServer;
+
+namespace kit::test {
+
+struct ReceivedRequest {
+    QByteArray method;
+    QByteArray target;                    // path and query as sent
+    QMap<QByteArray, QByteArray> headers; // names in lower case
+    QByteArray body;
+};
+
+struct CannedReply {
+    int status = 200;
+    QByteArray contentType = "application/json";
+    QByteArray body = "{}";
+    bool hold = false;        // keep it back until release()
+};
+
+class TestHttpsServer : public QObject {
+public:
+    // Serves with $TEST_CERTS_DIR/<certName>.pem and .key; plain HTTP when
+    // `tls` is false.
+    explicit TestHttpsServer(const QString& certName = QStringLiteral("server"), bool tls = true);
+    ~TestHttpsServer() override;
+
+    quint16 port() const;
+    QUrl url(const QString& pathAndQuery = QStringLiteral("/")) const;
+
+    std::function<CannedReply(const ReceivedRequest&)> handler;
+    QList<ReceivedRequest> requests;
+    int handshakeFailures = 0;
+
+    int heldCount() const;
+    void release();            // sends every held answer
+
+    // Path of the CA file that trusts server.pem.
+    static QString certsDir();
+
+private:
+    struct Conn;
+    void onConnection(QSslSocket* socket);
+    void onReadable(Conn* c);
+    void answer(Conn* c, const CannedReply& reply);
+
+    QTcpServer* m_server = nullptr;
+    bool m_tls;
+    QList<Conn*> m_conns;
+    QList<QPair<QPointer<QSslSocket>, CannedReply>> m_held;
+};
+
+} // namespace kit::test

@@ -1,0 +1,128 @@
+// The application object: delegate order, notices, badge, remote
+// notifications, URLs both ways and the exit hook.
+
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/testing/Testing.h"
+#include "kit/testing/UiTesting.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/RemoteNotificationTokenSource.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+using namespace kit;
+
+namespace {
+struct Recorder : ApplicationDelegate {
+    QStringList calls;
+    QString lastURL;
+    QByteArray token;
+    bool didFinishLaunching(const QVariantMap&) override { calls << "launch"; return true; }
+    void applicationDidBecomeActive() override { calls << "active"; }
+    void applicationWillResignActive() override { calls << "resign"; }
+    void applicationDidEnterBackground() override { calls << "background"; }
+    void applicationWillEnterForeground() override { calls << "foreground"; }
+    void applicationWillTerminate() override { calls << "terminate"; }
+    bool openURL(const QString& url, const QString&) override {
+        lastURL = url;
+        return true;
+    }
+    void didRegisterForRemoteNotifications(const QByteArray& t) override { calls << "token"; token = t; }
+    void didFailToRegisterForRemoteNotifications(const QString& e) override { calls << "fail:" + e; }
+};
+} // namespace
+
+TEST(Application, StateChangesReachDelegateAndNoticesInOrder) {
+    Recorder d;
+    auto& app = Application::shared();
+    app.setDelegate(&d);
+    QStringList notices;
+    for (const QString& name : {Application::didEnterBackgroundNotification(), Application::didBecomeActiveNotification(),
+                                Application::didReceiveMemoryWarningNotification()})
+        NotificationCenter::defaultCenter().addObserver(name, [&notices](const Notification& n) { notices << n.name; });
+
+    EXPECT_TRUE(app.launch());
+    app.enterBackground();
+    app.enterBackground();   // already there
+    app.enterForeground();
+    app.simulateMemoryWarning();
+    app.terminate();
+    EXPECT_EQ(d.calls, QStringList({"launch", "active", "resign", "background", "foreground", "active", "terminate"}));
+    EXPECT_EQ(notices, QStringList({Application::didBecomeActiveNotification(), Application::didEnterBackgroundNotification(),
+                                    Application::didBecomeActiveNotification(),
+                                    Application::didReceiveMemoryWarningNotification()}));
+}
+
+TEST(Application, RemoteNotificationTokenComesOnTheNextTurnOrFails) {
+    Recorder d;
+    auto& app = Application::shared();
+    app.setDelegate(&d);
+    app.registerForRemoteNotifications();
+    EXPECT_TRUE(d.calls.isEmpty());
+    kit::test::drainMain();
+    EXPECT_EQ(d.calls, QStringList({"token"}));
+    EXPECT_EQ(d.token, FixedTokenSource::defaultToken());
+    EXPECT_TRUE(app.isRegisteredForRemoteNotifications());
+
+    d.calls.clear();
+    app.setTokenSource(std::make_shared<FixedTokenSource>(QByteArray(), QStringLiteral("no service")));
+    app.registerForRemoteNotificationTypes(NotificationTypeBadge | NotificationTypeSound | NotificationTypeAlert);
+    kit::test::drainMain();
+    EXPECT_EQ(d.calls, QStringList({"fail:no service"}));
+    EXPECT_EQ(app.notificationTypes(), 7);
+
+    BackgroundFetchResult result = BackgroundFetchResult::NewData;
+    app.receiveRemoteNotification({{"aps", QVariantMap{{"badge", 3}}}}, [&](BackgroundFetchResult r) { result = r; });
+    EXPECT_EQ(result, BackgroundFetchResult::NoData);   // the default answer
+
+    app.setApplicationIconBadgeNumber(4);
+    app.setApplicationIconBadgeNumber(0);
+    EXPECT_EQ(kit::test::badgeHistory(), QList<int>({4, 0}));
+}
+
+TEST(Application, OutgoingURLsOpenOnlyWebAndDialableTextsAndAreRecorded) {
+    struct Case { QString text; bool opens; };
+    const Case cases[] = {
+        {"https://example.org/app?id=1", true},
+        {"HTTP://Example.org/", true},
+        {"tel://0571 8765 4321", true},
+        {"tel:+86-571-87654321", true},
+        {"tel://", false},
+        {"tel://12;rm -rf", false},
+        {"javascript:alert(1)", false},
+        {"file:///etc/passwd", false},
+        {"itms-apps://store/app", false},
+        {"https://", false},
+        {"no scheme at all", false},
+    };
+    auto& app = Application::shared();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(app.canOpenURL(c.text), c.opens);
+        EXPECT_EQ(app.openURL(c.text), c.opens);
+    }
+    QList<OpenedURL> opened = kit::test::openedURLs();
+    ASSERT_EQ(opened.size(), int(std::size(cases)));
+    EXPECT_EQ(opened[2].text, "tel://0571 8765 4321");
+    EXPECT_TRUE(opened[2].opened);
+    EXPECT_FALSE(opened[6].opened);
+}
+
+TEST(Application, IncomingURLsReachTheDelegateAsRawText) {
+    Recorder d;
+    auto& app = Application::shared();
+    EXPECT_FALSE(app.handleIncomingURL("anything://x"));   // no delegate yet
+    app.setDelegate(&d);
+    const QString raw = QStringLiteral("MixedCaseScheme://SafePay/?result=%7B%22a%22%3A1%7D&Sign=AbC+/=");
+    EXPECT_TRUE(app.handleIncomingURL(raw, "wallet"));
+    EXPECT_EQ(d.lastURL, raw);
+}
+
+TEST(Application, ExitGoesThroughTheHook) {
+    auto& app = Application::shared();
+    int seen = -1;
+    app.setExitHandler([&](int status) { seen = status; });
+    app.exitProcess(1);
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(app.exitRequests(), QList<int>({1}));
+}

@@ -1,0 +1,151 @@
+#include "FakeImageLoader.h"
+#include "kit/foundation/Bundle.h"
+#include "kit/ui/ImageView.h"
+
+#include <QDir>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace kit;
+
+namespace {
+struct ImageFiles : ::testing::Test {
+    QTemporaryDir dir;
+    QString oldPath;
+    void SetUp() override {
+        oldPath = Bundle::resourcePath();
+        QDir(dir.path()).mkpath(QStringLiteral("images"));
+        Bundle::setResourcePath(dir.path());
+        Image::clearCache();
+    }
+    void TearDown() override {
+        Bundle::setResourcePath(oldPath);
+        Image::clearCache();
+    }
+    void write(const QString& name, int w, int h, QColor c = Qt::red) {
+        QImage img(w, h, QImage::Format_ARGB32);
+        img.fill(c);
+        ASSERT_TRUE(img.save(dir.path() + QStringLiteral("/images/") + name));
+    }
+};
+} // namespace
+
+TEST_F(ImageFiles, NamedLookupFindsExtensionsScaleAndChineseNames) {
+    write(QStringLiteral("back@2x.png"), 40, 20);
+    write(QStringLiteral("logo.png"), 30, 30);
+    write(QStringLiteral("挂号背景.png"), 10, 8);
+    struct Case { QString name; QSizeF size; double scale; };
+    const Case cases[] = {
+        {QStringLiteral("back"), {20, 10}, 2},
+        {QStringLiteral("back.png"), {20, 10}, 2},
+        {QStringLiteral("back@2x.png"), {20, 10}, 2},
+        {QStringLiteral("logo"), {30, 30}, 1},
+        {QStringLiteral("logo.png"), {30, 30}, 1},
+        {QStringLiteral("挂号背景"), {10, 8}, 1},
+    };
+    for (const Case& c : cases) {
+        Image img = Image::named(c.name);
+        ASSERT_FALSE(img.isNull()) << c.name.toStdString();
+        EXPECT_EQ(img.size(), c.size) << c.name.toStdString();
+        EXPECT_EQ(img.scale(), c.scale) << c.name.toStdString();
+    }
+    EXPECT_TRUE(Image::named(QStringLiteral("missing")).isNull());
+    EXPECT_TRUE(Image::named(QStringLiteral("../images/logo")).isNull() ||
+                Image::named(QStringLiteral("../images/logo")).size() == QSizeF(30, 30));
+}
+
+TEST_F(ImageFiles, StretchableKeepsCapsAndStretchesTheMiddle) {
+    // Left half red, right half blue, 10 × 10; caps at half.
+    QImage img(10, 10, QImage::Format_ARGB32);
+    img.fill(Qt::red);
+    QPainter(&img).fillRect(5, 0, 5, 10, Qt::blue);
+    img.save(dir.path() + QStringLiteral("/images/btn.png"));
+    Image s = Image::stretchableNamed(QStringLiteral("btn"));
+    EXPECT_EQ(s.leftCap(), 5);
+    EXPECT_EQ(s.topCap(), 5);
+    QImage out(100, 20, QImage::Format_ARGB32);
+    out.fill(Qt::white);
+    {
+        QPainter p(&out);
+        s.draw(p, QRectF(0, 0, 100, 20));
+    }
+    EXPECT_EQ(out.pixelColor(2, 10), QColor(Qt::red));     // left cap
+    EXPECT_EQ(out.pixelColor(97, 10), QColor(Qt::blue));   // right cap
+    EXPECT_EQ(out.pixelColor(50, 10), QColor(Qt::blue));   // the stretched column
+}
+
+TEST(Image, DataPngScalingAndUpright) {
+    QImage px(40, 20, QImage::Format_ARGB32);
+    px.fill(Qt::green);
+    px.setPixelColor(0, 0, Qt::red);
+    Image img(px);
+    QByteArray png = img.pngData();
+    ASSERT_TRUE(png.startsWith("\x89PNG"));
+    Image back = Image::fromData(png);
+    EXPECT_EQ(back.pixelSize(), QSize(40, 20));
+    EXPECT_TRUE(Image::fromData("not a picture").isNull());
+    EXPECT_EQ(img.scaledToSize({960, 960}).size(), QSizeF(960, 960));
+    EXPECT_EQ(img.scaledToFit({960, 960}).size(), QSizeF(960, 480));
+    // A camera picture turned right: reported and redrawn as 20 × 40.
+    Image turned(px, 1.0, ImageOrientation::Right);
+    EXPECT_EQ(turned.size(), QSizeF(20, 40));
+    Image up = turned.upright();
+    EXPECT_EQ(up.orientation(), ImageOrientation::Up);
+    EXPECT_EQ(up.pixelSize(), QSize(20, 40));
+    EXPECT_EQ(up.pixels().pixelColor(19, 0), QColor(Qt::red));   // top-left went to top-right
+    Image mirrored(px, 1.0, ImageOrientation::UpMirrored);
+    EXPECT_EQ(mirrored.upright().pixels().pixelColor(39, 0), QColor(Qt::red));
+}
+
+TEST(Image, CaptureRendersAtTwiceThePoints) {
+    View v(QRectF(0, 0, 30, 20));
+    v.setBackgroundColor(Qt::blue);
+    Image shot = Image::capture(&v, 2.0);
+    EXPECT_EQ(shot.pixelSize(), QSize(60, 40));
+    EXPECT_EQ(shot.size(), QSizeF(30, 20));
+    EXPECT_EQ(shot.pixels().pixelColor(59, 39), QColor(Qt::blue));
+}
+
+TEST(ImageView, ContentModesPlaceThePicture) {
+    QImage px(20, 10, QImage::Format_ARGB32);
+    px.fill(Qt::red);
+    struct Case { ContentMode mode; QColor atTop; QColor atLeft; };
+    const Case cases[] = {
+        {ContentMode::ScaleToFill, Qt::red, Qt::red},
+        {ContentMode::AspectFit, Qt::white, Qt::red},    // bands above and below
+        {ContentMode::AspectFill, Qt::red, Qt::red},     // cropped at the sides
+    };
+    for (const Case& c : cases) {
+        ImageView iv(QRectF(0, 0, 40, 40));
+        iv.setBackgroundColor(Qt::white);
+        iv.setContentMode(c.mode);
+        iv.setImage(Image(px));
+        QImage shot = Image::capture(&iv, 1.0).pixels();
+        EXPECT_EQ(shot.pixelColor(20, 2), c.atTop) << int(c.mode);
+        EXPECT_EQ(shot.pixelColor(1, 20), c.atLeft) << int(c.mode);
+    }
+}
+
+TEST(ImageView, RemoteLoadKeepsPlaceholderAndIgnoresStaleResults) {
+    FakeImageLoader loader;
+    QImage ph(2, 2, QImage::Format_ARGB32), a(2, 2, QImage::Format_ARGB32), b(2, 2, QImage::Format_ARGB32);
+    ph.fill(Qt::gray);
+    a.fill(Qt::red);
+    b.fill(Qt::blue);
+    ImageView iv(QRectF(0, 0, 40, 40));
+    iv.setImageUrl(QStringLiteral("http://img.example/a.png"), Image(ph));
+    EXPECT_EQ(iv.image().pixels(), ph);
+    // Reused for another row before the first picture came.
+    iv.setImageUrl(QStringLiteral("http://img.example/b.png"), Image(ph));
+    loader.answer(0, a);
+    EXPECT_EQ(iv.image().pixels(), ph);
+    loader.answer(1, b);
+    EXPECT_EQ(iv.image().pixels(), b);
+    // A cached address shows at once; an invalid one keeps the placeholder.
+    iv.setImageUrl(QStringLiteral("http://img.example/a.png"), Image(ph));
+    EXPECT_EQ(iv.image().pixels(), a);
+    iv.setImageUrl(QStringLiteral("file:///etc/passwd"), Image(ph));
+    EXPECT_EQ(iv.image().pixels(), ph);
+    EXPECT_EQ(loader.requests.size(), 2);
+}

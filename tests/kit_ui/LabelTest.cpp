@@ -1,0 +1,81 @@
+#include "kit/ui/Label.h"
+#include "kit/ui/TextMeasurer.h"
+
+#include <gtest/gtest.h>
+
+using namespace kit;
+
+namespace {
+struct PinnedMeasurer : ::testing::Test {
+    FixedTextMeasurer fixed{0.5, 1.0, 1.2};
+    void SetUp() override { TextMeasurer::setShared(&fixed); }
+    void TearDown() override { TextMeasurer::setShared(nullptr); }
+};
+} // namespace
+
+TEST_F(PinnedMeasurer, FixedFormulaMeasuresMixedText) {
+    // 2 Chinese × 10 + 3 ASCII × 5 at 10 px.
+    QFont f = systemFont(10);
+    EXPECT_DOUBLE_EQ(TextMeasurer::shared().singleLineSize(QStringLiteral("挂号abc"), f).width(), 35);
+    EXPECT_DOUBLE_EQ(TextMeasurer::shared().singleLineSize(QStringLiteral("挂号abc"), f).height(), 12);
+    // 7 Chinese at width 30: three lines of 3, 3, 1.
+    QSizeF s = TextMeasurer::shared().boundingSize(QStringLiteral("预约挂号已成功"), f, 30);
+    EXPECT_DOUBLE_EQ(s.height(), 36);
+    EXPECT_DOUBLE_EQ(s.width(), 30);
+    // Limited height keeps whole lines only.
+    EXPECT_DOUBLE_EQ(TextMeasurer::shared().boundingSize(QStringLiteral("预约挂号已成功"), f, 30, 25).height(), 24);
+}
+
+TEST_F(PinnedMeasurer, SizeToFitFollowsTheMeasurerAndLineLimit) {
+    Label label(QRectF(0, 0, 30, 10));
+    label.setFont(systemFont(10));
+    label.setText(QStringLiteral("预约挂号已成功"));
+    label.sizeToFit();
+    EXPECT_EQ(label.frame().size(), QSizeF(70, 12));   // one line: single-line width
+    label.setFrame(QRectF(0, 0, 30, 10));
+    label.setNumberOfLines(0);
+    EXPECT_EQ(label.sizeThatFits(QSizeF(30, 0)), QSizeF(30, 36));
+    label.setNumberOfLines(2);
+    EXPECT_EQ(label.sizeThatFits(QSizeF(30, 0)), QSizeF(30, 24));
+}
+
+TEST(Label, WrapsTruncatesAndShrinks) {
+    Label label(QRectF(0, 0, 80, 20));
+    label.setFont(systemFont(14));
+    label.setText(QStringLiteral("北京市第一人民医院心血管内科专家门诊"));
+    // One line: the tail is cut with an ellipsis.
+    QStringList lines = label.displayedLines();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].endsWith(QChar(0x2026)));
+    EXPECT_TRUE(label.isTruncated());
+    // Two lines, then the rest is cut.
+    label.setNumberOfLines(2);
+    label.setFrame(QRectF(0, 0, 80, 40));
+    lines = label.displayedLines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_FALSE(lines[0].endsWith(QChar(0x2026)));
+    EXPECT_TRUE(lines[1].endsWith(QChar(0x2026)));
+    // Unlimited lines with character wrap show everything.
+    label.setNumberOfLines(0);
+    label.setLineBreakMode(LineBreakMode::CharWrap);
+    EXPECT_EQ(label.displayedLines().join(QString()), label.text());
+    // Shrink-to-fit lowers the font but not below the minimum scale.
+    label.setNumberOfLines(1);
+    label.setText(QStringLiteral("有号源有号源"));
+    label.setFrame(QRectF(0, 0, 60, 20));
+    label.setAdjustsFontSizeToFitWidth(true);
+    label.setMinimumScaleFactor(0.5);
+    QFont f = label.effectiveFont();
+    EXPECT_LT(f.pixelSize(), 14);
+    EXPECT_GE(f.pixelSize(), 7);
+}
+
+TEST(Label, StyledRunsAreClippedToTheText) {
+    Label label;
+    label.setAttributedText(QStringLiteral("共3条"), {{1, 1, Qt::red, false, {}, false}, {2, 10, Qt::blue, true, {}, false}});
+    ASSERT_EQ(label.textRuns().size(), 2);
+    EXPECT_EQ(label.textRuns()[1].length, 1);
+    EXPECT_TRUE(label.textRuns()[1].underline);
+    label.setText(QStringLiteral("plain"));
+    EXPECT_TRUE(label.textRuns().isEmpty());
+}

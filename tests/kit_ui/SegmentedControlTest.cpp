@@ -1,0 +1,87 @@
+#include "kit/ui/CollectionView.h"
+#include "kit/ui/PageControl.h"
+#include "kit/ui/SegmentedControl.h"
+#include "kit/ui/TextMeasurer.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <gtest/gtest.h>
+
+using namespace kit;
+
+TEST(SegmentedControl, TapSendsValueChangedAndObserversHearEverySet) {
+    SegmentedControl seg({QStringLiteral("按科室"), QStringLiteral("按医生")});
+    seg.setFrame(QRectF(0, 0, 200, 30));
+    QList<int> observed;
+    int changes = 0;
+    seg.addIndexObserver([&](int i) { observed << i; });
+    seg.addAction(ControlEvent::ValueChanged, [&] { ++changes; });
+    seg.setSelectedSegmentIndex(0);   // by code: observed, no action
+    seg.setSelectedSegmentIndex(0);   // unchanged: still observed
+    EXPECT_EQ(changes, 0);
+    // A real click on the right half.
+    QPointF at(150, 15);
+    QMouseEvent press(QEvent::MouseButtonPress, at, at, at, Qt::LeftButton, Qt::LeftButton, {});
+    QMouseEvent release(QEvent::MouseButtonRelease, at, at, at, Qt::LeftButton, {}, {});
+    QApplication::sendEvent(&seg, &press);
+    QApplication::sendEvent(&seg, &release);
+    EXPECT_EQ(seg.selectedSegmentIndex(), 1);
+    EXPECT_EQ(changes, 1);
+    seg.tapSegment(1);   // the selected one again: observed, no change
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(observed, (QList<int>{0, 0, 1, 1}));
+    seg.setSelectedSegmentIndex(7);
+    EXPECT_EQ(seg.selectedSegmentIndex(), SegmentedControl::kNoSegment);
+
+    // Content-sized segments: title width in the font plus 19.
+    FixedTextMeasurer fixed(0.5, 1.0, 1.2);
+    TextMeasurer::setShared(&fixed);
+    seg.setTitleFont(systemFont(13));
+    EXPECT_DOUBLE_EQ(seg.sizeThatFits({}).width(), 2 * (3 * 13 + 19));
+    TextMeasurer::setShared(nullptr);
+}
+
+TEST(PageControl, PagesSizeAndSinglePage) {
+    PageControl pc;
+    pc.setHidesForSinglePage(true);
+    pc.setNumberOfPages(1);
+    EXPECT_TRUE(pc.isHidden());
+    pc.setNumberOfPages(3);
+    EXPECT_FALSE(pc.isHidden());
+    pc.setCurrentPage(5);
+    EXPECT_EQ(pc.currentPage(), 2);
+    EXPECT_DOUBLE_EQ(pc.sizeForNumberOfPages(3).width(), 3 * 7 + 2 * 9);
+}
+
+TEST(CollectionView, SquareGridBuildsVisibleItemsAndTaps) {
+    struct Grid : CollectionViewDataSource, CollectionViewDelegate {
+        int count = 40;
+        QList<int> asked, tapped;
+        int numberOfItems(CollectionView*) override { return count; }
+        CollectionViewCell* cellForItem(CollectionView* cv, int item) override {
+            asked << item;
+            auto* cell = cv->dequeueReusableCell(QStringLiteral("pic"));
+            return cell ? cell : new CollectionViewCell(QStringLiteral("pic"));
+        }
+        void didSelectItem(CollectionView*, int item) override { tapped << item; }
+    } grid;
+    CollectionView cv(QRectF(0, 0, 320, 200));
+    cv.setSquareColumns(5);
+    cv.setInteritemSpacing(5);
+    cv.setLineSpacing(5);
+    cv.setSectionInset({5, 5, 5, 5});
+    cv.setDataSource(&grid);
+    cv.setDelegate(&grid);
+    cv.reloadData();
+    // (320 - 10 - 20) / 5 = 58 wide and high.
+    EXPECT_EQ(cv.rectForItem(0), QRectF(5, 5, 58, 58));
+    EXPECT_EQ(cv.rectForItem(6), QRectF(5 + 63, 5 + 63, 58, 58));
+    // Rows at 5, 68, 131, 194: four rows (20 items) show in 200 points.
+    EXPECT_EQ(grid.asked.size(), 20);
+    cv.tapItem(37);
+    EXPECT_EQ(grid.tapped, QList<int>{37});
+    EXPECT_TRUE(cv.cellForItem(37));
+    grid.count = 3;
+    cv.reloadData();
+    EXPECT_EQ(cv.visibleCells().size(), 3);
+}

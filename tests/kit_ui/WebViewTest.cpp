@@ -1,0 +1,129 @@
+#include "kit/testing/Testing.h"
+#include "kit/ui/WebView.h"
+
+#include <QCoreApplication>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace kit;
+
+namespace {
+
+// Serves fixed pages on loopback.
+class PageServer : public QObject {
+public:
+    QHash<QString, QByteArray> pages;
+    PageServer() {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = m_server.nextPendingConnection()) {
+                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                    const QByteArray request = s->readAll();
+                    const QString path = QString::fromLatin1(request.split(' ').value(1));
+                    const QByteArray body = pages.value(path);
+                    const QByteArray status = pages.contains(path) ? "200 OK" : "404 Not Found";
+                    s->write("HTTP/1.1 " + status + "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
+                             QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+                    s->disconnectFromHost();
+                });
+                QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            }
+        });
+    }
+    QUrl url(const QString& path) const {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path));
+    }
+
+private:
+    QTcpServer m_server;
+};
+
+struct Loads : WebViewDelegate {
+    int finished = 0, failed = 0;
+    void webViewDidFinishLoad(WebView*) override { ++finished; }
+    void webViewDidFailLoad(WebView*, const QString&) override { ++failed; }
+};
+
+const QByteArray kCaller =
+    "<html><head><title>医生</title></head><body><p>doctor</p><script>"
+    "var t=setInterval(function(){if(window.AppBridge){clearInterval(t);"
+    "AppBridge.goDoctorPage('123');AppBridge.deleteLater&&AppBridge.deleteLater();}},20);"
+    "</script></body></html>";
+
+} // namespace
+
+class RecordingBridge : public QObject {
+    Q_OBJECT
+public:
+    QStringList calls;
+    bool onMainThread = true;
+public slots:
+    void goDoctorPage(const QString& id) {
+        calls << id;
+        onMainThread = onMainThread && QThread::currentThread() == QCoreApplication::instance()->thread();
+    }
+};
+
+TEST(WebView, PageScriptReachesTheBridgeOnAllowedPagesOnly) {
+    PageServer server;
+    server.pages.insert(QStringLiteral("/allowed"), kCaller);
+    server.pages.insert(QStringLiteral("/other"), kCaller);
+    RecordingBridge bridge;
+    Loads loads;
+    WebView web(QRectF(0, 0, 320, 480));
+    web.setDelegate(&loads);
+    web.show();
+    web.installBridge(QStringLiteral("AppBridge"), &bridge);
+    web.setBridgeAllowed([](const QUrl& url) { return url.path() == QLatin1String("/allowed"); });
+
+    web.loadUrl(server.url(QStringLiteral("/allowed")));
+    ASSERT_TRUE(test::waitUntil([&] { return !bridge.calls.isEmpty(); }, 30000));
+    EXPECT_EQ(bridge.calls, QStringList{QStringLiteral("123")});
+    EXPECT_TRUE(bridge.onMainThread);
+    EXPECT_TRUE(web.isBridgeInstalled());
+    EXPECT_EQ(loads.finished, 1);
+    EXPECT_EQ(web.title(), QStringLiteral("医生"));
+    EXPECT_TRUE(test::waitUntil([&] { return web.contentHeight() > 0; }, 10000));
+
+    // A page the predicate refuses: no bridge and no channel to reach it.
+    web.loadUrl(server.url(QStringLiteral("/other")));
+    ASSERT_TRUE(test::waitUntil([&] { return loads.finished == 2; }, 30000));
+    EXPECT_FALSE(web.isBridgeInstalled());
+    QVariant seen;
+    bool answered = false;
+    web.evaluateScript(QStringLiteral("typeof window.AppBridge + ',' + typeof (window.qt && qt.webChannelTransport)"),
+                       [&](const QVariant& v) {
+                           seen = v;
+                           answered = true;
+                       });
+    ASSERT_TRUE(test::waitUntil([&] { return answered; }, 10000));
+    EXPECT_EQ(seen.toString(), QStringLiteral("undefined,undefined"));
+    EXPECT_EQ(bridge.calls.size(), 1);
+    EXPECT_TRUE(web.canGoBack());
+}
+
+TEST(WebView, MarkupScriptsFailuresAndRefusedSchemes) {
+    Loads loads;
+    WebView web(QRectF(0, 0, 320, 200));
+    web.setDelegate(&loads);
+    web.show();
+    web.loadHtml(QStringLiteral("<html><head><title>须知</title></head><body>就诊须知</body></html>"));
+    ASSERT_TRUE(test::waitUntil([&] { return loads.finished == 1; }, 30000));
+    QVariant title, thrown = 1;
+    int answers = 0;
+    web.evaluateScript(QStringLiteral("document.title"), [&](const QVariant& v) { title = v; ++answers; });
+    web.evaluateScript(QStringLiteral("null.x"), [&](const QVariant& v) { thrown = v; ++answers; });
+    ASSERT_TRUE(test::waitUntil([&] { return answers == 2; }, 10000));
+    EXPECT_EQ(title.toString(), QStringLiteral("须知"));
+    EXPECT_FALSE(thrown.isValid());
+    // Only web addresses load.
+    web.loadUrl(QUrl(QStringLiteral("file:///etc/passwd")));
+    EXPECT_EQ(loads.failed, 1);
+    // A server that is not there fails the load.
+    web.loadUrl(QUrl(QStringLiteral("http://127.0.0.1:1/")));
+    ASSERT_TRUE(test::waitUntil([&] { return loads.failed == 2; }, 30000));
+}
+
+#include "WebViewTest.moc"
