@@ -259,3 +259,27 @@ TEST_F(TableFixture, MeasuringRowsWithRealCellsReusesThem) {
     test::drainMain();
     EXPECT_LE(table.findChildren<TableViewCell*>().size(), 16);
 }
+
+TEST_F(TableFixture, PlainHeadersStickToTheTopWhileTheirSectionScrolls) {
+    struct Titled : Rows {
+        QString titleForHeader(TableView*, int section) override { return QStringLiteral("第%1组").arg(section); }
+    } titled;
+    titled.rowsPerSection = {20, 20};
+    table.setDataSource(&titled);
+    table.setDelegate(&titled);
+    table.reloadData();
+    // Section 0: header 0…22, rows to 902; section 1 header at 902.
+    EXPECT_EQ(table.rectForHeader(1), QRectF(0, 902, 320, 22));
+    table.setContentOffset(QPointF(0, 300));
+    auto* h0 = qobject_cast<View*>(table.headerView(0));
+    ASSERT_TRUE(h0);
+    EXPECT_DOUBLE_EQ(h0->frame().y(), 300);   // pinned
+    table.setContentOffset(QPointF(0, 890));   // pushed up by the next header
+    EXPECT_DOUBLE_EQ(h0->frame().y(), 902 - 22);
+    table.setContentOffset(QPointF(0, 1000));
+    auto* h1 = qobject_cast<View*>(table.headerView(1));
+    ASSERT_TRUE(h1);
+    EXPECT_DOUBLE_EQ(h1->frame().y(), 1000);
+    ASSERT_TRUE(h1->findChild<Label*>());
+    EXPECT_EQ(h1->findChild<Label*>()->text(), QStringLiteral("第1组"));
+}
