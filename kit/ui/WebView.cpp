@@ -130,6 +130,7 @@ void WebView::loadUrl(const QUrl& url) {
         if (m_delegate) m_delegate->webViewDidFailLoad(this, QStringLiteral("unsupported URL"));
         return;
     }
+    applyChannel(url);
     m_page->load(url);
 }
 
