@@ -39,7 +39,7 @@ public:
 
     // The scrolled content: subviews go here, in content coordinates.
     View* contentView() const { return m_content; }
-    void addSubview(QWidget* view);
+    void addSubview(QWidget* view) override;
     void insertSubview(QWidget* view, int index);
     void insertSubviewBelow(QWidget* view, QWidget* sibling);
     void insertSubviewAbove(QWidget* view, QWidget* sibling);

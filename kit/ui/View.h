@@ -46,7 +46,7 @@ public:
     void setCenter(const QPointF& c);
 
     // Hierarchy. Subviews are ordered back to front.
-    void addSubview(QWidget* view);
+    virtual void addSubview(QWidget* view);
     void insertSubview(QWidget* view, int index);
     void insertSubviewBelow(QWidget* view, QWidget* sibling);
     void insertSubviewAbove(QWidget* view, QWidget* sibling);
