@@ -93,7 +93,20 @@ TEST_F(VersionCheckerTest, OptionalAlertShowsVersionAndNotesAndOffersTheDownload
 }
 
 TEST_F(VersionCheckerTest, ForcedUpdateClosesBothClientsAndOffersOnlyLeavingOrTheDownload) {
-    check("1.0", R"({"code":0,"lowestVersion":"2.0","versionName":"2.1","downUrl":"https://dl.test/app"})");
+    // A request still out when the check decides is cancelled.
+    stub->handler = [](const StubRequest& r) {
+        StubReply reply = json(R"({"code":0,"lowestVersion":"2.0","versionName":"2.1","downUrl":"https://dl.test/app"})");
+        reply.hold = r.path() == "/pending.json";
+        return reply;
+    };
+    auto pending = std::make_shared<Call>();
+    net::VantoroHttpClient::shareClient().POST("/pending.json", QVariantMap{}, recorder(pending));
+    ASSERT_TRUE(waitRequests(1));
+    kit::Bundle::setInfoValue("CFBundleShortVersionString", "1.0");
+    app::AppHooks::startVersionCheck()();
+    ASSERT_TRUE(kit::test::waitUntil([&] { return !ui.alerts.isEmpty(); }));
+    ASSERT_TRUE(wait(pending));
+    EXPECT_EQ(pending->result->codeValue(), -9999);
     ASSERT_EQ(ui.alerts.size(), 1);
     const AlertRecord alert = ui.alerts[0];
     EXPECT_EQ(alert.message, QString("您的版本过低,已经无法使用,请立即更新!"));
