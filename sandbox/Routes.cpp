@@ -1,6 +1,6 @@
 #include "Routes.h"
 
-#include <QtGlobal>
+#include "PushProtocol.h"
 
 namespace sandbox {
 
@@ -16,7 +16,7 @@ void registerControlRoutes(HttpRoutes& routes) {
 void registerPushProtocol(Sandbox& sandbox) {
     // The frame plumbing beats and acknowledges by itself; message types
     // get their handlers here.
-    Q_UNUSED(sandbox);
+    installPushProtocol(sandbox);
 }
 
 } // namespace sandbox

@@ -6,6 +6,26 @@
 
 namespace app {
 
+std::function<void()>& AppHooks::dismissProgress() {
+    static std::function<void()> f;
+    return f;
+}
+
+std::function<void(const QString&, double)>& AppHooks::showProgressError() {
+    static std::function<void(const QString&, double)> f;
+    return f;
+}
+
+std::function<void()>& AppHooks::startMapManager() {
+    static std::function<void()> f;
+    return f;
+}
+
+std::function<void(const QString&)>& AppHooks::registerMessagingApp() {
+    static std::function<void(const QString&)> f;
+    return f;
+}
+
 std::function<void(const QString&, const QVariantMap&)>& AppHooks::gotoPage() {
     static std::function<void(const QString&, const QVariantMap&)> f;
     return f;

@@ -10,6 +10,15 @@
 namespace app {
 
 struct AppHooks {
+    // Progress view: hide it (a screen's will-disappear duty), and show an
+    // error text after a delay in seconds.
+    static std::function<void()>& dismissProgress();
+    static std::function<void(const QString& text, double delay)>& showProgressError();
+    // Outside services started by the launch sequence: the map kit's
+    // manager, and the messaging platform's application id.
+    static std::function<void()>& startMapManager();
+    static std::function<void(const QString& appId)>& registerMessagingApp();
+
     // Page router: open a page by id with parameters (go-to-page).
     static std::function<void(const QString& pageId, const QVariantMap& params)>& gotoPage();
     // Page router: back to the current stack's root (or the first tab when
