@@ -41,22 +41,38 @@ std::function<void()>& AppHooks::gotoBackPage() {
     return f;
 }
 
+namespace {
+
+void cancelLastOfBothClients() {
+    net::VantoroHttpClient::shareClient().cancelLastRequestOperation();
+    net::VantoroHttpClientNew::shareClient().cancelLastRequestOperation();
+}
+
+void startTheVersionCheck() { VersionChecker::shared().startVersionCheck(); }
+
+void remindOfTheForcedUpdate() { VersionChecker::shared().applicationDidBecomeActive(); }
+
+} // namespace
+
 std::function<void()>& AppHooks::cancelLastMainRequests() {
-    static std::function<void()> f = [] {
-        net::VantoroHttpClient::shareClient().cancelLastRequestOperation();
-        net::VantoroHttpClientNew::shareClient().cancelLastRequestOperation();
-    };
+    static std::function<void()> f = cancelLastOfBothClients;
     return f;
 }
 
 std::function<void()>& AppHooks::startVersionCheck() {
-    static std::function<void()> f = [] { VersionChecker::shared().startVersionCheck(); };
+    static std::function<void()> f = startTheVersionCheck;
     return f;
 }
 
 std::function<void()>& AppHooks::versionCheckDidBecomeActive() {
-    static std::function<void()> f = [] { VersionChecker::shared().applicationDidBecomeActive(); };
+    static std::function<void()> f = remindOfTheForcedUpdate;
     return f;
+}
+
+void AppHooks::restoreClientHooks() {
+    cancelLastMainRequests() = cancelLastOfBothClients;
+    startVersionCheck() = startTheVersionCheck;
+    versionCheckDidBecomeActive() = remindOfTheForcedUpdate;
 }
 
 } // namespace app

@@ -34,6 +34,11 @@ struct AppHooks {
     // Version check: the forced-update reminder, run by the application
     // delegate each time the application becomes active.
     static std::function<void()>& versionCheckDidBecomeActive();
+
+    // Puts back what the HTTP clients and the version check fill in
+    // (cancelling, the version check and its reminder); tests that replaced
+    // them call it.
+    static void restoreClientHooks();
 };
 
 } // namespace app

@@ -51,7 +51,7 @@ QString Encoding::URLDecodedString(const QString& text) {
     QByteArray bytes;
     bytes.reserve(in.size());
     for (qsizetype i = 0; i < in.size(); ++i) {
-        if (in[i] == '%' && i + 2 < in.size() + 0 && hexDigit(in[i + 1]) >= 0 && hexDigit(in[i + 2]) >= 0) {
+        if (in[i] == '%' && i + 2 < in.size() && hexDigit(in[i + 1]) >= 0 && hexDigit(in[i + 2]) >= 0) {
             bytes += char(hexDigit(in[i + 1]) * 16 + hexDigit(in[i + 2]));
             i += 2;
         } else {

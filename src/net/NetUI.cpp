@@ -12,6 +12,16 @@ bool isWebAddress(const QUrl& url) {
     return url.isValid() && (scheme == "http" || scheme == "https") && !url.host().isEmpty();
 }
 
+// Until the app's own alert view is hooked in, the system alert stands in
+// with the same buttons.
+void alertView(const QString& title, const QString& message, const QString& leftTitle, const QString& rightTitle,
+               NetUI::Action leftAction, NetUI::Action rightAction) {
+    auto* alert = new kit::AlertController(title, message);
+    if (!leftTitle.isEmpty()) alert->addAction(leftTitle, kit::AlertAction::Style::Cancel, std::move(leftAction));
+    if (!rightTitle.isEmpty()) alert->addAction(rightTitle, kit::AlertAction::Style::Default, std::move(rightAction));
+    alert->show();
+}
+
 void systemAlert(const QString& title, const QString& message, const QString& button) {
     kit::AlertController::make(title, message, button)->show();
 }
@@ -26,7 +36,8 @@ void systemExit(int status) { kit::Application::shared().exitProcess(status); }
 
 std::function<void(const QString&, const QString&, const QString&, const QString&, NetUI::Action,
                    NetUI::Action)>& NetUI::showAlertView() {
-    static std::function<void(const QString&, const QString&, const QString&, const QString&, Action, Action)> f;
+    static std::function<void(const QString&, const QString&, const QString&, const QString&, Action, Action)> f =
+        alertView;
     return f;
 }
 
@@ -74,7 +85,7 @@ bool NetUI::openNetworkAddress(const QString& address) {
 }
 
 void NetUI::reset() {
-    showAlertView() = nullptr;
+    showAlertView() = alertView;
     showSystemAlert() = systemAlert;
     showError() = nullptr;
     showSuccess() = nullptr;

@@ -1,8 +1,9 @@
 #pragma once
 // What the back-end clients and the version checks show or open. The system
-// alert, the URL opener and the process exit default to the platform's; the
-// app's own alert view and the progress view are filled by the screens layer
-// at start-up. Tests fill all of them with recorders.
+// alert, the URL opener and the process exit default to the platform's, the
+// app's alert view to a system alert with the same buttons; the screens layer
+// puts in the app's own alert view and the progress view at start-up. Tests
+// fill all of them with recorders.
 
 #include <QString>
 #include <QUrl>
@@ -15,7 +16,7 @@ struct NetUI {
 
     // The app's own alert view: optional title, message, a left (cancel-style)
     // and a right (default-style) button, each shown only when titled; a
-    // button runs its action and closes the alert.
+    // button runs its action and closes the alert (default: a system alert).
     static std::function<void(const QString& title, const QString& message,
                               const QString& leftTitle, const QString& rightTitle,
                               Action leftAction, Action rightAction)>& showAlertView();

@@ -37,6 +37,7 @@ void CoreFixture::SetUp() {
     kit::Settings::set("storeLookupURL", stub->baseUrl().toString());
     kit::Settings::set("storeId", "925190111");
 
+    app::AppHooks::restoreClientHooks();
     app::AppHooks::gotoPage() = [this](const QString& page, const QVariantMap&) { ui.pages << page; };
     app::AppHooks::gotoBackPage() = [this] { ui.pages << "<"; };
     net::NetUI::showError() = [this](const QString& t) { ui.errors << t; };

@@ -218,3 +218,20 @@ TEST_F(UserCenterSandboxTest, UploadsArriveSignedAndAnswerTheirFiles) {
     EXPECT_EQ(files[0]->fileExt, QString("png"));
     EXPECT_FALSE(files[0]->fileHostUrl.isEmpty());
 }
+
+TEST_F(UserCenterSandboxTest, AVersionTooLowUploadRunsTheStoreCheck) {
+    kit::Bundle::setInfoValue("CFBundleVersion", "1.0");
+    backend->control("POST", "/ctl/store", QVariantMap{{"version", "2.10"}, {"trackViewUrl", "https://store.example.test/app/2"}});
+    backend->control("POST", "/ctl/version", QVariantMap{{"lowestVersion", "9.0"}, {"enforceLowest", true}});
+    net::UploadImageTask task;
+    auto call = std::make_shared<Call>();
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    task.startTaskWithParams({{"upload", image}}, recorder(call));
+    ASSERT_TRUE(wait(call));
+    EXPECT_EQ(call->result->codeValue(), -4);
+    ASSERT_TRUE(kit::test::waitUntil([&] { return !ui.alerts.isEmpty(); }));
+    EXPECT_EQ(ui.alerts[0].title, QString("提醒"));
+    ui.alerts[0].press("现在更新");
+    EXPECT_EQ(ui.opened, QList<QUrl>{QUrl("https://store.example.test/app/2")});
+}

@@ -4,6 +4,7 @@
 #include "CoreFixture.h"
 #include "TestKeys.h"
 
+#include "app/AppHooks.h"
 #include "net/Encoding.h"
 #include "net/NetUI.h"
 #include "net/RequestError.h"
@@ -243,4 +244,20 @@ TEST_F(VantoroHttpClientTest, TheSignedInElsewhereAlertIsTheSystemAlertByDefault
     EXPECT_EQ(history[0].buttons, QStringList{"好"});
     EXPECT_TRUE(history[0].message.startsWith("你的账号已经在其他设备登录"));
     kit::AlertController::resetAll();
+}
+
+TEST_F(VantoroHttpClientTest, AScreenLeavingCancelsTheLastRequestOfBothMainClients) {
+    stub->handler = [](const StubRequest&) { StubReply r; r.hold = true; return r; };
+    CallPtr first = post(VantoroHttpClient::shareClient(), "/1.json");
+    CallPtr last = post(VantoroHttpClient::shareClient(), "/2.json");
+    CallPtr second = post(VantoroHttpClientNew::shareClient(), "/3.json");
+    ASSERT_TRUE(waitRequests(3));
+    app::AppHooks::cancelLastMainRequests()();
+    ASSERT_TRUE(wait(last) && wait(second));
+    EXPECT_EQ(last->result->codeValue(), -9999);
+    EXPECT_EQ(second->result->codeValue(), -9999);
+    EXPECT_FALSE(first->done());
+    stub->release();
+    ASSERT_TRUE(wait(first));
+    EXPECT_EQ(first->result->codeValue(), 0);
 }

@@ -13,6 +13,7 @@
 
 #include "kit/foundation/Bundle.h"
 #include "kit/testing/Testing.h"
+#include "kit/ui/AlertController.h"
 #include "kit/ui/Application.h"
 
 using namespace coretest;
@@ -93,7 +94,20 @@ TEST_F(VersionCheckerTest, OptionalAlertShowsVersionAndNotesAndOffersTheDownload
 }
 
 TEST_F(VersionCheckerTest, ForcedUpdateClosesBothClientsAndOffersOnlyLeavingOrTheDownload) {
-    check("1.0", R"({"code":0,"lowestVersion":"2.0","versionName":"2.1","downUrl":"https://dl.test/app"})");
+    // A request still out when the check decides is cancelled.
+    stub->handler = [](const StubRequest& r) {
+        StubReply reply = json(R"({"code":0,"lowestVersion":"2.0","versionName":"2.1","downUrl":"https://dl.test/app"})");
+        reply.hold = r.path() == "/pending.json";
+        return reply;
+    };
+    auto pending = std::make_shared<Call>();
+    net::VantoroHttpClient::shareClient().POST("/pending.json", QVariantMap{}, recorder(pending));
+    ASSERT_TRUE(waitRequests(1));
+    kit::Bundle::setInfoValue("CFBundleShortVersionString", "1.0");
+    app::AppHooks::startVersionCheck()();
+    ASSERT_TRUE(kit::test::waitUntil([&] { return !ui.alerts.isEmpty(); }));
+    ASSERT_TRUE(wait(pending));
+    EXPECT_EQ(pending->result->codeValue(), -9999);
     ASSERT_EQ(ui.alerts.size(), 1);
     const AlertRecord alert = ui.alerts[0];
     EXPECT_EQ(alert.message, QString("您的版本过低,已经无法使用,请立即更新!"));
@@ -189,14 +203,16 @@ TEST_F(VersionCheckerTest, TheDownloadGoesToTheApplicationsOpenerByDefault) {
     net::NetUI::openURL() = nullptr;
     net::NetUI::exitProcess() = nullptr;
     net::NetUI::reset();
-    net::NetUI::showAlertView() = [this](const QString& title, const QString& message, const QString& left,
-                                         const QString& right, net::NetUI::Action l, net::NetUI::Action r) {
-        ui.alerts.append({title, message, left, right, l, r});
-    };
+    kit::AlertController::resetAll();
     check("1.0", R"({"code":0,"lowestVersion":"2.0","downUrl":"https://dl.test/app"})");
-    ASSERT_EQ(ui.alerts.size(), 1);
-    ui.alerts[0].press("下载");
-    ui.alerts[0].press("退出");
+    ASSERT_TRUE(kit::AlertController::topAlert());
+    EXPECT_EQ(kit::AlertController::topAlert()->title(), QString("提示"));
+    EXPECT_EQ(kit::AlertController::topAlert()->buttonTitles(), (QStringList{"退出", "下载"}));
+    ASSERT_TRUE(kit::AlertController::topAlert()->pressButton("下载"));
+    app::AppHooks::versionCheckDidBecomeActive()();
+    ASSERT_TRUE(kit::AlertController::topAlert());
+    ASSERT_TRUE(kit::AlertController::topAlert()->pressButton("退出"));
+    kit::AlertController::resetAll();
     const auto opened = kit::Application::shared().openedURLs();
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].text, QString("https://dl.test/app"));
