@@ -41,7 +41,7 @@ PageManager* PageManager::shareInstance() {
     return m.get();
 }
 
-void PageManager::resetForTesting() { instance().reset(); }
+void PageManager::destroyInstance() { instance().reset(); }
 
 PageManager::PageManager() {
     kit::NotificationCenter::defaultCenter().addObserver(

@@ -224,6 +224,7 @@ TEST_F(PageManagerTest, MemoryWarningKeepsOnlyScreensStillOnAStack) {
 }
 
 TEST_F(PageManagerTest, TabTapsRefuseTheSelectedAndEmptyStacks) {
+    const auto saved = app::AppHooks::showProgressError();
     QStringList errors;
     app::AppHooks::showProgressError() = [&](const QString& text, double delay) {
         errors << QStringLiteral("%1@%2").arg(text).arg(delay);
@@ -239,18 +240,20 @@ TEST_F(PageManagerTest, TabTapsRefuseTheSelectedAndEmptyStacks) {
     kit::test::advance(1);
     EXPECT_EQ(current(), "two");
     EXPECT_EQ(top(), "Q1");
-    app::AppHooks::showProgressError() = nullptr;
+    app::AppHooks::showProgressError() = saved;
 }
 
 TEST_F(PageManagerTest, LeavingAScreenCancelsTheLastRequestsAndHidesTheProgressView) {
+    const auto savedCancel = app::AppHooks::cancelLastMainRequests();
+    const auto savedDismiss = app::AppHooks::dismissProgress();
     int cancels = 0, dismissals = 0;
     app::AppHooks::cancelLastMainRequests() = [&] { ++cancels; };
     app::AppHooks::dismissProgress() = [&] { ++dismissals; };
     go("P2");
     EXPECT_EQ(cancels, 1);
     EXPECT_EQ(dismissals, 1);
-    app::AppHooks::cancelLastMainRequests() = nullptr;
-    app::AppHooks::dismissProgress() = nullptr;
+    app::AppHooks::cancelLastMainRequests() = savedCancel;
+    app::AppHooks::dismissProgress() = savedDismiss;
 }
 
 TEST_F(PageManagerTest, SnapshotSwipeBackKeepsOneSnapshotPerPushWhileOn) {
