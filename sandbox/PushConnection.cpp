@@ -25,6 +25,11 @@ void PushConnection::send(const PushFrame& frame) { sendRaw(frame.encode()); }
 
 void PushConnection::sendBeat() { sendRaw(PushFrame::beat()); }
 
+void PushConnection::beat() {
+    m_beatOutstanding = true;
+    sendBeat();
+}
+
 void PushConnection::sendRaw(const QByteArray& bytes) {
     if (!isOpen()) return;
     m_socket->write(bytes);
@@ -52,7 +57,10 @@ bool PushConnection::cutFrames() {
         const quint32 length = qFromBigEndian<quint32>(p);
         if (length == PushFrame::kBeatLength) {
             m_buffer.remove(0, 4);
-            sendBeat();
+            // Both sides answer beats: answering the answer to our own beat
+            // would bounce beats back and forth without end.
+            if (m_beatOutstanding) m_beatOutstanding = false;
+            else sendBeat();
             emit beatReceived(this);
             continue;
         }

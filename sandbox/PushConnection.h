@@ -1,10 +1,10 @@
 #pragma once
 // One client of the push server: cuts frames and beats out of the stream
 // (a frame may arrive in pieces, several in one read), answers each beat
-// with a beat, acknowledges frames of qos 0x40 and above, and hands every
-// frame to the server. A length below 15 (other than a beat), a header
-// length outside 15..messageLength or a frame over the size cap drops the
-// connection.
+// with a beat (but not the answer to its own beat), acknowledges frames of
+// qos 0x40 and above, and hands every frame to the server. A length below
+// 15 (other than a beat), a header length outside 15..messageLength or a
+// frame over the size cap drops the connection.
 
 #include "PushFrame.h"
 
@@ -26,7 +26,10 @@ public:
     bool isOpen() const;
 
     void send(const PushFrame& frame);
+    // A beat in answer to the client's.
     void sendBeat();
+    // The server's own beat; the client's answer to it is not answered again.
+    void beat();
     // Bytes exactly as given (split frames, odd lengths ...).
     void sendRaw(const QByteArray& bytes);
     void close();
@@ -51,6 +54,7 @@ private:
     QVariantMap m_state;
     qint64 m_lastActivityMs = 0;
     bool m_closed = false;
+    bool m_beatOutstanding = false;
 };
 
 } // namespace sandbox

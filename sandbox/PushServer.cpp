@@ -77,7 +77,7 @@ void PushServer::onFrame(PushConnection* connection, const PushFrame& frame) {
 
 void PushServer::beatAll() {
     const auto all = m_connections.values();
-    for (PushConnection* c : all) c->sendBeat();
+    for (PushConnection* c : all) c->beat();
 }
 
 } // namespace sandbox

@@ -1,11 +1,12 @@
 #include "Routes.h"
 
-#include <QtGlobal>
+#include "PushProtocol.h"
 
 namespace sandbox {
 
 void registerApiRoutes(ApiRoutes& routes) {
     registerHospitalApi(routes);
+    registerCoreApi(routes);
 }
 
 void registerControlRoutes(HttpRoutes& routes) {
@@ -15,7 +16,7 @@ void registerControlRoutes(HttpRoutes& routes) {
 void registerPushProtocol(Sandbox& sandbox) {
     // The frame plumbing beats and acknowledges by itself; message types
     // get their handlers here.
-    Q_UNUSED(sandbox);
+    installPushProtocol(sandbox);
 }
 
 } // namespace sandbox

@@ -1,4 +1,5 @@
 #include "UiTesting.h"
+#include "ControlTesting.h"
 
 #include "Testing.h"
 
@@ -256,6 +257,7 @@ QList<QString> openedURLTexts() {
 QList<int> badgeHistory() { return Application::shared().badgeHistory(); }
 
 void resetUi() {
+    resetControls();
     Application::shared().resetForTesting();
     ViewController::resetPresentationsForTesting();
 }

@@ -1,5 +1,9 @@
 #include "AppHooks.h"
 
+#include "app/VersionChecker.h"
+#include "net/VantoroHttpClient.h"
+#include "net/VantoroHttpClientNew.h"
+
 namespace app {
 
 std::function<void()>& AppHooks::dismissProgress() {
@@ -38,17 +42,20 @@ std::function<void()>& AppHooks::gotoBackPage() {
 }
 
 std::function<void()>& AppHooks::cancelLastMainRequests() {
-    static std::function<void()> f;
+    static std::function<void()> f = [] {
+        net::VantoroHttpClient::shareClient().cancelLastRequestOperation();
+        net::VantoroHttpClientNew::shareClient().cancelLastRequestOperation();
+    };
     return f;
 }
 
 std::function<void()>& AppHooks::startVersionCheck() {
-    static std::function<void()> f;
+    static std::function<void()> f = [] { VersionChecker::shared().startVersionCheck(); };
     return f;
 }
 
 std::function<void()>& AppHooks::versionCheckDidBecomeActive() {
-    static std::function<void()> f;
+    static std::function<void()> f = [] { VersionChecker::shared().applicationDidBecomeActive(); };
     return f;
 }
 

@@ -1,0 +1,317 @@
+#include "NBAdapter.h"
+
+#include "NBAutoBeatModule.h"
+#include "NBAutoReconnectModule.h"
+#include "NBPushModule.h"
+#include "NBStream.h"
+#include "NBSystemNoticeModule.h"
+#include "NBUserModule.h"
+#include "NubixPushManager.h"
+#include "PushSession.h"
+
+#include "kit/foundation/Bundle.h"
+#include "kit/foundation/Clock.h"
+#include "kit/foundation/UserDefaults.h"
+
+namespace {
+
+// The application id; the push server knows the app's connections by it.
+const char* const kResource = "u_xtr_hxzwzza_neenjxrz";
+
+std::mutex g_instanceMutex;
+std::shared_ptr<NBAdapter>& instance() {
+    static std::shared_ptr<NBAdapter> adapter;
+    return adapter;
+}
+
+} // namespace
+
+QString NBAdapter::didEnterBackgroundNotification() { return QStringLiteral("ApplicationDidEnterBackgroundNotification"); }
+QString NBAdapter::didBecomeActiveNotification() { return QStringLiteral("ApplicationDidBecomeActiveNotification"); }
+
+std::shared_ptr<NBAdapter> NBAdapter::sharedInstance() {
+    std::lock_guard lock(g_instanceMutex);
+    auto& adapter = instance();
+    if (!adapter) {
+        adapter.reset(new NBAdapter());
+        adapter->installNotifications();
+    }
+    return adapter;
+}
+
+void NBAdapter::resetForTesting() {
+    std::shared_ptr<NBAdapter> adapter;
+    {
+        std::lock_guard lock(g_instanceMutex);
+        adapter.swap(instance());
+    }
+    if (!adapter) return;
+    adapter->uninstallNotifications();
+    adapter->teardownStream();
+}
+
+NBAdapter::NBAdapter() = default;
+
+NBAdapter::~NBAdapter() = default;
+
+void NBAdapter::installNotifications() {
+    auto& center = kit::NotificationCenter::defaultCenter();
+    std::weak_ptr<NBAdapter> weak = weak_from_this();
+    m_backgroundObserver = kit::ObserverToken(center.addObserver(didEnterBackgroundNotification(), [weak](const kit::Notification&) {
+        if (auto self = weak.lock()) self->applicationDidEnterBackground();
+    }));
+    m_loginObserver = kit::ObserverToken(center.addObserver(loginNotification(), [weak](const kit::Notification&) {
+        if (auto self = weak.lock()) self->loginNBUser();
+    }));
+    m_logoutObserver = kit::ObserverToken(center.addObserver(logoutNotification(), [weak](const kit::Notification&) {
+        if (auto self = weak.lock()) self->systemDidLogoutSuccessfully();
+    }));
+}
+
+void NBAdapter::uninstallNotifications() {
+    m_backgroundObserver.reset();
+    m_loginObserver.reset();
+    m_logoutObserver.reset();
+    m_activeObserver.reset();
+}
+
+void NBAdapter::applicationDidEnterBackground() {
+    // Coming back to the foreground reconnects, from the first trip on.
+    if (!m_activeObserver.id()) {
+        std::weak_ptr<NBAdapter> weak = weak_from_this();
+        m_activeObserver = kit::ObserverToken(kit::NotificationCenter::defaultCenter().addObserver(
+            didBecomeActiveNotification(), [weak](const kit::Notification&) {
+                if (auto self = weak.lock()) self->applicationDidBecomeActive();
+            }));
+    }
+    disconnect();
+}
+
+void NBAdapter::applicationDidBecomeActive() { connect(); }
+
+void NBAdapter::loginNBUser() { connect(); }
+
+void NBAdapter::systemDidLogoutSuccessfully() {
+    if (auto module = userModule()) module->loginOut();
+}
+
+std::shared_ptr<NBStream> NBAdapter::initStream() {
+    auto stream = NBStream::create();
+    stream->addDelegate(shared_from_this(), &stream->nubixQueue());
+    std::lock_guard lock(m_mutex);
+    m_stream = stream;
+    return stream;
+}
+
+void NBAdapter::setupNBStream() { initStream(); }
+
+void NBAdapter::connect() {
+    auto s = stream();
+    if (!s) s = initStream();
+    s->connectHost(kit::Settings::string(QStringLiteral("pushHost")),
+                   kit::Settings::integer(QStringLiteral("pushPort"), kDefaultPort));
+}
+
+void NBAdapter::disconnect() {
+    auto s = stream();
+    if (s && s->isConnected()) s->disconnect();
+}
+
+void NBAdapter::shouldReconnect() {
+    disconnect();
+    std::weak_ptr<NBAdapter> weak = weak_from_this();
+    kit::after(1.0, [weak] {
+        if (auto self = weak.lock()) self->connect();
+    });
+}
+
+std::shared_ptr<NubixPushManager> NBAdapter::nubixPushManager() {
+    std::lock_guard lock(m_mutex);
+    if (!m_pushManager) m_pushManager = std::make_shared<NubixPushManager>();
+    return m_pushManager;
+}
+
+std::shared_ptr<NBAutoReconnectModule> NBAdapter::nbAutoReconnectModule() const {
+    std::lock_guard lock(m_mutex);
+    return m_reconnectModule;
+}
+
+void NBAdapter::setNbAutoReconnectModule(const std::shared_ptr<NBAutoReconnectModule>& module) {
+    std::lock_guard lock(m_mutex);
+    m_reconnectModule = module;
+}
+
+std::shared_ptr<NBStream> NBAdapter::stream() const {
+    std::lock_guard lock(m_mutex);
+    return m_stream;
+}
+
+std::shared_ptr<NBUserModule> NBAdapter::userModule() const {
+    std::lock_guard lock(m_mutex);
+    return m_userModule;
+}
+
+std::shared_ptr<NBPushModule> NBAdapter::pushModule() const {
+    std::lock_guard lock(m_mutex);
+    return m_pushModule;
+}
+
+std::shared_ptr<NBSystemNoticeModule> NBAdapter::systemNoticeModule() const {
+    std::lock_guard lock(m_mutex);
+    return m_systemNoticeModule;
+}
+
+bool NBAdapter::hasBeatModule() const {
+    std::lock_guard lock(m_mutex);
+    return bool(m_beatModule);
+}
+
+void NBAdapter::nbStreamDidConnect(const std::shared_ptr<NBStream>& s) {
+    if (!s || s != stream()) return;
+    std::weak_ptr<NBAdapter> weak = weak_from_this();
+    s->nubixQueue().async([weak, s] {
+        if (auto self = weak.lock()) self->addNonAuthenticateModules(s);
+    });
+}
+
+void NBAdapter::addNonAuthenticateModules(const std::shared_ptr<NBStream>& s) {
+    if (s != stream()) return;   // torn down meanwhile
+    auto beat = std::make_shared<NBAutoBeatModule>();
+    beat->activate(s);
+
+    std::shared_ptr<NBAutoReconnectModule> reconnect;
+    {
+        std::lock_guard lock(m_mutex);
+        m_beatModule = beat;
+        if (!m_reconnectModule) {
+            reconnect = NBAutoReconnectModule::make();
+            reconnect->setAttemptReconnectTimes(kReconnectAttempts);
+            reconnect->setMaxFreeInterval(kMaxFreeInterval);
+            m_reconnectModule = reconnect;
+        }
+    }
+    if (reconnect) reconnect->activate(s);
+
+    const PushSession::Info session = PushSession::current();
+    auto login = std::make_shared<NBUserModule>();
+    login->setToken(session.authToken);
+    login->setUid(session.userId);
+    login->setResource(QString::fromLatin1(kResource));
+    const QString pushToken = kit::UserDefaults::standard().stringForKey(QStringLiteral("pushtoken"));
+    if (!pushToken.isNull()) login->setDeviceToken(pushToken);
+    login->setNbUserModuleDelegate(std::static_pointer_cast<NBUserModuleDelegate>(shared_from_this()));
+    {
+        std::lock_guard lock(m_mutex);
+        m_userModule = login;
+    }
+    login->activate(s);
+    login->manualLogin();
+}
+
+void NBAdapter::nbUserModuleDidAuthenticate(NBUserModule& module, const std::shared_ptr<NBResponse>&) {
+    auto s = stream();
+    if (!s || module.nbStream() != s) return;
+    std::weak_ptr<NBAdapter> weak = weak_from_this();
+    s->nubixQueue().sync([weak, s] {
+        if (auto self = weak.lock()) self->addAuthenticateModules(s);
+    });
+}
+
+void NBAdapter::addAuthenticateModules(const std::shared_ptr<NBStream>& s) {
+    if (s != stream()) return;
+    std::shared_ptr<NBPushModule> push;
+    std::shared_ptr<NBSystemNoticeModule> notices;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_pushModule) push = m_pushModule = std::make_shared<NBPushModule>();
+        if (!m_systemNoticeModule) notices = m_systemNoticeModule = std::make_shared<NBSystemNoticeModule>();
+    }
+    if (push) {
+        push->activate(s);
+        nubixPushManager()->setPushModule(push);
+    }
+    if (notices) {
+        notices->activate(s);
+        nubixPushManager()->setSystemNoticeModule(notices);
+    }
+}
+
+void NBAdapter::nbUserModuleDidLoginOut(NBUserModule&, const std::shared_ptr<NBResponse>&) { disconnect(); }
+
+void NBAdapter::nbUserModuleDidNotLoginOut(NBUserModule&, const std::shared_ptr<NBResponse>&) { disconnect(); }
+
+void NBAdapter::nbStreamDidDisconnect(const std::shared_ptr<NBStream>& s, const std::optional<NBError>&) {
+    if (!s || s != stream()) return;
+    std::weak_ptr<NBAdapter> weak = weak_from_this();
+    s->nubixQueue().async([weak, s] {
+        auto self = weak.lock();
+        if (!self || s != self->stream()) return;
+        self->removeNonAuthenticateModules();
+        self->removeAuthenticateModules();
+    });
+}
+
+void NBAdapter::removeNonAuthenticateModules() {
+    std::shared_ptr<NBUserModule> login;
+    std::shared_ptr<NBAutoBeatModule> beat;
+    {
+        std::lock_guard lock(m_mutex);
+        login.swap(m_userModule);
+        beat.swap(m_beatModule);
+    }
+    if (login) login->deactivate();
+    if (beat) beat->deactivate();
+}
+
+void NBAdapter::removeAuthenticateModules() {
+    std::shared_ptr<NBPushModule> push;
+    std::shared_ptr<NBSystemNoticeModule> notices;
+    std::shared_ptr<NubixPushManager> manager;
+    {
+        std::lock_guard lock(m_mutex);
+        push.swap(m_pushModule);
+        notices.swap(m_systemNoticeModule);
+        manager.swap(m_pushManager);
+    }
+    if (push) push->deactivate();
+    if (notices) notices->deactivate();
+    if (manager) manager->detachModules();
+}
+
+void NBAdapter::removeAllActivatedModules() {
+    std::shared_ptr<NBAutoReconnectModule> reconnect;
+    {
+        std::lock_guard lock(m_mutex);
+        reconnect.swap(m_reconnectModule);
+    }
+    if (reconnect) {
+        reconnect->deactivate();
+        reconnect->teardownNetworkMonitoring();
+        reconnect->cancelReconnectTimer();
+    }
+    removeNonAuthenticateModules();
+    removeAuthenticateModules();
+}
+
+void NBAdapter::nbUserModuleDidRemoteLogin(NBUserModule& module) {
+    auto s = stream();
+    if (!s || module.nbStream() != s) return;
+    std::weak_ptr<NBAdapter> weak = weak_from_this();
+    s->nubixQueue().sync([weak] {
+        if (auto self = weak.lock()) self->teardownStream();
+    });
+    doSomethingForLoginRemotely();
+}
+
+void NBAdapter::teardownStream() {
+    std::shared_ptr<NBStream> s;
+    {
+        std::lock_guard lock(m_mutex);
+        s.swap(m_stream);
+    }
+    if (s) s->removeDelegate(this);
+    removeAllActivatedModules();
+    // The old connection goes with its stream: nothing may arrive on it for
+    // the account any more.
+    if (s) s->disconnect();
+}

@@ -1,0 +1,100 @@
+#pragma once
+// Ties the push client to the application: owns the one push stream and its
+// modules, connects when the home page announces a loaded profile and when
+// the application returns to the foreground, disconnects in the background,
+// logs the signed-in user in after every connection, adds the push and
+// system-notice modules once the login is accepted, logs out at sign-out, and
+// tears everything down when the account has logged in elsewhere.
+
+#include "NBStreamDelegate.h"
+#include "NBUserModuleDelegate.h"
+
+#include "kit/foundation/NotificationCenter.h"
+
+#include <QString>
+#include <memory>
+#include <mutex>
+
+class NBAutoBeatModule;
+class NBAutoReconnectModule;
+class NBPushModule;
+class NBSystemNoticeModule;
+class NBUserModule;
+class NubixPushManager;
+
+class NBAdapter : public NBStreamDelegate,
+                  public NBUserModuleDelegate,
+                  public std::enable_shared_from_this<NBAdapter> {
+public:
+    static constexpr int kReconnectAttempts = 5;
+    static constexpr double kMaxFreeInterval = 200.0;
+    static constexpr int kDefaultPort = 7001;
+
+    static QString loginNotification() { return QStringLiteral("loginNubixNotification"); }
+    static QString logoutNotification() { return QStringLiteral("LoginOutSuccessfullyNotification"); }
+    static QString didEnterBackgroundNotification();
+    static QString didBecomeActiveNotification();
+
+    static std::shared_ptr<NBAdapter> sharedInstance();
+    // Tests: tears the adapter down; the next sharedInstance() is a new one.
+    static void resetForTesting();
+
+    ~NBAdapter() override;
+
+    void setupNBStream();
+    void connect();
+    void disconnect();
+    void shouldReconnect();
+
+    std::shared_ptr<NubixPushManager> nubixPushManager();
+    std::shared_ptr<NBAutoReconnectModule> nbAutoReconnectModule() const;
+    void setNbAutoReconnectModule(const std::shared_ptr<NBAutoReconnectModule>& module);
+
+    // What the adapter holds now (tests and diagnostics).
+    std::shared_ptr<NBStream> stream() const;
+    std::shared_ptr<NBUserModule> userModule() const;
+    std::shared_ptr<NBPushModule> pushModule() const;
+    std::shared_ptr<NBSystemNoticeModule> systemNoticeModule() const;
+    bool hasBeatModule() const;
+
+    // Stream reports (on the stream's queue).
+    void nbStreamDidConnect(const std::shared_ptr<NBStream>& stream) override;
+    void nbStreamDidDisconnect(const std::shared_ptr<NBStream>& stream, const std::optional<NBError>& error) override;
+    // Login module reports.
+    void nbUserModuleDidAuthenticate(NBUserModule& module, const std::shared_ptr<NBResponse>& response) override;
+    void nbUserModuleDidLoginOut(NBUserModule& module, const std::shared_ptr<NBResponse>& response) override;
+    void nbUserModuleDidNotLoginOut(NBUserModule& module, const std::shared_ptr<NBResponse>& response) override;
+    void nbUserModuleDidRemoteLogin(NBUserModule& module) override;
+
+private:
+    NBAdapter();
+    void installNotifications();
+    void uninstallNotifications();
+    void applicationDidEnterBackground();
+    void applicationDidBecomeActive();
+    void loginNBUser();
+    void systemDidLogoutSuccessfully();
+
+    std::shared_ptr<NBStream> initStream();
+    void addNonAuthenticateModules(const std::shared_ptr<NBStream>& stream);
+    void addAuthenticateModules(const std::shared_ptr<NBStream>& stream);
+    void removeNonAuthenticateModules();
+    void removeAuthenticateModules();
+    void removeAllActivatedModules();
+    void teardownStream();
+    void doSomethingForLoginRemotely() {}
+
+    mutable std::recursive_mutex m_mutex;
+    std::shared_ptr<NBStream> m_stream;
+    std::shared_ptr<NBUserModule> m_userModule;
+    std::shared_ptr<NBAutoBeatModule> m_beatModule;
+    std::shared_ptr<NBAutoReconnectModule> m_reconnectModule;
+    std::shared_ptr<NBPushModule> m_pushModule;
+    std::shared_ptr<NBSystemNoticeModule> m_systemNoticeModule;
+    std::shared_ptr<NubixPushManager> m_pushManager;
+
+    kit::ObserverToken m_backgroundObserver;
+    kit::ObserverToken m_loginObserver;
+    kit::ObserverToken m_logoutObserver;
+    kit::ObserverToken m_activeObserver;
+};

@@ -1,0 +1,181 @@
+#include "NBAutoReconnectModule.h"
+
+#include "NBDebugLog.h"
+#include "NBStream.h"
+
+#include "kit/foundation/DispatchQueue.h"
+
+namespace {
+
+std::mutex g_factoryMutex;
+NBAutoReconnectModule::MonitorFactory& monitorFactory() {
+    static NBAutoReconnectModule::MonitorFactory factory;
+    return factory;
+}
+
+} // namespace
+
+void NBAutoReconnectModule::setMonitorFactory(MonitorFactory factory) {
+    std::lock_guard lock(g_factoryMutex);
+    monitorFactory() = std::move(factory);
+}
+
+NBAutoReconnectModule::NBAutoReconnectModule() : NBModule(QStringLiteral("NBAutoReconnectModule"), 0, 0) {}
+
+NBAutoReconnectModule::~NBAutoReconnectModule() {
+    std::shared_ptr<void> monitor;
+    {
+        std::lock_guard lock(m_mutex);
+        monitor.swap(m_monitor);
+        if (m_reconnectTimer) kit::Scheduler::instance().cancel(m_reconnectTimer);
+        m_reconnectTimer = 0;
+    }
+}
+
+std::shared_ptr<NBAutoReconnectModule> NBAutoReconnectModule::make() {
+    auto module = std::make_shared<NBAutoReconnectModule>();
+    module->setupNetworkMonitoring();
+    return module;
+}
+
+bool NBAutoReconnectModule::activate(const std::shared_ptr<NBStream>& stream) {
+    if (!NBModule::activate(stream)) return false;
+    resetAttemptReconnectTimes();
+    return true;
+}
+
+unsigned NBAutoReconnectModule::remainingAttempts() const {
+    unsigned n = 0;
+    const_cast<NBAutoReconnectModule*>(this)->executeSyncBlock([&] { n = m_remainingAttempts; });
+    return n;
+}
+
+void NBAutoReconnectModule::resetAttemptReconnectTimes() {
+    executeSyncBlock([this] { m_remainingAttempts = m_attemptReconnectTimes; });
+}
+
+void NBAutoReconnectModule::decreaseAttemptReconnectTimes() {
+    executeSyncBlock([this] {
+        if (m_remainingAttempts > 0) --m_remainingAttempts;
+    });
+}
+
+bool NBAutoReconnectModule::shouldAttemptReconnect() const {
+    return remainingAttempts() > 0;
+}
+
+void NBAutoReconnectModule::setupNetworkMonitoring() {
+    MonitorFactory factory;
+    {
+        std::lock_guard lock(g_factoryMutex);
+        factory = monitorFactory();
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_monitor) return;
+        m_status = kStatusUnknown;
+    }
+    if (!factory) return;
+    std::weak_ptr<NBModule> weak = weak_from_this();
+    auto monitor = factory([weak](int status) {
+        if (auto self = std::static_pointer_cast<NBAutoReconnectModule>(weak.lock())) self->networkDidChanged(status);
+    });
+    std::lock_guard lock(m_mutex);
+    if (!m_monitor) m_monitor = std::move(monitor);
+}
+
+void NBAutoReconnectModule::teardownNetworkMonitoring() {
+    std::shared_ptr<void> monitor;
+    std::lock_guard lock(m_mutex);
+    monitor.swap(m_monitor);
+}
+
+bool NBAutoReconnectModule::isMonitoring() const {
+    std::lock_guard lock(m_mutex);
+    return bool(m_monitor);
+}
+
+void NBAutoReconnectModule::networkDidChanged(int status) {
+    const int old = m_status.exchange(status);
+    if (old >= 0 && old != status) attemptReconnectWithReachabilityStatus(status);
+}
+
+void NBAutoReconnectModule::attemptReconnectWithReachabilityStatus(int status) {
+    if (status <= kStatusNotReachable || !shouldAttemptReconnect()) return;
+    decreaseAttemptReconnectTimes();
+    startReconnect();
+}
+
+void NBAutoReconnectModule::startReconnect() {
+    auto stream = nbStream();
+    if (!stream || stream->isConnecting()) return;
+    if (stream->isConnected()) stream->disconnect();
+    std::weak_ptr<NBStream> weak = stream;
+    kit::Scheduler::instance().schedule(
+        1.0,
+        [weak] {
+            if (auto s = weak.lock()) s->connect();
+        },
+        &stream->nubixQueue());
+}
+
+void NBAutoReconnectModule::resetReconnectTimer() {
+    const double interval = m_maxFreeInterval.load();
+    if (interval <= 0) return;
+    std::lock_guard lock(m_mutex);
+    if (m_reconnectTimer) kit::Scheduler::instance().cancel(m_reconnectTimer);
+    std::weak_ptr<NBModule> weak = weak_from_this();
+    auto id = std::make_shared<kit::WorkId>(0);
+    m_reconnectTimer = kit::Scheduler::instance().schedule(
+        interval,
+        [weak, id] {
+            if (auto self = std::static_pointer_cast<NBAutoReconnectModule>(weak.lock())) self->reconnectHit(*id);
+        },
+        &moduleQueue());
+    *id = m_reconnectTimer;
+}
+
+void NBAutoReconnectModule::cancelReconnectTimer() {
+    std::lock_guard lock(m_mutex);
+    if (m_reconnectTimer) kit::Scheduler::instance().cancel(m_reconnectTimer);
+    m_reconnectTimer = 0;
+}
+
+void NBAutoReconnectModule::reconnectHit(kit::WorkId fired) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_reconnectTimer || m_reconnectTimer != fired) return;
+        m_reconnectTimer = 0;
+    }
+    nb::debugLog(QStringLiteral("reconnectHit"));
+    startReconnect();
+}
+
+void NBAutoReconnectModule::nbStreamDidConnect(const std::shared_ptr<NBStream>&) {
+    setupNetworkMonitoring();
+    resetAttemptReconnectTimes();
+    resetReconnectTimer();
+}
+
+void NBAutoReconnectModule::nbStreamDidDisconnect(const std::shared_ptr<NBStream>&, const std::optional<NBError>& error) {
+    if (error && error->code == NBError::kConnectTimeout) {
+        attemptReconnectWithReachabilityStatus(m_status.load());
+        return;
+    }
+    teardownNetworkMonitoring();
+    cancelReconnectTimer();
+}
+
+void NBAutoReconnectModule::nbStreamDidNotParseData(const std::shared_ptr<NBStream>&, const QByteArray&) {
+    resetReconnectTimer();
+}
+
+void NBAutoReconnectModule::nbStreamDidSendPacket(const std::shared_ptr<NBStream>&, const std::shared_ptr<NBHeader>&) {
+    resetReconnectTimer();
+}
+
+void NBAutoReconnectModule::nbStreamDidReceivePacket(const std::shared_ptr<NBStream>&,
+                                                     const std::shared_ptr<NBPacket>& packet) {
+    didReceivePacket(packet);
+    resetReconnectTimer();
+}

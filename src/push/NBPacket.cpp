@@ -1,0 +1,125 @@
+#include "NBPacket.h"
+
+#include "NBCipher.h"
+#include "NBDebugLog.h"
+
+#include "kit/foundation/Json.h"
+#include "kit/foundation/Value.h"
+
+#include <QStringDecoder>
+
+namespace {
+
+std::optional<QString> decodeUtf8(const QByteArray& bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError()) return std::nullopt;
+    return text;
+}
+
+} // namespace
+
+std::shared_ptr<NBPacket> NBPacket::packetWithData(const QByteArray& data) {
+    auto packet = std::make_shared<NBPacket>();
+    if (!packet->readFrom(data)) return nullptr;
+    const std::uint32_t messageLength = packet->messageLength();
+    if (messageLength == 0 || std::uint64_t(data.size()) < messageLength) return packet;
+    if (packet->headerLength() > messageLength) return nullptr;
+
+    QByteArray body = data.mid(packet->headerLength(), qsizetype(messageLength - packet->headerLength()));
+    if (body.isEmpty()) return packet;
+
+    if (packet->encryptType() == NBEncryptTypeAES) {
+        if (auto decoded = NBCipher::base64Decode(body)) body = *decoded;
+        auto plain = NBCipher::decrypt(body, NBCipher::key());
+        if (!plain) {
+            nb::debugLog(QStringLiteral("Error: %1").arg(QStringLiteral("body does not decrypt")));
+            return packet;
+        }
+        body = *plain;
+    }
+    auto text = decodeUtf8(body);
+    if (!text) return packet;
+    packet->setMessage(*text);
+    return packet;
+}
+
+QList<std::shared_ptr<NBPacket>> NBPacket::parsePacketFromData(const QByteArray& data) {
+    QList<std::shared_ptr<NBPacket>> packets;
+    qsizetype offset = 0;
+    while (data.size() - offset >= kHeaderLength) {
+        const std::uint32_t length = readUInt32(data, offset);
+        if (length < std::uint32_t(kHeaderLength) || std::uint64_t(length) > std::uint64_t(data.size() - offset))
+            break;
+        if (auto packet = packetWithData(data.mid(offset, qsizetype(length)))) packets.append(packet);
+        offset += qsizetype(length);
+    }
+    return packets;
+}
+
+void NBPacket::clearBody() {
+    m_message = QString();
+    m_messageDict.reset();
+    m_messageArray.reset();
+}
+
+void NBPacket::setMessage(const QString& text) {
+    if (text.isEmpty()) {
+        clearBody();
+        return;
+    }
+    m_message = text;
+    const QByteArray utf8 = text.toUtf8();
+    m_messageLength = std::uint32_t(m_headerLength) + std::uint32_t(utf8.size());
+    m_messageDict.reset();
+    m_messageArray.reset();
+    kit::json::ParseError error;
+    auto parsed = kit::json::parse(utf8, &error);
+    if (!parsed) {
+        nb::debugLog(QStringLiteral("Error: %1").arg(error.message));
+        return;
+    }
+    if (kit::isMap(*parsed)) m_messageDict = parsed->toMap();
+    else if (kit::isList(*parsed)) m_messageArray = parsed->toList();
+}
+
+void NBPacket::setMessageDict(const std::optional<QVariantMap>& dict) {
+    if (!dict) {
+        clearBody();
+        return;
+    }
+    const QByteArray json = kit::json::serialize(*dict);
+    m_messageLength = std::uint32_t(m_headerLength) + std::uint32_t(json.size());
+    m_message = QString::fromUtf8(json);
+    m_messageDict = *dict;
+    m_messageArray.reset();
+}
+
+void NBPacket::setMessageArray(const std::optional<QVariantList>& array) {
+    if (!array) {
+        clearBody();
+        return;
+    }
+    const QByteArray json = kit::json::serialize(*array);
+    m_messageLength = std::uint32_t(m_headerLength) + std::uint32_t(json.size());
+    m_message = QString::fromUtf8(json);
+    m_messageArray = *array;
+    m_messageDict.reset();
+}
+
+QByteArray NBPacket::streamData() const {
+    QByteArray body;
+    if (!m_message.isEmpty()) {
+        body = m_message.toUtf8();
+        if (m_encryptType == NBEncryptTypeAES) {
+            if (auto cipher = NBCipher::encrypt(body, NBCipher::key())) body = NBCipher::base64Encode(*cipher);
+        }
+    }
+    QByteArray out = headerBytes(std::uint32_t(kHeaderLength) + std::uint32_t(body.size()));
+    out.append(body);
+    return out;
+}
+
+QString NBPacket::description() const {
+    return QStringLiteral("%1\n[message]: %2\n").arg(NBHeader::description(), m_message);
+}

@@ -1,0 +1,46 @@
+#pragma once
+// A push frame: header plus an optional JSON body (object or array), plain or
+// AES-encrypted. The body has three views (text, dictionary, array); setting
+// one decides the other two.
+
+#include "NBHeader.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+#include <optional>
+
+class NBPacket : public NBHeader {
+public:
+    NBPacket() = default;
+
+    // A packet from exactly one frame; null when the data is shorter than a
+    // header or its headerLength exceeds its messageLength. A body that does
+    // not decrypt or is not UTF-8 leaves the packet without body.
+    static std::shared_ptr<NBPacket> packetWithData(const QByteArray& data);
+    // The packets of the whole frames at the start of a block, in order.
+    static QList<std::shared_ptr<NBPacket>> parsePacketFromData(const QByteArray& data);
+
+    // Each setter also sets messageLength (headerLength + UTF-8 body bytes).
+    // An empty or null text clears the body and leaves messageLength alone.
+    void setMessage(const QString& text);
+    void setMessageDict(const std::optional<QVariantMap>& dict);
+    void setMessageArray(const std::optional<QVariantList>& array);
+
+    bool hasMessage() const { return !m_message.isNull(); }
+    const QString& message() const { return m_message; }
+    const std::optional<QVariantMap>& messageDict() const { return m_messageDict; }
+    const std::optional<QVariantList>& messageArray() const { return m_messageArray; }
+
+    // The whole frame; the body is encrypted when encryptType is AES.
+    QByteArray streamData() const override;
+    QString description() const override;
+
+private:
+    void clearBody();
+
+    QString m_message;
+    std::optional<QVariantMap> m_messageDict;
+    std::optional<QVariantList> m_messageArray;
+};

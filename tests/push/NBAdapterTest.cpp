@@ -1,0 +1,250 @@
+// The adapter's connection life cycle and the routing of surgery notices,
+// over scripted transports.
+
+#include "FakeTransport.h"
+
+#include "push/NBAdapter.h"
+#include "push/NBAutoReconnectModule.h"
+#include "push/NBBeat.h"
+#include "push/NBPacket.h"
+#include "push/NBPush.h"
+#include "push/NBPushModule.h"
+#include "push/NBStream.h"
+#include "push/NBSystemNoticeModule.h"
+#include "push/NBUserModule.h"
+#include "push/NubixPushManager.h"
+#include "push/PushSession.h"
+
+#include "kit/foundation/Bundle.h"
+#include "kit/foundation/Clock.h"
+#include "kit/foundation/Json.h"
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/testing/Testing.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class NBAdapterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kit::UserDefaults::resetStandard();
+        NBStream::setTransportFactory([this] {
+            std::shared_ptr<FakeTransport::Shared> shared;
+            auto t = FakeTransport::make(shared);
+            std::lock_guard lock(m_mutex);
+            m_transports.append(shared);
+            return t;
+        });
+        signIn(true);
+        m_observer = kit::ObserverToken(kit::NotificationCenter::defaultCenter().addObserver(
+            NubixPushManager::notifyNotification(), [this](const kit::Notification& n) {
+                std::lock_guard lock(m_mutex);
+                m_notices.append(kit::unwrap<NBPush>(n.object));
+                m_postedOnMain.append(kit::isMainThread());
+            }));
+    }
+    void TearDown() override {
+        NBAdapter::resetForTesting();
+        kit::test::settle();
+        NBStream::setTransportFactory(nullptr);
+        PushSession::setProvider(nullptr);
+    }
+
+    static void signIn(bool signedIn) {
+        if (signedIn) PushSession::setProvider([] { return PushSession::Info{true, QStringLiteral("T0K"), 42}; });
+        else PushSession::setProvider(nullptr);
+    }
+
+    std::shared_ptr<FakeTransport::Shared> transport(int i = -1) {
+        std::lock_guard lock(m_mutex);
+        return i < 0 ? m_transports.last() : m_transports[i];
+    }
+    int transportCount() {
+        std::lock_guard lock(m_mutex);
+        return int(m_transports.size());
+    }
+
+    static void post(const QString& name) {
+        kit::NotificationCenter::defaultCenter().post(name);
+        kit::test::settle();
+    }
+
+    QList<std::shared_ptr<NBPacket>> written() {
+        kit::test::settle();
+        QList<std::shared_ptr<NBPacket>> out;
+        for (const auto& bytes : fakeTakeWrites(*transport()))
+            if (!NBBeat::isBeatData(bytes)) out.append(NBPacket::packetWithData(bytes));
+        return out;
+    }
+
+    void serverSends(std::uint16_t type, std::uint32_t id, const QVariantMap& body = {}) {
+        NBPacket p;
+        p.setMessageType(type);
+        p.setMessageId(id);
+        if (!body.isEmpty()) p.setMessageDict(body);
+        fakeReceive(*transport(), p.streamData());
+        // Answers hop to the main queue and back to module queues.
+        kit::test::settle();
+        kit::test::settle();
+    }
+
+    // Connects the adapter's stream and answers its login.
+    void connectAndLogIn(bool accept = true) {
+        fakeConnected(*transport());
+        kit::test::settle();
+        auto out = written();
+        ASSERT_EQ(out.size(), 1);
+        ASSERT_EQ(out[0]->messageType(), 1000);
+        serverSends(1000, out[0]->messageId(), {{"f", accept}});
+    }
+
+    QList<std::shared_ptr<NBPush>> notices() {
+        std::lock_guard lock(m_mutex);
+        return m_notices;
+    }
+
+    std::mutex m_mutex;
+    QList<std::shared_ptr<FakeTransport::Shared>> m_transports;
+    QList<std::shared_ptr<NBPush>> m_notices;
+    QList<bool> m_postedOnMain;
+    kit::ObserverToken m_observer;
+};
+
+QVariantMap surgeryPush(const QString& title, const QString& module = NubixPushManager::surgeryModule()) {
+    return {{"module", module},
+            {"context", QVariantMap{{"title", title}, {"message", "m"}}},
+            {"ts", 1},
+            {"date", 1434067200000LL}};
+}
+
+} // namespace
+
+TEST_F(NBAdapterTest, LogsInAndRoutesSurgeryPushes) {
+    kit::UserDefaults::standard().setValue(QStringLiteral("pushtoken"), QStringLiteral("a1b2"));
+    auto adapter = NBAdapter::sharedInstance();
+    adapter->setupNBStream();
+    EXPECT_EQ(transport()->connectRequests, 0);
+    post(NBAdapter::loginNotification());
+    ASSERT_EQ(transport()->connectRequests, 1);
+    post(NBAdapter::loginNotification());   // refused by the stream: still one connection
+    EXPECT_EQ(transportCount(), 1);
+
+    fakeConnected(*transport());
+    kit::test::settle();
+    auto out = written();
+    ASSERT_EQ(out.size(), 1);
+    EXPECT_EQ(*out[0]->messageDict(),
+              (QVariantMap{{"token", "T0K"}, {"jid", "42/u_xtr_hxzwzza_neenjxrz"}, {"deviceToken", "a1b2"}}));
+    EXPECT_FALSE(adapter->pushModule());
+    serverSends(1000, out[0]->messageId(), {{"f", true}});
+    ASSERT_TRUE(adapter->pushModule());
+    ASSERT_TRUE(adapter->systemNoticeModule());
+
+    serverSends(6001, 1000002, surgeryPush("surgery"));
+    serverSends(6001, 1000003, surgeryPush("other", QStringLiteral("moss_tower_push_other")));
+    auto got = notices();
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(got[0]->context().toMap().value("title"), QVariant(QStringLiteral("surgery")));
+    std::lock_guard lock(m_mutex);
+    EXPECT_EQ(m_postedOnMain, QList<bool>{false});
+}
+
+TEST_F(NBAdapterTest, FetchesOfflinePagesAndRoutesTheirPushes) {
+    auto adapter = NBAdapter::sharedInstance();
+    post(NBAdapter::loginNotification());
+    connectAndLogIn();
+
+    serverSends(9004, 1000001, {{"startId", 0}, {"endId", 0}, {"count", 0}});
+    EXPECT_TRUE(written().isEmpty());
+
+    serverSends(9004, 1000002, {{"startId", 1}, {"endId", 3}, {"count", 3}});
+    auto out = written();
+    ASSERT_EQ(out.size(), 1);
+    EXPECT_EQ(out[0]->messageType(), 9005);
+    EXPECT_EQ(*out[0]->messageDict(), (QVariantMap{{"startId", 1}, {"endId", 3}}));
+
+    const QVariantList items{
+        QVariantMap{{"json", surgeryPush("one")}, {"type", 6001}},
+        QVariantMap{{"json", QVariantMap{{"msg", "notice"}}}, {"type", 9002}},
+        QVariantMap{{"json", QString::fromUtf8(kit::json::serialize(surgeryPush("two")))}, {"type", "6001"}},
+    };
+    serverSends(9006, out[0]->messageId(), {{"pageNo", 1}, {"pageSize", 20}, {"totalCount", 3}, {"list", items}});
+    auto got = notices();
+    ASSERT_EQ(got.size(), 2);
+    EXPECT_EQ(got[0]->context().toMap().value("title"), QVariant(QStringLiteral("one")));
+    EXPECT_EQ(got[1]->context().toMap().value("title"), QVariant(QStringLiteral("two")));
+    EXPECT_NE(got[0], got[1]);
+}
+
+TEST_F(NBAdapterTest, SignOutLogsOutAndDisconnects) {
+    auto adapter = NBAdapter::sharedInstance();
+    post(NBAdapter::loginNotification());
+    connectAndLogIn();
+    ASSERT_TRUE(adapter->pushModule());
+
+    post(NBAdapter::logoutNotification());
+    auto out = written();
+    ASSERT_EQ(out.size(), 1);
+    EXPECT_EQ(out[0]->messageType(), 1002);
+    serverSends(1002, out[0]->messageId(), {{"f", true}});
+    kit::test::settle();
+    EXPECT_EQ(transport()->disconnectRequests, 1);
+    EXPECT_FALSE(adapter->stream()->isConnected());
+    EXPECT_FALSE(adapter->userModule());
+    EXPECT_FALSE(adapter->pushModule());
+    EXPECT_FALSE(adapter->hasBeatModule());
+    EXPECT_TRUE(adapter->nbAutoReconnectModule());
+}
+
+TEST_F(NBAdapterTest, LoggedInElsewhereDropsEverythingUntilTheNextLogin) {
+    auto adapter = NBAdapter::sharedInstance();
+    post(NBAdapter::loginNotification());
+    connectAndLogIn();
+    auto old = transport();
+
+    serverSends(1005, 1000001);
+    EXPECT_FALSE(adapter->stream());
+    EXPECT_FALSE(adapter->userModule());
+    EXPECT_FALSE(adapter->nbAutoReconnectModule());
+    EXPECT_EQ(old->disconnectRequests, 1);   // the old connection is closed
+    kit::test::advance(600);
+    EXPECT_EQ(transportCount(), 1);   // nothing reconnects by itself
+
+    post(NBAdapter::loginNotification());
+    ASSERT_EQ(transportCount(), 2);
+    EXPECT_EQ(transport()->connectRequests, 1);
+    connectAndLogIn();
+    EXPECT_TRUE(adapter->pushModule());
+}
+
+TEST_F(NBAdapterTest, BackgroundDisconnectsAndEachReturnConnectsOnce) {
+    auto adapter = NBAdapter::sharedInstance();
+    post(NBAdapter::didBecomeActiveNotification());   // not observed before the first trip
+    EXPECT_EQ(transportCount(), 0);
+
+    post(NBAdapter::loginNotification());
+    connectAndLogIn();
+    for (int trip = 1; trip <= 3; ++trip) {
+        post(NBAdapter::didEnterBackgroundNotification());
+        EXPECT_EQ(transport()->disconnectRequests, trip);
+        EXPECT_FALSE(adapter->pushModule());
+        post(NBAdapter::didBecomeActiveNotification());
+        EXPECT_EQ(transport()->connectRequests, trip + 1);
+        connectAndLogIn();
+    }
+    EXPECT_EQ(transportCount(), 1);
+}
+
+TEST_F(NBAdapterTest, NobodySignedInConnectsWithoutLoggingIn) {
+    signIn(false);
+    auto adapter = NBAdapter::sharedInstance();
+    post(NBAdapter::loginNotification());
+    fakeConnected(*transport());
+    kit::test::settle();
+    EXPECT_TRUE(written().isEmpty());
+    EXPECT_TRUE(adapter->hasBeatModule());
+    EXPECT_TRUE(adapter->nbAutoReconnectModule());
+    EXPECT_FALSE(adapter->pushModule());
+}

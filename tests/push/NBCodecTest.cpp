@@ -1,0 +1,228 @@
+// Frame codec: header, packet bodies (plain and encrypted), beats, factory.
+
+#include "push/NBBeat.h"
+#include "push/NBCipher.h"
+#include "push/NBHeader.h"
+#include "push/NBPacket.h"
+#include "push/NBPacketFactory.h"
+
+#include "kit/foundation/Bundle.h"
+#include "kit/foundation/Json.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray hex(const char* text) { return QByteArray::fromHex(QByteArray(text).replace(' ', "")); }
+
+const char* kKey = "5d2e9a0c71b3f84e6a09c2d7b15e3f8a";
+
+class NBCodecTest : public ::testing::Test {
+protected:
+    void SetUp() override { kit::Settings::set(QStringLiteral("pushAESKey"), QString::fromLatin1(kKey)); }
+};
+
+} // namespace
+
+TEST_F(NBCodecTest, WritesTheReferenceFrames) {
+    auto ack = NBHeader::ackPacket();
+    ack->setMessageId(100001);
+    EXPECT_EQ(ack->streamData(), hex("00 00 00 0F 00 0F 00 01 00 01 00 01 86 A1 20"));
+    EXPECT_TRUE(ack->isAck());
+
+    EXPECT_EQ(NBBeat::beatPacket()->streamData(), hex("00 00 00 04"));
+
+    auto login = NBPacketFactory::loginPacket();
+    login->setMessageId(100001);
+    // The dictionary is written with sorted keys; the body text is what counts.
+    login->setMessage(QStringLiteral(R"({"token":"T0K","jid":"42/u_xtr_hxzwzza_neenjxrz"})"));
+    EXPECT_EQ(login->streamData(), hex("00 00 00 40 00 0F 00 01 03 E8 00 01 86 A1 00") +
+                                       QByteArray(R"({"token":"T0K","jid":"42/u_xtr_hxzwzza_neenjxrz"})"));
+
+    auto logout = NBPacketFactory::exitLoginPacket();
+    logout->setMessageId(100002);
+    EXPECT_EQ(logout->streamData(), hex("00 00 00 0F 00 0F 00 01 03 EA 00 01 86 A2 00"));
+
+    auto page = NBPacketFactory::systemOfflineMessagePagePacket();
+    page->setMessageId(900001);
+    page->setMessageDict(QVariantMap{{"startId", 1}, {"endId", 3}});
+    // Keys come out sorted: endId before startId; same length either way.
+    EXPECT_EQ(page->streamData().left(15), hex("00 00 00 26 00 0F 00 01 23 2D 00 0D BB A1 00"));
+}
+
+TEST_F(NBCodecTest, ReadsTheReferenceFrames) {
+    auto answer = NBPacket::packetWithData(hex("00 00 00 19 00 0F 00 01 03 E8 00 01 86 A1 20 7B 22 66 22 3A 74 72 75 65 7D"));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->messageType(), 1000);
+    EXPECT_EQ(answer->messageId(), 100001u);
+    EXPECT_EQ(answer->qaType(), NBPacketTypeA);
+    ASSERT_TRUE(answer->messageDict());
+    EXPECT_EQ(answer->messageDict()->value("f"), QVariant(true));
+
+    auto encrypted = NBPacket::packetWithData(hex("00 00 00 27 00 0F 00 01 03 E8 00 01 86 A1 30") +
+                                              QByteArray("3+z8J5ZLIBpUDnjcepm9Fw=="));
+    ASSERT_TRUE(encrypted);
+    EXPECT_EQ(encrypted->encryptType(), NBEncryptTypeAES);
+    EXPECT_EQ(encrypted->message(), QStringLiteral(R"({"f":true})"));
+
+    auto kick = NBPacket::packetWithData(hex("00 00 00 0F 00 0F 00 01 03 ED 00 0F 42 41 00"));
+    ASSERT_TRUE(kick);
+    EXPECT_EQ(kick->messageType(), 1005);
+    EXPECT_EQ(kick->messageId(), 1000001u);
+    EXPECT_FALSE(kick->hasMessage());
+    EXPECT_FALSE(kick->messageDict());
+    EXPECT_FALSE(kick->messageArray());
+
+    const QByteArray body = R"({"module":"moss_tower_push_surgery_msg","context":{"title":"t","message":"m","time":"1434067200000"},"ts":1,"date":1434067200000})";
+    ASSERT_EQ(body.size(), 129);
+    auto push = NBPacket::packetWithData(hex("00 00 00 90 00 0F 00 01 17 71 00 0F 42 42 40") + body);
+    ASSERT_TRUE(push);
+    EXPECT_EQ(push->qosLevel(), NBQosLevel1);
+    ASSERT_TRUE(push->messageDict());
+    EXPECT_EQ(push->messageDict()->value("date").toLongLong(), 1434067200000LL);
+}
+
+TEST_F(NBCodecTest, SplitsTheFlagsByte) {
+    struct Case { std::uint8_t flags, qos, qa, enc; };
+    for (auto c : {Case{0xE1, 0xC0, 0x20, 0x00}, Case{0x5E, 0x40, 0x00, 0x1E}, Case{0x30, 0x00, 0x20, 0x10},
+                   Case{0x80, 0x80, 0x00, 0x00}}) {
+        QByteArray frame = hex("00 00 00 0F 00 0F 00 01 00 64 00 00 00 01 00");
+        frame[14] = char(c.flags);
+        auto header = NBHeader::headerWithData(frame);
+        ASSERT_TRUE(header);
+        EXPECT_EQ(header->qosLevel(), c.qos) << int(c.flags);
+        EXPECT_EQ(header->qaType(), c.qa) << int(c.flags);
+        EXPECT_EQ(header->encryptType(), c.enc) << int(c.flags);
+        // Written back, bit 0 is dropped.
+        EXPECT_EQ(std::uint8_t(header->streamData()[14]), c.flags & 0xFE);
+    }
+    // An encryptType other than 0x10 is read as a plain body.
+    auto packet = NBPacket::packetWithData(hex("00 00 00 11 00 0F 00 01 00 64 00 00 00 01 5E") + "{}");
+    ASSERT_TRUE(packet);
+    ASSERT_TRUE(packet->messageDict());
+    EXPECT_TRUE(packet->messageDict()->isEmpty());
+}
+
+TEST_F(NBCodecTest, ReadsBodiesOfEveryKind) {
+    const QByteArray head = hex("00 00 00 00 00 0F 00 01 00 64 00 00 00 01 00");
+    auto frame = [&](const QByteArray& body, std::uint16_t headerLength = 15) {
+        QByteArray f = head;
+        const std::uint32_t total = std::uint32_t(headerLength) + std::uint32_t(body.size());
+        f[0] = char(total >> 24); f[1] = char(total >> 16); f[2] = char(total >> 8); f[3] = char(total);
+        f[4] = char(headerLength >> 8); f[5] = char(headerLength);
+        f.append(QByteArray(headerLength - 15, 'x'));
+        return f + body;
+    };
+
+    auto array = NBPacket::packetWithData(frame("[1,2]"));
+    ASSERT_TRUE(array && array->messageArray());
+    EXPECT_EQ(array->messageArray()->size(), 2);
+    EXPECT_FALSE(array->messageDict());
+
+    // The body starts where the frame's own headerLength says.
+    auto skipped = NBPacket::packetWithData(frame(R"({"a":1})", 20));
+    ASSERT_TRUE(skipped && skipped->messageDict());
+    EXPECT_EQ(skipped->messageDict()->value("a").toInt(), 1);
+
+    auto notJson = NBPacket::packetWithData(frame("hello"));
+    ASSERT_TRUE(notJson);
+    EXPECT_EQ(notJson->message(), QStringLiteral("hello"));
+    EXPECT_FALSE(notJson->messageDict());
+    EXPECT_FALSE(notJson->messageArray());
+
+    auto notUtf8 = NBPacket::packetWithData(frame(QByteArray("\xff\xfe{}", 4)));
+    ASSERT_TRUE(notUtf8);
+    EXPECT_FALSE(notUtf8->hasMessage());
+
+    // headerLength beyond messageLength: no packet.
+    QByteArray bad = hex("00 00 00 10 00 20 00 01 00 64 00 00 00 01 00") + "x";
+    EXPECT_FALSE(NBPacket::packetWithData(bad));
+    EXPECT_FALSE(NBPacket::packetWithData(hex("00 00 00 0F 00 0F")));
+    // Fewer bytes than messageLength: the header without body.
+    auto cut = NBPacket::packetWithData(hex("00 00 00 20 00 0F 00 01 00 64 00 00 00 01 00") + "{}");
+    ASSERT_TRUE(cut);
+    EXPECT_FALSE(cut->hasMessage());
+
+    // Encrypted bodies that do not decrypt leave the packet without body.
+    QByteArray enc = frame("AAAAAAAAAAAAAAAAAAAAAA==");
+    enc[14] = char(0x10);
+    auto undecryptable = NBPacket::packetWithData(enc);
+    ASSERT_TRUE(undecryptable);
+    EXPECT_FALSE(undecryptable->hasMessage());
+}
+
+TEST_F(NBCodecTest, BodySettersKeepTheViewsAndLengthInStep) {
+    NBPacket packet;
+    packet.setMessageDict(QVariantMap{{"a", 1}});
+    EXPECT_EQ(packet.message(), QStringLiteral(R"({"a":1})"));
+    EXPECT_EQ(packet.messageLength(), 22u);
+    EXPECT_TRUE(packet.messageDict());
+    EXPECT_FALSE(packet.messageArray());
+
+    packet.setMessage(QString());
+    EXPECT_FALSE(packet.hasMessage());
+    EXPECT_FALSE(packet.messageDict());
+    EXPECT_EQ(packet.messageLength(), 22u);
+
+    NBPacket list;
+    list.setMessageArray(QVariantList{1, "é"});
+    EXPECT_EQ(list.messageLength(), 15u + QByteArray(R"([1,"é"])").size());
+    EXPECT_TRUE(list.messageArray());
+    EXPECT_FALSE(list.messageDict());
+
+    list.setMessage(QStringLiteral(R"({"x":[]})"));
+    EXPECT_TRUE(list.messageDict());
+    EXPECT_FALSE(list.messageArray());
+}
+
+TEST_F(NBCodecTest, EncryptedFramesRoundTrip) {
+    auto packet = NBPacketFactory::loginPacket();
+    packet->setEncryptType(NBEncryptTypeAES);
+    packet->setMessageDict(QVariantMap{{"f", true}});
+    const QByteArray bytes = packet->streamData();
+    EXPECT_EQ(bytes.mid(15), QByteArray("3+z8J5ZLIBpUDnjcepm9Fw=="));
+    EXPECT_EQ(NBHeader::readUInt32(bytes, 0), std::uint32_t(bytes.size()));
+    auto back = NBPacket::packetWithData(bytes);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->message(), QStringLiteral(R"({"f":true})"));
+}
+
+TEST_F(NBCodecTest, BeatsAreOnlyTheValueFour) {
+    EXPECT_TRUE(NBBeat::isBeatData(hex("00 00 00 04")));
+    EXPECT_FALSE(NBBeat::isBeatData(hex("00 00 00 05")));
+    EXPECT_FALSE(NBBeat::isBeatData(hex("00 00 04")));
+    auto other = NBBeat::beatWithData(hex("00 00 01 04"));
+    ASSERT_TRUE(other);
+    EXPECT_FALSE(NBBeat::isBeatPacket(*other));
+    EXPECT_FALSE(NBBeat::beatWithData(hex("00 04")));
+}
+
+TEST_F(NBCodecTest, SplitsABlockIntoWholeFrames) {
+    auto a = NBPacketFactory::loginPacket();
+    a->setMessageId(100001);
+    a->setMessageDict(QVariantMap{{"token", "x"}});
+    auto b = NBPacketFactory::exitLoginPacket();
+    b->setMessageId(100002);
+    const QByteArray block = a->streamData() + b->streamData() + QByteArray("\0\0\0", 3);
+    auto packets = NBPacket::parsePacketFromData(block);
+    ASSERT_EQ(packets.size(), 2);
+    EXPECT_EQ(packets[0]->messageId(), 100001u);
+    EXPECT_EQ(packets[1]->messageId(), 100002u);
+    EXPECT_TRUE(NBPacket::parsePacketFromData(QByteArray(10, '\0')).isEmpty());
+}
+
+TEST_F(NBCodecTest, FactoryPresetsTypesAndFlags) {
+    struct Case { std::shared_ptr<NBPacket> packet; std::uint16_t type; std::uint8_t qa, qos; };
+    for (const auto& c : {Case{NBPacketFactory::loginPacket(), 1000, 0, 0},
+                          Case{NBPacketFactory::sendMsgPacket(), 2000, 0, 0x40},
+                          Case{NBPacketFactory::sendGroupMsgPacket(), 4004, 0, 0x40},
+                          Case{NBPacketFactory::queryAllGroupResponsePacket(), 3020, 0x20, 0},
+                          Case{NBPacketFactory::systemOfflineMessagePagePacket(), 9005, 0, 0},
+                          Case{NBPacketFactory::systemOfflineMessagePageRespPacket(), 9006, 0x20, 0}}) {
+        EXPECT_EQ(c.packet->messageType(), c.type);
+        EXPECT_EQ(c.packet->qaType(), c.qa);
+        EXPECT_EQ(c.packet->qosLevel(), c.qos);
+        EXPECT_EQ(c.packet->headerLength(), 15);
+        EXPECT_EQ(c.packet->protocolVersion(), 1);
+    }
+}

@@ -1,0 +1,217 @@
+// The push client against the sandbox's push server over real loopback TCP:
+// login, surgery pushes stored for the right user, offline pages, logged in
+// elsewhere, a server restart, and the idle reconnect on the manual clock.
+
+#include "push/NBAdapter.h"
+#include "push/NBPush.h"
+#include "push/NBPushModule.h"
+#include "push/NBStream.h"
+#include "push/NubixPushManager.h"
+#include "push/PushMessage.h"
+#include "push/PushMessageManager.h"
+#include "push/PushSession.h"
+
+#include "sandbox/testing/SandboxProcess.h"
+
+#include "kit/foundation/Bundle.h"
+#include "kit/foundation/KeyedUnarchiver.h"
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/testing/Testing.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+namespace {
+
+class PushEndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kit::UserDefaults::resetStandard();
+        PushMessageManager::resetForTesting();
+        ASSERT_TRUE(m_dir.isValid());
+        startBackend(0);
+        auto reply = m_backend->control("POST", QStringLiteral("/ctl/push/token"), QVariantMap{{"loginId", "13800000001"}});
+        ASSERT_TRUE(reply.ok()) << reply.error.toStdString();
+        m_token = reply.json.toMap().value("token").toString();
+        m_userId = reply.json.toMap().value("userId").toString();
+        ASSERT_FALSE(m_token.isEmpty());
+        signIn(m_token);
+
+        // What the home page does with a surgery notice: keep it in the store.
+        m_observer = kit::ObserverToken(kit::NotificationCenter::defaultCenter().addObserver(
+            NubixPushManager::notifyNotification(), [this](const kit::Notification& n) {
+                auto push = kit::unwrap<NBPush>(n.object);
+                if (!push) return;
+                auto message = std::make_shared<PushMessage>(push->context().toMap());
+                message->time = kit::stringValue(push->date);
+                PushMessageManager::shareInstance().addMessage(message);
+                std::lock_guard lock(m_mutex);
+                m_titles << message->title;
+            }));
+    }
+
+    void TearDown() override {
+        NBAdapter::resetForTesting();
+        kit::test::settle();
+        PushSession::setProvider(nullptr);
+        PushMessageManager::resetForTesting();
+        m_backend.reset();
+    }
+
+    void startBackend(quint16 pushPort) {
+        sandbox::SandboxProcess::Options options;
+        options.dbPath = m_dir.filePath(QStringLiteral("sandbox.db"));
+        options.extraArguments = {QStringLiteral("--push-key"), kit::Settings::string(QStringLiteral("pushAESKey"))};
+        if (pushPort) options.extraArguments << QStringLiteral("--push-port") << QString::number(pushPort);
+        m_backend = std::make_unique<sandbox::SandboxProcess>(options);
+        QString error;
+        ASSERT_TRUE(m_backend->start(&error)) << error.toStdString();
+        m_backend->applyToAppSettings();
+    }
+
+    void signIn(const QString& token) {
+        const QString userId = m_userId;
+        PushSession::setProvider([token, userId] { return PushSession::Info{true, token, userId}; });
+    }
+
+    QVariantList serverConnections() {
+        return m_backend->control("GET", QStringLiteral("/ctl/push/connections")).json.toMap().value("connections").toList();
+    }
+
+    bool loggedInOnServer() {
+        for (const QVariant& c : serverConnections())
+            if (c.toMap().value("loggedIn").toBool() && c.toMap().value("userId").toString() == m_userId) return true;
+        return false;
+    }
+
+    QVariantList receivedOfType(int type) {
+        QVariantList out;
+        for (const QVariant& f : m_backend->control("GET", QStringLiteral("/ctl/push/received")).json.toMap().value("frames").toList())
+            if (f.toMap().value("type").toInt() == type) out.append(f);
+        return out;
+    }
+
+    QStringList titles() {
+        std::lock_guard lock(m_mutex);
+        return m_titles;
+    }
+
+    // Connects the adapter as the home page would and waits for the login.
+    void connectAndLogIn() {
+        auto adapter = NBAdapter::sharedInstance();
+        adapter->setupNBStream();
+        kit::NotificationCenter::defaultCenter().post(NBAdapter::loginNotification());
+        ASSERT_TRUE(kit::test::waitUntil([&] { return loggedInOnServer() && adapter->pushModule(); }));
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<sandbox::SandboxProcess> m_backend;
+    QString m_token;
+    QString m_userId;
+    kit::ObserverToken m_observer;
+    std::mutex m_mutex;
+    QStringList m_titles;
+};
+
+} // namespace
+
+TEST_F(PushEndToEndTest, StoresASurgeryPushForTheSignedInUser) {
+    connectAndLogIn();
+    auto reply = m_backend->control("POST", QStringLiteral("/ctl/push/send"),
+                                    QVariantMap{{"userId", m_userId},
+                                                {"notice", QVariantMap{{"title", "手术通知"}, {"message", "明早八点手术"}}}});
+    ASSERT_EQ(reply.json.toMap().value("sent").toInt(), 1);
+    ASSERT_TRUE(kit::test::waitUntil([&] { return titles().size() == 1; }));
+
+    const auto messages = PushMessageManager::shareInstance().messages();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0]->message, QStringLiteral("明早八点手术"));
+    EXPECT_EQ(PushMessageManager::shareInstance().unReadNumber(), 1);
+    const QVariantList stored =
+        kit::UserDefaults::standard().value(QStringLiteral("keyForUserDefaultsForPushMessage") + m_userId).toList();
+    ASSERT_EQ(stored.size(), 1);
+    auto archived = kit::KeyedUnarchiver::unarchiveObject<PushMessage>(stored[0].toByteArray());
+    ASSERT_TRUE(archived);
+    EXPECT_EQ(archived->title, QStringLiteral("手术通知"));
+
+    // The push asked for an acknowledgement; the client sent it.
+    EXPECT_TRUE(kit::test::waitUntil([&] { return !receivedOfType(1).isEmpty(); }));
+
+    // An encrypted push reads the same.
+    m_backend->control("POST", QStringLiteral("/ctl/push/send"),
+                       QVariantMap{{"userId", m_userId}, {"encrypt", true},
+                                   {"notice", QVariantMap{{"title", "加密"}, {"message", "m"}}}});
+    ASSERT_TRUE(kit::test::waitUntil([&] { return titles().size() == 2; }));
+    EXPECT_EQ(titles().last(), QStringLiteral("加密"));
+}
+
+TEST_F(PushEndToEndTest, ABadTokenIsRefused) {
+    signIn(QStringLiteral("not-a-token"));
+    auto adapter = NBAdapter::sharedInstance();
+    kit::NotificationCenter::defaultCenter().post(NBAdapter::loginNotification());
+    ASSERT_TRUE(kit::test::waitUntil([&] { return !receivedOfType(1000).isEmpty(); }));
+    kit::test::waitUntil([] { return false; }, 300);
+    EXPECT_FALSE(loggedInOnServer());
+    EXPECT_FALSE(adapter->pushModule());
+    EXPECT_TRUE(adapter->stream()->isConnected());   // the connection stays without the push modules
+}
+
+TEST_F(PushEndToEndTest, FetchesTheOfflinePageAfterLogin) {
+    const QVariantList notices{QVariantMap{{"title", "一"}, {"message", "a"}}, QVariantMap{{"title", "二"}, {"message", "b"}}};
+    const QVariantList items{QVariantMap{{"type", 9002}, {"json", QVariantMap{{"msg", "not a push"}}}}};
+    m_backend->control("POST", QStringLiteral("/ctl/push/offline"),
+                       QVariantMap{{"userId", m_userId}, {"notices", notices}, {"items", items}});
+    connectAndLogIn();
+    ASSERT_TRUE(kit::test::waitUntil([&] { return titles().size() == 2; }));
+    EXPECT_EQ(titles(), (QStringList{"一", "二"}));
+    EXPECT_EQ(receivedOfType(9005).size(), 1);
+}
+
+TEST_F(PushEndToEndTest, LoggingInElsewhereDropsTheConnection) {
+    connectAndLogIn();
+    auto adapter = NBAdapter::sharedInstance();
+    // The same account signs in again somewhere: the old token is superseded.
+    m_backend->control("POST", QStringLiteral("/ctl/push/token"), QVariantMap{{"loginId", "13800000001"}});
+    ASSERT_TRUE(kit::test::waitUntil([&] { return !adapter->stream(); }));
+    EXPECT_FALSE(adapter->pushModule());
+    EXPECT_TRUE(kit::test::waitUntil([&] { return serverConnections().isEmpty(); }));
+}
+
+TEST_F(PushEndToEndTest, ReconnectsAfterTheServerRestarts) {
+    connectAndLogIn();
+    auto adapter = NBAdapter::sharedInstance();
+    const quint16 port = m_backend->pushPort();
+    m_backend->stop();
+    ASSERT_TRUE(kit::test::waitUntil([&] { return !adapter->stream()->isConnected() && !adapter->pushModule(); }));
+
+    startBackend(port);
+    // The app comes back to the foreground (after a trip to the background).
+    kit::NotificationCenter::defaultCenter().post(NBAdapter::didEnterBackgroundNotification());
+    kit::NotificationCenter::defaultCenter().post(NBAdapter::didBecomeActiveNotification());
+    ASSERT_TRUE(kit::test::waitUntil([&] { return loggedInOnServer() && adapter->pushModule(); }));
+    m_backend->control("POST", QStringLiteral("/ctl/push/send"),
+                       QVariantMap{{"userId", m_userId}, {"notice", QVariantMap{{"title", "again"}, {"message", "m"}}}});
+    EXPECT_TRUE(kit::test::waitUntil([&] { return titles() == QStringList{"again"}; }));
+}
+
+TEST_F(PushEndToEndTest, AnIdleConnectionIsReopenedAfter200Seconds) {
+    m_backend->control("POST", QStringLiteral("/ctl/push/beat"), QVariantMap{{"seconds", 0}});
+    connectAndLogIn();
+    const QVariantList before = serverConnections();
+    ASSERT_EQ(before.size(), 1);
+    const qint64 firstId = before[0].toMap().value("id").toLongLong();
+
+    kit::test::advance(199);
+    kit::test::waitUntil([] { return false; }, 200);
+    EXPECT_EQ(serverConnections().size(), 1);
+    kit::test::advance(1.5);   // idle limit: disconnect, connect again a second later
+    kit::test::advance(1.0);
+    ASSERT_TRUE(kit::test::waitUntil([&] {
+        const QVariantList now = serverConnections();
+        return now.size() == 1 && now[0].toMap().value("id").toLongLong() != firstId &&
+               now[0].toMap().value("loggedIn").toBool();
+    }));
+}
