@@ -8,6 +8,7 @@
 #include "app/QKClientPayCenter.h"
 #include "app/VTAppDelegate.h"
 #include "session/Department.h"
+#include "session/FlagManager.h"
 #include "session/OrderInfoManager.h"
 
 #include "kit/foundation/Bundle.h"
@@ -29,6 +30,7 @@ class VTAppDelegateTest : public ::testing::Test {
 protected:
     void SetUp() override {
         PageManager::resetForTesting();
+        session::FlagManager::resetForTesting();
         app::QKClientPayCenter::sharePayService()->resetForTesting();
     }
     void TearDown() override {
@@ -188,7 +190,7 @@ TEST_F(VTAppDelegateTest, BadgeGoesToZeroOnNotificationsAndForegroundAndAFailedR
 }
 
 TEST_F(VTAppDelegateTest, OpenedURLsAreRoutedOnTheirRawText) {
-    kit::UserDefaults::standard().setValue("keyDiskSave", QVariantMap{{"isFirstOpenApp", false}});
+    session::FlagManager::setDiskFlag(false, "isFirstOpenApp");
     launch();
     kit::test::advance(1);
     using Route = app::QKClientPayCenter::Route;
