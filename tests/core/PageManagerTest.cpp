@@ -5,9 +5,9 @@
 #include "RouterFixture.h"
 
 #include "app/AppHooks.h"
-#include "app/NaviBackButton.h"
 
 #include "kit/ui/Application.h"
+#include "kit/ui/Button.h"
 #include "kit/ui/PanGestureRecognizer.h"
 
 using app::PageManager;
@@ -190,8 +190,15 @@ TEST_F(PageManagerTest, BackSwipeIsOnExactlyWhileMoreThanOneScreenShows) {
 
 TEST_F(PageManagerTest, BackButtonGoesBack) {
     go("P2");
-    QWidget* button = kit::test::findView<app::NaviBackButton>();
+    QWidget* button = nullptr;
+    for (QWidget* w : kit::test::visibleViews())
+        if (w->objectName() == "naviBackButton") button = w;
     ASSERT_NE(button, nullptr);
+    auto* back = qobject_cast<kit::Button*>(button);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->frame().size(), QSizeF(30, 40));
+    EXPECT_FALSE(back->image(kit::ControlState::Normal).isNull());
+    EXPECT_FALSE(back->image(kit::ControlState::Highlighted).isNull());
     EXPECT_TRUE(kit::test::tap(button));
     kit::test::advance(1);
     EXPECT_EQ(top(), "P1");
