@@ -3,9 +3,7 @@
 
 #include "Testing.h"
 
-#include "kit/ui/Button.h"
 #include "kit/ui/Control.h"
-#include "kit/ui/Label.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/NavigationItem.h"
@@ -108,8 +106,6 @@ std::optional<QString> textOf(QWidget* w) {
     if (auto* le = qobject_cast<QLineEdit*>(w)) return le->text();
     if (auto* te = qobject_cast<QTextEdit*>(w)) return te->toPlainText();
     if (auto* pe = qobject_cast<QPlainTextEdit*>(w)) return pe->toPlainText();
-    if (auto* label = qobject_cast<Label*>(w)) return label->text();
-    if (auto* button = qobject_cast<Button*>(w)) return button->currentTitle();
     for (auto& reader : readers())
         if (auto text = reader(w)) return text;
     QVariant v = w->property("text");

@@ -117,8 +117,10 @@ void NavigationController::setNavigationBarHidden(bool hidden, bool) {
 }
 
 void NavigationController::pushViewController(ViewControllerPtr controller, bool animated) {
-    if (!controller || contains(controller.get()) || controller->parentViewController()) return;
+    if (!controller) return;
+    // A screen popped a moment ago leaves the stack when its transition ends.
     finishTransition();
+    if (contains(controller.get()) || controller->parentViewController()) return;
     ViewControllerPtr oldTop = topViewController();
     m_stack << controller;
     setParentOf(controller.get(), this);

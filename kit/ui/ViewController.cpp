@@ -83,6 +83,8 @@ void ViewController::setView(View* view) {
     View* old = m_view;
     m_view = view;
     if (!old) return;
+    // The old root now inside the new one stays there.
+    if (view && view->isAncestorOf(old)) return;
     // The new root takes the old one's place in the hierarchy.
     if (QWidget* parent = old->parentWidget(); parent && view) {
         view->setParent(parent);

@@ -41,8 +41,8 @@ public:
     // Root view, made on first use: loadView(), then viewDidLoad() once.
     View* view();
     bool isViewLoaded() const { return !m_view.isNull(); }
-    // Replaces the root view (the old one is deleted unless it is the new
-    // one's ancestor's business: the caller may keep it by reparenting first).
+    // Replaces the root view. The new one takes the old one's place on
+    // screen; the old one is deleted later.
     void setView(View* view);
 
     // Lifecycle hooks. Overrides call the base first.

@@ -1,6 +1,6 @@
 #include "AppGuider.h"
 
-#include "DiskFlags.h"
+#include "session/FlagManager.h"
 
 #include "kit/foundation/Device.h"
 #include "kit/foundation/Value.h"
@@ -23,7 +23,7 @@ AppGuider::AppGuider(const QRectF& frame) : kit::View(frame) {
 }
 
 bool AppGuider::isDue() {
-    const QVariant flag = DiskFlags::value(firstOpenFlagKey());
+    const QVariant flag = session::FlagManager::diskFlagForKey(firstOpenFlagKey());
     return !flag.isValid() || kit::isNull(flag) || kit::boolValue(flag);
 }
 
@@ -136,7 +136,7 @@ void AppGuider::btnEnterAppClicked() {
             self->setTransform(remembered);
             self->setAlpha(1);
             self->removeFromSuperview();
-            DiskFlags::setValue(false, firstOpenFlagKey());
+            session::FlagManager::setDiskFlag(false, firstOpenFlagKey());
             delete self.data();
         });
 }

@@ -3,16 +3,19 @@
 #include "app/VersionChecker.h"
 #include "net/VantoroHttpClient.h"
 #include "net/VantoroHttpClientNew.h"
+#include "ui/MixProgressHUD.h"
 
 namespace app {
 
 std::function<void()>& AppHooks::dismissProgress() {
-    static std::function<void()> f;
+    static std::function<void()> f = [] { ui::MixProgressHUD::dismiss(); };
     return f;
 }
 
 std::function<void(const QString&, double)>& AppHooks::showProgressError() {
-    static std::function<void(const QString&, double)> f;
+    static std::function<void(const QString&, double)> f = [](const QString& text, double delay) {
+        ui::MixProgressHUD::showError(text, delay);
+    };
     return f;
 }
 

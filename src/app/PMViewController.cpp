@@ -1,10 +1,11 @@
 #include "PMViewController.h"
 
 #include "AppHooks.h"
-#include "NaviBackButton.h"
 #include "PageManager.h"
 
 #include "kit/ui/BarButtonItem.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Image.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/NavigationItem.h"
 
@@ -40,8 +41,14 @@ void PMViewController::viewDidDisappear(bool animated) {
 }
 
 void PMViewController::setDefaultBackBtn() {
-    auto* button = new NaviBackButton;
-    connect(button, &QAbstractButton::clicked, this, [this] { goBack(); });
+    auto* button = new kit::Button(QRectF(0, 0, 30, 40));
+    button->setObjectName(QStringLiteral("naviBackButton"));
+    button->setImage(kit::Image::named(QStringLiteral("navi_default_back.png")));
+    button->setImage(kit::Image::named(QStringLiteral("navi_default_back_press.png")), kit::ControlState::Highlighted);
+    QPointer<PMViewController> self(this);
+    button->addAction(kit::ControlEvent::TouchUpInside, [self] {
+        if (self) self->goBack();
+    });
     setLeftBarButton(button);
 }
 

@@ -37,7 +37,8 @@ public:
     void viewWillDisappear(bool animated) override;
     void viewDidDisappear(bool animated) override;
 
-    // The back button (30 x 40, left bar item) that runs goBack().
+    // The back button (30 x 40, left bar item, object name
+    // "naviBackButton") that runs goBack().
     void setDefaultBackBtn();
     // Wrap a view as the left or right bar item; nullptr removes it.
     void setLeftBarButton(QWidget* view);

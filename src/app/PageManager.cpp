@@ -1,13 +1,13 @@
 #include "PageManager.h"
 
 #include "AppHooks.h"
-#include "NaviBackButton.h"
 
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Device.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/PropertyList.h"
 #include "kit/ui/Application.h"
+#include "kit/ui/Image.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/PanGestureRecognizer.h"
 #include "kit/ui/TabBar.h"
@@ -32,6 +32,13 @@ QVariantList readList(const QUrl& url) {
     return value->toList();
 }
 
+QImage tabImage(const QString& name) {
+    const kit::Image image = kit::Image::named(name);
+    QImage pixels = image.pixels();
+    if (!pixels.isNull()) pixels.setDevicePixelRatio(image.scale());
+    return pixels;
+}
+
 PMViewController* asScreen(const kit::ViewControllerPtr& vc) { return qobject_cast<PMViewController*>(vc.get()); }
 } // namespace
 
@@ -41,7 +48,7 @@ PageManager* PageManager::shareInstance() {
     return m.get();
 }
 
-void PageManager::resetForTesting() { instance().reset(); }
+void PageManager::destroyInstance() { instance().reset(); }
 
 PageManager::PageManager() {
     kit::NotificationCenter::defaultCenter().addObserver(
@@ -105,8 +112,8 @@ void PageManager::initFrame() {
         if (info->type == StackTypeTab && !tabStacks.contains(nav)) tabStacks << nav;
         if (!info->tabImageName.isEmpty()) {
             auto* item = new kit::TabBarItem(info->tabName, {}, tabItems++);
-            item->setSelectedImage(NaviBackButton::bundleImage(info->tabImageNamePressed));
-            item->setImage(NaviBackButton::bundleImage(info->tabImageName));
+            item->setSelectedImage(tabImage(info->tabImageNamePressed));
+            item->setImage(tabImage(info->tabImageName));
             item->setTitleTextAttributes(kit::rgb(225, 87, 133), kit::systemFont(11), true);
             item->setTitleTextAttributes(kit::rgb(157, 157, 157), kit::systemFont(11), false);
             nav->setTabBarItem(item);

@@ -32,8 +32,10 @@ class PageManager : public QObject,
     Q_OBJECT
 public:
     static PageManager* shareInstance();
-    // Drops the router and everything it holds (tests).
-    static void resetForTesting();
+    // Drops the router and everything it holds: at the end of the run,
+    // while the widgets' application still exists, and between tests.
+    static void destroyInstance();
+    static void resetForTesting() { destroyInstance(); }
 
     ~PageManager() override;
 

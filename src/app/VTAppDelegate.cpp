@@ -21,6 +21,9 @@ VTAppDelegate::VTAppDelegate() = default;
 
 VTAppDelegate::~VTAppDelegate() {
     if (m_guide) delete m_guide.data();
+    // The screens go with the window, before the widgets' application ends.
+    m_window.reset();
+    PageManager::destroyInstance();
 }
 
 QString VTAppDelegate::urlScheme() {

@@ -5,9 +5,9 @@
 #include "RouterFixture.h"
 
 #include "app/AppHooks.h"
-#include "app/NaviBackButton.h"
 
 #include "kit/ui/Application.h"
+#include "kit/ui/Button.h"
 #include "kit/ui/PanGestureRecognizer.h"
 
 using app::PageManager;
@@ -190,8 +190,15 @@ TEST_F(PageManagerTest, BackSwipeIsOnExactlyWhileMoreThanOneScreenShows) {
 
 TEST_F(PageManagerTest, BackButtonGoesBack) {
     go("P2");
-    QWidget* button = kit::test::findView<app::NaviBackButton>();
+    QWidget* button = nullptr;
+    for (QWidget* w : kit::test::visibleViews())
+        if (w->objectName() == "naviBackButton") button = w;
     ASSERT_NE(button, nullptr);
+    auto* back = qobject_cast<kit::Button*>(button);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->frame().size(), QSizeF(30, 40));
+    EXPECT_FALSE(back->image(kit::ControlState::Normal).isNull());
+    EXPECT_FALSE(back->image(kit::ControlState::Highlighted).isNull());
     EXPECT_TRUE(kit::test::tap(button));
     kit::test::advance(1);
     EXPECT_EQ(top(), "P1");
@@ -224,6 +231,7 @@ TEST_F(PageManagerTest, MemoryWarningKeepsOnlyScreensStillOnAStack) {
 }
 
 TEST_F(PageManagerTest, TabTapsRefuseTheSelectedAndEmptyStacks) {
+    const auto saved = app::AppHooks::showProgressError();
     QStringList errors;
     app::AppHooks::showProgressError() = [&](const QString& text, double delay) {
         errors << QStringLiteral("%1@%2").arg(text).arg(delay);
@@ -239,18 +247,20 @@ TEST_F(PageManagerTest, TabTapsRefuseTheSelectedAndEmptyStacks) {
     kit::test::advance(1);
     EXPECT_EQ(current(), "two");
     EXPECT_EQ(top(), "Q1");
-    app::AppHooks::showProgressError() = nullptr;
+    app::AppHooks::showProgressError() = saved;
 }
 
 TEST_F(PageManagerTest, LeavingAScreenCancelsTheLastRequestsAndHidesTheProgressView) {
+    const auto savedCancel = app::AppHooks::cancelLastMainRequests();
+    const auto savedDismiss = app::AppHooks::dismissProgress();
     int cancels = 0, dismissals = 0;
     app::AppHooks::cancelLastMainRequests() = [&] { ++cancels; };
     app::AppHooks::dismissProgress() = [&] { ++dismissals; };
     go("P2");
     EXPECT_EQ(cancels, 1);
     EXPECT_EQ(dismissals, 1);
-    app::AppHooks::cancelLastMainRequests() = nullptr;
-    app::AppHooks::dismissProgress() = nullptr;
+    app::AppHooks::cancelLastMainRequests() = savedCancel;
+    app::AppHooks::dismissProgress() = savedDismiss;
 }
 
 TEST_F(PageManagerTest, SnapshotSwipeBackKeepsOneSnapshotPerPushWhileOn) {

@@ -2,11 +2,13 @@
 // the first-launch guide; and the rules for URLs opened in the app.
 
 #include "app/AppGuider.h"
+#include "app/AppHooks.h"
 #include "app/PageManager.h"
 #include "app/PlaceholderViewController.h"
 #include "app/QKClientPayCenter.h"
 #include "app/VTAppDelegate.h"
 #include "session/Department.h"
+#include "session/FlagManager.h"
 #include "session/OrderInfoManager.h"
 
 #include "kit/foundation/Bundle.h"
@@ -28,6 +30,7 @@ class VTAppDelegateTest : public ::testing::Test {
 protected:
     void SetUp() override {
         PageManager::resetForTesting();
+        session::FlagManager::resetForTesting();
         app::QKClientPayCenter::sharePayService()->resetForTesting();
     }
     void TearDown() override {
@@ -82,6 +85,33 @@ TEST_F(VTAppDelegateTest, LaunchBuildsTheWindowStoresTheTokenClearsTheBadgeAndSh
     EXPECT_EQ(guide->pageControl()->numberOfPages(), 4);
     EXPECT_FALSE(top()->isOnScreen() == false) << "the guide is an overlay: the home page stays shown";
     kit::test::renderWindow("app_launch_guide");
+}
+
+TEST_F(VTAppDelegateTest, LaunchRunsItsStepsInOrder) {
+    // The hooks as they were, for the tests after this one.
+    const auto savedMap = app::AppHooks::startMapManager();
+    const auto savedMessaging = app::AppHooks::registerMessagingApp();
+    const auto savedCheck = app::AppHooks::startVersionCheck();
+    const auto savedActive = app::AppHooks::versionCheckDidBecomeActive();
+    QStringList steps;
+    auto windowState = [&] {
+        kit::Window* w = delegate ? delegate->window() : nullptr;
+        if (!w) return QStringLiteral("no window");
+        return QStringLiteral("root %1, %2").arg(w->rootViewController() ? "set" : "unset",
+                                                  w->isVisible() ? "visible" : "hidden");
+    };
+    app::AppHooks::startMapManager() = [&] { steps << "map: " + windowState(); };
+    app::AppHooks::registerMessagingApp() = [&](const QString& id) { steps << "messaging " + id; };
+    app::AppHooks::startVersionCheck() = [&] { steps << "version check: " + windowState(); };
+    app::AppHooks::versionCheckDidBecomeActive() = [&] { steps << "active: " + windowState(); };
+    launch();
+    EXPECT_EQ(steps, QStringList({"map: no window", "messaging wx51c7d2e08b4f9a63", "version check: root set, hidden",
+                                  "active: root set, visible"}));
+    EXPECT_EQ(kit::Application::shared().badgeHistory(), QList<int>({0}));
+    app::AppHooks::startMapManager() = savedMap;
+    app::AppHooks::registerMessagingApp() = savedMessaging;
+    app::AppHooks::startVersionCheck() = savedCheck;
+    app::AppHooks::versionCheckDidBecomeActive() = savedActive;
 }
 
 TEST_F(VTAppDelegateTest, GuideClosesForGoodAfterItsAnimation) {
@@ -160,7 +190,7 @@ TEST_F(VTAppDelegateTest, BadgeGoesToZeroOnNotificationsAndForegroundAndAFailedR
 }
 
 TEST_F(VTAppDelegateTest, OpenedURLsAreRoutedOnTheirRawText) {
-    kit::UserDefaults::standard().setValue("keyDiskSave", QVariantMap{{"isFirstOpenApp", false}});
+    session::FlagManager::setDiskFlag(false, "isFirstOpenApp");
     launch();
     kit::test::advance(1);
     using Route = app::QKClientPayCenter::Route;

@@ -154,8 +154,11 @@ TEST(ViewControllerLifecycle, PopWithThreeScreensAndPopToTouchOnlyTheEnds) {
     kit::test::advance(0.3);
     EXPECT_EQ(s.log, QStringList({"C.willDisappear", "A.willAppear", "C.didDisappear", "A.didAppear"}));
 
-    nav->pushViewController(b, false);
+    nav->pushViewController(b, true);
+    nav->popViewController(true);
+    nav->pushViewController(b, false);   // pushed again straight after its pop
     nav->pushViewController(c, false);   // ends the first push at once
+    EXPECT_EQ(nav->count(), 3);
     kit::test::drainMain();
     s.log.clear();
     nav->popToRootViewController(false);
