@@ -30,10 +30,14 @@ public:
 
 thread_local const SerialQueue* t_currentQueue = nullptr;
 
-std::mutex g_registryMutex;
+// Never destroyed: queues owned by other statics end after it at exit.
+std::mutex& registryMutex() {
+    static auto* m = new std::mutex;
+    return *m;
+}
 std::set<SerialQueue*>& registry() {
-    static std::set<SerialQueue*> r;
-    return r;
+    static auto* r = new std::set<SerialQueue*>;
+    return *r;
 }
 
 } // namespace
@@ -77,13 +81,13 @@ SerialQueue::SerialQueue(QString label) : m_label(std::move(label)), d(std::make
         }
         d->idleCv.notify_all();
     });
-    std::lock_guard lock(g_registryMutex);
+    std::lock_guard lock(registryMutex());
     registry().insert(this);
 }
 
 SerialQueue::~SerialQueue() {
     {
-        std::lock_guard lock(g_registryMutex);
+        std::lock_guard lock(registryMutex());
         registry().erase(this);
     }
     {
@@ -136,7 +140,7 @@ void SerialQueue::waitAllIdle() {
     for (int round = 0; round < 1000; ++round) {
         std::vector<SerialQueue*> queues;
         {
-            std::lock_guard lock(g_registryMutex);
+            std::lock_guard lock(registryMutex());
             queues.assign(registry().begin(), registry().end());
         }
         bool allIdle = true;

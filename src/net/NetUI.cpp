@@ -2,6 +2,8 @@
 
 #include "kit/ui/AlertController.h"
 #include "kit/ui/Application.h"
+#include "ui/MixProgressHUD.h"
+#include "ui/VTAlertView.h"
 
 namespace net {
 
@@ -12,14 +14,11 @@ bool isWebAddress(const QUrl& url) {
     return url.isValid() && (scheme == "http" || scheme == "https") && !url.host().isEmpty();
 }
 
-// Until the app's own alert view is hooked in, the system alert stands in
-// with the same buttons.
+// The app's own alert view.
 void alertView(const QString& title, const QString& message, const QString& leftTitle, const QString& rightTitle,
                NetUI::Action leftAction, NetUI::Action rightAction) {
-    auto* alert = new kit::AlertController(title, message);
-    if (!leftTitle.isEmpty()) alert->addAction(leftTitle, kit::AlertAction::Style::Cancel, std::move(leftAction));
-    if (!rightTitle.isEmpty()) alert->addAction(rightTitle, kit::AlertAction::Style::Default, std::move(rightAction));
-    alert->show();
+    ui::VTAlertView::showAlertWithTitle(title, message, leftTitle, rightTitle, std::move(leftAction),
+                                        std::move(rightAction));
 }
 
 void systemAlert(const QString& title, const QString& message, const QString& button) {
@@ -47,17 +46,17 @@ std::function<void(const QString&, const QString&, const QString&)>& NetUI::show
 }
 
 std::function<void(const QString&)>& NetUI::showError() {
-    static std::function<void(const QString&)> f;
+    static std::function<void(const QString&)> f = [](const QString& text) { ui::MixProgressHUD::showError(text); };
     return f;
 }
 
 std::function<void(const QString&)>& NetUI::showSuccess() {
-    static std::function<void(const QString&)> f;
+    static std::function<void(const QString&)> f = [](const QString& text) { ui::MixProgressHUD::showSuccess(text); };
     return f;
 }
 
 std::function<void()>& NetUI::dismissProgress() {
-    static std::function<void()> f;
+    static std::function<void()> f = [] { ui::MixProgressHUD::dismiss(); };
     return f;
 }
 
@@ -87,9 +86,9 @@ bool NetUI::openNetworkAddress(const QString& address) {
 void NetUI::reset() {
     showAlertView() = alertView;
     showSystemAlert() = systemAlert;
-    showError() = nullptr;
-    showSuccess() = nullptr;
-    dismissProgress() = nullptr;
+    showError() = [](const QString& text) { ui::MixProgressHUD::showError(text); };
+    showSuccess() = [](const QString& text) { ui::MixProgressHUD::showSuccess(text); };
+    dismissProgress() = [] { ui::MixProgressHUD::dismiss(); };
     canOpenURL() = systemCanOpen;
     openURL() = systemOpen;
     exitProcess() = systemExit;

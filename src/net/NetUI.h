@@ -1,9 +1,8 @@
 #pragma once
 // What the back-end clients and the version checks show or open. The system
-// alert, the URL opener and the process exit default to the platform's, the
-// app's alert view to a system alert with the same buttons; the screens layer
-// puts in the app's own alert view and the progress view at start-up. Tests
-// fill all of them with recorders.
+// alert, the URL opener and the process exit default to the platform's; the
+// alert view and the progress marks default to the app's own (VTAlertView,
+// MixProgressHUD). Tests fill them with recorders.
 
 #include <QString>
 #include <QUrl>

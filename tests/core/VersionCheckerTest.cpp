@@ -15,6 +15,7 @@
 #include "kit/testing/Testing.h"
 #include "kit/ui/AlertController.h"
 #include "kit/ui/Application.h"
+#include "ui/VTAlertView.h"
 
 using namespace coretest;
 using app::VersionChecker;
@@ -203,16 +204,20 @@ TEST_F(VersionCheckerTest, TheDownloadGoesToTheApplicationsOpenerByDefault) {
     net::NetUI::openURL() = nullptr;
     net::NetUI::exitProcess() = nullptr;
     net::NetUI::reset();
-    kit::AlertController::resetAll();
+    ui::VTAlertView::reset();
     check("1.0", R"({"code":0,"lowestVersion":"2.0","downUrl":"https://dl.test/app"})");
-    ASSERT_TRUE(kit::AlertController::topAlert());
-    EXPECT_EQ(kit::AlertController::topAlert()->title(), QString("提示"));
-    EXPECT_EQ(kit::AlertController::topAlert()->buttonTitles(), (QStringList{"退出", "下载"}));
-    ASSERT_TRUE(kit::AlertController::topAlert()->pressButton("下载"));
+    // The app's own alert view shows the forced update.
+    ASSERT_FALSE(ui::VTAlertView::records().isEmpty());
+    EXPECT_EQ(ui::VTAlertView::records().last().title, QString("提示"));
+    EXPECT_EQ(ui::VTAlertView::records().last().leftButton, QString("退出"));
+    EXPECT_EQ(ui::VTAlertView::records().last().rightButton, QString("下载"));
+    ASSERT_TRUE(ui::VTAlertView::pressButton("下载"));
+    kit::test::advance(0.5);
     app::AppHooks::versionCheckDidBecomeActive()();
-    ASSERT_TRUE(kit::AlertController::topAlert());
-    ASSERT_TRUE(kit::AlertController::topAlert()->pressButton("退出"));
-    kit::AlertController::resetAll();
+    kit::test::advance(0.5);
+    ASSERT_TRUE(ui::VTAlertView::pressButton("退出"));
+    kit::test::advance(0.5);
+    ui::VTAlertView::reset();
     const auto opened = kit::Application::shared().openedURLs();
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].text, QString("https://dl.test/app"));
