@@ -1,5 +1,8 @@
 #include "AppHooks.h"
 
+#include "kit/services/MapManager.h"
+#include "kit/services/MessagingPlatform.h"
+
 #include "app/VersionChecker.h"
 #include "net/VantoroHttpClient.h"
 #include "net/VantoroHttpClientNew.h"
@@ -20,12 +23,14 @@ std::function<void(const QString&, double)>& AppHooks::showProgressError() {
 }
 
 std::function<void()>& AppHooks::startMapManager() {
-    static std::function<void()> f;
+    static std::function<void()> f = [] { kit::MapManager::shared().start(); };
     return f;
 }
 
 std::function<void(const QString&)>& AppHooks::registerMessagingApp() {
-    static std::function<void(const QString&)> f;
+    static std::function<void(const QString&)> f = [](const QString& appId) {
+        kit::MessagingPlatform::shared().registerApp(appId);
+    };
     return f;
 }
 

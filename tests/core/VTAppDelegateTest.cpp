@@ -13,6 +13,8 @@
 
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/services/MapManager.h"
+#include "kit/services/MessagingPlatform.h"
 #include "kit/testing/Testing.h"
 #include "kit/testing/UiTesting.h"
 #include "kit/ui/Application.h"
@@ -257,4 +259,14 @@ TEST_F(VTAppDelegateTest, WalletResultIsDecodedFromTheQuery) {
     EXPECT_EQ(center->handled().first().result, R"({"memo":{"ResultStatus":"9000"}})");
     center->handleCallbackURL("qermotVantoroSolmereBrackwell:safepay");
     EXPECT_EQ(center->handled().last().route, app::QKClientPayCenter::Route::BankCardPlugin) << "no host, no match";
+}
+
+TEST_F(VTAppDelegateTest, LaunchStartsTheMapKitAndRegistersWithTheMessagingPlatformOnce) {
+    kit::MapManager::shared().resetForTesting();
+    kit::MessagingPlatform::shared().resetForTesting();
+    launch();
+    EXPECT_TRUE(kit::MapManager::shared().isStarted());
+    EXPECT_EQ(kit::MapManager::shared().startCount(), 1);
+    EXPECT_EQ(kit::MessagingPlatform::shared().registeredAppIds(), QStringList{"wx51c7d2e08b4f9a63"});
+    kit::test::settle();
 }
