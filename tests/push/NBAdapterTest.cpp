@@ -248,3 +248,32 @@ TEST_F(NBAdapterTest, NobodySignedInConnectsWithoutLoggingIn) {
     EXPECT_TRUE(adapter->nbAutoReconnectModule());
     EXPECT_FALSE(adapter->pushModule());
 }
+
+TEST_F(NBAdapterTest, NoticesRightBehindTheLoginAnswerAreNotLost) {
+    auto adapter = NBAdapter::sharedInstance();
+    post(NBAdapter::loginNotification());
+    fakeConnected(*transport());
+    kit::test::settle();
+    auto out = written();
+    ASSERT_EQ(out.size(), 1);
+    // The answer, the offline range and a push arrive in one read, before
+    // the modules that read the last two exist.
+    auto frame = [](std::uint16_t type, std::uint32_t id, const QVariantMap& body) {
+        NBPacket p;
+        p.setMessageType(type);
+        p.setMessageId(id);
+        p.setMessageDict(body);
+        return p.streamData();
+    };
+    fakeReceive(*transport(), frame(1000, out[0]->messageId(), {{"f", true}}) +
+                                  frame(9004, 1000001, {{"startId", 4}, {"endId", 4}, {"count", 1}}) +
+                                  frame(6001, 1000002, surgeryPush("live")));
+    for (int i = 0; i < 4; ++i) kit::test::settle();
+    ASSERT_TRUE(adapter->pushModule());
+    out = written();
+    ASSERT_EQ(out.size(), 1);
+    EXPECT_EQ(out[0]->messageType(), 9005);
+    auto got = notices();
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(got[0]->context().toMap().value("title"), QVariant(QStringLiteral("live")));
+}
