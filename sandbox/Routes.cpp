@@ -6,6 +6,7 @@ namespace sandbox {
 
 void registerApiRoutes(ApiRoutes& routes) {
     registerHospitalApi(routes);
+    registerCoreApi(routes);
 }
 
 void registerControlRoutes(HttpRoutes& routes) {

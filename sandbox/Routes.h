@@ -13,6 +13,7 @@ class Sandbox;
 void registerApiRoutes(ApiRoutes& routes);
 // Area registrations called by registerApiRoutes().
 void registerHospitalApi(ApiRoutes& routes);
+void registerCoreApi(ApiRoutes& routes);
 
 // GET services beside the API on the HTTPS port (store lookup, nearby
 // search); other GET paths are served from the seed's static folder.

@@ -122,6 +122,7 @@ void HttpSessionCore::start(const HttpOperationPtr& op) {
 
     QNetworkReply* reply = nullptr;
     if (post) reply = m_nam->post(req, body);
+    else if (r.body) reply = m_nam->sendCustomRequest(req, "GET", body);
     else reply = m_nam->get(req);
     op->m_reply = reply;
 

@@ -38,6 +38,9 @@ TcpSocketError errorFor(QAbstractSocket::SocketError e, const QString& text) {
 
 struct TcpSocket::Shared : std::enable_shared_from_this<Shared> {
     mutable std::mutex mutex;
+    // Held while the delegate is being called, so that clearing the delegate
+    // or destroying the socket waits for a call in progress on another thread.
+    std::recursive_mutex deliveryMutex;
     TcpSocket* owner = nullptr;
     TcpSocketDelegate* delegate = nullptr;
     DispatchQueue* queue = nullptr;
@@ -61,6 +64,7 @@ struct TcpSocket::Shared : std::enable_shared_from_this<Shared> {
         }
         auto self = shared_from_this();
         q->async([self, fn = std::move(fn)] {
+            std::lock_guard delivering(self->deliveryMutex);
             TcpSocketDelegate* dg;
             TcpSocket* sock;
             {
@@ -180,13 +184,18 @@ TcpSocket::~TcpSocket() {
         if (d->timeoutWork) Scheduler::instance().cancel(d->timeoutWork);
         d->timeoutWork = 0;
     }
+    // Wait out a delegate call running on another thread.
+    { std::lock_guard delivering(d->deliveryMutex); }
     auto shared = d;
     NetworkThread::post([shared] { shared->dropSocket(); });
 }
 
 void TcpSocket::setDelegate(TcpSocketDelegate* delegate) {
-    std::lock_guard lock(d->mutex);
-    d->delegate = delegate;
+    {
+        std::lock_guard lock(d->mutex);
+        d->delegate = delegate;
+    }
+    std::lock_guard delivering(d->deliveryMutex);
 }
 
 TcpSocketDelegate* TcpSocket::delegate() const {

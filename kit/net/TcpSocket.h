@@ -17,7 +17,8 @@ class TcpSocket {
 public:
     // The delegate is not owned; clear it (or destroy the socket) before the
     // delegate goes away. Events already on their way to a cleared delegate
-    // are dropped.
+    // are dropped, and both wait for a delegate call in progress on another
+    // thread, so nothing reaches the delegate once they return.
     TcpSocket(TcpSocketDelegate* delegate, DispatchQueue& delegateQueue);
     ~TcpSocket();   // closes the connection without telling the delegate
     TcpSocket(const TcpSocket&) = delete;

@@ -14,6 +14,7 @@ std::mutex g_mutex;
 QString g_loadedPath;
 QDateTime g_loadedStamp;
 QList<QSslCertificate> g_loaded;
+QList<QSslCertificate> g_trusted;   // the system's and the extra ones, read once per change
 }
 
 QList<QSslCertificate> TlsTrust::extraCertificates() {
@@ -30,6 +31,7 @@ QList<QSslCertificate> TlsTrust::extraCertificates() {
         g_loadedPath = path;
         g_loadedStamp = stamp;
         g_loaded = QSslCertificate::fromPath(path, QSsl::Pem);
+        g_trusted.clear();
         if (g_loaded.isEmpty())
             qWarning("kit: no CA certificate could be read from \"%s\"", qPrintable(path));
     }
@@ -43,7 +45,9 @@ QSslConfiguration TlsTrust::clientConfiguration() {
     if (!extra.isEmpty()) {
         // Adding to the list turns off on-demand loading of the system's
         // authorities, so name them here.
-        conf.setCaCertificates(QSslConfiguration::systemCaCertificates() + extra);
+        std::lock_guard lock(g_mutex);
+        if (g_trusted.isEmpty()) g_trusted = QSslConfiguration::systemCaCertificates() + extra;
+        conf.setCaCertificates(g_trusted);
     }
     return conf;
 }

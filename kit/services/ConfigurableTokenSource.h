@@ -1,24 +1,24 @@
 #pragma once
-// Where the device token for remote notifications comes from. The answer
-// always comes on a later main-queue turn, never inside the request.
+// The device-token stand-in of the notification service: hands out a token
+// (by default 32 bytes stable for this installation) or, when told to, a
+// failure. The answer always comes on a later main-queue turn, never inside
+// the request. The app installs it with Application::setTokenSource().
+
+#include "kit/ui/RemoteNotificationTokenSource.h"
 
 #include <QByteArray>
 #include <QString>
-#include <functional>
+#include <memory>
+#include <mutex>
 
 namespace kit {
 
-class ConfigurableTokenSource {
+class ConfigurableTokenSource : public RemoteNotificationTokenSource {
 public:
-    // `error` is empty when a token came.
-    using Handler = std::function<void(const QByteArray& token, const QString& error)>;
+    static std::shared_ptr<ConfigurableTokenSource> shared();
 
-    static ConfigurableTokenSource& shared();
+    void requestToken(TokenHandler onToken, ErrorHandler onError) override;
 
-    void requestToken(Handler handler);
-
-    // The token handed out: by default 32 bytes stable for this installation
-    // (its data directory).
     void setToken(const QByteArray& token);
     // Requests fail with `message` until a token is set again.
     void setFailure(const QString& message);
@@ -26,7 +26,7 @@ public:
     void reset();   // back to the default token
 
 private:
-    ConfigurableTokenSource() = default;
+    mutable std::mutex m_mutex;
     QByteArray m_token;     // empty: the default
     QString m_failure;
 };

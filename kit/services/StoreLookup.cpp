@@ -30,6 +30,8 @@ HttpOperationPtr StoreLookup::lookup(Handler handler) {
 HttpOperationPtr StoreLookup::lookup(const QString& storeId, Handler handler) {
     QUrl url = lookupUrl(Settings::string(QStringLiteral("storeLookupURL")), storeId);
     return m_session->get(url, {}, [handler = std::move(handler)](const HttpResult& r) {
+        // A cancelled lookup (its owner went away) reports nothing.
+        if (r.isCancelled()) return;
         Answer a;
         a.received = r.hasResponse() && (r.ok() || r.error == HttpResult::Error::Status);
         a.statusCode = r.statusCode;

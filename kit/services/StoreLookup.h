@@ -33,7 +33,7 @@ public:
     static constexpr double timeout = 20;
 
     StoreLookup();
-    ~StoreLookup();
+    ~StoreLookup();   // lookups still running are cancelled and report nothing
 
     // Looks up the store id of the setting "storeId".
     HttpOperationPtr lookup(Handler handler);

@@ -1,25 +1,8 @@
 #include "AlertTesting.h"
 
-#include "Testing.h"
-#include "kit/ui/Keyboard.h"
-
 namespace kit::test {
 
-namespace {
-// Linked in with any of the helpers below: clears alerts, sheets and the
-// keyboard state before every test.
-const bool g_registered = [] {
-    addPerTestReset([] {
-        AlertController::resetAll();
-        ActionSheet::resetAll();
-        Keyboard::reset();
-    });
-    return true;
-}();
-} // namespace
-
 AlertController* shownAlert() {
-    (void)g_registered;
     return AlertController::topAlert();
 }
 

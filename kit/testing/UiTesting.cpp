@@ -1,7 +1,11 @@
 #include "UiTesting.h"
+#include "ControlTesting.h"
 
 #include "Testing.h"
 
+#include "kit/ui/Button.h"
+#include "kit/ui/Control.h"
+#include "kit/ui/Label.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/NavigationItem.h"
@@ -104,6 +108,8 @@ std::optional<QString> textOf(QWidget* w) {
     if (auto* le = qobject_cast<QLineEdit*>(w)) return le->text();
     if (auto* te = qobject_cast<QTextEdit*>(w)) return te->toPlainText();
     if (auto* pe = qobject_cast<QPlainTextEdit*>(w)) return pe->toPlainText();
+    if (auto* label = qobject_cast<Label*>(w)) return label->text();
+    if (auto* button = qobject_cast<Button*>(w)) return button->currentTitle();
     for (auto& reader : readers())
         if (auto text = reader(w)) return text;
     QVariant v = w->property("text");
@@ -140,12 +146,21 @@ QWidget* findViewWithTag(int tag, QWidget* root) {
 }
 
 bool tapAt(QWidget* view, const QPointF& point) {
-    if (!view || !view->isVisible() || !view->isEnabled() || !takesTouches(view)) return false;
+    if (!view || !view->isVisible() || !view->isEnabled()) return false;
+    // Controls keep their own enabled flag.
+    for (QWidget* w = view; w && !w->isWindow(); w = w->parentWidget())
+        if (auto* control = qobject_cast<Control*>(w); control && !control->isEnabled()) return false;
+    // A view inside one that takes no touches gets none.
+    if (view->parentWidget() && !view->isWindow() && !takesTouches(view->parentWidget())) return false;
     QWidget* top = view->window();
     const QPoint inTop = view->mapTo(top, point.toPoint());
     QWidget* hit = top->childAt(inTop);
     if (!hit) hit = top;
-    if (hit != view && !view->isAncestorOf(hit)) return false;   // something lies over it
+    // The touch lands on the view or on what it holds; a view that takes no
+    // touches itself (a label on a button) passes it to the one below.
+    const bool onView = hit == view || view->isAncestorOf(hit);
+    const bool passedDown = !takesTouches(view) && hit->isAncestorOf(view);
+    if (!onView && !passedDown) return false;   // something lies over it
     const QPointF local = QPointF(hit->mapFrom(top, inTop));
     QPointer<QWidget> guard(hit);
     sendMouse(hit, QEvent::MouseButtonPress, local);
@@ -242,6 +257,7 @@ QList<QString> openedURLTexts() {
 QList<int> badgeHistory() { return Application::shared().badgeHistory(); }
 
 void resetUi() {
+    resetControls();
     Application::shared().resetForTesting();
     ViewController::resetPresentationsForTesting();
 }

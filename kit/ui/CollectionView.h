@@ -22,6 +22,8 @@ public:
     bool isSelected() const { return m_selected; }
     virtual void setSelected(bool selected) { m_selected = selected; }
     virtual void prepareForReuse() {}
+    // The press turned into a scroll: no tap follows.
+    Q_INVOKABLE void cancelTouch() { m_pressed = false; }
     void layoutSubviews() override;
 
 protected:

@@ -81,6 +81,11 @@ void Control::tap() {
     sendActions(ControlEvent::TouchUpInside);
 }
 
+void Control::cancelTouch() {
+    m_tracking = false;
+    setHighlighted(false);
+}
+
 void Control::mousePressEvent(QMouseEvent* event) {
     if (!m_enabled || event->button() != Qt::LeftButton) {
         event->ignore();

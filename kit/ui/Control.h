@@ -54,6 +54,8 @@ public:
 
     // Simulates a finger: press, then release inside (tests and key use).
     void tap();
+    // The press turned into a scroll: no touch-up follows.
+    Q_INVOKABLE void cancelTouch();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -3,14 +3,13 @@
 // which it paints too. Shows the top screen's item: the title (painted) or
 // its title view, and the left and right items' custom views.
 
+#include "NavigationItem.h"
 #include "View.h"
 
 #include <QImage>
 #include <QPointer>
 
 namespace kit {
-
-class NavigationItem;
 
 class NavigationBar : public View {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "OverlayHost.h"
 
 #include "View.h"
+#include "Window.h"
 
 #include <QApplication>
 
@@ -8,6 +9,7 @@ namespace kit {
 
 QWidget* OverlayHost::hostFor(QWidget* hint) {
     if (hint) return hint->window();
+    if (Window* key = Window::keyWindow(); key && key->isVisible()) return key;
     if (QWidget* active = QApplication::activeWindow()) {
         if (!active->property("kitOverlay").toBool()) return active;
     }

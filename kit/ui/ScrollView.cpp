@@ -1,6 +1,7 @@
 #include "ScrollView.h"
 
 #include "RefreshControl.h"
+#include "ScrollDragTracker.h"
 #include "kit/foundation/Clock.h"
 
 #include <QPointer>
@@ -21,6 +22,7 @@ ScrollView::ScrollView(QWidget* parent) : ScrollView(QRectF(), parent) {}
 ScrollView::ScrollView(const QRectF& frame, QWidget* parent)
     : View(frame, parent), m_content(new View), m_vIndicator(new View), m_hIndicator(new View) {
     setClipsToBounds(true);
+    ScrollDragTracker::install();
     View::addSubview(m_content);
     for (View* ind : {m_vIndicator, m_hIndicator}) {
         ind->setBackgroundColor(QColor(0, 0, 0, 90));
@@ -217,6 +219,28 @@ void ScrollView::wheelEvent(QWheelEvent* event) {
         event->ignore();
         return;
     }
+    if (m_paging) {
+        // A notch turns one page, along the axis the view pages.
+        const int d = event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
+        const bool horizontal = canScroll(Qt::Horizontal) && !canScroll(Qt::Vertical);
+        const QSizeF page = frame().size();
+        if (d == 0 || page.isEmpty()) {
+            event->ignore();
+            return;
+        }
+        QPointF at = m_animTimer ? m_wheelTarget : m_offset;
+        at = QPointF(std::round(at.x() / page.width()) * page.width(), std::round(at.y() / page.height()) * page.height());
+        const QPointF step = horizontal ? QPointF(page.width(), 0) : QPointF(0, page.height());
+        const QPointF target = clampOffset(d < 0 ? at + step : at - step);
+        if (target == at) {
+            event->ignore();
+            return;
+        }
+        m_wheelTarget = target;
+        animateTo(target, false);
+        event->accept();
+        return;
+    }
     QPoint delta = event->pixelDelta();
     if (delta.isNull()) delta = event->angleDelta() / 8 * 40 / 15;   // 40 points per notch
     const QPointF before = m_offset;
@@ -244,32 +268,42 @@ QPointF ScrollView::restingOffset(const QPointF& target, const QPointF& velocity
     return clampOffset(o);
 }
 
-void ScrollView::simulateDragBegin(const QPointF& fingerMove) {
-    if (!m_scrollEnabled) return;
+bool ScrollView::beginDrag() {
+    if (!m_scrollEnabled) return false;
     stopAnimation();
     m_decelerating = false;
     m_tracking = true;
     m_dragging = true;
+    m_dragStart = m_offset;
     QPointer<ScrollView> self(this);
     if (m_delegate) m_delegate->scrollViewWillBeginDragging(this);
-    if (!self) return;
+    return self && m_dragging;
+}
+
+void ScrollView::dragTo(const QPointF& fingerMove) {
+    if (!m_dragging) return;
     const bool vertical = m_alwaysBounceVertical || m_contentSize.height() > frame().height();
     const bool horizontal = m_contentSize.width() > frame().width();
-    const QPointF start = m_offset;
+    QPointF want = m_dragStart - fingerMove;
+    const QPointF clamped = clampOffset(want);
+    if (!horizontal) want.setX(clamped.x());
+    if (!vertical) want.setY(clamped.y());
+    // Past an edge the content follows the finger at half speed.
+    want = m_bounces ? clamped + (want - clamped) / 2 : clamped;
+    applyOffset(want);
+}
+
+bool ScrollView::canScroll(Qt::Orientation orientation) const {
+    if (!m_scrollEnabled) return false;
+    if (orientation == Qt::Vertical) return m_alwaysBounceVertical || m_contentSize.height() > frame().height() + 0.5;
+    return m_contentSize.width() > frame().width() + 0.5;
+}
+
+void ScrollView::simulateDragBegin(const QPointF& fingerMove) {
+    QPointer<ScrollView> self(this);
+    if (!beginDrag()) return;
     constexpr int kSteps = 5;
-    for (int i = 1; i <= kSteps && self; ++i) {
-        QPointF want = start - fingerMove * (double(i) / kSteps);
-        QPointF clamped = clampOffset(want);
-        if (!horizontal) want.setX(clamped.x());
-        if (!vertical && !m_bounces) want.setY(clamped.y());
-        if (m_bounces) {
-            // Past an edge the content follows the finger at half speed.
-            want = clamped + (want - clamped) / 2;
-        } else {
-            want = clamped;
-        }
-        applyOffset(want);
-    }
+    for (int i = 1; i <= kSteps && self; ++i) dragTo(fingerMove * (double(i) / kSteps));
 }
 
 void ScrollView::simulateDragEnd(const QPointF& velocity) {

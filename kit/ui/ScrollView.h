@@ -110,6 +110,13 @@ public:
     // The first half of a drag: the finger stays down (tracking, dragging).
     void simulateDragBegin(const QPointF& fingerMove);
     void simulateDragEnd(const QPointF& velocity = {});
+    // The same in steps, for a real pointer: begin, move the finger (total
+    // move since the start), end with the speed it had.
+    bool beginDrag();
+    void dragTo(const QPointF& fingerMove);
+    void endDrag(const QPointF& velocity) { simulateDragEnd(velocity); }
+    // Whether a drag along the axis would move the content.
+    bool canScroll(Qt::Orientation orientation) const;
     // Two fingers spreading by `factor` around `center` (viewport points).
     void simulatePinch(double factor, const QPointF& center = QPointF(-1, -1));
 
@@ -155,6 +162,8 @@ private:
     bool m_tracking = false;
     bool m_dragging = false;
     bool m_decelerating = false;
+    QPointF m_dragStart;
+    QPointF m_wheelTarget;
     std::shared_ptr<Timer> m_animTimer;
     std::uint64_t m_indicatorHide = 0;
     ScrollViewDelegate* m_delegate = nullptr;

@@ -152,8 +152,10 @@ void TableView::computeLayout() {
         if (hh < 0 && m_delegate) {
             // No height given: a header view decides by its own height.
             if (!m_headersAsked.contains(s)) {
-                m_headersAsked.insert(s);
+                // Asked again when the section shows if there is none, so a
+                // title header can stand in.
                 if (QWidget* w = m_delegate->viewForHeader(this, s)) {
+                    m_headersAsked.insert(s);
                     ScrollView::addSubview(w);
                     m_headers.insert(s, w);
                 }

@@ -224,6 +224,11 @@ void TableViewCell::drawRect(QPainter& p, const QRectF& rect) {
     p.restore();
 }
 
+void TableViewCell::cancelTouch() {
+    m_pressed = false;
+    if (m_highlighted) setHighlighted(false, false);
+}
+
 void TableViewCell::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !m_table) {
         event->ignore();

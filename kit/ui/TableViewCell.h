@@ -64,6 +64,8 @@ public:
     void layoutSubviews() override;
 
     TableView* tableView() const { return m_table; }
+    // The press turned into a scroll: no selection follows.
+    Q_INVOKABLE void cancelTouch();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

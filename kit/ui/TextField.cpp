@@ -72,6 +72,8 @@ TextField::TextField(const QRectF& frame, QWidget* parent)
     : Control(frame, parent), m_edit(new TextFieldInput(this)), m_clearButton(nullptr) {
     setProperty("kitTextInput", true);
     m_edit->setFrame(false);
+    // Focus comes from a tap or from code, never from a window becoming active.
+    m_edit->setFocusPolicy(Qt::ClickFocus);
     m_edit->setAttribute(Qt::WA_MacShowFocusRect, false);
     QPalette pal = m_edit->palette();
     pal.setColor(QPalette::Base, Qt::transparent);

@@ -43,6 +43,7 @@ TextView::TextView(const QRectF& frame, QWidget* parent) : View(frame, parent), 
     m_edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_edit->document()->setDocumentMargin(4);
+    m_edit->setFocusPolicy(Qt::ClickFocus);
     m_edit->show();
     connect(m_edit->document(), &QTextDocument::contentsChanged, this, [this] { contentsChanged(); });
     layoutSubviews();
@@ -87,7 +88,7 @@ void TextView::setSelectable(bool selectable) {
     if (m_editable) flags = Qt::TextEditorInteraction;
     else if (selectable) flags = Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard;
     m_edit->setTextInteractionFlags(flags);
-    m_edit->setFocusPolicy(flags == Qt::NoTextInteraction ? Qt::NoFocus : Qt::StrongFocus);
+    m_edit->setFocusPolicy(flags == Qt::NoTextInteraction ? Qt::NoFocus : Qt::ClickFocus);
 }
 
 void TextView::setScrollEnabled(bool enabled) {

@@ -110,7 +110,11 @@ bool WebView::navigationRequested(const QUrl& url, int type, bool mainFrame) {
     if (!isWebAddress(url) && scheme != QLatin1String("about") && scheme != QLatin1String("data")) return false;
     if (m_delegate && !m_delegate->webViewShouldStartLoad(this, url, navigationType(type))) return false;
     // The channel exists in a page only when its address may have the bridge.
-    applyChannel(url);
+    // Markup loads carry a data: address; loadHtml() decided by its base.
+    if (scheme != QLatin1String("data")) {
+        m_htmlBase = QUrl();
+        applyChannel(url);
+    }
     return true;
 }
 
@@ -126,11 +130,13 @@ void WebView::loadUrl(const QUrl& url) {
         if (m_delegate) m_delegate->webViewDidFailLoad(this, QStringLiteral("unsupported URL"));
         return;
     }
+    applyChannel(url);
     m_page->load(url);
 }
 
 void WebView::loadHtml(const QString& html, const QUrl& baseUrl) {
     const QUrl base = baseUrl.isValid() ? baseUrl : QUrl(QStringLiteral("about:blank"));
+    m_htmlBase = base;
     applyChannel(base);
     m_page->setHtml(html, base);
 }
@@ -210,7 +216,8 @@ void WebView::loadFinished(bool ok) {
 
 void WebView::injectBridge() {
     m_bridgeInstalled = false;
-    if (!m_channel || !bridgeAllowedFor(m_page->url()) || m_page->webChannel() != m_channel) return;
+    const QUrl page = m_page->url().scheme() == QLatin1String("data") && m_htmlBase.isValid() ? m_htmlBase : m_page->url();
+    if (!m_channel || !bridgeAllowedFor(page) || m_page->webChannel() != m_channel) return;
     const QString source = channelScript();
     if (source.isEmpty()) return;
     // The name is a JavaScript identifier chosen by the app, never by a page.

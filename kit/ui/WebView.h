@@ -103,6 +103,7 @@ private:
     QString m_bridgeName;
     QPointer<QObject> m_bridgeObject;
     std::function<bool(const QUrl&)> m_allow;
+    QUrl m_htmlBase;   // the base of the markup shown, if any
     bool m_loading = false;
     bool m_scrollEnabled = true;
     bool m_bridgeInstalled = false;

@@ -10,16 +10,30 @@
 namespace app {
 
 struct AppHooks {
+    // Progress view: hide it (a screen's will-disappear duty), and show an
+    // error text after a delay in seconds.
+    static std::function<void()>& dismissProgress();
+    static std::function<void(const QString& text, double delay)>& showProgressError();
+    // Outside services started by the launch sequence: the map kit's
+    // manager, and the messaging platform's application id.
+    static std::function<void()>& startMapManager();
+    static std::function<void(const QString& appId)>& registerMessagingApp();
+
     // Page router: open a page by id with parameters (go-to-page).
     static std::function<void(const QString& pageId, const QVariantMap& params)>& gotoPage();
     // Page router: back to the current stack's root (or the first tab when
     // `toFirstTab`), as the session codes need.
     static std::function<void(bool toFirstTab)>& gotoRoot();
+    // Page router: back one page (the upload client's session codes).
+    static std::function<void()>& gotoBackPage();
     // HTTP clients: cancel the most recent request of each of the two main
     // clients (a screen's will-disappear duty).
     static std::function<void()>& cancelLastMainRequests();
     // Version check: run at launch by the application delegate.
     static std::function<void()>& startVersionCheck();
+    // Version check: the forced-update reminder, run by the application
+    // delegate each time the application becomes active.
+    static std::function<void()>& versionCheckDidBecomeActive();
 };
 
 } // namespace app

@@ -1,8 +1,8 @@
 #include "StringExtend.h"
 
+#include "kit/ui/TextMeasurer.h"
 #include "kit/ui/View.h"
 
-#include <QFontMetricsF>
 #include <QRegularExpression>
 
 namespace util {
@@ -56,14 +56,11 @@ QString StringExtend::replace(const QString& text, const QString& pattern, const
 }
 
 QSizeF StringExtend::getSizeWithFontSize(const QString& text, double fontSize, double width) {
-    const QFontMetricsF fm(kit::systemFont(fontSize));
-    const QRectF box(0, 0, width, 1e7);
-    return fm.boundingRect(box, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text).size();
+    return kit::TextMeasurer::shared().boundingSize(text, kit::systemFont(fontSize), width);
 }
 
 QSizeF StringExtend::getSizeWithFontSize(const QString& text, double fontSize) {
-    const QFontMetricsF fm(kit::systemFont(fontSize));
-    return QSizeF(fm.horizontalAdvance(text), fm.height());
+    return kit::TextMeasurer::shared().singleLineSize(text, kit::systemFont(fontSize));
 }
 
 } // namespace util

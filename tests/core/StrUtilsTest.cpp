@@ -4,6 +4,7 @@
 
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Value.h"
+#include "kit/ui/TextMeasurer.h"
 
 #include <QTimeZone>
 #include <gtest/gtest.h>
@@ -139,10 +140,12 @@ TEST(StringExtend, BlanksReplacementAndSizes) {
     EXPECT_EQ(StringExtend::replace("a.b", "\\.", "\\$1"), "a$1b");
     EXPECT_EQ(StringExtend::replace("abc", "([", "x"), "abc");
 
-    const QSizeF line = StringExtend::getSizeWithFontSize("挂号预约", 15);
-    EXPECT_GT(line.width(), 0);
-    EXPECT_GT(line.height(), 0);
-    const QSizeF wrapped = StringExtend::getSizeWithFontSize(QString(40, QChar(0x95E8)), 15, 100);
-    EXPECT_LE(wrapped.width(), 100);
-    EXPECT_GT(wrapped.height(), 3 * line.height());
+    // Sizes come from the shared measurer, in the system font of that size.
+    kit::FixedTextMeasurer fixed(0.5, 1.0, 1.2);
+    kit::TextMeasurer::setShared(&fixed);
+    EXPECT_EQ(StringExtend::getSizeWithFontSize("挂号预约", 15), QSizeF(60, 18));
+    const QSizeF wrapped = StringExtend::getSizeWithFontSize(QString(20, QChar(0x95E8)), 10, 45);
+    EXPECT_EQ(wrapped, QSizeF(40, 60));   // four characters a line, five lines
+    kit::TextMeasurer::setShared(nullptr);
+    EXPECT_GT(StringExtend::getSizeWithFontSize("挂号预约", 15).width(), 0);
 }

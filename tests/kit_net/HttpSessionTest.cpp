@@ -73,7 +73,7 @@ TEST_F(HttpSessionTest, PostCarriesExactBodyAndHeadersAndHandsOnTheJsonReply) {
     EXPECT_TRUE(got.headers.contains("accept-language"));
 }
 
-TEST_F(HttpSessionTest, PostWithoutBodySendsNoneAndGetWorks) {
+TEST_F(HttpSessionTest, PostWithoutBodySendsNoneAndGetSendsWhatItIsGiven) {
     TestHttpsServer server;
     HttpSession session(server.url());
     HttpRequest post;
@@ -83,7 +83,12 @@ TEST_F(HttpSessionTest, PostWithoutBodySendsNoneAndGetWorks) {
     HttpRequest get;
     get.url = session.resolve(QStringLiteral("b.json?x=1"));
     EXPECT_TRUE(run(session, get).ok());
-    ASSERT_EQ(server.requests.size(), 2);
+    HttpRequest getWithBody = get;
+    getWithBody.body = QByteArray("{\"k\":1}");
+    EXPECT_TRUE(run(session, getWithBody).ok());
+    ASSERT_EQ(server.requests.size(), 3);
+    EXPECT_EQ(server.requests[2].method, "GET");
+    EXPECT_EQ(server.requests[2].body, "{\"k\":1}");
     EXPECT_TRUE(server.requests[0].body.isEmpty());
     EXPECT_EQ(server.requests[0].headers.value("content-length", "0"), "0");
     EXPECT_EQ(server.requests[1].method, "GET");

@@ -6,6 +6,9 @@
 #include <QTcpSocket>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <thread>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -213,6 +216,47 @@ TEST_F(TcpSocketTest, ADestroyedSocketOrClearedDelegateHearsNothingMore) {
     kit::test::waitUntil([] { return false; }, 50);
     EXPECT_EQ(recorder.events().size(), 2);
     EXPECT_TRUE(recorder.events().last().startsWith("connected"));
+}
+
+} // namespace
+
+namespace {
+
+// Holds its connect callback until released.
+class BlockingDelegate : public TcpSocketDelegate {
+public:
+    void socketDidConnect(TcpSocket&, const QString&, quint16) override {
+        entered = true;
+        while (!release) std::this_thread::yield();
+        left = true;
+    }
+    std::atomic<bool> entered{false}, release{false}, left{false};
+};
+
+TEST(TcpSocketLifetimeTest, DestroyingWaitsForADelegateCallInProgress) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    SerialQueue queue(QStringLiteral("test.socket.blocking"));
+    BlockingDelegate delegate;
+    auto socket = std::make_unique<TcpSocket>(&delegate, queue);
+    ASSERT_TRUE(socket->connectToHost(QStringLiteral("127.0.0.1"), server.serverPort()));
+    QElapsedTimer t;
+    t.start();
+    while (!delegate.entered && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(delegate.entered);
+
+    std::atomic<bool> destroyed{false};
+    std::thread killer([&] {
+        socket.reset();
+        destroyed = true;
+    });
+    t.restart();
+    while (t.elapsed() < 100) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_FALSE(destroyed);   // still inside the delegate
+    delegate.release = true;
+    killer.join();
+    EXPECT_TRUE(destroyed);
+    EXPECT_TRUE(delegate.left);
 }
 
 } // namespace

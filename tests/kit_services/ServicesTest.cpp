@@ -78,29 +78,30 @@ TEST_F(StoreLookupTest, GivesUpAfterTwentySeconds) {
 }
 
 TEST(ConfigurableTokenSourceTest, AnswersLaterWithTheConfiguredTokenOrFailure) {
-    auto& source = ConfigurableTokenSource::shared();
-    source.reset();
+    auto source = ConfigurableTokenSource::shared();
+    source->reset();
     QList<std::pair<QByteArray, QString>> answers;
-    auto record = [&answers](const QByteArray& t, const QString& e) { answers.append({t, e}); };
+    auto onToken = [&answers](const QByteArray& t) { answers.append({t, QString()}); };
+    auto onError = [&answers](const QString& e) { answers.append({QByteArray(), e}); };
 
-    source.requestToken(record);
+    source->requestToken(onToken, onError);
     EXPECT_TRUE(answers.isEmpty());   // never inside the request
     kit::test::drainMain();
     ASSERT_EQ(answers.size(), 1);
     EXPECT_EQ(answers[0].first.size(), 32);
-    EXPECT_EQ(answers[0].first, source.token());   // stable
+    EXPECT_EQ(answers[0].first, source->token());   // stable
     EXPECT_TRUE(answers[0].second.isEmpty());
 
-    source.setToken(QByteArray::fromHex("00ff10"));
-    source.requestToken(record);
-    source.setFailure(QStringLiteral("no service"));
-    source.requestToken(record);
+    source->setToken(QByteArray::fromHex("00ff10"));
+    source->requestToken(onToken, onError);
+    source->setFailure(QStringLiteral("no service"));
+    source->requestToken(onToken, onError);
     kit::test::drainMain();
     ASSERT_EQ(answers.size(), 3);
     EXPECT_EQ(answers[1].first, QByteArray::fromHex("00ff10"));
     EXPECT_TRUE(answers[2].first.isEmpty());
     EXPECT_EQ(answers[2].second, QStringLiteral("no service"));
-    source.reset();
+    source->reset();
 }
 
 } // namespace

@@ -149,3 +149,18 @@ TEST(ImageView, RemoteLoadKeepsPlaceholderAndIgnoresStaleResults) {
     EXPECT_EQ(iv.image().pixels(), ph);
     EXPECT_EQ(loader.requests.size(), 2);
 }
+
+TEST(ImageView, CircularClipWithRing) {
+    QImage px(40, 40, QImage::Format_ARGB32);
+    px.fill(Qt::red);
+    View back(QRectF(0, 0, 40, 40));
+    back.setBackgroundColor(Qt::white);
+    auto* iv = new ImageView(QRectF(0, 0, 40, 40));
+    back.addSubview(iv);
+    iv->setImage(Image(px));
+    iv->setCircular(true, 2, Qt::blue);
+    const QImage shot = Image::capture(&back, 1.0).pixels();
+    EXPECT_EQ(shot.pixelColor(1, 1), QColor(Qt::white));    // corner cut away
+    EXPECT_EQ(shot.pixelColor(20, 20), QColor(Qt::red));    // centre kept
+    EXPECT_EQ(shot.pixelColor(20, 1).blue(), 255);          // the ring
+}

@@ -1,3 +1,4 @@
+#include "kit/ui/Image.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/TextMeasurer.h"
 
@@ -78,4 +79,23 @@ TEST(Label, StyledRunsAreClippedToTheText) {
     EXPECT_TRUE(label.textRuns()[1].underline);
     label.setText(QStringLiteral("plain"));
     EXPECT_TRUE(label.textRuns().isEmpty());
+}
+
+TEST(Label, DrawsStyledRunsInTheirColours) {
+    Label label(QRectF(0, 0, 200, 30));
+    label.setFont(systemFont(20));
+    label.setBackgroundColor(Qt::white);
+    label.setTextColor(Qt::black);
+    // "共" black, "12" red and underlined, "条" black.
+    label.setAttributedText(QStringLiteral("共12条"), {{1, 2, QColor(255, 0, 0), true, {}, false}});
+    const QImage shot = Image::capture(&label, 1.0).pixels();
+    int red = 0, black = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (c.red() > 200 && c.green() < 60 && c.blue() < 60) ++red;
+            if (c.red() < 60 && c.green() < 60 && c.blue() < 60) ++black;
+        }
+    EXPECT_GT(red, 20);
+    EXPECT_GT(black, 20);
 }

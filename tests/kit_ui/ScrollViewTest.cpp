@@ -1,8 +1,10 @@
 #include "kit/testing/Testing.h"
+#include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/ScrollView.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -122,4 +124,60 @@ TEST(ScrollView, PinchZoomsWithinLimits) {
     EXPECT_DOUBLE_EQ(sv.zoomScale(), 1.0);
     EXPECT_EQ(sv.contentSize(), QSizeF(320, 480));
     EXPECT_TRUE(rec.events.contains(QStringLiteral("zoom")));
+}
+
+TEST(ScrollView, MouseDragScrollsTheInnermostViewAndCancelsThePress) {
+    // A horizontal pager inside a vertical list, a button on the pager.
+    View window(QRectF(0, 0, 320, 480));
+    window.show();
+    auto* list = new ScrollView(QRectF(0, 0, 320, 480));
+    list->setContentSize(QSizeF(320, 2000));
+    window.addSubview(list);
+    auto* pager = new ScrollView(QRectF(0, 0, 320, 160));
+    pager->setContentSize(QSizeF(960, 160));
+    pager->setPagingEnabled(true);
+    list->addSubview(pager);
+    auto* button = new Button(QRectF(100, 50, 120, 60));
+    pager->addSubview(button);
+    int taps = 0;
+    button->addAction(ControlEvent::TouchUpInside, [&] { ++taps; });
+
+    // Points are in the window: the target moves with the content it is in.
+    auto send = [&](QWidget* target, QEvent::Type type, QPointF inWindow, ulong time) {
+        const QPointF global = QPointF(window.mapToGlobal(QPoint(0, 0))) + inWindow;
+        const QPointF local = global - QPointF(target->mapToGlobal(QPoint(0, 0)));
+        QMouseEvent e(type, local, inWindow, global, Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        e.setTimestamp(time);
+        QApplication::sendEvent(target, &e);
+    };
+    // Sideways over the button: the pager moves a page, the button is not tapped.
+    send(button, QEvent::MouseButtonPress, QPointF(160, 80), 1000);
+    EXPECT_TRUE(button->isHighlighted());
+    send(button, QEvent::MouseMove, QPointF(140, 81), 1010);
+    send(button, QEvent::MouseMove, QPointF(60, 82), 1030);
+    EXPECT_FALSE(button->isHighlighted());
+    EXPECT_TRUE(pager->isDragging());
+    EXPECT_DOUBLE_EQ(pager->contentOffset().x(), 100);
+    send(button, QEvent::MouseButtonRelease, QPointF(40, 82), 1040);
+    kit::test::advance(0.5);
+    EXPECT_DOUBLE_EQ(pager->contentOffset().x(), 320);
+    EXPECT_EQ(taps, 0);
+    EXPECT_DOUBLE_EQ(list->contentOffset().y(), 0);
+    // Up and down over the pager moves the list instead.
+    send(pager, QEvent::MouseButtonPress, QPointF(10, 100), 2000);
+    send(pager, QEvent::MouseMove, QPointF(10, 60), 2100);
+    send(pager, QEvent::MouseButtonRelease, QPointF(10, 60), 2300);
+    EXPECT_DOUBLE_EQ(list->contentOffset().y(), 40);
+    // A plain click still taps.
+    button->setFrame(QRectF(100 + 320, 50, 120, 60));
+    send(button, QEvent::MouseButtonPress, QPointF(120, 30), 3000);
+    send(button, QEvent::MouseButtonRelease, QPointF(121, 30), 3050);
+    EXPECT_EQ(taps, 1);
+    // The wheel turns one page at a time in a pager.
+    QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(pager, &wheel);
+    kit::test::advance(0.5);
+    EXPECT_DOUBLE_EQ(pager->contentOffset().x(), 640);
 }

@@ -2,6 +2,8 @@
 #include "kit/ui/RefreshControl.h"
 #include "kit/ui/TableView.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -187,4 +189,54 @@ TEST_F(TableFixture, PullToRefreshRunsTheLoadAndEnds) {
     kit::test::advance(1);
     EXPECT_DOUBLE_EQ(table.contentOffset().y(), 0);
     EXPECT_FALSE(refresh->isRefreshing());
+}
+
+namespace {
+// A cell that records its state hooks, as screens override them.
+struct HookCell : TableViewCell {
+    QStringList hooks;
+    HookCell() : TableViewCell(Style::Default, QStringLiteral("hook")) {}
+    void setHighlighted(bool on, bool animated) override {
+        hooks << (on ? QStringLiteral("highlight") : QStringLiteral("unhighlight"));
+        TableViewCell::setHighlighted(on, animated);
+    }
+    void setSelected(bool on, bool animated) override {
+        hooks << (on ? QStringLiteral("select") : QStringLiteral("deselect"));
+        TableViewCell::setSelected(on, animated);
+    }
+};
+} // namespace
+
+TEST_F(TableFixture, MousePressHighlightsReleaseSelectsAndReloadRowsAsksAgain) {
+    struct Hooked : Rows {
+        TableViewCell* cellForRow(TableView* t, const IndexPath& ip) override {
+            asked << ip;
+            auto* c = t->dequeueReusableCell(QStringLiteral("hook"));
+            return c ? c : new HookCell;
+        }
+    } hooked;
+    hooked.rowsPerSection = {5};
+    table.setDataSource(&hooked);
+    table.setDelegate(&hooked);
+    table.reloadData();
+    auto* cell = static_cast<HookCell*>(table.cellForRow({0, 2}));
+    ASSERT_TRUE(cell);
+    cell->hooks.clear();
+    // A press on the cell's label reaches the cell.
+    QWidget* inner = cell->textLabel();
+    QPointF at(10, 10);
+    QMouseEvent press(QEvent::MouseButtonPress, at, at, at, Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(cell, &press);
+    EXPECT_EQ(cell->hooks, QStringList{QStringLiteral("highlight")});
+    EXPECT_TRUE(hooked.selected.isEmpty());
+    QMouseEvent release(QEvent::MouseButtonRelease, at, at, at, Qt::LeftButton, {}, {});
+    QApplication::sendEvent(cell, &release);
+    EXPECT_EQ(cell->hooks, (QStringList{QStringLiteral("highlight"), QStringLiteral("unhighlight"), QStringLiteral("select")}));
+    EXPECT_EQ(hooked.selected, QList<IndexPath>{(IndexPath{0, 2})});
+    EXPECT_TRUE(inner->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+    hooked.asked.clear();
+    table.reloadRows({{0, 1}, {0, 3}});
+    EXPECT_EQ(hooked.asked, (QList<IndexPath>{{0, 1}, {0, 3}}));
+    EXPECT_TRUE(table.cellForRow({0, 2})->isSelected());
 }

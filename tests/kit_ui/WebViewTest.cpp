@@ -118,6 +118,15 @@ TEST(WebView, MarkupScriptsFailuresAndRefusedSchemes) {
     ASSERT_TRUE(test::waitUntil([&] { return answers == 2; }, 10000));
     EXPECT_EQ(title.toString(), QStringLiteral("须知"));
     EXPECT_FALSE(thrown.isValid());
+    // Markup on an allowed base gets the bridge too.
+    RecordingBridge bridge;
+    web.installBridge(QStringLiteral("AppBridge"), &bridge);
+    web.setBridgeAllowed([](const QUrl& url) { return url.host() == QLatin1String("app.test"); });
+    web.loadHtml(QString::fromUtf8(kCaller), QUrl(QStringLiteral("http://app.test/intro")));
+    ASSERT_TRUE(test::waitUntil([&] { return !bridge.calls.isEmpty(); }, 30000));
+    web.loadHtml(QString::fromUtf8(kCaller));   // no base: no bridge
+    ASSERT_TRUE(test::waitUntil([&] { return loads.finished == 3; }, 30000));
+    EXPECT_FALSE(web.isBridgeInstalled());
     // Only web addresses load.
     web.loadUrl(QUrl(QStringLiteral("file:///etc/passwd")));
     EXPECT_EQ(loads.failed, 1);

@@ -140,14 +140,16 @@ TEST(SandboxSeed, FileDatabaseKeepsRowsWhileSchemaAndSeedStay) {
     QTemporaryDir dir;
     const QString dbPath = dir.filePath(QStringLiteral("sandbox.db"));
     ASSERT_TRUE(copySeed(dir.path()));
+    int seeded = 0;
     {
         auto box = startSandbox(dir.path(), dbPath);
+        seeded = box->db().scalar(QStringLiteral("SELECT COUNT(*) FROM accounts")).toInt();
         ASSERT_TRUE(box->db().exec(QStringLiteral("INSERT INTO accounts (login_id, mobile) VALUES (?, ?)"),
                                    {QStringLiteral("13800138000"), QStringLiteral("13800138000")}));
     }
     {
         auto box = startSandbox(dir.path(), dbPath);
-        EXPECT_EQ(box->db().scalar(QStringLiteral("SELECT COUNT(*) FROM accounts")).toInt(), 1);
+        EXPECT_EQ(box->db().scalar(QStringLiteral("SELECT COUNT(*) FROM accounts")).toInt(), seeded + 1);
     }
     // A changed seed file starts the database again from the seed.
     QFile departments(dir.filePath(QStringLiteral("db/departments.json")));
@@ -155,7 +157,7 @@ TEST(SandboxSeed, FileDatabaseKeepsRowsWhileSchemaAndSeedStay) {
     departments.write(R"([{"dept_id": "1", "campus": "QHEXXGZ_HJGLVUMS_HBYQ01", "name": "产科"}])");
     departments.close();
     auto box = startSandbox(dir.path(), dbPath);
-    EXPECT_EQ(box->db().scalar(QStringLiteral("SELECT COUNT(*) FROM accounts")).toInt(), 0);
+    EXPECT_EQ(box->db().scalar(QStringLiteral("SELECT COUNT(*) FROM accounts")).toInt(), seeded);
     EXPECT_EQ(box->db().scalar(QStringLiteral("SELECT COUNT(*) FROM departments")).toInt(), 1);
 }
 

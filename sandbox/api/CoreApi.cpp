@@ -1,0 +1,129 @@
+// App core: login, the account's profile, SMS codes and their check, the
+// order check code, the version record and picture uploads.
+//
+// SMS codes are kept per (mobile, type); the order check code per patient
+// and "extend" value, under the pair ("patient:<id>", <extend>), so tests
+// read it with GET /ctl/sms?mobile=patient:<id>&type=<extend>.
+
+#include "sandbox/Database.h"
+#include "sandbox/Routes.h"
+#include "sandbox/Sandbox.h"
+
+#include "kit/foundation/Json.h"
+#include "kit/foundation/Value.h"
+
+#include <QRegularExpression>
+#include <QUuid>
+
+namespace sandbox {
+
+namespace {
+
+const QString kCode = QStringLiteral("code");
+
+// The account's further reply keys, kept as JSON text in "extra".
+QVariantMap extraOf(const QVariantMap& account) {
+    const auto extra = kit::json::parse(account.value(QStringLiteral("extra")).toString().toUtf8());
+    return extra && kit::isMap(*extra) ? extra->toMap() : QVariantMap();
+}
+
+QVariantMap accountById(Database& db, qint64 id) {
+    return db.row(QStringLiteral("SELECT id, login_id, mobile, password_md5, extra FROM accounts WHERE id = ?"), {id});
+}
+
+ApiReply login(ApiContext& c) {
+    const QString loginId = c.text(QStringLiteral("loginId"));
+    const QString digest = c.text(QStringLiteral("password"));
+    if (loginId.isEmpty() || digest.isEmpty()) return ApiReply::error(QStringLiteral("1"), QStringLiteral("请输入账号和密码"));
+    const QVariantMap account = c.db.row(
+        QStringLiteral("SELECT id, login_id, mobile, password_md5, extra FROM accounts WHERE login_id = ? OR mobile = ?"),
+        {loginId, loginId});
+    // The same answer for an unknown account and a wrong password.
+    if (account.isEmpty() || account.value(QStringLiteral("password_md5")).toString() != digest)
+        return ApiReply::error(QStringLiteral("1"), QStringLiteral("账号或密码错误"));
+    const qint64 id = account.value(QStringLiteral("id")).toLongLong();
+    const QString token = c.sandbox.sessions().issueToken(id);
+    const QVariantMap extra = extraOf(account);
+    return ApiReply::ok({{QStringLiteral("authentication"), token},
+                         {QStringLiteral("userId"), QString::number(id)},
+                         {QStringLiteral("userType"), extra.value(QStringLiteral("userType"), QStringLiteral("1"))}});
+}
+
+ApiReply profile(ApiContext& c) {
+    const QVariantMap account = accountById(c.db, c.accountId);
+    if (account.isEmpty()) return ApiReply::error(QStringLiteral("-2"), QStringLiteral("请先登录"));
+    QVariantMap reply = extraOf(account);
+    reply.remove(QStringLiteral("userType"));
+    reply.insert(QStringLiteral("userId"), QString::number(c.accountId));
+    reply.insert(QStringLiteral("loginName"), account.value(QStringLiteral("login_id")));
+    reply.insert(QStringLiteral("mobile"), account.value(QStringLiteral("mobile")));
+    // Real-name state only when asked for.
+    if (!c.has(QStringLiteral("showRealNameVerify"))) reply.remove(QStringLiteral("isRealNameVerify"));
+    return ApiReply::ok(reply);
+}
+
+ApiReply sendCode(ApiContext& c, const QString& target, const QString& type) {
+    const SmsCodes::Issued issued = c.sandbox.issueSmsCode(target, type);
+    if (issued.tooSoon) return ApiReply::flagged(QStringLiteral("2"), QStringLiteral("验证码发送过于频繁，请稍后再试"));
+    return ApiReply::ok();
+}
+
+ApiReply getCode(ApiContext& c) {
+    const QString mobile = c.text(QStringLiteral("mobile"));
+    if (mobile.size() != 11) return ApiReply::error(QStringLiteral("1"), QStringLiteral("请输入正确的手机号"));
+    return sendCode(c, mobile, c.text(QStringLiteral("type")));
+}
+
+ApiReply verifyCode(ApiContext& c) {
+    const QString mobile = c.text(QStringLiteral("mobile"));
+    const QString code = c.text(QStringLiteral("checkCode"));
+    if (mobile.isEmpty() || code.isEmpty()) return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("请输入验证码"));
+    // A code is good once, and only while it has not expired.
+    if (!c.sandbox.sms().consume(mobile, c.text(QStringLiteral("type")), code))
+        return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("验证码错误或已失效"));
+    return ApiReply::ok();
+}
+
+ApiReply orderCheckCode(ApiContext& c) {
+    const QString patientId = c.text(QStringLiteral("patientId"));
+    if (patientId.isEmpty()) return ApiReply::error(QStringLiteral("1"), QStringLiteral("请选择就诊人"));
+    return sendCode(c, QStringLiteral("patient:") + patientId, c.text(QStringLiteral("extend")));
+}
+
+ApiReply versionInfo(ApiContext& c) { return ApiReply::ok(c.sandbox.versionRecord()); }
+
+ApiReply upload(ApiContext& c) {
+    const MultipartPart* part = c.form ? c.form->part(QStringLiteral("upload")) : nullptr;
+    if (!part || part->data.isEmpty()) return ApiReply::error(QStringLiteral("1"), QStringLiteral("请选择文件"));
+    if (part->data.size() > 10 * 1024 * 1024) return ApiReply::error(QStringLiteral("1"), QStringLiteral("文件过大"));
+    const QString uuid = QUuid::createUuid().toString(QUuid::Id128);
+    // Only the extension of the sent name is kept; the stored name is ours.
+    QString ext = part->fileName.section(u'.', -1).toLower();
+    if (ext.isEmpty() || ext.size() > 5 || !ext.contains(QRegularExpression(QStringLiteral("^[a-z0-9]+$"))))
+        ext = QStringLiteral("png");
+    const QString stored = uuid + u'.' + ext;
+    return ApiReply::ok({{QStringLiteral("data"),
+                          QVariantList{QVariantMap{
+                              {QStringLiteral("uuid"), uuid},
+                              {QStringLiteral("filePath"), QStringLiteral("/uploads/") + stored},
+                              {QStringLiteral("fileHostUrl"), c.sandbox.baseUrl()},
+                              {QStringLiteral("aimFileName"), stored},
+                              {QStringLiteral("oriFileName"), part->fileName},
+                              {QStringLiteral("fileSize"), qint64(part->data.size())},
+                              {QStringLiteral("fileExt"), ext},
+                          }}}});
+}
+
+} // namespace
+
+void registerCoreApi(ApiRoutes& routes) {
+    routes.add(QStringLiteral("/user/account/login.json"), login, ApiRoute::Login::Optional);
+    routes.add(QStringLiteral("/user/profile/getinfo.json"), profile, ApiRoute::Login::Required);
+    routes.add(QStringLiteral("/common/checkcode/getcode.json"), getCode, ApiRoute::Login::Optional);
+    routes.add(QStringLiteral("/common/checkcode/verify.json"), verifyCode, ApiRoute::Login::Optional);
+    routes.add(QStringLiteral("/order/ordermsg/getcheckcode.json"), orderCheckCode, ApiRoute::Login::Required);
+    routes.add(QStringLiteral("/common/version/getinfo.json"), versionInfo, ApiRoute::Login::Optional);
+    routes.add(QStringLiteral("/upload/commonupload"), upload, ApiRoute::Login::Optional);
+}
+
+} // namespace sandbox

@@ -1,0 +1,144 @@
+#include "AppGuider.h"
+
+#include "DiskFlags.h"
+
+#include "kit/foundation/Device.h"
+#include "kit/foundation/Value.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Image.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/PageControl.h"
+#include "kit/ui/Window.h"
+
+#include <QHash>
+
+namespace app {
+
+AppGuider::AppGuider(const QRectF& frame) : kit::View(frame) {
+    setObjectName(QStringLiteral("appGuider"));
+    setBackgroundColor(Qt::white);
+    addSubview(scrollView());
+    pageControl();
+    m_scrollView->addSubview(btnEnterApp());
+}
+
+bool AppGuider::isDue() {
+    const QVariant flag = DiskFlags::value(firstOpenFlagKey());
+    return !flag.isValid() || kit::isNull(flag) || kit::boolValue(flag);
+}
+
+QRectF AppGuider::windowBounds() const {
+    if (kit::Window* key = kit::Window::keyWindow()) return QRectF(QPointF(0, 0), key->frame().size());
+    return kit::Device::screenBounds();
+}
+
+QString AppGuider::deviceString(const QString& machine) {
+    static const QHash<QString, QString> names = {
+        {QStringLiteral("iPhone1,1"), QStringLiteral("iPhone 1G")},
+        {QStringLiteral("iPhone1,2"), QStringLiteral("iPhone 3G")},
+        {QStringLiteral("iPhone2,1"), QStringLiteral("iPhone 3GS")},
+        {QStringLiteral("iPhone3,1"), QStringLiteral("iPhone 4")},
+        {QStringLiteral("iPhone4,1"), QStringLiteral("iPhone 4S")},
+        {QStringLiteral("iPhone5,2"), QStringLiteral("iPhone 5")},
+        {QStringLiteral("iPhone3,2"), QStringLiteral("Verizon iPhone 4")},
+    };
+    return names.value(machine, QStringLiteral("NO"));
+}
+
+QString AppGuider::deviceString() { return deviceString(kit::Device::machine()); }
+
+QStringList AppGuider::guideImageNames() {
+    const QString model = deviceString();
+    if (model == QLatin1String("iPhone 4") || model == QLatin1String("Verizon iPhone 4"))
+        return {QStringLiteral("app_guide_5_4.jpg"), QStringLiteral("app_guide_1_4.jpg"),
+                QStringLiteral("app_guide_3_4.jpg"), QStringLiteral("app_guide_4_4.jpg")};
+    return {QStringLiteral("app_guide_5.jpg"), QStringLiteral("app_guide_1.jpg"), QStringLiteral("app_guide_3.jpg"),
+            QStringLiteral("app_guide_4.jpg")};
+}
+
+kit::ScrollView* AppGuider::scrollView() {
+    if (m_scrollView) return m_scrollView;
+    const QRectF bounds = windowBounds();
+    const QStringList names = guideImageNames();
+    m_scrollView = new kit::ScrollView(bounds);
+    m_scrollView->setObjectName(QStringLiteral("guideScrollView"));
+    m_scrollView->setContentSize(QSizeF(bounds.width() * names.size(), m_scrollView->frame().height()));
+    m_scrollView->setShowsHorizontalScrollIndicator(false);
+    m_scrollView->setShowsVerticalScrollIndicator(false);
+    m_scrollView->setPagingEnabled(true);
+    m_scrollView->setBounces(false);
+    m_scrollView->setDelegate(this);
+    // Pictures at half their pixel size, centred in their page, at the top.
+    for (int i = 0; i < names.size(); ++i) {
+        const kit::Image picture = kit::Image::fromFile(names[i]);
+        const QSizeF pixels = picture.pixelSize();
+        auto* view = new kit::ImageView(QRectF((bounds.width() - pixels.width() / 2) / 2 + i * bounds.width(), 0,
+                                               pixels.width() / 2, pixels.height() / 2));
+        view->setImage(picture);
+        m_scrollView->addSubview(view);
+    }
+    return m_scrollView;
+}
+
+kit::PageControl* AppGuider::pageControl() {
+    if (m_pageControl) return m_pageControl;
+    const double w = frame().width(), h = frame().height();
+    m_pageControl = new kit::PageControl(this);
+    m_pageControl->setObjectName(QStringLiteral("guidePageControl"));
+    m_pageControl->setFrame(QRectF((w - 10) / 2, h - 40, 10, 10));
+    m_pageControl->setNumberOfPages(int(guideImageNames().size()));
+    m_pageControl->setPageIndicatorTintColor(kit::rgb(157, 157, 157));
+    m_pageControl->setCurrentPageIndicatorTintColor(kit::rgb(225, 87, 133));
+    addSubview(m_pageControl);
+    return m_pageControl;
+}
+
+kit::Button* AppGuider::btnEnterApp() {
+    if (m_btnEnterApp) return m_btnEnterApp;
+    const double w = frame().width(), h = frame().height();
+    const int pages = int(guideImageNames().size());
+    m_btnEnterApp = new kit::Button(QRectF((w - 100) / 2 + w * (pages - 1), h - 100, 100, 40));
+    m_btnEnterApp->setObjectName(QStringLiteral("btnEnterApp"));
+    m_btnEnterApp->setTitle(QStringLiteral("立即使用"));
+    m_btnEnterApp->setBackgroundImage(kit::Image::stretchableNamed(QStringLiteral("bigbtn_nomol.png")));
+    m_btnEnterApp->setBackgroundImage(kit::Image::stretchableNamed(QStringLiteral("bigbtn_press.png")),
+                                      kit::ControlState::Highlighted);
+    m_btnEnterApp->addAction(kit::ControlEvent::TouchUpInside, [this] { btnEnterAppClicked(); });
+    return m_btnEnterApp;
+}
+
+int AppGuider::calculatePageNo(kit::ScrollView* scrollView) const {
+    const int width = int(scrollView->frame().width());
+    if (width == 0) return 0;
+    return int(scrollView->contentOffset().x()) / width;
+}
+
+void AppGuider::nextView(kit::ScrollView* scrollView) { pageControl()->setCurrentPage(calculatePageNo(scrollView)); }
+
+void AppGuider::scrollViewDidEndDragging(kit::ScrollView* scrollView, bool willDecelerate) {
+    if (!willDecelerate) nextView(scrollView);
+}
+
+void AppGuider::scrollViewDidEndDecelerating(kit::ScrollView* scrollView) { nextView(scrollView); }
+
+void AppGuider::btnEnterAppClicked() {
+    const QTransform remembered = transform();
+    QPointer<AppGuider> self(this);
+    kit::View::animate(
+        1.0,
+        [self, remembered] {
+            if (!self) return;
+            self->setTransform(remembered * QTransform::fromScale(1.4, 1.4));
+            self->setAlpha(0);
+        },
+        [self, remembered](bool) {
+            if (!self) return;
+            self->setTransform(remembered);
+            self->setAlpha(1);
+            self->removeFromSuperview();
+            DiskFlags::setValue(false, firstOpenFlagKey());
+            delete self.data();
+        });
+}
+
+} // namespace app

@@ -1,0 +1,53 @@
+#pragma once
+// The first-launch guide: four full-screen pictures to swipe through, a
+// page control, and "立即使用" on the last page, which closes the guide for
+// good.
+
+#include "kit/ui/ScrollView.h"
+#include "kit/ui/View.h"
+
+#include <QStringList>
+
+namespace kit {
+class Button;
+class PageControl;
+}
+
+namespace app {
+
+class AppGuider : public kit::View, public kit::ScrollViewDelegate {
+    Q_OBJECT
+public:
+    explicit AppGuider(const QRectF& frame);
+
+    // The persisted flag: the guide shows while it is absent or YES.
+    static QString firstOpenFlagKey() { return QStringLiteral("isFirstOpenApp"); }
+    static bool isDue();
+
+    kit::ScrollView* scrollView();
+    kit::PageControl* pageControl();
+    kit::Button* btnEnterApp();
+    // Picture names in page order for this device.
+    static QStringList guideImageNames();
+    // The device's model name by its machine identifier; "NO" when unknown.
+    static QString deviceString();
+    static QString deviceString(const QString& machine);
+
+    int calculatePageNo(kit::ScrollView* scrollView) const;
+    void nextView(kit::ScrollView* scrollView);
+    // Closes the guide: scale 1.4 and fade over 1 s, then leave the window
+    // and store the flag.
+    void btnEnterAppClicked();
+
+    void scrollViewDidEndDragging(kit::ScrollView* scrollView, bool willDecelerate) override;
+    void scrollViewDidEndDecelerating(kit::ScrollView* scrollView) override;
+
+private:
+    QRectF windowBounds() const;
+
+    kit::ScrollView* m_scrollView = nullptr;
+    kit::PageControl* m_pageControl = nullptr;
+    kit::Button* m_btnEnterApp = nullptr;
+};
+
+} // namespace app

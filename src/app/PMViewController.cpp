@@ -1,0 +1,61 @@
+#include "PMViewController.h"
+
+#include "AppHooks.h"
+#include "NaviBackButton.h"
+#include "PageManager.h"
+
+#include "kit/ui/BarButtonItem.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/NavigationItem.h"
+
+namespace app {
+
+PMViewController::PMViewController() = default;
+
+QColor PMViewController::backgroundColor() { return kit::rgb(241, 241, 241); }
+
+void PMViewController::viewDidLoad() {
+    kit::ViewController::viewDidLoad();
+    view()->setBackgroundColor(backgroundColor());
+    setAutomaticallyAdjustsScrollViewInsets(false);
+    // Decided once: a screen first loaded above another keeps its back
+    // button on every later visit.
+    if (kit::NavigationController* nav = navigationController(); nav && nav->count() > 1) setDefaultBackBtn();
+}
+
+void PMViewController::viewDidAppear(bool animated) {
+    kit::ViewController::viewDidAppear(animated);
+    m_didAppear = true;
+}
+
+void PMViewController::viewWillDisappear(bool animated) {
+    kit::ViewController::viewWillDisappear(animated);
+    if (auto& cancel = AppHooks::cancelLastMainRequests()) cancel();
+    if (auto& dismiss = AppHooks::dismissProgress()) dismiss();
+}
+
+void PMViewController::viewDidDisappear(bool animated) {
+    kit::ViewController::viewDidDisappear(animated);
+    m_didAppear = false;
+}
+
+void PMViewController::setDefaultBackBtn() {
+    auto* button = new NaviBackButton;
+    connect(button, &QAbstractButton::clicked, this, [this] { goBack(); });
+    setLeftBarButton(button);
+}
+
+void PMViewController::setLeftBarButton(QWidget* view) {
+    navigationItem()->setLeftBarButtonItem(view ? new kit::BarButtonItem(view) : nullptr);
+}
+
+void PMViewController::setRightBarButton(QWidget* view) {
+    navigationItem()->setRightBarButtonItem(view ? new kit::BarButtonItem(view) : nullptr);
+}
+
+void PMViewController::goBack() {
+    endEditing();
+    PageManager::shareInstance()->gotoBackPage();
+}
+
+} // namespace app

@@ -1,0 +1,298 @@
+#include "PageManager.h"
+
+#include "AppHooks.h"
+#include "NaviBackButton.h"
+
+#include "kit/foundation/Clock.h"
+#include "kit/foundation/Device.h"
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/PropertyList.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/NavigationBar.h"
+#include "kit/ui/PanGestureRecognizer.h"
+#include "kit/ui/TabBar.h"
+#include "kit/ui/TabBarItem.h"
+#include "kit/ui/ViewControllerRegistry.h"
+
+#include <QPointer>
+
+namespace app {
+
+namespace {
+std::unique_ptr<PageManager>& instance() {
+    static std::unique_ptr<PageManager> manager;
+    return manager;
+}
+
+QVariantList readList(const QUrl& url) {
+    if (!url.isValid()) return {};
+    const QString path = url.isLocalFile() ? url.toLocalFile() : url.toString();
+    std::optional<QVariant> value = kit::PropertyList::fromFile(path);
+    if (!value || !kit::isList(*value)) return {};
+    return value->toList();
+}
+
+PMViewController* asScreen(const kit::ViewControllerPtr& vc) { return qobject_cast<PMViewController*>(vc.get()); }
+} // namespace
+
+PageManager* PageManager::shareInstance() {
+    auto& m = instance();
+    if (!m) m.reset(new PageManager);
+    return m.get();
+}
+
+void PageManager::resetForTesting() { instance().reset(); }
+
+PageManager::PageManager() {
+    kit::NotificationCenter::defaultCenter().addObserver(
+        kit::Application::didReceiveMemoryWarningNotification(), this,
+        [this](const kit::Notification&) { doSomethingForMemoryWarning(); });
+}
+
+PageManager::~PageManager() {
+    kit::NotificationCenter::defaultCenter().removeObserver(this);
+    for (const PMNavigationPtr& nav : std::as_const(m_navigationPool)) {
+        if (nav->delegate() == this) nav->setDelegate(nullptr);
+    }
+    if (m_root && m_root->delegate() == this) m_root->setDelegate(nullptr);
+}
+
+std::shared_ptr<kit::TabBarController> PageManager::root() {
+    if (!m_root) {
+        m_root = std::make_shared<kit::TabBarController>();
+        m_root->setTabBarHidden(true);
+        m_root->setDelegate(this);
+        initConfigInfo();
+        initFrame();
+    }
+    return m_root;
+}
+
+void PageManager::initConfigInfo() {
+    createDataStackCfg();
+    createDataPageCfg();
+}
+
+void PageManager::createDataStackCfg() {
+    m_dataNaviCfg.clear();
+    for (const QVariant& entry : readList(m_naviCfgURL))
+        if (kit::isMap(entry)) m_dataNaviCfg << StackInfo::fromDict(entry.toMap());
+}
+
+void PageManager::createDataPageCfg() {
+    m_dataPageCfg.clear();
+    for (const QVariant& entry : readList(m_pageCfgURL)) {
+        if (!kit::isMap(entry)) continue;
+        PageInfoPtr info = PageInfo::fromDict(entry.toMap());
+        // An entry without an id names no page and is left out.
+        if (info->ID.isEmpty()) continue;
+        m_dataPageCfg.insert(info->ID, info);   // a later entry wins
+    }
+}
+
+void PageManager::initFrame() {
+    QList<kit::ViewControllerPtr> tabStacks;
+    int tabItems = 0;
+    for (const StackInfoPtr& info : std::as_const(m_dataNaviCfg)) {
+        PMNavigationPtr nav = navigationForID(info->ID);
+        if (!nav) continue;
+        kit::NavigationBar* bar = nav->navigationBar();
+        bar->setTitleTextAttributes(m_naviBarTextColor, kit::systemFont(19));
+        bar->setBackgroundImage(m_naviBarBackImage);
+        if (kit::Device::systemVersionInt() < 7) bar->setTintColor(m_naviBarBackColor);
+        else bar->setBarTintColor(m_naviBarBackColor);
+        nav->setUseMutilLayer(m_useMutilLayer);
+        if (info->type == StackTypeTab && !tabStacks.contains(nav)) tabStacks << nav;
+        if (!info->tabImageName.isEmpty()) {
+            auto* item = new kit::TabBarItem(info->tabName, {}, tabItems++);
+            item->setSelectedImage(NaviBackButton::bundleImage(info->tabImageNamePressed));
+            item->setImage(NaviBackButton::bundleImage(info->tabImageName));
+            item->setTitleTextAttributes(kit::rgb(225, 87, 133), kit::systemFont(11), true);
+            item->setTitleTextAttributes(kit::rgb(157, 157, 157), kit::systemFont(11), false);
+            nav->setTabBarItem(item);
+        }
+    }
+    if (kit::Device::systemVersionFloat() < 7.0 && tabStacks.size() == 1) {
+        if (kit::ViewControllerPtr top = static_cast<PMNavigationController*>(tabStacks.first().get())->topViewController())
+            top->setHidesBottomBarWhenPushed(true);
+        m_root->setTabBarHidden(true);
+    }
+    m_root->setViewControllers(tabStacks);
+    m_curStack = std::dynamic_pointer_cast<PMNavigationController>(m_root->selectedViewController());
+}
+
+kit::ViewControllerPtr PageManager::viewControllerForID(const QString& pageId) {
+    if (kit::ViewControllerPtr pooled = m_controllerPool.value(pageId)) return pooled;
+    PageInfoPtr info = m_dataPageCfg.value(pageId);
+    if (!info || info->className.isEmpty()) return nullptr;
+    kit::ViewControllerPtr vc = kit::ViewControllerRegistry::shared().create(info->className);
+    if (!vc) return nullptr;
+    if (PMViewController* screen = asScreen(vc)) {
+        screen->setPageInfo(info);
+        vc->setHidesBottomBarWhenPushed(info->hidesBottomBar);
+        m_controllerPool.insert(info->ID, vc);
+    }
+    return vc;
+}
+
+PMNavigationPtr PageManager::navigationForID(const QString& stackId) {
+    if (PMNavigationPtr pooled = m_navigationPool.value(stackId)) return pooled;
+    StackInfoPtr info = stackInfoWithID(stackId);
+    if (!info) return nullptr;
+    auto nav = std::make_shared<PMNavigationController>(viewControllerForID(info->rootID));
+    nav->setStackInfo(info);
+    m_navigationPool.insert(stackId, nav);
+    return nav;
+}
+
+PageInfoPtr PageManager::pageInfoWithID(const QString& pageId) const { return m_dataPageCfg.value(pageId); }
+
+StackInfoPtr PageManager::stackInfoWithID(const QString& stackId) const {
+    for (const StackInfoPtr& info : m_dataNaviCfg)
+        if (info->ID == stackId) return info;
+    return nullptr;
+}
+
+kit::ViewControllerPtr PageManager::topViewController() const {
+    return m_curStack ? m_curStack->topViewController() : nullptr;
+}
+
+void PageManager::setUseMutilLayer(bool use) {
+    for (const PMNavigationPtr& nav : std::as_const(m_navigationPool)) nav->setUseMutilLayer(use);
+    m_useMutilLayer = use;
+}
+
+int PageManager::typeOf(const PMNavigationPtr& stack) {
+    return stack && stack->stackInfo() ? stack->stackInfo()->type : StackTypeNone;
+}
+
+bool PageManager::mustWait(std::function<void(PageManager&)> retry) {
+    PMViewController* top = m_curStack ? asScreen(m_curStack->topViewController()) : nullptr;
+    if (!top || top->bDidAppear()) return false;
+    QPointer<PageManager> self(this);
+    kit::after(0.1, [self, retry] {
+        if (self) retry(*self);
+    });
+    return true;
+}
+
+void PageManager::gotoPage(const QString& pageId) { gotoPage(pageId, QVariantMap(), QString()); }
+
+void PageManager::gotoPage(const QString& pageId, const QVariantMap& params) { gotoPage(pageId, params, QString()); }
+
+void PageManager::gotoPageWithBackPageId(const QString& pageId, const QString& backPageId) {
+    gotoPage(pageId, QVariantMap(), backPageId);
+}
+
+void PageManager::gotoPage(const QString& pageId, const QVariantMap& params, const QString& backPageId) {
+    if (mustWait([pageId, params, backPageId](PageManager& m) { m.gotoPage(pageId, params, backPageId); }))
+        return;
+    kit::ViewControllerPtr vc = viewControllerForID(pageId);
+    if (!vc) return;
+    PMViewController* screen = asScreen(vc);
+    PageInfoPtr info = screen ? screen->pageInfo() : pageInfoWithID(pageId);
+    if (!info) return;
+    PMNavigationPtr nav = navigationForID(info->stackId);
+    if (!nav) return;
+    if (screen) {
+        screen->setParameters(params);
+        screen->setBackPageId(backPageId);
+    }
+    nav->locateToViewController(vc, nav == m_curStack);
+    nav->setDelegate(this);
+    if (kit::PanGestureRecognizer* swipe = nav->interactivePopGestureRecognizer()) {
+        swipe->setDelegate(nullptr);
+        swipe->setEnabled(false);
+    }
+    switchStackTo(nav);
+}
+
+void PageManager::gotoBackPage() {
+    if (mustWait([](PageManager& m) { m.gotoBackPage(); })) return;
+    PMNavigationPtr cur = m_curStack;
+    if (!cur) return;
+    if (PMViewController* top = asScreen(cur->topViewController()); top && !top->backPageId().isEmpty()) {
+        gotoPage(top->backPageId(), QVariantMap(), QString());
+        return;
+    }
+    switch (typeOf(cur)) {
+    case StackTypeTab:
+        if (cur->count() >= 2) cur->popViewController(true);
+        break;
+    case StackTypeModal:
+        if (cur->count() >= 2) {
+            cur->popViewController(true);
+        } else if (m_root) {
+            PMNavigationPtr tab = std::dynamic_pointer_cast<PMNavigationController>(m_root->selectedViewController());
+            m_curStack = tab;
+            if (tab) tab->dismissViewController(true);
+            else m_root->dismissViewController(true);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void PageManager::switchStackTo(PMNavigationPtr target) {
+    if (!target || target == m_curStack || !m_root) return;
+    const int curType = typeOf(m_curStack);
+    switch (typeOf(target)) {
+    case StackTypeModal:
+        if (curType == StackTypeNone) return;
+        if (curType == StackTypeTab) {
+            if (PMViewController* top = asScreen(m_curStack->topViewController())) top->setIsPush(false);
+            m_root->presentViewController(target, true);
+        }
+        if (m_root->presentedViewController() != target) {
+            m_root->dismissViewController(true);
+            m_root->presentViewController(target, true);
+        }
+        break;
+    case StackTypeTab:
+        if (curType == StackTypeNone) return;
+        if (curType == StackTypeModal) m_curStack->dismissViewController(true);
+        if (m_root->selectedViewController() != target) m_root->setSelectedViewController(target.get());
+        break;
+    default:
+        return;
+    }
+    m_curStack = target;
+}
+
+void PageManager::navigationControllerDidShow(kit::NavigationController& nav, kit::ViewController&, bool) {
+    if (kit::PanGestureRecognizer* swipe = nav.interactivePopGestureRecognizer())
+        swipe->setEnabled(nav.count() > 1);
+}
+
+bool PageManager::tabBarControllerShouldSelect(kit::TabBarController& tabs, kit::ViewController& vc) {
+    if (tabs.selectedViewController().get() == &vc) return false;
+    auto* nav = qobject_cast<kit::NavigationController*>(&vc);
+    if (nav && nav->count() == 0) {
+        if (auto& dismiss = AppHooks::dismissProgress()) dismiss();
+        if (auto& error = AppHooks::showProgressError()) error(QStringLiteral("该功能正在开发中"), 0.1);
+        return false;
+    }
+    return true;
+}
+
+void PageManager::tabBarControllerDidSelect(kit::TabBarController& tabs, kit::ViewController& vc) {
+    if (!qobject_cast<PMNavigationController*>(&vc)) return;
+    for (const PMNavigationPtr& nav : std::as_const(m_navigationPool))
+        if (nav.get() == &vc) m_curStack = nav;
+    Q_UNUSED(tabs)
+}
+
+void PageManager::doSomethingForMemoryWarning() {
+    m_controllerPool.clear();
+    for (const PMNavigationPtr& nav : std::as_const(m_navigationPool))
+        if (nav != m_curStack) nav->popToRootViewController(false);
+    for (const PMNavigationPtr& nav : std::as_const(m_navigationPool)) {
+        for (const kit::ViewControllerPtr& vc : nav->viewControllers()) {
+            PMViewController* screen = asScreen(vc);
+            if (screen && screen->pageInfo()) m_controllerPool.insert(screen->pageInfo()->ID, vc);
+        }
+    }
+}
+
+} // namespace app

@@ -1,0 +1,116 @@
+#pragma once
+// The page router every screen goes through. Screens ask for a page by id
+// (with a parameters dictionary and the page their back action opens); the
+// router knows every page and stack from the two bundle lists, creates each
+// screen once by its class name and keeps it, keeps one navigation stack
+// per stack id, moves within a stack by push or pop and switches between
+// the hidden tab bar's stacks and the modal stacks presented over it.
+
+#include "PMNavigationController.h"
+#include "PMViewController.h"
+#include "PageInfo.h"
+#include "StackInfo.h"
+
+#include "kit/ui/NavigationControllerDelegate.h"
+#include "kit/ui/TabBarController.h"
+#include "kit/ui/TabBarControllerDelegate.h"
+
+#include <QColor>
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QUrl>
+#include <memory>
+
+namespace app {
+
+using PMNavigationPtr = std::shared_ptr<PMNavigationController>;
+
+class PageManager : public QObject,
+                    public kit::NavigationControllerDelegate,
+                    public kit::TabBarControllerDelegate {
+    Q_OBJECT
+public:
+    static PageManager* shareInstance();
+    // Drops the router and everything it holds (tests).
+    static void resetForTesting();
+
+    ~PageManager() override;
+
+    // The tab-bar controller, the window's root; reads both lists and
+    // builds every stack on the first call.
+    std::shared_ptr<kit::TabBarController> root();
+
+    void gotoPage(const QString& pageId);
+    void gotoPage(const QString& pageId, const QVariantMap& params);
+    void gotoPageWithBackPageId(const QString& pageId, const QString& backPageId);
+    void gotoPage(const QString& pageId, const QVariantMap& params, const QString& backPageId);
+    void gotoBackPage();
+
+    kit::ViewControllerPtr viewControllerForID(const QString& pageId);
+    PMNavigationPtr navigationForID(const QString& stackId);
+    PageInfoPtr pageInfoWithID(const QString& pageId) const;
+    StackInfoPtr stackInfoWithID(const QString& stackId) const;
+    void switchStackTo(PMNavigationPtr stack);
+
+    PMNavigationPtr curStack() const { return m_curStack; }
+    // The screen on top of the current stack.
+    kit::ViewControllerPtr topViewController() const;
+
+    bool useMutilLayer() const { return m_useMutilLayer; }
+    void setUseMutilLayer(bool use);
+
+    QUrl naviCfgURL() const { return m_naviCfgURL; }
+    void setNaviCfgURL(const QUrl& url) { m_naviCfgURL = url; }
+    QUrl pageCfgURL() const { return m_pageCfgURL; }
+    void setPageCfgURL(const QUrl& url) { m_pageCfgURL = url; }
+    QColor naviBarTextColor() const { return m_naviBarTextColor; }
+    void setNaviBarTextColor(const QColor& color) { m_naviBarTextColor = color; }
+    QImage naviBarBackImage() const { return m_naviBarBackImage; }
+    void setNaviBarBackImage(const QImage& image) { m_naviBarBackImage = image; }
+    QColor naviBarBackColor() const { return m_naviBarBackColor; }
+    void setNaviBarBackColor(const QColor& color) { m_naviBarBackColor = color; }
+    QImage tabBarBackImage() const { return m_tabBarBackImage; }
+    void setTabBarBackImage(const QImage& image) { m_tabBarBackImage = image; }
+
+    // Registries, in file order for the stacks.
+    QList<StackInfoPtr> dataNaviCfg() const { return m_dataNaviCfg; }
+    QHash<QString, PageInfoPtr> dataPageCfg() const { return m_dataPageCfg; }
+    QHash<QString, kit::ViewControllerPtr> controllerPool() const { return m_controllerPool; }
+    QHash<QString, PMNavigationPtr> navigationPool() const { return m_navigationPool; }
+
+    // Navigation and tab delegates.
+    void navigationControllerDidShow(kit::NavigationController& nav, kit::ViewController& vc, bool animated) override;
+    bool tabBarControllerShouldSelect(kit::TabBarController& tabs, kit::ViewController& vc) override;
+    void tabBarControllerDidSelect(kit::TabBarController& tabs, kit::ViewController& vc) override;
+
+    // On the memory-warning notice: keep only the screens still on a stack.
+    void doSomethingForMemoryWarning();
+
+private:
+    PageManager();
+    void initConfigInfo();
+    void createDataStackCfg();
+    void createDataPageCfg();
+    void initFrame();
+    // True (and the call scheduled again 0.1 s later) while the current
+    // stack's top screen has not appeared.
+    bool mustWait(std::function<void(PageManager&)> retry);
+    static int typeOf(const PMNavigationPtr& stack);
+
+    QHash<QString, PageInfoPtr> m_dataPageCfg;
+    QList<StackInfoPtr> m_dataNaviCfg;
+    QHash<QString, kit::ViewControllerPtr> m_controllerPool;
+    QHash<QString, PMNavigationPtr> m_navigationPool;
+    PMNavigationPtr m_curStack;
+    bool m_useMutilLayer = false;
+    QUrl m_naviCfgURL;
+    QUrl m_pageCfgURL;
+    std::shared_ptr<kit::TabBarController> m_root;
+    QColor m_naviBarTextColor = Qt::white;
+    QImage m_naviBarBackImage;
+    QColor m_naviBarBackColor;
+    QImage m_tabBarBackImage;
+};
+
+} // namespace app

@@ -1,0 +1,25 @@
+#include "UpdateCheckAnswer.h"
+
+#include "UpdateChecker.h"
+
+#include "net/NetUI.h"
+
+#include "kit/foundation/Clock.h"
+
+namespace app {
+
+void UpdateCheckAnswer::updateCheck(UpdateChecker& checker, bool shouldUpdate) {
+    if (auto& dismiss = net::NetUI::dismissProgress()) dismiss();
+    UpdateChecker* target = &checker;
+    kit::after(0.5, [target, shouldUpdate] {
+        if (!shouldUpdate) {
+            if (auto& success = net::NetUI::showSuccess()) success(QStringLiteral("您已经是最新版本"));
+            return;
+        }
+        if (auto& alert = net::NetUI::showAlertView())
+            alert(QStringLiteral("更新提醒"), QStringLiteral("发现新版本，是否现在更新？"), QStringLiteral("取消"),
+                  QStringLiteral("更新"), nullptr, [target] { target->openAppStore(); });
+    });
+}
+
+} // namespace app

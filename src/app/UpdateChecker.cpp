@@ -1,0 +1,107 @@
+#include "UpdateChecker.h"
+
+#include "VersionNumber.h"
+
+#include "net/NetUI.h"
+
+#include "kit/foundation/Bundle.h"
+#include "kit/foundation/Clock.h"
+#include "kit/foundation/Json.h"
+#include "kit/foundation/Value.h"
+#include "kit/services/StoreLookup.h"
+
+namespace app {
+
+namespace {
+
+std::unique_ptr<UpdateChecker>& instance() {
+    static std::unique_ptr<UpdateChecker> checker;
+    return checker;
+}
+
+} // namespace
+
+UpdateChecker& UpdateChecker::shareCheker() {
+    auto& checker = instance();
+    if (!checker) checker = std::make_unique<UpdateChecker>();
+    return *checker;
+}
+
+void UpdateChecker::resetShared() { instance().reset(); }
+
+UpdateChecker::UpdateChecker() : m_lookup(std::make_unique<kit::StoreLookup>()) {}
+
+UpdateChecker::~UpdateChecker() = default;
+
+QString UpdateChecker::appVersion() {
+    if (m_appVersion.isNull())
+        m_appVersion = kit::stringValue(kit::Bundle::infoValue(QStringLiteral("CFBundleVersion")));
+    return m_appVersion;
+}
+
+void UpdateChecker::startUpdate() {
+    m_forceUpdate = false;
+    startCheck();
+}
+
+void UpdateChecker::startForceUpdate() {
+    m_forceUpdate = true;
+    startCheck();
+}
+
+void UpdateChecker::startCheck() {
+    // The store's lookup of this app's store id ("storeId"), 20 s at most.
+    std::weak_ptr<int> alive = m_alive;
+    m_lookup->lookup([this, alive](const kit::StoreLookup::Answer& answer) {
+        // A failed connection does nothing at all.
+        if (alive.expired() || !answer.received) return;
+        doSomethingForUpdate(answer.body);
+    });
+}
+
+void UpdateChecker::doSomethingForUpdate(const QByteArray& receivedData) {
+    const std::optional<QVariant> answer = kit::json::parse(receivedData);
+    QVariant first;
+    if (answer && kit::isMap(*answer)) {
+        const QVariant results = answer->toMap().value(QStringLiteral("results"));
+        if (kit::isList(results) && !results.toList().isEmpty()) first = results.toList().first();
+    }
+    if (!kit::isMap(first)) {
+        report(false);
+        return;
+    }
+    const QVariantMap record = first.toMap();
+    const QString storeVersion = kit::stringValue(record.value(QStringLiteral("version")));
+    m_trackViewUrl = kit::stringValue(record.value(QStringLiteral("trackViewUrl")));
+    const bool newer = VersionNumber::compare(storeVersion, appVersion()) > 0;
+    if (!m_forceUpdate) {
+        report(newer);
+        return;
+    }
+    if (!newer) return;
+    if (auto& alert = net::NetUI::showAlertView()) {
+        std::weak_ptr<int> alive = m_alive;
+        alert(QStringLiteral("提醒"), QStringLiteral("您的版本过低，已经无法使用，请立即更新！"),
+              QStringLiteral("现在更新"), QString(),
+              [this, alive] {
+                  if (!alive.expired()) openAppStore();
+              },
+              nullptr);
+    }
+}
+
+void UpdateChecker::report(bool shouldUpdate) {
+    std::weak_ptr<int> alive = m_alive;
+    kit::async([this, alive, shouldUpdate] {
+        if (alive.expired() || !m_delegate) return;
+        m_delegate->updateCheck(*this, shouldUpdate);
+    });
+}
+
+void UpdateChecker::openAppStore() {
+    // Escapes what an address may not hold (blanks, non-ASCII) and keeps the rest.
+    const QUrl url(m_trackViewUrl, QUrl::TolerantMode);
+    net::NetUI::openNetworkAddress(url.toString(QUrl::FullyEncoded));
+}
+
+} // namespace app

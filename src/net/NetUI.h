@@ -1,0 +1,44 @@
+#pragma once
+// What the back-end clients and the version checks show or open. The system
+// alert, the URL opener and the process exit default to the platform's; the
+// app's own alert view and the progress view are filled by the screens layer
+// at start-up. Tests fill all of them with recorders.
+
+#include <QString>
+#include <QUrl>
+#include <functional>
+
+namespace net {
+
+struct NetUI {
+    using Action = std::function<void()>;
+
+    // The app's own alert view: optional title, message, a left (cancel-style)
+    // and a right (default-style) button, each shown only when titled; a
+    // button runs its action and closes the alert.
+    static std::function<void(const QString& title, const QString& message,
+                              const QString& leftTitle, const QString& rightTitle,
+                              Action leftAction, Action rightAction)>& showAlertView();
+    // The system alert with one button that only closes it (default: kit's).
+    static std::function<void(const QString& title, const QString& message,
+                              const QString& buttonTitle)>& showSystemAlert();
+    // The progress view's error and success marks, and its dismissal.
+    static std::function<void(const QString& text)>& showError();
+    static std::function<void(const QString& text)>& showSuccess();
+    static std::function<void()>& dismissProgress();
+    // The system's URL opener: whether it can open, and opening (default:
+    // the application object's).
+    static std::function<bool(const QUrl&)>& canOpenURL();
+    static std::function<void(const QUrl&)>& openURL();
+    // Ends the process (default: the application object's exit).
+    static std::function<void(int status)>& exitProcess();
+
+    // Opens an address that came from the network: only http and https, and
+    // only when the system says it can. True when it was handed on.
+    static bool openNetworkAddress(const QString& address);
+
+    // Back to the defaults (tests).
+    static void reset();
+};
+
+} // namespace net

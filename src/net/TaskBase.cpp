@@ -1,0 +1,38 @@
+#include "TaskBase.h"
+
+namespace net {
+
+TaskBase::TaskBase() = default;
+
+TaskBase::~TaskBase() = default;
+
+void TaskBase::startTaskWithParams(const QVariantMap& params, Completion completion) {
+    (void)params;
+    (void)completion;
+    cancel();
+}
+
+void TaskBase::cancel() {
+    if (m_currentOperation) m_currentOperation->cancel();
+}
+
+void TaskBase::run(const std::function<kit::HttpOperationPtr(Reply)>& post, bool keep, Reply onReply) {
+    if (!keep) {
+        post(std::move(onReply));
+        return;
+    }
+    auto slot = std::make_shared<std::weak_ptr<kit::HttpOperation>>();
+    std::weak_ptr<int> alive = m_alive;
+    kit::HttpOperationPtr operation = post([this, alive, slot, onReply = std::move(onReply)](
+                                               const ResultPtr& result, const QVariant& response) {
+        // Only the reply of the kept operation drops it: the late -9999 of a
+        // request replaced by a new start leaves the new one kept.
+        if (!alive.expired() && m_currentOperation && m_currentOperation == slot->lock())
+            m_currentOperation = nullptr;
+        if (onReply) onReply(result, response);
+    });
+    *slot = operation;
+    if (operation) setCurrentOperation(operation);
+}
+
+} // namespace net

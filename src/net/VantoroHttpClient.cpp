@@ -1,0 +1,209 @@
+#include "VantoroHttpClient.h"
+
+#include "Encoding.h"
+#include "NetUI.h"
+#include "RSADataEncypter.h"
+#include "RequestError.h"
+#include "VantoroHttpClientNew.h"
+
+#include "app/AppHooks.h"
+#include "session/UserCenter.h"
+
+#include "kit/foundation/Bundle.h"
+#include "kit/foundation/Clock.h"
+#include "kit/foundation/Json.h"
+
+#include <QStringDecoder>
+#include <QUrlQuery>
+
+namespace net {
+
+namespace {
+
+std::unique_ptr<VantoroHttpClient>& mainInstance() {
+    static std::unique_ptr<VantoroHttpClient> client;
+    return client;
+}
+
+std::unique_ptr<VantoroHttpClientNew>& newInstance() {
+    static std::unique_ptr<VantoroHttpClientNew> client;
+    return client;
+}
+
+const char kLastUsedCardPath[] = "/card/getlastusedcard.json";
+
+void gotoPage(const QString& pageId) {
+    if (auto& go = app::AppHooks::gotoPage()) go(pageId, {});
+}
+
+} // namespace
+
+VantoroHttpClient& VantoroHttpClient::shareClient() {
+    auto& client = mainInstance();
+    if (!client) client.reset(new VantoroHttpClient(configuredBaseUrl()));
+    return *client;
+}
+
+VantoroHttpClientNew& VantoroHttpClientNew::shareClient() {
+    auto& client = newInstance();
+    if (!client) client.reset(new VantoroHttpClientNew(configuredBaseUrl()));
+    return *client;
+}
+
+void VantoroHttpClient::resetSharedClients() {
+    mainInstance().reset();
+    newInstance().reset();
+}
+
+QUrl VantoroHttpClient::configuredBaseUrl() {
+    return QUrl(kit::Settings::string(QStringLiteral("baseURL")));
+}
+
+VantoroHttpClient::VantoroHttpClient(const QUrl& baseUrl)
+    : m_session(std::make_unique<kit::HttpSession>(baseUrl)) {
+    m_session->setTimeout(60);
+    // The serializer's own language header; the client's set never names it.
+    const QString locale = kit::currentLocaleName().replace(u'_', u'-');
+    m_session->setDefaultHeaders({{QStringLiteral("Accept-Language"),
+                                   (locale.isEmpty() ? QStringLiteral("zh-CN") : locale) + QStringLiteral(";q=1")}});
+}
+
+VantoroHttpClient::~VantoroHttpClient() = default;
+
+QString VantoroHttpClient::clientVersion() {
+    if (m_clientVersion.isNull())
+        m_clientVersion = kit::stringValue(kit::Bundle::infoValue(QStringLiteral("CFBundleShortVersionString")));
+    return m_clientVersion;
+}
+
+void VantoroHttpClient::setClientVersion(const QString& version) { m_clientVersion = version; }
+
+QMap<QString, QString> VantoroHttpClient::buildHttpHeaders(const QString& clientVersion) {
+    return {
+        {QStringLiteral("User-Agent"), QStringLiteral("iphone")},
+        {QStringLiteral("version"), clientVersion},
+        {QStringLiteral("version-type"), QStringLiteral("hospital")},
+        {QStringLiteral("appid"), kit::Settings::string(QStringLiteral("appId"), QStringLiteral("u_xtr_hxzwzza_neenjxrz"))},
+        {QStringLiteral("hospital"), kit::Settings::string(QStringLiteral("hospitalCode"), QStringLiteral("QHEXXGZ_HJGLVUMS_JOPNPN"))},
+        {QStringLiteral("Content-Type"), QStringLiteral("application/json; charset=utf-8")},
+    };
+}
+
+QMap<QString, QString>& VantoroHttpClient::httpHeaders() {
+    if (!m_httpHeaders) m_httpHeaders = buildHttpHeaders(clientVersion());
+    return *m_httpHeaders;
+}
+
+void VantoroHttpClient::setHttpHeaders(const QMap<QString, QString>& headers) { m_httpHeaders = headers; }
+
+kit::HttpOperationPtr VantoroHttpClient::POST(const QString& path, const std::optional<QVariantMap>& parameters,
+                                              Completion completion) {
+    if (m_appVersionTooLow) return nullptr;
+    kit::HttpRequest request;
+    request.method = kit::HttpRequest::Method::Post;
+    request.url = m_session->resolve(path.startsWith(u'/') ? path.mid(1) : path);
+    if (parameters) request.body = kit::json::serialize(*parameters);
+    return send(std::move(request), std::move(completion));
+}
+
+kit::HttpOperationPtr VantoroHttpClient::GET(const QString& path, const std::optional<QVariantMap>& parameters,
+                                             Completion completion) {
+    if (m_appVersionTooLow) return nullptr;
+    kit::HttpRequest request;
+    request.method = kit::HttpRequest::Method::Get;
+    QUrl url = m_session->resolve(path.startsWith(u'/') ? path.mid(1) : path);
+    if (parameters && !parameters->isEmpty()) {
+        QUrlQuery query(url);
+        for (auto it = parameters->cbegin(); it != parameters->cend(); ++it)
+            query.addQueryItem(it.key(), kit::stringValue(it.value()));
+        url.setQuery(query);
+    }
+    request.url = url;
+    return send(std::move(request), std::move(completion));
+}
+
+kit::HttpOperationPtr VantoroHttpClient::send(kit::HttpRequest request, Completion completion) {
+    addHeaderFieldForRequest(request);
+    return m_session->send(std::move(request), [completion = std::move(completion)](const kit::HttpResult& result) {
+        if (result.ok()) doRequestSuccess(result, completion);
+        else doRequestFailure(result, completion);
+    });
+}
+
+void VantoroHttpClient::addHeaderFieldForRequest(kit::HttpRequest& request) {
+    request.timeout = 60;
+    QMap<QString, QString>& headers = httpHeaders();
+    const QString token = session::UserCenter::shareCenter().authToken();
+    if (token.isNull()) headers.remove(QStringLiteral("authentication"));
+    else headers.insert(QStringLiteral("authentication"), token);
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it) request.headers.insert(it.key(), it.value());
+
+    // The sign covers exactly the bytes that go out.
+    const QByteArray bytes = request.body.value_or(QByteArray());
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString bodyText = decoder.decode(bytes);
+    request.headers.remove(QStringLiteral("sign"));
+    if (decoder.hasError()) return;
+    const QString sign = getEncryptSign(bodyText);
+    if (!sign.isNull()) request.headers.insert(QStringLiteral("sign"), sign);
+}
+
+QString VantoroHttpClient::getEncryptSign(const QString& bodyText) {
+    const QString token = session::UserCenter::shareCenter().authToken();
+    const QString signText = token.isNull() ? bodyText + u'_' : bodyText + u'_' + token;
+    return RSADataEncypter::encryptString(Encoding::MD5(signText).toLower());
+}
+
+ResultPtr VantoroHttpClient::extractResultInfo(const QVariant& reply) {
+    if (!kit::isMap(reply)) return nullptr;
+    return Result::fromDict(reply.toMap());
+}
+
+void VantoroHttpClient::doRequestSuccess(const kit::HttpResult& result, const Completion& completion) {
+    const QVariant reply = result.json;
+    ResultPtr envelope = extractResultInfo(reply);
+    if (!envelope) {
+        // A reply that is not a JSON object carries no envelope and no data
+        // any caller can use: it is a failed request.
+        if (completion) completion(Result::failed(), reply);
+        return;
+    }
+    auto& center = session::UserCenter::shareCenter();
+    switch (envelope->codeValue()) {
+    case -2:
+        if (center.isLogined()) center.logout(nullptr);
+        if (result.url.path() == QLatin1String(kLastUsedCardPath)) return;
+        gotoPage(QStringLiteral("S10017"));
+        break;
+    case -4:
+        if (auto& show = NetUI::showError()) show(QStringLiteral("您的版本过低,已经无法使用,请立即更新!"));
+        break;
+    case -6:
+        if (center.isLogined()) center.logout(nullptr);
+        gotoPage(QStringLiteral("S10000"));
+        gotoPage(QStringLiteral("S10017"));
+        kit::after(1.0, [] {
+            if (auto& alert = NetUI::showSystemAlert())
+                alert(QString(),
+                      QStringLiteral("你的账号已经在其他设备登录，请注意账号安全。如果这不是你的操作，你的密码可能已泄露，请及时修改密码。"),
+                      QStringLiteral("好"));
+        });
+        break;
+    default:
+        break;
+    }
+    if (completion) completion(envelope, reply);
+}
+
+void VantoroHttpClient::doRequestFailure(const kit::HttpResult& result, const Completion& completion) {
+    ResultPtr envelope = result.isCancelled() ? Result::cancelled() : Result::failed();
+    if (completion) completion(envelope, kit::wrap(std::make_shared<RequestError>(result)));
+}
+
+void VantoroHttpClient::cancelLastRequestOperation() { m_session->cancelLastOperation(); }
+
+void VantoroHttpClient::cancelAllRequestOperations() { m_session->cancelAllOperations(); }
+
+int VantoroHttpClient::operationCount() const { return m_session->operationCount(); }
+
+} // namespace net

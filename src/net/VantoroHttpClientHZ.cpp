@@ -1,0 +1,186 @@
+#include "VantoroHttpClientHZ.h"
+
+#include "Encoding.h"
+#include "NetUI.h"
+#include "RSADataEncypter.h"
+#include "RequestError.h"
+#include "VantoroHttpClient.h"
+
+#include "app/AppHooks.h"
+#include "app/UpdateChecker.h"
+#include "session/UserCenter.h"
+
+#include "kit/foundation/Bundle.h"
+#include "kit/foundation/Clock.h"
+#include "kit/foundation/Device.h"
+#include "kit/foundation/Json.h"
+#include "kit/foundation/UserDefaults.h"
+
+#include <QStringDecoder>
+#include <QUrlQuery>
+
+namespace net {
+
+namespace {
+
+std::unique_ptr<VantoroHttpClientHZ>& instance() {
+    static std::unique_ptr<VantoroHttpClientHZ> client;
+    return client;
+}
+
+void gotoPage(const QString& pageId) {
+    if (auto& go = app::AppHooks::gotoPage()) go(pageId, {});
+}
+
+void gotoBackPage() {
+    if (auto& back = app::AppHooks::gotoBackPage()) back();
+}
+
+} // namespace
+
+VantoroHttpClientHZ& VantoroHttpClientHZ::shareClient() {
+    auto& client = instance();
+    if (!client) client.reset(new VantoroHttpClientHZ(QUrl(kit::Settings::string(QStringLiteral("baseURL")))));
+    return *client;
+}
+
+void VantoroHttpClientHZ::resetSharedClient() { instance().reset(); }
+
+VantoroHttpClientHZ::VantoroHttpClientHZ(const QUrl& baseUrl)
+    : m_session(std::make_unique<kit::HttpSession>(baseUrl)) {
+    m_session->setTimeout(60);
+    m_session->setAcceptedContentTypes({QStringLiteral("application/json"), QStringLiteral("text/json"),
+                                        QStringLiteral("text/javascript"), QStringLiteral("text/html")});
+}
+
+VantoroHttpClientHZ::~VantoroHttpClientHZ() = default;
+
+QString VantoroHttpClientHZ::clientVersion() {
+    if (m_clientVersion.isNull())
+        m_clientVersion = kit::stringValue(kit::Bundle::infoValue(QStringLiteral("CFBundleVersion")));
+    return m_clientVersion;
+}
+
+QMap<QString, QString> VantoroHttpClientHZ::requestHeaders() {
+    const QString shortVersion = kit::stringValue(kit::Bundle::infoValue(QStringLiteral("CFBundleShortVersionString")));
+    QString hospital = kit::UserDefaults::standard().stringForKey(QStringLiteral("hospitalFalg"));
+    if (hospital.isNull())
+        hospital = kit::Settings::string(QStringLiteral("hospitalCode"), QStringLiteral("QHEXXGZ_HJGLVUMS_JOPNPN"));
+    QMap<QString, QString> headers{
+        {QStringLiteral("User-Agent"), QStringLiteral("iphone")},
+        {QStringLiteral("os-type"), QStringLiteral("iOS")},
+        {QStringLiteral("version"), shortVersion},
+        {QStringLiteral("app-version"), shortVersion},
+        {QStringLiteral("version-type"), QStringLiteral("hospital")},
+        {QStringLiteral("Accept"), QStringLiteral("application/json")},
+        {QStringLiteral("os-version"), QString::asprintf("%f", kit::Device::systemVersionFloat())},
+        {QStringLiteral("hospital"), hospital},
+        {QStringLiteral("appid"), kit::Settings::string(QStringLiteral("appId"), QStringLiteral("u_xtr_hxzwzza_neenjxrz"))},
+    };
+    const QString token = session::UserCenter::shareCenter().authToken();
+    if (!token.isNull()) headers.insert(QStringLiteral("authentication"), token);
+    return headers;
+}
+
+kit::HttpOperationPtr VantoroHttpClientHZ::POST(const QString& path, const QVariantMap& parameters,
+                                                const BodyBlock& block, Completion completion) {
+    (void)parameters;   // the form carries only the parts
+    kit::HttpRequest request;
+    request.method = kit::HttpRequest::Method::Post;
+    request.url = m_session->resolve(path);
+    request.multipart = true;
+    if (block) block(request.files);
+    return send(std::move(request), std::move(completion));
+}
+
+kit::HttpOperationPtr VantoroHttpClientHZ::POST(const QString& path, const std::optional<QVariantMap>& parameters,
+                                                Completion completion) {
+    kit::HttpRequest request;
+    request.method = kit::HttpRequest::Method::Post;
+    request.url = m_session->resolve(path);
+    request.body = kit::json::serialize(parameters.value_or(QVariantMap()));
+    request.headers.insert(QStringLiteral("Content-Type"), QStringLiteral("application/json"));
+    return send(std::move(request), std::move(completion));
+}
+
+kit::HttpOperationPtr VantoroHttpClientHZ::GET(const QString& path, const std::optional<QVariantMap>& parameters,
+                                               Completion completion) {
+    kit::HttpRequest request;
+    request.method = kit::HttpRequest::Method::Get;
+    QUrl url = m_session->resolve(path);
+    if (parameters && !parameters->isEmpty()) {
+        QUrlQuery query(url);
+        for (auto it = parameters->cbegin(); it != parameters->cend(); ++it)
+            query.addQueryItem(it.key(), kit::stringValue(it.value()));
+        url.setQuery(query);
+    }
+    request.url = url;
+    return send(std::move(request), std::move(completion));
+}
+
+kit::HttpOperationPtr VantoroHttpClientHZ::send(kit::HttpRequest request, Completion completion) {
+    addHeaderFieldForRequest(request);
+    return m_session->send(std::move(request), [completion = std::move(completion)](const kit::HttpResult& result) {
+        if (result.ok()) {
+            doRequestSuccess(result, completion);
+            return;
+        }
+        ResultPtr envelope = result.isCancelled() ? Result::cancelled() : Result::failed();
+        if (completion) completion(envelope, kit::wrap(std::make_shared<RequestError>(result)));
+    });
+}
+
+void VantoroHttpClientHZ::addHeaderFieldForRequest(kit::HttpRequest& request) {
+    request.timeout = 60;
+    const QMap<QString, QString> headers = requestHeaders();
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it) request.headers.insert(it.key(), it.value());
+    // A multipart form is a stream: its body text is empty.
+    const QByteArray bytes = request.isMultipart() ? QByteArray() : request.body.value_or(QByteArray());
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString bodyText = decoder.decode(bytes);
+    request.headers.remove(QStringLiteral("sign"));
+    if (decoder.hasError()) return;
+    const QString token = session::UserCenter::shareCenter().authToken();
+    const QString signText = bodyText + u'_' + (token.isNull() ? QStringLiteral("(null)") : token);
+    const QString sign = RSADataEncypter::encryptString(Encoding::MD5(signText).toLower());
+    if (!sign.isNull()) request.headers.insert(QStringLiteral("sign"), sign);
+}
+
+void VantoroHttpClientHZ::doRequestSuccess(const kit::HttpResult& result, const Completion& completion) {
+    const QVariant reply = result.json;
+    ResultPtr envelope = VantoroHttpClient::extractResultInfo(reply);
+    if (!envelope) {
+        // Not a JSON object: a failed request, not an empty success.
+        if (completion) completion(Result::failed(), reply);
+        return;
+    }
+    switch (envelope->codeValue()) {
+    case -2:
+        gotoBackPage();
+        gotoPage(QStringLiteral("S10017"));
+        break;
+    case -4:
+        app::UpdateChecker::shareCheker().startForceUpdate();
+        break;
+    case -6:
+        session::UserCenter::shareCenter().clearUserState();
+        gotoBackPage();
+        gotoPage(QStringLiteral("S10017"));
+        kit::after(1.0, [] {
+            if (auto& alert = NetUI::showSystemAlert())
+                alert(QString(),
+                      QStringLiteral("你的账号已经在其他设备登录，请注意账号安全。如果这不是你的操作，你的密码可能已泄露，请及时修改密码。"),
+                      QStringLiteral("好"));
+        });
+        break;
+    default:
+        break;
+    }
+    if (completion) completion(envelope, reply);
+}
+
+void VantoroHttpClientHZ::cancelAllRequestOperations() { m_session->cancelAllOperations(); }
+
+void VantoroHttpClientHZ::cancelLastRequestOperation() { m_session->cancelLastOperation(); }
+
+} // namespace net

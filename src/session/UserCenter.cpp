@@ -1,0 +1,172 @@
+#include "UserCenter.h"
+
+#include "net/CheckCodeTask.h"
+#include "net/LoginTask.h"
+
+#include "kit/foundation/Bundle.h"
+#include "kit/foundation/DispatchQueue.h"
+#include "kit/foundation/KeyedArchiver.h"
+#include "kit/foundation/KeyedUnarchiver.h"
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/SecretStore.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/Uuid.h"
+
+namespace session {
+
+namespace {
+
+const char kUserInfoKey[] = "userInfo";
+const char kTokenItem[] = "authentication";
+
+std::unique_ptr<UserCenter>& instance() {
+    static std::unique_ptr<UserCenter> center;
+    return center;
+}
+
+void registerArchivedClasses() {
+    static kit::OnceFlag flag;
+    kit::once(flag, [] {
+        kit::KeyedUnarchiver::registerClass<User>(QString::fromLatin1(User::kClassName));
+        kit::KeyedUnarchiver::registerClass<Profile>(QString::fromLatin1(Profile::kClassName));
+    });
+}
+
+} // namespace
+
+UserCenter& UserCenter::shareCenter() {
+    auto& center = instance();
+    if (!center) center = std::make_unique<UserCenter>();
+    return *center;
+}
+
+void UserCenter::resetShared() { instance().reset(); }
+
+UserCenter::UserCenter() : m_saveQueue(std::make_unique<kit::SerialQueue>(QStringLiteral("session.save"))) {
+    registerArchivedClasses();
+}
+
+UserCenter::~UserCenter() {
+    // The queue finishes what is queued before it stops.
+    m_saveQueue.reset();
+}
+
+QString UserCenter::secretService() {
+    const QString id = kit::stringValue(kit::Bundle::infoValue(QStringLiteral("CFBundleIdentifier")));
+    return id.isEmpty() ? QStringLiteral("org.patientapp.client") : id;
+}
+
+QString UserCenter::generateUUID() { return kit::Uuid::hex(); }
+
+std::shared_ptr<User> UserCenter::user() {
+    if (m_user) return m_user;
+    std::shared_ptr<User> record;
+    const QByteArray data = kit::UserDefaults::standard().dataForKey(QString::fromLatin1(kUserInfoKey));
+    if (!data.isEmpty()) record = kit::KeyedUnarchiver::unarchiveObject<User>(data);
+    if (record) {
+        if (auto token = kit::SecretStore::get(secretService(), QString::fromLatin1(kTokenItem)))
+            record->authToken = QString::fromUtf8(*token);
+    } else {
+        record = std::make_shared<User>();
+    }
+    if (record->uuid.isEmpty()) record->uuid = generateUUID();
+    m_user = record;
+    return m_user;
+}
+
+void UserCenter::setUser(std::shared_ptr<User> user) { m_user = std::move(user); }
+
+void UserCenter::saveUser() {
+    if (!m_user) return;
+    // The record is complete now; what is written is this state, unless the
+    // session has ended by the time the queue gets to it.
+    auto snapshot = std::make_shared<User>(*m_user);
+    const quint64 generation = m_generation->load();
+    auto lock = m_storeLock;
+    auto current = m_generation;
+    const QString service = secretService();
+    m_saveQueue->async([snapshot, generation, lock, current, service] {
+        std::lock_guard<std::mutex> guard(*lock);
+        if (current->load() != generation) return;
+        const QByteArray archive = kit::KeyedArchiver::archivedData(snapshot);
+        if (archive.isNull()) return;
+        if (snapshot->authToken.isNull()) kit::SecretStore::remove(service, QString::fromLatin1(kTokenItem));
+        else kit::SecretStore::set(service, QString::fromLatin1(kTokenItem), snapshot->authToken.toUtf8());
+        auto& defaults = kit::UserDefaults::standard();
+        defaults.setValue(QString::fromLatin1(kUserInfoKey), archive);
+        defaults.synchronize();
+    });
+}
+
+void UserCenter::waitForPendingSaves() { m_saveQueue->waitUntilIdle(); }
+
+void UserCenter::endSession() {
+    m_user.reset();
+    m_profile.reset();
+    std::lock_guard<std::mutex> guard(*m_storeLock);
+    m_generation->fetch_add(1);
+    auto& defaults = kit::UserDefaults::standard();
+    defaults.remove(QString::fromLatin1(kUserInfoKey));
+    defaults.synchronize();
+    kit::SecretStore::remove(secretService(), QString::fromLatin1(kTokenItem));
+}
+
+void UserCenter::logout(ResultCompletion completion) {
+    auto result = net::Result::fromDict({{QStringLiteral("code"), QStringLiteral("0")}});
+    auto record = user();
+    if (record && !record->authToken.isNull()) {
+        endSession();
+        result->setFlag(QStringLiteral("0"));
+        result->setMessage(QStringLiteral("退出登录成功"));
+        kit::NotificationCenter::defaultCenter().post(QStringLiteral("LoginOutSuccessfullyNotification"));
+    } else {
+        result->setFlag(QStringLiteral("-1"));
+        result->setMessage(QStringLiteral("重复退出登录"));
+    }
+    if (completion) completion(result);
+}
+
+void UserCenter::clearUserState() {
+    endSession();
+    kit::NotificationCenter::defaultCenter().post(QStringLiteral("LoginOutSuccessfullyNotification"));
+}
+
+void UserCenter::loginUserName(const QString& loginName, const QString& passwd, ResultCompletion completion) {
+    if (!m_loginTask) m_loginTask = std::make_unique<net::LoginTask>();
+    QString deviceId = kit::UserDefaults::standard().stringForKey(QStringLiteral("pushtoken"));
+    if (deviceId.isNull()) deviceId = QStringLiteral("");
+    const QVariantMap params{{QStringLiteral("loginId"), loginName},
+                             {QStringLiteral("password"), passwd},
+                             {QStringLiteral("deviceId"), deviceId}};
+    std::weak_ptr<int> alive = m_alive;
+    m_loginTask->startTaskWithParams(params, [this, alive, loginName, completion](const net::ResultPtr& result,
+                                                                                 const QVariant& data) {
+        if (!alive.expired() && result && result->codeValue() == 0 && result->flagValue() == 0 && kit::isMap(data)) {
+            user()->userName = loginName;
+            fillUserInfo(data.toMap());
+            kit::NotificationCenter::defaultCenter().post(QStringLiteral("LoginSuccessfullyNotification"), data);
+        }
+        if (completion) completion(result);
+    });
+}
+
+void UserCenter::fillUserInfo(const QVariantMap& reply) {
+    auto record = user();
+    auto present = [&](const char* key) {
+        const QVariant v = reply.value(QLatin1String(key));
+        return !kit::isAbsent(v) && !kit::isNull(v);
+    };
+    if (present("authentication")) record->authToken = kit::stringValue(reply.value("authentication"));
+    if (present("userId")) record->userId = kit::stringValue(reply.value("userId"));
+    if (present("userType")) record->type = quint64(kit::intValue(reply.value("userType")));
+    saveUser();
+}
+
+void UserCenter::sendCheckCodeParams(const QVariantMap& params, ResultCompletion completion) {
+    if (!m_checkCodeTask) m_checkCodeTask = std::make_unique<net::CheckCodeTask>();
+    m_checkCodeTask->startTaskWithParams(params, [completion](const net::ResultPtr& result, const QVariant&) {
+        if (completion) completion(result);
+    });
+}
+
+} // namespace session

@@ -1,0 +1,99 @@
+#pragma once
+// The login session of the process: the signed-in account's record (kept
+// across restarts), whether someone is signed in, the local sign-out, the
+// account's profile once loaded, and the login and SMS-code requests.
+//
+// The record is saved on a background queue; the token goes to the secret
+// store, the rest under "userInfo" in the user-defaults store. A sign-out
+// always wins over a save still pending.
+
+#include "Profile.h"
+#include "User.h"
+
+#include "net/Result.h"
+
+#include <QString>
+#include <QVariantMap>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace kit {
+class SerialQueue;
+}
+
+namespace net {
+class CheckCodeTask;
+class LoginTask;
+}
+
+namespace session {
+
+class UserCenter {
+public:
+    using ResultCompletion = std::function<void(const net::ResultPtr& result)>;
+
+    static UserCenter& shareCenter();
+    // Drops the session object (tests: the next use reads the stores again,
+    // as after a restart). Pending saves finish first.
+    static void resetShared();
+
+    UserCenter();
+    ~UserCenter();
+    UserCenter(const UserCenter&) = delete;
+    UserCenter& operator=(const UserCenter&) = delete;
+
+    // The record, read from the stores on first use.
+    std::shared_ptr<User> user();
+    void setUser(std::shared_ptr<User> user);
+
+    bool isLogined() { return !authToken().isNull(); }
+    QString authToken() { return user()->authToken; }
+    quint64 userType() { return user()->type; }
+    QString userName() { return user()->userName; }
+
+    // Local sign-out: "0" "退出登录成功" when signed in, else "-1" "重复退出登录".
+    void logout(ResultCompletion completion);
+    // Ends the session without an answer (the upload client's -6).
+    void clearUserState();
+    // Saves the record on the background queue.
+    void saveUser();
+    // Blocks until queued saves are written (tests, shutdown).
+    void waitForPendingSaves();
+    // A new UUID as 32 upper-case hexadecimal digits.
+    static QString generateUUID();
+
+    std::shared_ptr<Profile> profile() const { return m_profile; }
+    void setProfile(std::shared_ptr<Profile> profile) { m_profile = std::move(profile); }
+    QString userNameMy() const { return m_userNameMy; }
+    void setUserNameMy(const QString& name) { m_userNameMy = name; }
+
+    // Login with the login name and the password digest.
+    void loginUserName(const QString& loginName, const QString& passwd, ResultCompletion completion);
+    // Copies token, user id and type from a login reply and saves.
+    void fillUserInfo(const QVariantMap& reply);
+    // The SMS-code request; the completion gets the envelope only.
+    void sendCheckCodeParams(const QVariantMap& params, ResultCompletion completion);
+
+    // The secret-store item names of the session.
+    static QString secretService();
+
+private:
+    void endSession();
+
+    std::unique_ptr<net::LoginTask> m_loginTask;
+    std::unique_ptr<net::CheckCodeTask> m_checkCodeTask;
+    std::shared_ptr<User> m_user;
+    std::shared_ptr<Profile> m_profile;
+    QString m_userNameMy;
+
+    // Saves and removals of the stored record take turns under this lock; a
+    // save made for an older session (generation) writes nothing.
+    std::shared_ptr<std::mutex> m_storeLock = std::make_shared<std::mutex>();
+    std::shared_ptr<std::atomic<quint64>> m_generation = std::make_shared<std::atomic<quint64>>(0);
+    std::unique_ptr<kit::SerialQueue> m_saveQueue;
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+};
+
+} // namespace session

@@ -1,0 +1,153 @@
+#include "VTAlertPopupView.h"
+
+#include "VTAlertView.h"
+
+#include "kit/ui/Button.h"
+#include "kit/ui/Label.h"
+
+#include <QMouseEvent>
+#include <QPointer>
+
+namespace ui {
+
+namespace {
+constexpr double kBoxWidth = 270;
+constexpr double kButtonHeight = 44;
+constexpr double kTextInset = 16;
+const QColor kSystemBlue(0, 122, 255);
+const QColor kLine(219, 219, 224);
+} // namespace
+
+VTAlertPopupView::VTAlertPopupView(const QString& title, const QString& message, QWidget* parent)
+    : kit::View(parent) {
+    setBackgroundColor(kit::rgb(0, 0, 0, 0.4));   // the window behind takes no touch
+    m_box = new kit::View();
+    m_box->setBackgroundColor(kit::rgb(248, 248, 248));
+    m_box->setCornerRadius(10);
+    m_box->setClipsToBounds(true);
+    addSubview(m_box);
+
+    m_title = new kit::Label();
+    m_title->setFont(kit::boldSystemFont(17));
+    m_title->setTextColor(kSystemBlue);
+    m_title->setTextAlignment(Qt::AlignHCenter);
+    m_title->setNumberOfLines(0);
+    m_title->setLineBreakMode(kit::LineBreakMode::WordWrap);
+    m_title->setText(title);
+    m_box->addSubview(m_title);
+
+    m_message = new kit::Label();
+    m_message->setFont(kit::systemFont(14));
+    m_message->setTextColor(kit::rgb(51, 51, 51));
+    m_message->setTextAlignment(Qt::AlignHCenter);
+    m_message->setNumberOfLines(0);
+    m_message->setLineBreakMode(kit::LineBreakMode::WordWrap);
+    m_message->setText(message);
+    m_box->addSubview(m_message);
+}
+
+QString VTAlertPopupView::title() const { return m_title->text(); }
+
+QString VTAlertPopupView::message() const { return m_message->text(); }
+
+void VTAlertPopupView::addButton(const QString& title, ButtonStyle style, std::function<void()> action) {
+    auto* button = new kit::Button();
+    button->setTitle(title);
+    button->setTitleFont(kit::boldSystemFont(15));
+    button->setTitleColor(kSystemBlue);
+    button->setTitleColor(kSystemBlue.lighter(150), kit::ControlState::Highlighted);
+    m_box->addSubview(button);
+    const int index = m_buttons.size();
+    m_buttons.append({title, style, button});
+    QPointer<VTAlertPopupView> self(this);
+    button->addAction(kit::ControlEvent::TouchUpInside, [self, index, action] {
+        if (!self || self->m_closing) return;
+        VTAlertView::notePress(self->recordIndex, self->m_buttons.at(index).title);
+        // The callback first, then the alert closes.
+        if (action) action();
+        if (self) self->dismiss();
+    });
+    setNeedsLayout();
+}
+
+void VTAlertPopupView::layoutSubviews() {
+    const QRectF b = bounds();
+    const double textWidth = kBoxWidth - 2 * kTextInset;
+    double y = 20;
+    const QSizeF titleSize = m_title->text().isEmpty() ? QSizeF(0, 0)
+                                                       : m_title->sizeThatFits(QSizeF(textWidth, 0));
+    m_title->setFrame(QRectF(kTextInset, y, textWidth, titleSize.height()));
+    y += titleSize.height();
+    if (!m_message->text().isEmpty()) {
+        if (titleSize.height() > 0) y += 6;
+        const QSizeF messageSize = m_message->sizeThatFits(QSizeF(textWidth, 0));
+        m_message->setFrame(QRectF(kTextInset, y, textWidth, messageSize.height()));
+        y += messageSize.height();
+    } else {
+        m_message->setFrame(QRectF(kTextInset, y, textWidth, 0));
+    }
+    y += 20;
+    const double height = y + (m_buttons.isEmpty() ? 0 : kButtonHeight);
+    m_box->setFrame(QRectF((b.width() - kBoxWidth) / 2, (b.height() - height) / 2, kBoxWidth, height));
+
+    // Buttons side by side in the order added; one alone spans the width.
+    const int n = m_buttons.size();
+    for (int i = 0; i < n; ++i) {
+        const double w = kBoxWidth / n;
+        m_buttons[i].button->setFrame(QRectF(i * w, y, w, kButtonHeight));
+    }
+    if (n > 0) {
+        // Hairlines above the buttons and between them.
+        auto* top = m_box->findChild<kit::View*>(QStringLiteral("alertLineTop"), Qt::FindDirectChildrenOnly);
+        if (!top) {
+            top = new kit::View();
+            top->setObjectName(QStringLiteral("alertLineTop"));
+            top->setBackgroundColor(kLine);
+            m_box->addSubview(top);
+        }
+        top->setFrame(QRectF(0, y, kBoxWidth, 0.5));
+        if (n == 2) {
+            auto* mid = m_box->findChild<kit::View*>(QStringLiteral("alertLineMid"), Qt::FindDirectChildrenOnly);
+            if (!mid) {
+                mid = new kit::View();
+                mid->setObjectName(QStringLiteral("alertLineMid"));
+                mid->setBackgroundColor(kLine);
+                m_box->addSubview(mid);
+            }
+            mid->setFrame(QRectF(kBoxWidth / 2, y, 0.5, kButtonHeight));
+        }
+    }
+}
+
+void VTAlertPopupView::mouseReleaseEvent(QMouseEvent* event) {
+    if (m_buttons.isEmpty()) dismiss();
+    event->accept();
+}
+
+void VTAlertPopupView::showIn(const QRectF& bounds) {
+    setFrame(bounds);
+    layoutIfNeeded();
+    layoutSubviews();
+    // A short bounce: the box comes in slightly large and settles.
+    m_box->setTransform(QTransform::fromScale(1.15, 1.15));
+    QPointer<kit::View> box(m_box);
+    kit::View::animate(0.2, [box] {
+        if (box) box->setTransform(QTransform());
+    });
+}
+
+void VTAlertPopupView::dismiss() {
+    if (m_closing) return;
+    m_closing = true;
+    VTAlertView::noteClosed(this);
+    QPointer<VTAlertPopupView> self(this);
+    kit::View::animate(0.2, [self] {
+        if (self) self->setAlpha(0);
+    }, [self](bool) {
+        if (!self) return;
+        self->setHidden(true);
+        self->deleteLater();
+    });
+}
+
+} // namespace ui

@@ -1,0 +1,134 @@
+// Sign value, RSA, Base64 variants and the text encodings.
+
+#include "TestKeys.h"
+
+#include "net/Base64.h"
+#include "net/CryptoFunctions.h"
+#include "net/DataBase64Additions.h"
+#include "net/Encoding.h"
+#include "net/RSADataEncypter.h"
+
+#include "kit/foundation/Bundle.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace net;
+
+TEST(RSADataEncypter, SignValueIsFreshCiphertextOfTheDigest) {
+    coretest::installBackendKey();
+    const QString digest = Encoding::MD5("{}_T0K").toLower();
+    EXPECT_EQ(digest, QString("35ac09d65b405f97d79187cfa1f2ad5a"));
+    const QString a = RSADataEncypter::encryptString(digest);
+    const QString b = RSADataEncypter::encryptString(digest);
+    for (const QString& sign : {a, b}) {
+        ASSERT_EQ(sign.size(), 172) << sign.toStdString();
+        EXPECT_TRUE(sign.endsWith("=") && !sign.endsWith("=="));
+        EXPECT_EQ(coretest::decryptWithBackendKey(QByteArray::fromBase64(sign.toLatin1())), digest.toLatin1());
+    }
+    EXPECT_NE(a, b);   // random padding
+}
+
+TEST(RSADataEncypter, FailuresGiveNoValue) {
+    coretest::installBackendKey();
+    EXPECT_FALSE(RSADataEncypter::encryptString(QString(117, 'a')).isNull());
+    EXPECT_TRUE(RSADataEncypter::encryptString(QString(118, 'a')).isNull());
+    kit::Settings::set("backendPublicKey", "bm90IGEga2V5");
+    EXPECT_TRUE(RSADataEncypter::encryptString("x").isNull());
+    kit::Settings::set("backendPublicKey", "");
+    EXPECT_TRUE(RSADataEncypter::encryptString("x").isNull());
+}
+
+TEST(RSADataEncypter, PemArmourIgnoresLineBreaks) {
+    const QString stored = coretest::backendPublicKeyStored();
+    ASSERT_EQ(stored.size(), 219);
+    QString oneLine = stored;
+    oneLine.remove('\r');
+    const QString pem = RSADataEncypter::formatPublicKey(stored);
+    EXPECT_EQ(pem, RSADataEncypter::formatPublicKey(oneLine));
+    QStringList lines = pem.split('\n');
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_EQ(lines[0], QString("-----BEGIN PUBLIC KEY-----"));
+    EXPECT_EQ(lines[1].size(), 76);
+    EXPECT_EQ(lines[2].size(), 76);
+    EXPECT_EQ(lines[3].size(), 64);
+    EXPECT_EQ(lines[4], QString("-----END PUBLIC KEY-----"));
+    EXPECT_EQ(lines[5], QString());
+    EXPECT_EQ(RSADataEncypter("k").algorithmName(), QString("RSA"));
+}
+
+TEST(Encoding, DigestsAndPercentForms) {
+    struct Case { QString in; QString out; };
+    EXPECT_EQ(Encoding::MD5(""), QString("D41D8CD98F00B204E9800998ECF8427E"));
+    EXPECT_EQ(Encoding::MD5("{}_").toLower(), QString("fd61c474d7ae2d6525549b491d274f04"));
+    EXPECT_EQ(Encoding::MD5("_(null)").toLower(), QString("1f6b9ab04c0c44a3008a83792930bc75"));
+    const Case encoded[] = {
+        {"a b", "a%20b"}, {"a/b", "a%2Fb"}, {"妇", "%E5%A6%87"},
+        {"-._~AZaz09", "-._~AZaz09"}, {"!*'();:@&=+$,/?%#[]", "%21%2A%27%28%29%3B%3A%40%26%3D%2B%24%2C%2F%3F%25%23%5B%5D"},
+    };
+    for (const Case& c : encoded) {
+        EXPECT_EQ(Encoding::URLEncodedString(c.in), c.out) << c.in.toStdString();
+        EXPECT_EQ(Encoding::URLDecodedString(c.out), c.in) << c.out.toStdString();
+    }
+    EXPECT_EQ(Encoding::URLDecodedString("a+b"), QString("a+b"));
+    EXPECT_TRUE(Encoding::URLDecodedString("%E5%A6").isNull());   // cut UTF-8
+    EXPECT_EQ(RSADataEncypter::urlEncodedString(QByteArray("a-b\xff", 4)), QString("a%2Db%FF"));
+}
+
+TEST(Base64, ThreeDecodersAgreeOnCleanTextAndDifferOnDirt) {
+    struct Case { const char* text; QByteArray block; QByteArray strict; QByteArray lenient; };
+    const QByteArray invalid;   // null: not Base64
+    const Case cases[] = {
+        {"QUI=", "AB", "AB", "AB"},
+        {"QUJD", "ABC", "ABC", "ABC"},
+        {"QQ==", "A", "A", "A"},
+        {"QU*=", invalid, "", "A"},          // outside the alphabet
+        {"QUJD\nRA==", invalid, "ABCD", "ABCD"},
+        {"QUJD\r\nRA==", invalid, "ABCD", "ABCD"},
+        {"QUJD\rRA==", invalid, "", "ABCD"},  // a lone carriage return
+        {"Q===", invalid, "", "@"},           // three "="
+        {"QQ=A", invalid, "", "A"},           // data after "="
+    };
+    for (const Case& c : cases) {
+        const QByteArray block = base64_text_to_data(c.text);
+        EXPECT_EQ(block.isNull(), c.block.isNull()) << c.text;
+        if (!c.block.isNull()) {
+            EXPECT_EQ(block, c.block) << c.text;
+        }
+        EXPECT_EQ(Base64::decodeString(c.text), c.strict) << c.text;
+        EXPECT_EQ(DataBase64Additions::dataWithBase64EncodedString(c.text), c.lenient) << c.text;
+    }
+    EXPECT_TRUE(DataBase64Additions::dataWithBase64EncodedString(QString()).isEmpty());
+    EXPECT_EQ(data_to_base64_text("AB"), QString("QUI="));
+    EXPECT_EQ(DataBase64Additions::base64Encoding("ABCDEFGHI"), QString("QUJDREVGR0hJ"));
+    EXPECT_EQ(DataBase64Additions::base64EncodingWithLineLength("ABCDEFGHIJ", 8), QString("QUJDREVG\nR0hJSg==\n"));
+}
+
+TEST(CryptoFunctions, Sha1SignaturesWithKeyFiles) {
+    const QByteArray message = "resultStatus=9000";
+    unsigned char sig[256];
+    int sigLen = 0;
+    ASSERT_TRUE(sign_sha1_with_key_file(reinterpret_cast<const unsigned char*>(message.constData()),
+                                        int(message.size()), sig, sizeof sig, &sigLen,
+                                        coretest::certPath("wallet_private.pem")));
+    const QString sigText = data_to_base64_text(QByteArray(reinterpret_cast<char*>(sig), sigLen));
+
+    QTemporaryDir dir;
+    const QString pubPath = dir.filePath("wallet_public.pem");
+    QFile b64(coretest::certPath("wallet_public.b64"));
+    ASSERT_TRUE(b64.open(QIODevice::ReadOnly));
+    QFile pub(pubPath);
+    ASSERT_TRUE(pub.open(QIODevice::WriteOnly));
+    pub.write(RSADataEncypter::formatPublicKey(QString::fromLatin1(b64.readAll()).trimmed()).toLatin1());
+    pub.close();
+
+    EXPECT_TRUE(verify_text_signature(QString::fromLatin1(message), sigText, pubPath));
+    EXPECT_FALSE(verify_text_signature("resultStatus=9001", sigText, pubPath));
+    EXPECT_FALSE(verify_text_signature(QString::fromLatin1(message), "not*base64", pubPath));
+    EXPECT_FALSE(verify_text_signature(QString::fromLatin1(message), sigText, dir.filePath("missing.pem")));
+    EXPECT_FALSE(sign_sha1_with_key_file(reinterpret_cast<const unsigned char*>(message.constData()),
+                                         int(message.size()), sig, sizeof sig, &sigLen, dir.filePath("missing.pem")));
+    // The public half is no private key.
+    EXPECT_FALSE(sign_sha1_with_key_file(reinterpret_cast<const unsigned char*>(message.constData()),
+                                         int(message.size()), sig, sizeof sig, &sigLen, pubPath));
+}

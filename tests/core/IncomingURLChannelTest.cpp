@@ -1,0 +1,27 @@
+// URLs handed over by a second start reach the running instance as raw text.
+
+#include "app/IncomingURLChannel.h"
+
+#include "kit/testing/Testing.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+TEST(IncomingURLChannel, SecondStartHandsItsURLToTheFirst) {
+    const QString name = app::IncomingURLChannel::defaultServerName();
+    app::IncomingURLChannel first(name);
+    QStringList received;
+    ASSERT_TRUE(first.listen([&](const QString& url) { received << url; }));
+
+    app::IncomingURLChannel second(name);
+    EXPECT_FALSE(second.listen({})) << "one listener at a time";
+    const QString raw = QStringLiteral("qermotVantoroSolmereBrackwell://safepay/?a=%7B%7D&Sign=Ab+/=");
+    EXPECT_TRUE(second.send(raw));
+    EXPECT_TRUE(second.send(QStringLiteral("qermotvantorosolmerebrackwell://kvtm/17/%E5%A6%87\n%E7%A7%91")));
+    ASSERT_TRUE(kit::test::waitUntil([&] { return received.size() == 2; }));
+    EXPECT_EQ(received.first(), raw);
+    EXPECT_EQ(received.last(), QStringLiteral("qermotvantorosolmerebrackwell://kvtm/17/%E5%A6%87%E7%A7%91"));
+
+    app::IncomingURLChannel nobody(name + QStringLiteral("-none"));
+    EXPECT_FALSE(nobody.send(QStringLiteral("x://y"), 200));
+}

@@ -1,0 +1,230 @@
+// Start-up with the shipped page lists: window, router, token, badge and
+// the first-launch guide; and the rules for URLs opened in the app.
+
+#include "app/AppGuider.h"
+#include "app/PageManager.h"
+#include "app/PlaceholderViewController.h"
+#include "app/QKClientPayCenter.h"
+#include "app/VTAppDelegate.h"
+#include "session/Department.h"
+#include "session/OrderInfoManager.h"
+
+#include "kit/foundation/Bundle.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/testing/Testing.h"
+#include "kit/testing/UiTesting.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/PageControl.h"
+#include "kit/ui/RemoteNotificationTokenSource.h"
+#include "kit/ui/ScrollView.h"
+
+#include <gtest/gtest.h>
+
+using app::PageManager;
+using app::VTAppDelegate;
+
+class VTAppDelegateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PageManager::resetForTesting();
+        app::QKClientPayCenter::sharePayService()->resetForTesting();
+    }
+    void TearDown() override {
+        kit::Application::shared().setDelegate(nullptr);
+        delegate.reset();
+        PageManager::resetForTesting();
+    }
+    void launch() {
+        kit::Application::shared().setDelegate(nullptr);
+        delegate.reset();
+        PageManager::resetForTesting();
+        delegate = std::make_unique<VTAppDelegate>();
+        kit::Application::shared().setDelegate(delegate.get());
+        EXPECT_TRUE(kit::Application::shared().launch());
+    }
+    app::PlaceholderViewController* top() {
+        return qobject_cast<app::PlaceholderViewController*>(PageManager::shareInstance()->topViewController().get());
+    }
+
+    std::unique_ptr<VTAppDelegate> delegate;
+};
+
+TEST_F(VTAppDelegateTest, LaunchBuildsTheWindowStoresTheTokenClearsTheBadgeAndShowsTheGuide) {
+    auto& application = kit::Application::shared();
+    application.setApplicationIconBadgeNumber(5);
+    application.setTokenSource(std::make_shared<kit::FixedTokenSource>(QByteArray::fromHex("0A1B2C3D4E5F6071")));
+    launch();
+
+    kit::Window* window = delegate->window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isKeyWindow());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->frame(), QRectF(0, 0, 320, 568));
+    EXPECT_EQ(window->rootViewController(), PageManager::shareInstance()->root());
+    EXPECT_EQ(application.notificationTypes(), 7);
+    EXPECT_EQ(application.badgeHistory().last(), 0);
+    EXPECT_FALSE(kit::UserDefaults::standard().contains("pushtoken")) << "the token comes on a later turn";
+
+    kit::test::advance(1);
+    EXPECT_EQ(kit::UserDefaults::standard().value("pushtoken").toString(), "0a1b2c3d4e5f6071");
+    ASSERT_NE(top(), nullptr);
+    EXPECT_EQ(top()->className(), "HomePageViewController");
+    EXPECT_EQ(top()->pageInfo()->ID, "S10000");
+    EXPECT_TRUE(top()->bDidAppear());
+    EXPECT_EQ(kit::test::navigationTitle(), "HomePageViewController S10000");
+
+    app::AppGuider* guide = delegate->guide();
+    ASSERT_NE(guide, nullptr);
+    EXPECT_EQ(guide->parentWidget(), window);
+    EXPECT_EQ(guide->frame(), QRectF(0, 0, 320, 568));
+    EXPECT_NE(kit::test::findViewByText("立即使用"), nullptr);
+    EXPECT_EQ(guide->pageControl()->numberOfPages(), 4);
+    EXPECT_FALSE(top()->isOnScreen() == false) << "the guide is an overlay: the home page stays shown";
+    kit::test::renderWindow("app_launch_guide");
+}
+
+TEST_F(VTAppDelegateTest, GuideClosesForGoodAfterItsAnimation) {
+    launch();
+    kit::test::advance(1);
+    app::AppGuider* guide = delegate->guide();
+    ASSERT_NE(guide, nullptr);
+
+    kit::ScrollView* scroll = guide->scrollView();
+    EXPECT_EQ(scroll->contentSize(), QSizeF(4 * 320, 568));
+    scroll->setContentOffset(QPointF(640, 0));
+    EXPECT_EQ(guide->pageControl()->currentPage(), 0) << "follows only once a swipe has come to rest";
+    guide->scrollViewDidEndDecelerating(scroll);
+    EXPECT_EQ(guide->pageControl()->currentPage(), 2);
+    scroll->setContentOffset(QPointF(960, 0));
+    guide->scrollViewDidEndDragging(scroll, false);
+    EXPECT_EQ(guide->pageControl()->currentPage(), 3);
+
+    QWidget* enter = kit::test::findViewByText("立即使用");
+    ASSERT_NE(enter, nullptr);
+    ASSERT_TRUE(kit::test::tap(enter));
+    kit::test::advance(0.9);
+    EXPECT_TRUE(app::AppGuider::isDue()) << "stored only when the animation has completed";
+    kit::test::advance(0.1);
+    EXPECT_FALSE(app::AppGuider::isDue());
+    kit::test::settle();
+    EXPECT_EQ(delegate->guide(), nullptr);
+    EXPECT_EQ(kit::test::findViewByText("立即使用"), nullptr);
+
+    launch();
+    kit::test::advance(1);
+    EXPECT_EQ(delegate->guide(), nullptr);
+    EXPECT_EQ(kit::test::navigationTitle(), "HomePageViewController S10000");
+    kit::test::renderWindow("app_home_placeholder");
+}
+
+TEST_F(VTAppDelegateTest, GuidePicturesFollowTheDeviceModel) {
+    struct Case { const char* machine; const char* name; const char* firstPicture; };
+    const Case cases[] = {
+        {"iPhone3,1", "iPhone 4", "app_guide_5_4.jpg"},
+        {"iPhone3,2", "Verizon iPhone 4", "app_guide_5_4.jpg"},
+        {"iPhone4,1", "iPhone 4S", "app_guide_5.jpg"},
+        {"iPhone1,1", "iPhone 1G", "app_guide_5.jpg"},
+        {"iPhone6,2", "NO", "app_guide_5.jpg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.machine);
+        kit::Settings::set("machine", c.machine);
+        EXPECT_EQ(app::AppGuider::deviceString(), c.name);
+        QStringList names = app::AppGuider::guideImageNames();
+        ASSERT_EQ(names.size(), 4);
+        EXPECT_EQ(names.first(), c.firstPicture);
+        for (const QString& n : names) EXPECT_FALSE(kit::Bundle::pathForResource("images/" + n).isEmpty()) << n.toStdString();
+    }
+}
+
+TEST_F(VTAppDelegateTest, BadgeGoesToZeroOnNotificationsAndForegroundAndAFailedRegistrationKeepsTheToken) {
+    kit::UserDefaults::standard().setValue("pushtoken", "beef");
+    auto& application = kit::Application::shared();
+    application.setTokenSource(std::make_shared<kit::FixedTokenSource>(QByteArray(), "no push service"));
+    launch();
+    kit::test::advance(1);
+    EXPECT_EQ(kit::UserDefaults::standard().value("pushtoken").toString(), "beef");
+
+    application.setApplicationIconBadgeNumber(3);
+    kit::BackgroundFetchResult result = kit::BackgroundFetchResult::NewData;
+    application.receiveRemoteNotification({{"aps", QVariantMap{{"badge", 9}}}},
+                                          [&](kit::BackgroundFetchResult r) { result = r; });
+    EXPECT_EQ(result, kit::BackgroundFetchResult::NoData);
+    EXPECT_EQ(application.applicationIconBadgeNumber(), 0);
+
+    application.setApplicationIconBadgeNumber(2);
+    application.enterBackground();
+    application.enterForeground();
+    EXPECT_EQ(application.applicationIconBadgeNumber(), 0);
+}
+
+TEST_F(VTAppDelegateTest, OpenedURLsAreRoutedOnTheirRawText) {
+    kit::UserDefaults::standard().setValue("keyDiskSave", QVariantMap{{"isFirstOpenApp", false}});
+    launch();
+    kit::test::advance(1);
+    using Route = app::QKClientPayCenter::Route;
+    struct Case {
+        QString url;
+        QString opensDept;    // department id opened, or empty
+        QString deptName;
+        int payRoute;         // -1: not handed to the payment centre
+    };
+    const QString s = "qermotvantorosolmerebrackwell";
+    const Case cases[] = {
+        {s + "://kvtm/17/%E5%A6%87%E7%A7%91", "17", "妇科", -1},
+        {s + "://kvtm/23/%E5%84%BF%E7%A7%91/extra", "23", "儿科", -1},
+        {s + "://kvtm/17", "", "", -1},
+        {s + "://kvtm", "", "", -1},
+        {s + "://other/17/name", "", "", -1},
+        {"qermotVantoroSolmereBrackwell://kvtm/17/x", "", "", int(Route::BankCardPlugin)},
+        {"qermotVantoroSolmereBrackwell://safepay/?resultStatus%3D9000", "", "", int(Route::WalletResult)},
+        {"wx51c7d2e08b4f9a63://pay/?returnKey=&ret=0", "", "", int(Route::MessagingPlatform)},
+        {"WX51C7D2E08B4F9A63://pay/?ret=0", "", "", int(Route::BankCardPlugin)},
+        {"qermotVantoroSolmereBrackwell://uppayresult?code=success&tn=7", "", "", int(Route::BankCardPlugin)},
+    };
+    auto* center = app::QKClientPayCenter::sharePayService();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url.toStdString());
+        PageManager::shareInstance()->gotoPage("S10000");
+        kit::test::advance(1);
+        center->resetForTesting();
+        EXPECT_TRUE(kit::Application::shared().handleIncomingURL(c.url)) << "every URL is answered YES";
+        kit::test::advance(1);
+        auto* top = qobject_cast<app::PMViewController*>(PageManager::shareInstance()->topViewController().get());
+        ASSERT_NE(top, nullptr);
+        if (c.opensDept.isEmpty()) {
+            EXPECT_EQ(top->pageInfo()->ID, "S10000");
+        } else {
+            EXPECT_EQ(top->pageInfo()->ID, "S10011");
+            const QVariantMap p = top->parameters();
+            EXPECT_EQ(p.value("deptId").toString(), c.opensDept);
+            EXPECT_EQ(p.value("deptName").toString(), c.deptName);
+            EXPECT_EQ(p.value("isKSYS"), QVariant(QStringLiteral("0")));
+            EXPECT_EQ(p.value("doctorListType"), QVariant(QStringLiteral("2")));
+            EXPECT_TRUE(kit::isNumber(p.value("curOrderType")));
+            EXPECT_EQ(p.value("curOrderType").toInt(), 1);
+            auto* order = session::OrderInfoManager::shareManager();
+            EXPECT_EQ(order->orderType, 1);
+            ASSERT_TRUE(order->selectedDeparment);
+            EXPECT_EQ(order->selectedDeparment->ID.toString(), c.opensDept);
+        }
+        if (c.payRoute < 0) {
+            EXPECT_TRUE(center->handled().isEmpty());
+        } else {
+            ASSERT_EQ(center->handled().size(), 1);
+            EXPECT_EQ(int(center->handled().first().route), c.payRoute);
+            EXPECT_EQ(center->handled().first().url, c.url) << "the raw text, case kept";
+        }
+    }
+    EXPECT_EQ(app::QKClientPayCenter::sharePayService()->handled().size(), 1);
+}
+
+TEST_F(VTAppDelegateTest, WalletResultIsDecodedFromTheQuery) {
+    auto* center = app::QKClientPayCenter::sharePayService();
+    center->handleCallbackURL("qermotVantoroSolmereBrackwell://safepay/?%7B%22memo%22%3A%7B%22ResultStatus%22%3A%229000%22%7D%7D");
+    ASSERT_EQ(center->handled().size(), 1);
+    EXPECT_EQ(center->handled().first().result, R"({"memo":{"ResultStatus":"9000"}})");
+    center->handleCallbackURL("qermotVantoroSolmereBrackwell:safepay");
+    EXPECT_EQ(center->handled().last().route, app::QKClientPayCenter::Route::BankCardPlugin) << "no host, no match";
+}

@@ -1,0 +1,246 @@
+// The two main back-end clients: headers, sign, envelope, session codes,
+// cancelling and the version gate.
+
+#include "CoreFixture.h"
+#include "TestKeys.h"
+
+#include "net/Encoding.h"
+#include "net/NetUI.h"
+#include "net/RequestError.h"
+#include "net/VantoroHttpClient.h"
+#include "net/VantoroHttpClientNew.h"
+#include "session/UserCenter.h"
+
+#include "kit/foundation/Bundle.h"
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/testing/Testing.h"
+#include "kit/ui/AlertController.h"
+
+using namespace coretest;
+using net::VantoroHttpClient;
+using net::VantoroHttpClientNew;
+
+namespace {
+
+QString md5(const QByteArray& text) { return net::Encoding::MD5(QString::fromUtf8(text)).toLower(); }
+
+class VantoroHttpClientTest : public CoreFixture {};
+
+} // namespace
+
+TEST_F(VantoroHttpClientTest, SendsTheHeaderSetAndSignsTheExactBody) {
+    auto& client = VantoroHttpClient::shareClient();
+    // Signed out: no token header, the sign covers body and "_".
+    ASSERT_TRUE(wait(post(client, "/user/account/login.json", QVariantMap{{"loginId", "张三"}, {"n", 1}})));
+    // Signed in: the token joins header and sign without rebuilding the set.
+    signIn("T0K");
+    ASSERT_TRUE(wait(post(client, "user/account/login.json", QVariantMap{})));
+    ASSERT_TRUE(wait(post(client, "/user/account/login.json", std::nullopt)));
+    ASSERT_EQ(stub->requests.size(), 3);
+
+    const StubRequest& out = stub->requests[0];
+    EXPECT_EQ(out.method, QByteArray("POST"));
+    EXPECT_EQ(out.target, QByteArray("/user/account/login.json"));
+    EXPECT_EQ(out.header("User-Agent"), QString("iphone"));
+    EXPECT_EQ(out.header("version"), kit::stringValue(kit::Bundle::infoValue("CFBundleShortVersionString")));
+    EXPECT_EQ(out.header("version-type"), QString("hospital"));
+    EXPECT_EQ(out.header("appid"), QString("u_xtr_hxzwzza_neenjxrz"));
+    EXPECT_EQ(out.header("hospital"), QString("QHEXXGZ_HJGLVUMS_JOPNPN"));
+    EXPECT_EQ(out.header("Content-Type"), QString("application/json; charset=utf-8"));
+    EXPECT_TRUE(out.has("Accept-Language"));
+    EXPECT_FALSE(out.has("authentication"));
+    EXPECT_EQ(out.body, QByteArray(R"({"loginId":"张三","n":1})"));
+    EXPECT_EQ(out.header("sign").size(), 172);
+    EXPECT_EQ(signedDigest(out.header("sign")), md5(out.body + "_"));
+
+    const StubRequest& empty = stub->requests[1];
+    EXPECT_EQ(empty.target, QByteArray("/user/account/login.json"));
+    EXPECT_EQ(empty.header("authentication"), QString("T0K"));
+    EXPECT_EQ(empty.body, QByteArray("{}"));
+    EXPECT_EQ(signedDigest(empty.header("sign")), QString("35ac09d65b405f97d79187cfa1f2ad5a"));
+
+    const StubRequest& none = stub->requests[2];
+    EXPECT_TRUE(none.body.isEmpty());
+    EXPECT_EQ(signedDigest(none.header("sign")), md5("_T0K"));
+
+    // Losing the token drops the header again.
+    session::UserCenter::shareCenter().logout(nullptr);
+    ASSERT_TRUE(wait(post(client, "/a.json")));
+    EXPECT_FALSE(stub->requests[3].has("authentication"));
+    EXPECT_EQ(signedDigest(stub->requests[3].header("sign")), md5("{}_"));
+}
+
+TEST_F(VantoroHttpClientTest, EachClientKeepsItsOwnHospitalHeader) {
+    VantoroHttpClientNew::shareClient().httpHeaders().insert("hospital", "CAMPUS_2");
+    ASSERT_TRUE(wait(post(VantoroHttpClient::shareClient(), "/a.json")));
+    ASSERT_TRUE(wait(post(VantoroHttpClientNew::shareClient(), "/a.json")));
+    EXPECT_EQ(stub->requests[0].header("hospital"), QString("QHEXXGZ_HJGLVUMS_JOPNPN"));
+    EXPECT_EQ(stub->requests[1].header("hospital"), QString("CAMPUS_2"));
+}
+
+TEST_F(VantoroHttpClientTest, NoKeyMeansNoSignHeader) {
+    kit::Settings::set("backendPublicKey", "");
+    ASSERT_TRUE(wait(post(VantoroHttpClient::shareClient(), "/a.json")));
+    EXPECT_FALSE(stub->requests[0].has("sign"));
+}
+
+TEST_F(VantoroHttpClientTest, EveryReplyBecomesAnEnvelope) {
+    struct Case {
+        const char* name;
+        StubReply reply;
+        int code;
+        QString message;
+        QString errInfo;
+        bool errorObject;
+    };
+    StubReply html = json("{\"code\":0}");
+    html.contentType = "text/html";
+    const Case cases[] = {
+        {"object", json(R"({"code":"7","flag":1,"message":"号源已满"})"), 7, "号源已满", {}, false},
+        {"array", json("[1,2]"), -8888, "请求失败", {}, false},
+        {"bare value", json("\"ok\""), -8888, "请求失败", {}, false},
+        {"status 500", json(R"({"code":0})", 500), -8888, "请求失败", {}, true},
+        {"html", html, -8888, "请求失败", {}, true},
+        {"unparsable", json("{nope"), -8888, "请求失败", {}, true},
+    };
+    for (const Case& c : cases) {
+        stub->handler = [&](const StubRequest&) { return c.reply; };
+        CallPtr call = post(VantoroHttpClient::shareClient(), "/a.json");
+        ASSERT_TRUE(wait(call)) << c.name;
+        ASSERT_TRUE(call->result) << c.name;
+        EXPECT_EQ(call->result->codeValue(), c.code) << c.name;
+        EXPECT_EQ(call->result->message(), c.message) << c.name;
+        EXPECT_EQ(call->result->errInfo(), c.errInfo) << c.name;
+        EXPECT_EQ(bool(kit::unwrap<net::RequestError>(call->response)), c.errorObject) << c.name;
+    }
+    EXPECT_TRUE(ui.pages.isEmpty());
+}
+
+TEST_F(VantoroHttpClientTest, TimeOutAndCancelGiveTheirLocalEnvelopes) {
+    stub->handler = [](const StubRequest&) { StubReply r; r.hold = true; return r; };
+    CallPtr late = post(VantoroHttpClient::shareClient(), "/slow.json");
+    ASSERT_TRUE(waitRequests(1));
+    kit::test::advance(59);
+    kit::test::settle();
+    EXPECT_FALSE(late->done());
+    kit::test::advance(2);
+    ASSERT_TRUE(wait(late));
+    EXPECT_EQ(late->result->codeValue(), -8888);
+    EXPECT_EQ(late->result->message(), QString("请求失败"));
+
+    CallPtr cancelled = post(VantoroHttpClient::shareClient(), "/slow.json");
+    ASSERT_TRUE(waitRequests(2));
+    VantoroHttpClient::shareClient().cancelLastRequestOperation();
+    ASSERT_TRUE(wait(cancelled));
+    EXPECT_EQ(cancelled->result->code().toString(), QString("-9999"));
+    EXPECT_EQ(cancelled->result->errInfo(), QString("请求取消"));
+    EXPECT_TRUE(cancelled->result->message().isEmpty());
+    auto error = kit::unwrap<net::RequestError>(cancelled->response);
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->isCancelled());
+}
+
+TEST_F(VantoroHttpClientTest, CancellingTheLastRequestOfOneClientLeavesTheOther) {
+    stub->handler = [](const StubRequest&) { StubReply r; r.hold = true; r.body = R"({"code":0,"v":1})"; return r; };
+    CallPtr mainFirst = post(VantoroHttpClient::shareClient(), "/m1.json");
+    CallPtr mainLast = post(VantoroHttpClient::shareClient(), "/m2.json");
+    CallPtr second = post(VantoroHttpClientNew::shareClient(), "/n.json");
+    ASSERT_TRUE(waitRequests(3));
+    VantoroHttpClient::shareClient().cancelLastRequestOperation();
+    ASSERT_TRUE(wait(mainLast));
+    EXPECT_EQ(mainLast->result->codeValue(), -9999);
+    stub->release();
+    ASSERT_TRUE(wait(second));
+    ASSERT_TRUE(wait(mainFirst));
+    EXPECT_EQ(second->result->codeValue(), 0);
+    EXPECT_EQ(second->response.toMap().value("v").toInt(), 1);
+    EXPECT_EQ(mainFirst->result->codeValue(), 0);
+    EXPECT_EQ(mainLast->calls, 1);
+}
+
+TEST_F(VantoroHttpClientTest, NotSignedInOpensTheLoginPageAndSignsOut) {
+    stub->handler = [](const StubRequest&) { return json(R"({"code":-2,"message":"请登录"})"); };
+    // Signed out: login page, no sign-out notice.
+    int signOuts = 0;
+    kit::NotificationCenter::defaultCenter().addObserver("LoginOutSuccessfullyNotification",
+                                                        [&](const kit::Notification&) { ++signOuts; });
+    CallPtr call = post(VantoroHttpClient::shareClient(), "/user/profile/getinfo.json");
+    ASSERT_TRUE(wait(call));
+    EXPECT_EQ(call->result->codeValue(), -2);
+    EXPECT_EQ(ui.pages, QStringList{"S10017"});
+    EXPECT_EQ(signOuts, 0);
+
+    // Signed in: signed out, then the login page.
+    signIn("T1");
+    call = post(VantoroHttpClientNew::shareClient(), "/user/profile/getinfo.json");
+    ASSERT_TRUE(wait(call));
+    EXPECT_FALSE(session::UserCenter::shareCenter().isLogined());
+    EXPECT_EQ(signOuts, 1);
+    EXPECT_EQ(ui.pages, (QStringList{"S10017", "S10017"}));
+}
+
+TEST_F(VantoroHttpClientTest, NotSignedInOnTheLastUsedCardOnlySignsOut) {
+    stub->handler = [](const StubRequest&) { return json(R"({"code":"-2"})"); };
+    signIn("T1");
+    CallPtr call = post(VantoroHttpClient::shareClient(), "/card/getlastusedcard.json");
+    ASSERT_TRUE(kit::test::waitUntil([] { return !session::UserCenter::shareCenter().isLogined(); }));
+    // A later request proves the first reply has been handled.
+    stub->handler = [](const StubRequest&) { return json(R"({"code":0})"); };
+    ASSERT_TRUE(wait(post(VantoroHttpClient::shareClient(), "/a.json")));
+    EXPECT_FALSE(call->done());
+    EXPECT_TRUE(ui.pages.isEmpty());
+}
+
+TEST_F(VantoroHttpClientTest, SignedInElsewhereAnswersAtOnceAndAlertsASecondLater) {
+    stub->handler = [](const StubRequest&) { return json(R"({"code":-6})"); };
+    signIn("T1");
+    CallPtr call = post(VantoroHttpClient::shareClient(), "/order/list.json");
+    ASSERT_TRUE(wait(call));
+    EXPECT_EQ(call->result->codeValue(), -6);
+    EXPECT_FALSE(session::UserCenter::shareCenter().isLogined());
+    EXPECT_EQ(ui.pages, (QStringList{"S10000", "S10017"}));
+    EXPECT_TRUE(ui.systemAlerts.isEmpty());
+    kit::test::advance(0.9);
+    EXPECT_TRUE(ui.systemAlerts.isEmpty());
+    kit::test::advance(0.2);
+    ASSERT_EQ(ui.systemAlerts.size(), 1);
+    EXPECT_EQ(ui.systemAlerts[0].title, QString());
+    EXPECT_EQ(ui.systemAlerts[0].message,
+              QString("你的账号已经在其他设备登录，请注意账号安全。如果这不是你的操作，你的密码可能已泄露，请及时修改密码。"));
+    EXPECT_EQ(ui.systemAlerts[0].left, QString("好"));
+}
+
+TEST_F(VantoroHttpClientTest, VersionTooLowShowsItsErrorAndStillAnswers) {
+    stub->handler = [](const StubRequest&) { return json(R"({"code":-4})"); };
+    CallPtr call = post(VantoroHttpClient::shareClient(), "/a.json");
+    ASSERT_TRUE(wait(call));
+    EXPECT_EQ(call->result->codeValue(), -4);
+    EXPECT_EQ(ui.errors, QStringList{"您的版本过低,已经无法使用,请立即更新!"});
+}
+
+TEST_F(VantoroHttpClientTest, ClosedGateSendsNothingAndNeverAnswers) {
+    for (VantoroHttpClient* client : {&VantoroHttpClient::shareClient(),
+                                      static_cast<VantoroHttpClient*>(&VantoroHttpClientNew::shareClient())}) {
+        client->setAppVersionTooLow(true);
+        auto call = std::make_shared<Call>();
+        EXPECT_EQ(client->POST("/a.json", QVariantMap{}, recorder(call)), nullptr);
+        kit::test::waitUntil([] { return false; }, 150);
+        kit::test::advance(120);
+        EXPECT_FALSE(call->done());
+    }
+    EXPECT_TRUE(stub->requests.isEmpty());
+}
+
+TEST_F(VantoroHttpClientTest, TheSignedInElsewhereAlertIsTheSystemAlertByDefault) {
+    kit::AlertController::resetAll();
+    net::NetUI::reset();
+    stub->handler = [](const StubRequest&) { return json(R"({"code":-6})"); };
+    ASSERT_TRUE(wait(post(VantoroHttpClient::shareClient(), "/a.json")));
+    kit::test::advance(1);
+    const auto history = kit::AlertController::history();
+    ASSERT_EQ(history.size(), 1);
+    EXPECT_TRUE(history[0].title.isEmpty());
+    EXPECT_EQ(history[0].buttons, QStringList{"好"});
+    EXPECT_TRUE(history[0].message.startsWith("你的账号已经在其他设备登录"));
+    kit::AlertController::resetAll();
+}
