@@ -14,6 +14,7 @@
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/DispatchQueue.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/ui/Application.h"
 
 #include <utility>
 
@@ -30,8 +31,8 @@ std::shared_ptr<NBAdapter>& instance() {
 
 } // namespace
 
-QString NBAdapter::didEnterBackgroundNotification() { return QStringLiteral("ApplicationDidEnterBackgroundNotification"); }
-QString NBAdapter::didBecomeActiveNotification() { return QStringLiteral("ApplicationDidBecomeActiveNotification"); }
+QString NBAdapter::didEnterBackgroundNotification() { return kit::Application::didEnterBackgroundNotification(); }
+QString NBAdapter::didBecomeActiveNotification() { return kit::Application::didBecomeActiveNotification(); }
 
 std::shared_ptr<NBAdapter> NBAdapter::sharedInstance() {
     std::lock_guard lock(g_instanceMutex);

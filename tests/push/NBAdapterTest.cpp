@@ -15,6 +15,8 @@
 #include "push/NubixPushManager.h"
 #include "push/PushSession.h"
 
+#include "session/UserCenter.h"
+
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Json.h"
@@ -276,4 +278,24 @@ TEST_F(NBAdapterTest, NoticesRightBehindTheLoginAnswerAreNotLost) {
     auto got = notices();
     ASSERT_EQ(got.size(), 1);
     EXPECT_EQ(got[0]->context().toMap().value("title"), QVariant(QStringLiteral("live")));
+}
+
+TEST(PushSessionTest, FollowsTheLoginSession) {
+    PushSession::setProvider(nullptr);
+    session::UserCenter::resetShared();
+    auto& center = session::UserCenter::shareCenter();
+    EXPECT_FALSE(PushSession::current().isLogined);
+    auto user = std::make_shared<session::User>();
+    user->authToken = QStringLiteral("T0K");
+    center.setUser(user);
+    auto profile = std::make_shared<session::Profile>();
+    profile->userId = QStringLiteral("42");
+    center.setProfile(profile);
+    const PushSession::Info info = PushSession::current();
+    EXPECT_TRUE(info.isLogined);
+    EXPECT_EQ(info.authToken, QStringLiteral("T0K"));
+    EXPECT_EQ(info.userId, QVariant(QStringLiteral("42")));
+    center.clearUserState();
+    center.waitForPendingSaves();
+    session::UserCenter::resetShared();
 }
