@@ -119,8 +119,16 @@ std::optional<QString> textOf(QWidget* w) {
 
 QList<QWidget*> findViewsByText(const QString& text, QWidget* root) {
     QList<QWidget*> out;
-    for (QWidget* w : visibleViews(root))
-        if (auto t = textOf(w); t && *t == text) out << w;
+    for (QWidget* w : visibleViews(root)) {
+        if (auto t = textOf(w); !t || *t != text) continue;
+        // A control showing the text through a part of its own (a button's
+        // title label) is found as the control, not as the part.
+        bool insideMatch = false;
+        for (QWidget* p = w->parentWidget(); p && p != root && !p->isWindow(); p = p->parentWidget()) {
+            if (auto pt = textOf(p); pt && *pt == text) { insideMatch = true; break; }
+        }
+        if (!insideMatch) out << w;
+    }
     return out;
 }
 

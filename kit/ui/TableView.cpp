@@ -1,6 +1,7 @@
 #include "TableView.h"
 
 #include "Label.h"
+#include "kit/foundation/Clock.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -106,22 +107,44 @@ void TableView::registerCell(const QString& identifier, std::function<TableViewC
 }
 
 TableViewCell* TableView::dequeueReusableCell(const QString& identifier) {
+    TableViewCell* cell = nullptr;
     auto it = m_pool.find(identifier);
     if (it != m_pool.end() && !it->isEmpty()) {
-        TableViewCell* cell = it->takeLast();
+        cell = it->takeLast();
         cell->prepareForReuse();
-        return cell;
-    }
-    auto b = m_builders.constFind(identifier);
-    if (b != m_builders.constEnd() && *b) {
-        TableViewCell* cell = (*b)();
+    } else if (auto b = m_builders.constFind(identifier); b != m_builders.constEnd() && *b) {
+        cell = (*b)();
         if (cell) {
             ScrollView::addSubview(cell);
             cell->hide();
         }
-        return cell;
     }
-    return nullptr;
+    if (cell) {
+        // A cell handed out but never shown (a screen measuring a row with
+        // its own cell-for-row) goes back to the pool afterwards.
+        m_handedOut.append(QPointer<TableViewCell>(cell));
+        if (!m_sweepScheduled) {
+            m_sweepScheduled = true;
+            QPointer<TableView> self(this);
+            kit::async([self] {
+                if (self) self->sweepHandedOut();
+            });
+        }
+    }
+    return cell;
+}
+
+void TableView::sweepHandedOut() {
+    m_sweepScheduled = false;
+    const auto cells = m_handedOut;
+    m_handedOut.clear();
+    const QList<TableViewCell*> shown = m_visible.values();
+    for (const QPointer<TableViewCell>& cell : cells) {
+        if (!cell || shown.contains(cell) || cell->parentWidget() != contentView()) continue;
+        bool pooled = false;
+        for (const auto& list : std::as_const(m_pool)) pooled = pooled || list.contains(cell);
+        if (!pooled) recycle(cell);
+    }
 }
 
 int TableView::numberOfRows(int section) const {
@@ -169,6 +192,7 @@ void TableView::computeLayout() {
         sec.rowHeights.reserve(rows);
         for (int r = 0; r < rows; ++r) {
             double h = m_delegate ? m_delegate->heightForRow(this, {s, r}) : -1;
+            if (!m_handedOut.isEmpty()) sweepHandedOut();
             if (h < 0) h = m_rowHeight;
             sec.rowTops << y;
             sec.rowHeights << h;
@@ -198,6 +222,7 @@ void TableView::computeLayout() {
 }
 
 void TableView::recycle(TableViewCell* cell) {
+    m_handedOut.removeAll(QPointer<TableViewCell>(cell));
     cell->hide();
     cell->m_pressed = false;
     if (cell->reuseIdentifier().isEmpty()) {
@@ -373,6 +398,7 @@ void TableView::updateVisible() {
             for (auto& list : m_pool) list.removeAll(cell);
             if (cell->parentWidget() != contentView()) ScrollView::addSubview(cell);
             m_visible.insert(ip, cell);
+            m_handedOut.removeAll(QPointer<TableViewCell>(cell));
             placeCell(cell, ip);
             cell->m_selected = false;
             cell->setSelected(ip == m_selected, false);

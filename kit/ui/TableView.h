@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QSet>
 #include <functional>
 
@@ -154,6 +155,7 @@ private:
     void placeSupplementary();
     double defaultHeaderHeight(int section) const;
     void selectFromTouch(const IndexPath& ip);
+    void sweepHandedOut();
 
     Style m_style;
     TableViewDataSource* m_dataSource = nullptr;
@@ -180,6 +182,8 @@ private:
     QMap<int, QWidget*> m_footers;
     QSet<int> m_headersAsked;
     QSet<int> m_footersAsked;
+    QList<QPointer<TableViewCell>> m_handedOut;
+    bool m_sweepScheduled = false;
     QList<QWidget*> m_retired;   // header views of earlier loads, hidden
     IndexPath m_selected{-1, -1};
     IndexPath m_pressed{-1, -1};

@@ -101,9 +101,7 @@ double TextView::contentHeight() const {
     double h = 0;
     auto* layout = m_edit->document()->documentLayout();
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) h += layout->blockBoundingRect(b).height();
-    // Plain text layouts count lines: convert to points.
-    const double lineHeight = QFontMetricsF(m_edit->font()).lineSpacing();
-    return h * lineHeight + 2 * doc->documentMargin();
+    return h + 2 * doc->documentMargin();
 }
 
 void TextView::contentsChanged() {

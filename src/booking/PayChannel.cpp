@@ -1,5 +1,7 @@
 #include "PayChannel.h"
 
+#include "net/DataTools.h"
+
 namespace booking {
 
 std::shared_ptr<PayChannel> PayChannel::fromDict(const QVariantMap& dict) {
@@ -9,8 +11,9 @@ std::shared_ptr<PayChannel> PayChannel::fromDict(const QVariantMap& dict) {
 }
 
 void PayChannel::initWithDict(const QVariantMap& dict) {
+    net::ModelBase::initWithDict(dict);
     const QVariant id = dict.value(QStringLiteral("payId"));
-    if (!kit::isAbsent(id) && !kit::isNull(id)) ID = id;
+    if (!net::DataTools::isEmpty(id)) ID = id;
 }
 
 } // namespace booking

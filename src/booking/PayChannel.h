@@ -2,6 +2,7 @@
 // One pay channel that an order configuration offers.
 
 #include "kit/foundation/Value.h"
+#include "net/ModelBase.h"
 
 #include <QVariant>
 #include <QVariantMap>
@@ -9,10 +10,10 @@
 
 namespace booking {
 
-class PayChannel : public kit::Object {
+class PayChannel : public net::ModelBase {
 public:
     static std::shared_ptr<PayChannel> fromDict(const QVariantMap& dict);
-    virtual void initWithDict(const QVariantMap& dict);
+    void initWithDict(const QVariantMap& dict) override;
 
     QVariant ID;   // "payId"
 };

@@ -1,9 +1,11 @@
 #include "TimeSection.h"
 
+#include "net/DataTools.h"
+
 namespace booking {
 
 namespace {
-bool present(const QVariant& v) { return !kit::isAbsent(v) && !kit::isNull(v); }
+bool present(const QVariant& v) { return !net::DataTools::isEmpty(v); }
 }
 
 std::shared_ptr<TimeSection> TimeSection::fromDict(const QVariantMap& dict) {
@@ -13,6 +15,7 @@ std::shared_ptr<TimeSection> TimeSection::fromDict(const QVariantMap& dict) {
 }
 
 void TimeSection::initWithDict(const QVariantMap& dict) {
+    net::ModelBase::initWithDict(dict);
     if (present(dict.value("timeId"))) ID = dict.value("timeId");
     if (present(dict.value("timeSection"))) section = dict.value("timeSection");
 }

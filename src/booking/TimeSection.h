@@ -2,6 +2,7 @@
 // One bookable time section of an order configuration.
 
 #include "kit/foundation/Value.h"
+#include "net/ModelBase.h"
 
 #include <QVariant>
 #include <QVariantMap>
@@ -9,10 +10,10 @@
 
 namespace booking {
 
-class TimeSection : public kit::Object {
+class TimeSection : public net::ModelBase {
 public:
     static std::shared_ptr<TimeSection> fromDict(const QVariantMap& dict);
-    virtual void initWithDict(const QVariantMap& dict);
+    void initWithDict(const QVariantMap& dict) override;
 
     QVariant ID;        // "timeId"
     QVariant section;   // "timeSection"

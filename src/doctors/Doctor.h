@@ -2,6 +2,7 @@
 // A doctor record as the booking flow carries it.
 
 #include "kit/foundation/Value.h"
+#include "net/ModelBase.h"
 
 #include <QVariant>
 #include <QVariantMap>
@@ -9,10 +10,10 @@
 
 namespace doctors {
 
-class Doctor : public kit::Object {
+class Doctor : public net::ModelBase {
 public:
     static std::shared_ptr<Doctor> fromDict(const QVariantMap& dict);
-    virtual void initWithDict(const QVariantMap& dict);
+    void initWithDict(const QVariantMap& dict) override;
 
     QVariant ID;   // "doctorId", as the reply gives it
 };

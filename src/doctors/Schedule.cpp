@@ -1,5 +1,7 @@
 #include "Schedule.h"
 
+#include "net/DataTools.h"
+
 namespace doctors {
 
 std::shared_ptr<Schedule> Schedule::fromDict(const QVariantMap& dict) {
@@ -9,8 +11,9 @@ std::shared_ptr<Schedule> Schedule::fromDict(const QVariantMap& dict) {
 }
 
 void Schedule::initWithDict(const QVariantMap& dict) {
+    net::ModelBase::initWithDict(dict);
     const QVariant id = dict.value(QStringLiteral("shiftCaseId"));
-    if (!kit::isAbsent(id) && !kit::isNull(id)) ID = id;
+    if (!net::DataTools::isEmpty(id)) ID = id;
 }
 
 } // namespace doctors

@@ -2,6 +2,7 @@
 // One outpatient schedule slot (shift case) as the booking flow carries it.
 
 #include "kit/foundation/Value.h"
+#include "net/ModelBase.h"
 
 #include <QVariant>
 #include <QVariantMap>
@@ -9,10 +10,10 @@
 
 namespace doctors {
 
-class Schedule : public kit::Object {
+class Schedule : public net::ModelBase {
 public:
     static std::shared_ptr<Schedule> fromDict(const QVariantMap& dict);
-    virtual void initWithDict(const QVariantMap& dict);
+    void initWithDict(const QVariantMap& dict) override;
 
     QVariant ID;   // "shiftCaseId", as the reply gives it
 };

@@ -1,9 +1,11 @@
 #include "Contact.h"
 
+#include "net/DataTools.h"
+
 namespace session {
 
 namespace {
-bool present(const QVariant& v) { return !kit::isAbsent(v) && !kit::isNull(v); }
+bool present(const QVariant& v) { return !net::DataTools::isEmpty(v); }
 }
 
 std::shared_ptr<Contact> Contact::fromDict(const QVariantMap& dict) {
@@ -13,6 +15,7 @@ std::shared_ptr<Contact> Contact::fromDict(const QVariantMap& dict) {
 }
 
 void Contact::initWithDict(const QVariantMap& dict) {
+    net::ModelBase::initWithDict(dict);
     auto take = [&](const char* key, QVariant& field) {
         const QVariant v = dict.value(QLatin1String(key));
         if (present(v)) field = v;

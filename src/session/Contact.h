@@ -2,6 +2,7 @@
 // A patient (就诊人) of the signed-in account.
 
 #include "kit/foundation/Value.h"
+#include "net/ModelBase.h"
 
 #include <QVariant>
 #include <QVariantMap>
@@ -17,10 +18,10 @@ enum ContactRelation {
     ContactRelationRelative = 4,
 };
 
-class Contact : public kit::Object {
+class Contact : public net::ModelBase {
 public:
     static std::shared_ptr<Contact> fromDict(const QVariantMap& dict);
-    virtual void initWithDict(const QVariantMap& dict);
+    void initWithDict(const QVariantMap& dict) override;
 
     QVariant ID;            // "id", as received (sent as "patientId")
     QVariant name;          // "name"

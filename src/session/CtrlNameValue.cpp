@@ -1,9 +1,11 @@
 #include "CtrlNameValue.h"
 
+#include "net/DataTools.h"
+
 namespace session {
 
 namespace {
-bool present(const QVariant& v) { return !kit::isAbsent(v) && !kit::isNull(v); }
+bool present(const QVariant& v) { return !net::DataTools::isEmpty(v); }
 }
 
 std::shared_ptr<CtrlNameValue> CtrlNameValue::fromDict(const QVariantMap& dict) {
@@ -13,6 +15,7 @@ std::shared_ptr<CtrlNameValue> CtrlNameValue::fromDict(const QVariantMap& dict) 
 }
 
 void CtrlNameValue::initWithDict(const QVariantMap& dict) {
+    net::ModelBase::initWithDict(dict);
     if (present(dict.value("name"))) name = dict.value("name");
     if (present(dict.value("value"))) value = dict.value("value");
     if (present(dict.value("ref"))) refEnrtyName = dict.value("ref");

@@ -7,6 +7,7 @@
 // text and `value` its `refValue`).
 
 #include "kit/foundation/Value.h"
+#include "net/ModelBase.h"
 
 #include <QVariant>
 #include <QVariantMap>
@@ -14,10 +15,10 @@
 
 namespace session {
 
-class CtrlNameValue : public kit::Object {
+class CtrlNameValue : public net::ModelBase {
 public:
     static std::shared_ptr<CtrlNameValue> fromDict(const QVariantMap& dict);
-    virtual void initWithDict(const QVariantMap& dict);
+    void initWithDict(const QVariantMap& dict) override;
 
     QVariant name;           // "name": the option's text
     QVariant value;          // "value": what is sent for the option

@@ -13,6 +13,7 @@ std::shared_ptr<Department> Department::fromDict(const QVariantMap& dict) {
 }
 
 void Department::initWithDict(const QVariantMap& dict) {
+    net::ModelBase::initWithDict(dict);
     if (!StrUtils::isEmpty(dict.value("deptId"))) ID = dict.value("deptId");
     else if (!StrUtils::isEmpty(dict.value("id"))) ID = dict.value("id");
     if (!StrUtils::isEmpty(dict.value("deptName"))) name = dict.value("deptName");

@@ -3,6 +3,7 @@
 // "deptId"/"deptName" or "id"/"name"; screens also fill one by hand.
 
 #include "kit/foundation/Value.h"
+#include "net/ModelBase.h"
 
 #include <QVariant>
 #include <QVariantMap>
@@ -10,10 +11,10 @@
 
 namespace session {
 
-class Department : public kit::Object {
+class Department : public net::ModelBase {
 public:
     static std::shared_ptr<Department> fromDict(const QVariantMap& dict);
-    virtual void initWithDict(const QVariantMap& dict);
+    void initWithDict(const QVariantMap& dict) override;
 
     QVariant ID;     // "deptId", else "id" (the first that is a non-empty value)
     QVariant name;   // "deptName", else "name"

@@ -1,5 +1,6 @@
 #include "OrderInfoManager.h"
 
+#include "net/DataTools.h"
 #include "util/StrUtils.h"
 
 #include <mutex>
@@ -11,7 +12,7 @@ using util::StrUtils;
 namespace {
 
 // The null test: absent and null fail, an empty text passes.
-bool present(const QVariant& v) { return !kit::isAbsent(v) && !kit::isNull(v); }
+bool present(const QVariant& v) { return !net::DataTools::isEmpty(v); }
 
 void putIfPresent(QVariantMap& params, const char* key, const QVariant& value) {
     if (present(value)) params.insert(QLatin1String(key), value);

@@ -1,9 +1,11 @@
 #include "RequireConfig.h"
 
+#include "net/DataTools.h"
+
 namespace session {
 
 namespace {
-bool present(const QVariant& v) { return !kit::isAbsent(v) && !kit::isNull(v); }
+bool present(const QVariant& v) { return !net::DataTools::isEmpty(v); }
 }
 
 std::shared_ptr<RequireConfig> RequireConfig::fromDict(const QVariantMap& dict) {
@@ -13,16 +15,12 @@ std::shared_ptr<RequireConfig> RequireConfig::fromDict(const QVariantMap& dict) 
 }
 
 void RequireConfig::initWithDict(const QVariantMap& dict) {
+    net::ModelBase::initWithDict(dict);
     if (present(dict.value("visitTypeId"))) visitTypeId = dict.value("visitTypeId");
     if (present(dict.value("visitTypeName"))) visitTypeName = dict.value("visitTypeName");
     if (present(dict.value("selected"))) selected = kit::boolValue(dict.value("selected"));
-    const QVariant entries = dict.value("requireEntrys");
-    if (present(entries) && kit::isList(entries)) {
-        QList<RequiredEntryPtr> list;
-        for (const QVariant& item : entries.toList())
-            if (kit::isMap(item)) list.append(RequiredEntry::fromDict(item.toMap()));
-        requireEntrys = list;
-    }
+    const QVariant list = net::DataTools::extractList<RequiredEntry>(QVariant(dict), QStringLiteral("requireEntrys"));
+    if (list.isValid()) requireEntrys = net::DataTools::models<RequiredEntry>(list);
 }
 
 } // namespace session

@@ -5,10 +5,10 @@
 
 namespace session {
 
-class RequireConfig : public kit::Object {
+class RequireConfig : public net::ModelBase {
 public:
     static std::shared_ptr<RequireConfig> fromDict(const QVariantMap& dict);
-    virtual void initWithDict(const QVariantMap& dict);
+    void initWithDict(const QVariantMap& dict) override;
 
     QVariant visitTypeId;     // "visitTypeId", sent unchanged as "visitType"
     QVariant visitTypeName;   // "visitTypeName"

@@ -1,9 +1,11 @@
 #include "RequiredEntry.h"
 
+#include "net/DataTools.h"
+
 namespace session {
 
 namespace {
-bool present(const QVariant& v) { return !kit::isAbsent(v) && !kit::isNull(v); }
+bool present(const QVariant& v) { return !net::DataTools::isEmpty(v); }
 }
 
 std::shared_ptr<RequiredEntry> RequiredEntry::fromDict(const QVariantMap& dict) {
@@ -13,18 +15,14 @@ std::shared_ptr<RequiredEntry> RequiredEntry::fromDict(const QVariantMap& dict) 
 }
 
 void RequiredEntry::initWithDict(const QVariantMap& dict) {
+    net::ModelBase::initWithDict(dict);
     if (present(dict.value("name"))) name = dict.value("name");
     if (present(dict.value("memo"))) memo = dict.value("memo");
     if (present(dict.value("type"))) type = kit::intValue(dict.value("type"));
     if (present(dict.value("require"))) require = kit::boolValue(dict.value("require"));
     if (present(dict.value("validator"))) validator = dict.value("validator");
-    const QVariant options = dict.value("nameValues");
-    if (present(options) && kit::isList(options)) {
-        QList<CtrlNameValuePtr> list;
-        for (const QVariant& item : options.toList())
-            if (kit::isMap(item)) list.append(CtrlNameValue::fromDict(item.toMap()));
-        nameValues = list;
-    }
+    const QVariant list = net::DataTools::extractList<CtrlNameValue>(QVariant(dict), QStringLiteral("nameValues"));
+    if (list.isValid()) nameValues = net::DataTools::models<CtrlNameValue>(list);
 }
 
 } // namespace session

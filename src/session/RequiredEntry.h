@@ -12,10 +12,10 @@ namespace session {
 // are kept but handled by nothing.
 enum RequiredEntryType { RequiredEntryTypeInput = 0, RequiredEntryTypeChoice = 2 };
 
-class RequiredEntry : public kit::Object {
+class RequiredEntry : public net::ModelBase {
 public:
     static std::shared_ptr<RequiredEntry> fromDict(const QVariantMap& dict);
-    virtual void initWithDict(const QVariantMap& dict);
+    void initWithDict(const QVariantMap& dict) override;
 
     QVariant name;          // "name": the key the entry's value is sent under
     QVariant memo;          // "memo": the label, also in the missing-entry texts

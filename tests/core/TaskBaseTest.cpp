@@ -84,7 +84,11 @@ TEST_F(TaskBaseTest, ProfileAndVersionRecordsAreBuiltFromTheWholeReply) {
     net::VersionInfoTask versionTask;
     CallPtr v = start(versionTask);
     ASSERT_TRUE(wait(p) && wait(v));
-    EXPECT_EQ(stub->requests[0].body, QByteArray(R"({"showRealNameVerify":1})"));
+    // The two requests run side by side: find the profile request by its path.
+    QByteArray profileBody;
+    for (const StubRequest& r : stub->requests)
+        if (r.path() == "/user/profile/getinfo.json") profileBody = r.body;
+    EXPECT_EQ(profileBody, QByteArray(R"({"showRealNameVerify":1})"));
     auto profile = kit::unwrap<session::Profile>(p->response);
     ASSERT_TRUE(profile);
     EXPECT_EQ(profile->mobile, QString("13800000000"));

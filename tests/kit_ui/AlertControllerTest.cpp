@@ -1,6 +1,7 @@
 #include "kit/testing/AlertTesting.h"
 #include "kit/testing/Testing.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -76,5 +77,19 @@ TEST(ActionSheet, CancelIndexFollowsTheOptionsAndTagIsKept) {
     noCancel->show(&window);
     EXPECT_FALSE(noCancel->clickButton(1));
     noCancel->dismiss();
+    test::settle();
+}
+
+TEST(AlertController, GoesOverTheKeyWindowAboveItsScreens) {
+    Window window(QRectF(0, 0, 320, 568));
+    window.makeKeyAndVisible();
+    auto* other = new View(QRectF(0, 0, 100, 100));   // another top-level view
+    other->show();
+    auto* alert = AlertController::make(QString(), QStringLiteral("已在其他设备登录"), QStringLiteral("好"));
+    alert->show();
+    EXPECT_EQ(alert->parentWidget(), &window);
+    EXPECT_EQ(window.subviews().last(), alert);
+    EXPECT_TRUE(test::pressAlertButton(QStringLiteral("好")));
+    delete other;
     test::settle();
 }

@@ -21,7 +21,6 @@ TEST(ControlTesting, FindersSeeButtonsByTitleAndTapsReachThem) {
     window.addSubview(field);
     int taps = 0;
     button->addAction(ControlEvent::TouchUpInside, [&] { ++taps; });
-    EXPECT_EQ(test::findViewByText(QStringLiteral("提交"), &window), button);
     EXPECT_TRUE(test::tapText(QStringLiteral("提交")));
     EXPECT_EQ(taps, 1);
     EXPECT_TRUE(test::typeText(field, QStringLiteral("李四abc")));

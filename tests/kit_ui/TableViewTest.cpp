@@ -26,8 +26,8 @@ struct Rows : TableViewDataSource, TableViewDelegate {
     TableViewCell* cellForRow(TableView* table, const IndexPath& ip) override {
         asked << ip;
         auto* cell = table->dequeueReusableCell(QStringLiteral("row"));
-        if (!cell) {
-            cell = new TableViewCell(TableViewCell::Style::Value1, QStringLiteral("row"));
+        if (!cell) cell = new TableViewCell(TableViewCell::Style::Value1, QStringLiteral("row"));
+        if (!cell->viewWithTag(100)) {
             made.insert(cell);
             // Built once per cell: a reused cell still has it.
             auto* badge = new Label(QRectF(200, 5, 40, 20));
@@ -239,4 +239,47 @@ TEST_F(TableFixture, MousePressHighlightsReleaseSelectsAndReloadRowsAsksAgain) {
     table.reloadRows({{0, 1}, {0, 3}});
     EXPECT_EQ(hooked.asked, (QList<IndexPath>{{0, 1}, {0, 3}}));
     EXPECT_TRUE(table.cellForRow({0, 2})->isSelected());
+}
+
+TEST_F(TableFixture, MeasuringRowsWithRealCellsReusesThem) {
+    // Heights measured by filling a cell through the screen's own
+    // cell-for-row, as some screens do.
+    table.registerCell(QStringLiteral("row"), [] { return new TableViewCell(TableViewCell::Style::Value1, QStringLiteral("row")); });
+    rows.height = [&](const IndexPath& ip) {
+        TableViewCell* cell = rows.cellForRow(&table, ip);
+        return cell->textLabel()->text().size() > 3 ? 60.0 : 44.0;
+    };
+    load();
+    test::drainMain();
+    // Rows 0…9 are "第N行" (3 characters), later ones longer.
+    EXPECT_DOUBLE_EQ(table.rectForRow({0, 9}).height(), 44);
+    EXPECT_DOUBLE_EQ(table.rectForRow({0, 10}).height(), 60);
+    EXPECT_LE(table.findChildren<TableViewCell*>().size(), 16);
+    table.setContentOffset(QPointF(0, 20000));
+    test::drainMain();
+    EXPECT_LE(table.findChildren<TableViewCell*>().size(), 16);
+}
+
+TEST_F(TableFixture, PlainHeadersStickToTheTopWhileTheirSectionScrolls) {
+    struct Titled : Rows {
+        QString titleForHeader(TableView*, int section) override { return QStringLiteral("第%1组").arg(section); }
+    } titled;
+    titled.rowsPerSection = {20, 20};
+    table.setDataSource(&titled);
+    table.setDelegate(&titled);
+    table.reloadData();
+    // Section 0: header 0…22, rows to 902; section 1 header at 902.
+    EXPECT_EQ(table.rectForHeader(1), QRectF(0, 902, 320, 22));
+    table.setContentOffset(QPointF(0, 300));
+    auto* h0 = qobject_cast<View*>(table.headerView(0));
+    ASSERT_TRUE(h0);
+    EXPECT_DOUBLE_EQ(h0->frame().y(), 300);   // pinned
+    table.setContentOffset(QPointF(0, 890));   // pushed up by the next header
+    EXPECT_DOUBLE_EQ(h0->frame().y(), 902 - 22);
+    table.setContentOffset(QPointF(0, 1000));
+    auto* h1 = qobject_cast<View*>(table.headerView(1));
+    ASSERT_TRUE(h1);
+    EXPECT_DOUBLE_EQ(h1->frame().y(), 1000);
+    ASSERT_TRUE(h1->findChild<Label*>());
+    EXPECT_EQ(h1->findChild<Label*>()->text(), QStringLiteral("第1组"));
 }

@@ -200,3 +200,13 @@ TEST(TextEdit, WorksOutRangesFromTheCursor) {
         EXPECT_EQ(TextEdit::apply(c.before, e.range, e.replacement), c.after);
     }
 }
+
+TEST(TextView, ContentHeightFollowsTheLines) {
+    TextView view(QRectF(0, 0, 300, 100));
+    view.setFont(systemFont(17));
+    view.setText(QStringLiteral("一\n二\n三"));
+    const double line = QFontMetricsF(systemFont(17)).lineSpacing();
+    EXPECT_NEAR(view.contentHeight(), 3 * line + 8, line / 2);
+    view.setText(QStringLiteral("一"));
+    EXPECT_NEAR(view.contentHeight(), line + 8, line / 2);
+}

@@ -101,7 +101,12 @@ TEST(WebView, PageScriptReachesTheBridgeOnAllowedPagesOnly) {
     ASSERT_TRUE(test::waitUntil([&] { return answered; }, 10000));
     EXPECT_EQ(seen.toString(), QStringLiteral("undefined,undefined"));
     EXPECT_EQ(bridge.calls.size(), 1);
-    EXPECT_TRUE(web.canGoBack());
+    // Back on the allowed page, the bridge comes again with the finished load.
+    ASSERT_TRUE(web.canGoBack());
+    web.goBack();
+    ASSERT_TRUE(test::waitUntil([&] { return bridge.calls.size() == 2; }, 30000));
+    EXPECT_EQ(web.url().path(), QStringLiteral("/allowed"));
+    EXPECT_EQ(loads.finished, 3);
 }
 
 TEST(WebView, MarkupScriptsFailuresAndRefusedSchemes) {
