@@ -5,10 +5,12 @@
 
 #include "app/IncomingURLChannel.h"
 #include "app/VTAppDelegate.h"
+#include "push/PushScreens.h"
 
 #include "kit/foundation/Clock.h"
 #include "kit/services/ConfigurableTokenSource.h"
 #include "kit/ui/Application.h"
+#include "kit/ui/ViewControllerRegistry.h"
 
 #include <QApplication>
 
@@ -25,6 +27,7 @@ int main(int argc, char** argv) {
     const bool first = channel.listen([](const QString& url) { kit::Application::shared().handleIncomingURL(url); });
     if (!first && !openedURL.isEmpty() && channel.send(openedURL)) return 0;
 
+    registerPushScreens(kit::ViewControllerRegistry::shared());
     app::VTAppDelegate delegate;
     kit::Application& application = kit::Application::shared();
     application.setDelegate(&delegate);

@@ -2,6 +2,7 @@
 
 #include "NBAutoBeatModule.h"
 #include "NBAutoReconnectModule.h"
+#include "NBPacket.h"
 #include "NBPushModule.h"
 #include "NBStream.h"
 #include "NBSystemNoticeModule.h"
@@ -11,7 +12,11 @@
 
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Clock.h"
+#include "kit/foundation/DispatchQueue.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/ui/Application.h"
+
+#include <utility>
 
 namespace {
 
@@ -26,8 +31,8 @@ std::shared_ptr<NBAdapter>& instance() {
 
 } // namespace
 
-QString NBAdapter::didEnterBackgroundNotification() { return QStringLiteral("ApplicationDidEnterBackgroundNotification"); }
-QString NBAdapter::didBecomeActiveNotification() { return QStringLiteral("ApplicationDidBecomeActiveNotification"); }
+QString NBAdapter::didEnterBackgroundNotification() { return kit::Application::didEnterBackgroundNotification(); }
+QString NBAdapter::didBecomeActiveNotification() { return kit::Application::didBecomeActiveNotification(); }
 
 std::shared_ptr<NBAdapter> NBAdapter::sharedInstance() {
     std::lock_guard lock(g_instanceMutex);
@@ -234,6 +239,28 @@ void NBAdapter::addAuthenticateModules(const std::shared_ptr<NBStream>& s) {
         notices->activate(s);
         nubixPushManager()->setSystemNoticeModule(notices);
     }
+    // Hand over what arrived before the modules listened, ahead of anything
+    // the stream delivers to them from now on.
+    const QList<std::shared_ptr<NBPacket>> early = std::exchange(m_earlyFrames, {});
+    for (const auto& packet : early) {
+        std::shared_ptr<NBModule> module;
+        if (push && push->checkIfModulePacket(*packet)) module = push;
+        else if (notices && notices->checkIfModulePacket(*packet)) module = notices;
+        if (!module) continue;
+        module->moduleQueue().async([module, s, packet] { module->nbStreamDidReceivePacket(s, packet); });
+    }
+}
+
+void NBAdapter::nbStreamDidReceivePacket(const std::shared_ptr<NBStream>& s, const std::shared_ptr<NBPacket>& packet) {
+    if (!s || !packet || s != stream()) return;
+    const auto type = packet->messageType();
+    const bool pushOrNotice = (type >= 6000 && type <= 6001) || (type >= 9000 && type <= 9999);
+    if (!pushOrNotice) return;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_pushModule || !m_userModule) return;
+    }
+    if (m_earlyFrames.size() < kMaxEarlyFrames) m_earlyFrames.append(packet);
 }
 
 void NBAdapter::nbUserModuleDidLoginOut(NBUserModule&, const std::shared_ptr<NBResponse>&) { disconnect(); }
@@ -248,6 +275,7 @@ void NBAdapter::nbStreamDidDisconnect(const std::shared_ptr<NBStream>& s, const 
         if (!self || s != self->stream()) return;
         self->removeNonAuthenticateModules();
         self->removeAuthenticateModules();
+        self->m_earlyFrames.clear();
     });
 }
 

@@ -11,6 +11,7 @@
 
 #include "kit/foundation/NotificationCenter.h"
 
+#include <QList>
 #include <QString>
 #include <memory>
 #include <mutex>
@@ -60,6 +61,8 @@ public:
     // Stream reports (on the stream's queue).
     void nbStreamDidConnect(const std::shared_ptr<NBStream>& stream) override;
     void nbStreamDidDisconnect(const std::shared_ptr<NBStream>& stream, const std::optional<NBError>& error) override;
+    void nbStreamDidReceivePacket(const std::shared_ptr<NBStream>& stream,
+                                  const std::shared_ptr<NBPacket>& packet) override;
     // Login module reports.
     void nbUserModuleDidAuthenticate(NBUserModule& module, const std::shared_ptr<NBResponse>& response) override;
     void nbUserModuleDidLoginOut(NBUserModule& module, const std::shared_ptr<NBResponse>& response) override;
@@ -92,6 +95,11 @@ private:
     std::shared_ptr<NBPushModule> m_pushModule;
     std::shared_ptr<NBSystemNoticeModule> m_systemNoticeModule;
     std::shared_ptr<NubixPushManager> m_pushManager;
+    // Push and notice frames that came after the login was sent and before
+    // the modules that read them were added (the server may send them right
+    // behind the login answer). On the stream's queue only.
+    QList<std::shared_ptr<NBPacket>> m_earlyFrames;
+    static constexpr qsizetype kMaxEarlyFrames = 200;
 
     kit::ObserverToken m_backgroundObserver;
     kit::ObserverToken m_loginObserver;

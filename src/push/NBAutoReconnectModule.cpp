@@ -4,12 +4,25 @@
 #include "NBStream.h"
 
 #include "kit/foundation/DispatchQueue.h"
+#include "kit/net/Reachability.h"
 
 namespace {
 
 std::mutex g_factoryMutex;
+
+// General reachability from the platform's monitor.
+std::shared_ptr<void> platformMonitor(std::function<void(int)> onStatus) {
+    auto monitor = std::shared_ptr<kit::Reachability>(new kit::Reachability(), [](kit::Reachability* r) {
+        r->stop();
+        delete r;
+    });
+    monitor->setStatusHandler([onStatus](kit::Reachability::Status status) { onStatus(int(status)); });
+    monitor->start();
+    return monitor;
+}
+
 NBAutoReconnectModule::MonitorFactory& monitorFactory() {
-    static NBAutoReconnectModule::MonitorFactory factory;
+    static NBAutoReconnectModule::MonitorFactory factory = platformMonitor;
     return factory;
 }
 
@@ -17,7 +30,7 @@ NBAutoReconnectModule::MonitorFactory& monitorFactory() {
 
 void NBAutoReconnectModule::setMonitorFactory(MonitorFactory factory) {
     std::lock_guard lock(g_factoryMutex);
-    monitorFactory() = std::move(factory);
+    monitorFactory() = factory ? std::move(factory) : MonitorFactory(platformMonitor);
 }
 
 NBAutoReconnectModule::NBAutoReconnectModule() : NBModule(QStringLiteral("NBAutoReconnectModule"), 0, 0) {}

@@ -23,7 +23,7 @@ public:
     // handler that it calls on the main thread once after starting and at
     // every change. The returned object stops the monitor when destroyed.
     using MonitorFactory = std::function<std::shared_ptr<void>(std::function<void(int)> onStatus)>;
-    static void setMonitorFactory(MonitorFactory factory);
+    static void setMonitorFactory(MonitorFactory factory);   // null: the platform's monitor
 
     NBAutoReconnectModule();
     ~NBAutoReconnectModule() override;

@@ -5,6 +5,7 @@
 #include "NBHeader.h"
 #include "NBPacket.h"
 #include "NBQueuePool.h"
+#include "NBTcpTransport.h"
 
 namespace {
 
@@ -40,7 +41,15 @@ void NBStream::setTransportFactory(TransportFactory factory) {
 
 NBStream::NBStream(std::unique_ptr<NBTransport> transport) : m_transport(std::move(transport)) {}
 
-NBStream::~NBStream() { m_multipleDelegate.removeAllDelegates(); }
+NBStream::~NBStream() {
+    m_multipleDelegate.removeAllDelegates();
+    // Socket events run on the stream's queue; the transport goes there too,
+    // after any event that is being handled, never under one.
+    if (m_transport) {
+        std::shared_ptr<NBTransport> transport(std::move(m_transport));
+        nubixQueue().async([transport]() mutable { transport.reset(); });
+    }
+}
 
 void NBStream::wireTransport() {
     if (!m_transport) return;
@@ -86,13 +95,19 @@ bool NBStream::connectHost(const QString& host, int port) {
         m_host = host;
         m_port = port;
     }
+    // Connecting is set before asking: on loopback the socket may report the
+    // connection before the request returns. The socket's own events set
+    // the state otherwise.
+    int expected = NBStreamStateDisconnected;
+    const bool claimed = m_state.compare_exchange_strong(expected, NBStreamStateConnecting);
     QString error = QStringLiteral("no socket");
     if (!m_transport || !m_transport->connectToHost(host, quint16(port), &error)) {
+        int connecting = NBStreamStateConnecting;
+        if (claimed) m_state.compare_exchange_strong(connecting, NBStreamStateDisconnected);
         nb::debugLog(QStringLiteral("Error: %1").arg(error));
         return false;
     }
     nb::debugLog(QStringLiteral("connectToHost:%1:%2 successfully!").arg(host).arg(port));
-    m_state = NBStreamStateConnecting;
     return true;
 }
 
@@ -265,6 +280,6 @@ void NBStream::parseNextPacketAndInformDelegate() {
 
 namespace {
 
-std::unique_ptr<NBTransport> makeDefaultTransport() { return nullptr; }
+std::unique_ptr<NBTransport> makeDefaultTransport() { return std::make_unique<NBTcpTransport>(); }
 
 } // namespace

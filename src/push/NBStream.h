@@ -33,7 +33,7 @@ public:
     // Frames longer than this are refused; the peer sends small JSON messages.
     static constexpr std::uint32_t kMaxMessageLength = 1024 * 1024;
 
-    // A stream over a TCP socket.
+    // A stream over a TCP socket (or what setTransportFactory makes).
     static std::shared_ptr<NBStream> create();
     // A stream over the given transport.
     static std::shared_ptr<NBStream> createWithTransport(std::unique_ptr<NBTransport> transport);

@@ -7,7 +7,7 @@ NBTcpTransport::~NBTcpTransport() {
 
 void NBTcpTransport::setEvents(Events events, kit::DispatchQueue* queue) {
     m_events = std::move(events);
-    m_socket = std::make_unique<kit::TcpSocket>(this, *queue);
+    m_socket = std::make_unique<kit::TcpSocket>(static_cast<kit::TcpSocketDelegate*>(this), *queue);
 }
 
 bool NBTcpTransport::connectToHost(const QString& host, quint16 port, QString* error) {

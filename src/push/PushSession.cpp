@@ -1,5 +1,7 @@
 #include "PushSession.h"
 
+#include "session/UserCenter.h"
+
 #include <mutex>
 
 namespace {
@@ -10,6 +12,16 @@ PushSession::Provider& provider() {
     return p;
 }
 
+// The signed-in account's token and its loaded profile's user id.
+PushSession::Info fromUserCenter() {
+    auto& center = session::UserCenter::shareCenter();
+    PushSession::Info info;
+    info.isLogined = center.isLogined();
+    info.authToken = center.authToken();
+    if (auto profile = center.profile()) info.userId = profile->userId;
+    return info;
+}
+
 } // namespace
 
 PushSession::Info PushSession::current() {
@@ -18,7 +30,7 @@ PushSession::Info PushSession::current() {
         std::lock_guard lock(g_mutex);
         p = provider();
     }
-    return p ? p() : Info{};
+    return p ? p() : fromUserCenter();
 }
 
 void PushSession::setProvider(Provider p) {

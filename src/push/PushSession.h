@@ -1,7 +1,6 @@
 #pragma once
 // Who is signed in, as far as push messaging needs to know: the login token
-// and the loaded profile's user id. Read through a provider so the push code
-// does not depend on how the session is kept.
+// and the loaded profile's user id, from the login session (UserCenter).
 
 #include <QString>
 #include <QVariant>
@@ -16,7 +15,8 @@ public:
     };
     using Provider = std::function<Info()>;
 
+    // From the login session, unless a provider was set.
     static Info current();
-    // Replaces the provider (null: nobody is signed in).
+    // Replaces the provider (null: the login session again).
     static void setProvider(Provider provider);
 };

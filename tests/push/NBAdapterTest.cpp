@@ -15,6 +15,8 @@
 #include "push/NubixPushManager.h"
 #include "push/PushSession.h"
 
+#include "session/UserCenter.h"
+
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Json.h"
@@ -247,4 +249,53 @@ TEST_F(NBAdapterTest, NobodySignedInConnectsWithoutLoggingIn) {
     EXPECT_TRUE(adapter->hasBeatModule());
     EXPECT_TRUE(adapter->nbAutoReconnectModule());
     EXPECT_FALSE(adapter->pushModule());
+}
+
+TEST_F(NBAdapterTest, NoticesRightBehindTheLoginAnswerAreNotLost) {
+    auto adapter = NBAdapter::sharedInstance();
+    post(NBAdapter::loginNotification());
+    fakeConnected(*transport());
+    kit::test::settle();
+    auto out = written();
+    ASSERT_EQ(out.size(), 1);
+    // The answer, the offline range and a push arrive in one read, before
+    // the modules that read the last two exist.
+    auto frame = [](std::uint16_t type, std::uint32_t id, const QVariantMap& body) {
+        NBPacket p;
+        p.setMessageType(type);
+        p.setMessageId(id);
+        p.setMessageDict(body);
+        return p.streamData();
+    };
+    fakeReceive(*transport(), frame(1000, out[0]->messageId(), {{"f", true}}) +
+                                  frame(9004, 1000001, {{"startId", 4}, {"endId", 4}, {"count", 1}}) +
+                                  frame(6001, 1000002, surgeryPush("live")));
+    for (int i = 0; i < 4; ++i) kit::test::settle();
+    ASSERT_TRUE(adapter->pushModule());
+    out = written();
+    ASSERT_EQ(out.size(), 1);
+    EXPECT_EQ(out[0]->messageType(), 9005);
+    auto got = notices();
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(got[0]->context().toMap().value("title"), QVariant(QStringLiteral("live")));
+}
+
+TEST(PushSessionTest, FollowsTheLoginSession) {
+    PushSession::setProvider(nullptr);
+    session::UserCenter::resetShared();
+    auto& center = session::UserCenter::shareCenter();
+    EXPECT_FALSE(PushSession::current().isLogined);
+    auto user = std::make_shared<session::User>();
+    user->authToken = QStringLiteral("T0K");
+    center.setUser(user);
+    auto profile = std::make_shared<session::Profile>();
+    profile->userId = QStringLiteral("42");
+    center.setProfile(profile);
+    const PushSession::Info info = PushSession::current();
+    EXPECT_TRUE(info.isLogined);
+    EXPECT_EQ(info.authToken, QStringLiteral("T0K"));
+    EXPECT_EQ(info.userId, QVariant(QStringLiteral("42")));
+    center.clearUserState();
+    center.waitForPendingSaves();
+    session::UserCenter::resetShared();
 }
