@@ -62,24 +62,29 @@ struct SerialQueue::Impl {
     std::thread thread;
 };
 
-SerialQueue::SerialQueue(QString label) : m_label(std::move(label)), d(std::make_unique<Impl>()) {
-    d->thread = std::thread([this] {
-        t_currentQueue = this;
-        std::unique_lock lock(d->mutex);
+SerialQueue::SerialQueue(QString label) : m_label(std::move(label)), d(std::make_shared<Impl>()) {
+    // The worker holds the state itself, so a queue destroyed from its own
+    // work can let the thread wind down on state that is still alive.
+    std::shared_ptr<Impl> state = d;
+    const SerialQueue* self = this;
+    d->thread = std::thread([state, self] {
+        t_currentQueue = self;
+        std::unique_lock lock(state->mutex);
         while (true) {
-            d->cv.wait(lock, [this] { return d->stopping || !d->work.empty(); });
-            if (d->work.empty()) break;   // stopping and nothing left
-            auto fn = std::move(d->work.front());
-            d->work.pop_front();
-            d->busy = true;
+            state->cv.wait(lock, [&] { return state->stopping || !state->work.empty(); });
+            if (state->work.empty()) break;   // stopping and nothing left
+            auto fn = std::move(state->work.front());
+            state->work.pop_front();
+            state->busy = true;
             lock.unlock();
             if (fn) fn();
             fn = nullptr;
             lock.lock();
-            d->busy = false;
-            if (d->work.empty()) d->idleCv.notify_all();
+            state->busy = false;
+            if (state->work.empty()) state->idleCv.notify_all();
         }
-        d->idleCv.notify_all();
+        state->idleCv.notify_all();
+        t_currentQueue = nullptr;
     });
     std::lock_guard lock(registryMutex());
     registry().insert(this);
@@ -96,7 +101,7 @@ SerialQueue::~SerialQueue() {
     }
     d->cv.notify_all();
     if (d->thread.get_id() == std::this_thread::get_id()) {
-        d->thread.detach();   // destroyed from its own work: let it wind down
+        d->thread.detach();   // destroyed from its own work: the thread ends after it
     } else if (d->thread.joinable()) {
         d->thread.join();
     }
@@ -138,18 +143,23 @@ void SerialQueue::waitUntilIdle() {
 
 void SerialQueue::waitAllIdle() {
     for (int round = 0; round < 1000; ++round) {
-        std::vector<SerialQueue*> queues;
+        // Take the states, not the queues: a queue may be destroyed meanwhile.
+        std::vector<std::shared_ptr<Impl>> states;
         {
             std::lock_guard lock(registryMutex());
-            queues.assign(registry().begin(), registry().end());
+            for (SerialQueue* q : registry()) states.push_back(q->d);
         }
         bool allIdle = true;
-        for (auto* q : queues) {
-            std::unique_lock lock(q->d->mutex);
-            if (!q->d->work.empty() || q->d->busy) allIdle = false;
+        for (auto& st : states) {
+            std::unique_lock lock(st->mutex);
+            if (!st->work.empty() || st->busy) allIdle = false;
         }
         if (allIdle) return;
-        for (auto* q : queues) q->waitUntilIdle();
+        for (auto& st : states) {
+            if (st->thread.get_id() == std::this_thread::get_id()) continue;
+            std::unique_lock lock(st->mutex);
+            st->idleCv.wait(lock, [&] { return (st->work.empty() && !st->busy) || st->stopping; });
+        }
     }
 }
 

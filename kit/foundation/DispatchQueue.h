@@ -42,7 +42,7 @@ public:
 private:
     struct Impl;
     QString m_label;
-    std::unique_ptr<Impl> d;
+    std::shared_ptr<Impl> d;   // shared with the worker thread, which may outlive us
 };
 
 // Runs `fn` once per flag, thread-safely (singleton set-up).
