@@ -10,6 +10,8 @@
 #include <QUrl>
 #include <optional>
 
+#include <QVariantMap>
+
 namespace kit {
 
 // One file of a multipart form.
@@ -42,5 +44,8 @@ struct HttpRequest {
 
     bool isMultipart() const { return multipart || !files.isEmpty() || !formFields.isEmpty(); }
 };
+
+// `url` with `parameters` as its query, each value as text.
+QUrl urlWithQuery(const QUrl& url, const QVariantMap& parameters);
 
 } // namespace kit

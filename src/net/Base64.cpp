@@ -2,9 +2,7 @@
 
 namespace net {
 
-namespace {
-
-int alphabetValue(unsigned char c) {
+int Base64::alphabetValue(unsigned char c) {
     if (c >= 'A' && c <= 'Z') return c - 'A';
     if (c >= 'a' && c <= 'z') return c - 'a' + 26;
     if (c >= '0' && c <= '9') return c - '0' + 52;
@@ -12,8 +10,6 @@ int alphabetValue(unsigned char c) {
     if (c == '/') return 63;
     return -1;
 }
-
-} // namespace
 
 QByteArray Base64::decodeString(const QString& text) {
     const QByteArray in = text.toUtf8();

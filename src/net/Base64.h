@@ -11,6 +11,8 @@ class Base64 {
 public:
     // The decoded bytes; empty for an invalid or empty text.
     static QByteArray decodeString(const QString& text);
+    // The value of one character of the standard alphabet, -1 for others.
+    static int alphabetValue(unsigned char c);
 };
 
 } // namespace net

@@ -107,14 +107,7 @@ kit::HttpOperationPtr VantoroHttpClientHZ::GET(const QString& path, const std::o
                                                Completion completion) {
     kit::HttpRequest request;
     request.method = kit::HttpRequest::Method::Get;
-    QUrl url = m_session->resolve(path);
-    if (parameters && !parameters->isEmpty()) {
-        QUrlQuery query(url);
-        for (auto it = parameters->cbegin(); it != parameters->cend(); ++it)
-            query.addQueryItem(it.key(), kit::stringValue(it.value()));
-        url.setQuery(query);
-    }
-    request.url = url;
+    request.url = kit::urlWithQuery(m_session->resolve(path), parameters.value_or(QVariantMap()));
     return send(std::move(request), std::move(completion));
 }
 
