@@ -139,6 +139,7 @@ bool Sandbox::reset(QString* error) {
     m_clock.reset();
     m_faults.clearAll();
     m_log.clear();
+    m_uploads.clear();
     for (auto& hook : m_resetHooks) hook();
     return true;
 }

@@ -4,6 +4,8 @@
 // server, and the state behind them (database, clock, SMS codes, tokens,
 // faults, request log). Everything runs on the main thread.
 
+#include <QHash>
+#include <QPair>
 #include "ApiRoutes.h"
 #include "Database.h"
 #include "FaultTable.h"
@@ -83,6 +85,9 @@ public:
     // The version record of the version check, and the store lookup's answer.
     QVariantMap& versionRecord() { return m_versionRecord; }
     QVariant& storeAnswer() { return m_storeAnswer; }
+    // Files received by the upload path, served back under "/uploads/<name>"
+    // until the next reset: name → (bytes, content type).
+    QHash<QString, QPair<QByteArray, QByteArray>>& uploads() { return m_uploads; }
 
     // A new SMS code for (mobile, type); tooSoon within 60 s of the last.
     SmsCodes::Issued issueSmsCode(const QString& mobile, const QString& type) { return m_sms.issue(mobile, type); }
@@ -108,6 +113,7 @@ private:
     bool startListening(QString* error);
 
     Options m_options;
+    QHash<QString, QPair<QByteArray, QByteArray>> m_uploads;
     ApiRoutes m_api;
     HttpRoutes m_services;
     HttpRoutes m_control;

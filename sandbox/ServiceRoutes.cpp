@@ -1,5 +1,5 @@
 // GET services on the HTTPS port beside the API: the application store's
-// lookup and the map kit's nearby search.
+// lookup, the map kit's nearby search and the files received by uploads.
 
 #include "HttpRoutes.h"
 #include "NearbyPlaces.h"
@@ -19,6 +19,15 @@ void registerServiceRoutes(HttpRoutes& routes) {
         HttpResponse r = HttpResponse::json(sandbox.storeAnswer());
         r.contentType = "text/javascript; charset=utf-8";
         return r;
+    });
+
+    // Uploaded files by the name the upload answer gave them.
+    routes.add("GET", QStringLiteral("/uploads/*"), [](const HttpRequest& request, Sandbox& sandbox) {
+        const QString name = request.path.section(u'/', 2);
+        const auto it = sandbox.uploads().constFind(name);
+        if (name.contains(u'/') || it == sandbox.uploads().constEnd())
+            return HttpResponse::error(404, QStringLiteral("no such file"));
+        return HttpResponse::bytes(it->first, it->second);
     });
 
     routes.add("GET", QStringLiteral("/map/nearby"), [](const HttpRequest& request, Sandbox& sandbox) {

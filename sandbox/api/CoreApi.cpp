@@ -102,6 +102,13 @@ ApiReply upload(ApiContext& c) {
     if (ext.isEmpty() || ext.size() > 5 || !ext.contains(QRegularExpression(QStringLiteral("^[a-z0-9]+$"))))
         ext = QStringLiteral("png");
     const QString stored = uuid + u'.' + ext;
+    // Kept in memory and served back; the oldest go first past a bound.
+    auto& uploads = c.sandbox.uploads();
+    if (uploads.size() >= 64) uploads.clear();
+    const QByteArray type = ext == QLatin1String("png")                           ? QByteArrayLiteral("image/png")
+                            : (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg")) ? QByteArrayLiteral("image/jpeg")
+                                                                                   : QByteArrayLiteral("application/octet-stream");
+    uploads.insert(stored, {part->data, type});
     return ApiReply::ok({{QStringLiteral("data"),
                           QVariantList{QVariantMap{
                               {QStringLiteral("uuid"), uuid},

@@ -217,6 +217,18 @@ TEST_F(UserCenterSandboxTest, UploadsArriveSignedAndAnswerTheirFiles) {
     EXPECT_EQ(files[0]->oriFileName, QString("20260302090000.png"));
     EXPECT_EQ(files[0]->fileExt, QString("png"));
     EXPECT_FALSE(files[0]->fileHostUrl.isEmpty());
+    // The stored picture is served back at the address the answer gives.
+    kit::HttpSession session;
+    session.setParsesJson(false);
+    session.setAcceptedContentTypes({});
+    std::optional<kit::HttpResult> fetched;
+    session.get(QUrl(files[0]->fileHostUrl + files[0]->filePath), {},
+                [&](const kit::HttpResult& r) { fetched = r; });
+    ASSERT_TRUE(kit::test::waitUntil([&] { return fetched.has_value(); }));
+    ASSERT_TRUE(fetched->ok());
+    const QImage back = QImage::fromData(fetched->body);
+    EXPECT_EQ(back.size(), QSize(20, 20));
+    EXPECT_EQ(back.pixelColor(5, 5), QColor(Qt::blue));
 }
 
 TEST_F(UserCenterSandboxTest, AVersionTooLowUploadRunsTheStoreCheck) {
