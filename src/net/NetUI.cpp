@@ -1,5 +1,7 @@
 #include "NetUI.h"
 
+#include "kit/foundation/Clock.h"
+
 #include "kit/ui/AlertController.h"
 #include "kit/ui/Application.h"
 #include "ui/MixProgressHUD.h"
@@ -81,6 +83,15 @@ bool NetUI::openNetworkAddress(const QString& address) {
     if (!canOpenURL() || !canOpenURL()(url)) return false;
     if (openURL()) openURL()(url);
     return true;
+}
+
+void NetUI::alertSignedInElsewhere() {
+    kit::after(1.0, [] {
+        if (auto& alert = showSystemAlert())
+            alert(QString(),
+                  QStringLiteral("你的账号已经在其他设备登录，请注意账号安全。如果这不是你的操作，你的密码可能已泄露，请及时修改密码。"),
+                  QStringLiteral("好"));
+    });
 }
 
 void NetUI::reset() {

@@ -37,6 +37,10 @@ struct NetUI {
     // only when the system says it can. True when it was handed on.
     static bool openNetworkAddress(const QString& address);
 
+    // The system alert telling the user the account has signed in on another
+    // device, one second after the reply that said so.
+    static void alertSignedInElsewhere();
+
     // Back to the defaults (tests).
     static void reset();
 };

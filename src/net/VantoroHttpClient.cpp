@@ -175,12 +175,7 @@ void VantoroHttpClient::doRequestSuccess(const kit::HttpResult& result, const Co
         if (center.isLogined()) center.logout(nullptr);
         gotoPage(QStringLiteral("S10000"));
         gotoPage(QStringLiteral("S10017"));
-        kit::after(1.0, [] {
-            if (auto& alert = NetUI::showSystemAlert())
-                alert(QString(),
-                      QStringLiteral("你的账号已经在其他设备登录，请注意账号安全。如果这不是你的操作，你的密码可能已泄露，请及时修改密码。"),
-                      QStringLiteral("好"));
-        });
+        NetUI::alertSignedInElsewhere();
         break;
     default:
         break;

@@ -11,7 +11,6 @@
 #include "session/UserCenter.h"
 
 #include "kit/foundation/Bundle.h"
-#include "kit/foundation/Clock.h"
 #include "kit/foundation/Device.h"
 #include "kit/foundation/Json.h"
 #include "kit/foundation/UserDefaults.h"
@@ -159,12 +158,7 @@ void VantoroHttpClientHZ::doRequestSuccess(const kit::HttpResult& result, const 
         session::UserCenter::shareCenter().clearUserState();
         gotoBackPage();
         gotoPage(QStringLiteral("S10017"));
-        kit::after(1.0, [] {
-            if (auto& alert = NetUI::showSystemAlert())
-                alert(QString(),
-                      QStringLiteral("你的账号已经在其他设备登录，请注意账号安全。如果这不是你的操作，你的密码可能已泄露，请及时修改密码。"),
-                      QStringLiteral("好"));
-        });
+        NetUI::alertSignedInElsewhere();
         break;
     default:
         break;
