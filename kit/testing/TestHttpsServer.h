@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <QUrl>
 #include <functional>
 
@@ -20,6 +21,10 @@ struct ReceivedRequest {
     QByteArray target;                    // path and query as sent
     QMap<QByteArray, QByteArray> headers; // names in lower case
     QByteArray body;
+
+    QByteArray path() const { return target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?')); }
+    bool has(const QByteArray& name) const { return headers.contains(name.toLower()); }
+    QString header(const QByteArray& name) const { return QString::fromUtf8(headers.value(name.toLower())); }
 };
 
 struct CannedReply {

@@ -7,40 +7,11 @@
 
 #include "kit/ui/WebView.h"
 
-#include <QHostAddress>
-#include <QTcpServer>
-#include <QTcpSocket>
+#include "kit/testing/PageServer.h"
 
 namespace {
 
-// Serves fixed pages on loopback.
-class PageServer : public QObject {
-public:
-    QHash<QString, QByteArray> pages;
-    PageServer() {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = m_server.nextPendingConnection()) {
-                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] {
-                    const QByteArray request = s->readAll();
-                    const QString path = QString::fromLatin1(request.split(' ').value(1));
-                    const QByteArray body = pages.value(path);
-                    const QByteArray status = pages.contains(path) ? "200 OK" : "404 Not Found";
-                    s->write("HTTP/1.1 " + status + "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
-                             QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-                    s->disconnectFromHost();
-                });
-                QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-            }
-        });
-    }
-    QUrl url(const QString& host, const QString& path) const {
-        return QUrl(QStringLiteral("http://%1:%2%3").arg(host).arg(m_server.serverPort()).arg(path));
-    }
-
-private:
-    QTcpServer m_server;
-};
+using kit::test::PageServer;
 
 struct Loads : kit::WebViewDelegate {
     int finished = 0;
@@ -91,7 +62,7 @@ protected:
 };
 
 TEST_F(AppBridgeTest, BackEndPageOpensTheDoctorAndAddPatientPages) {
-    ASSERT_TRUE(load(server.url("127.0.0.1", "/team")));
+    ASSERT_TRUE(load(server.urlOnHost("127.0.0.1", "/team")));
     ASSERT_TRUE(bridgeVisible());
     EXPECT_TRUE(web->isBridgeInstalled());
 
@@ -114,19 +85,19 @@ TEST_F(AppBridgeTest, BackEndPageOpensTheDoctorAndAddPatientPages) {
 
 TEST_F(AppBridgeTest, PagesOfOtherHostsGetNoBridgeAndAReloadOnTheBackEndGetsItAgain) {
     // The same server under another host name is another site.
-    ASSERT_TRUE(load(server.url("localhost", "/other")));
+    ASSERT_TRUE(load(server.urlOnHost("localhost", "/other")));
     kit::test::waitUntil([] { return false; }, 300);
     EXPECT_FALSE(web->isBridgeInstalled());
     EXPECT_EQ(run("typeof window.AppBridge").toString(), "undefined");
     EXPECT_EQ(run("typeof qt").toString(), "undefined");
 
-    ASSERT_TRUE(load(server.url("127.0.0.1", "/team")));
+    ASSERT_TRUE(load(server.urlOnHost("127.0.0.1", "/team")));
     EXPECT_TRUE(bridgeVisible());
-    ASSERT_TRUE(load(server.url("127.0.0.1", "/other")));
+    ASSERT_TRUE(load(server.urlOnHost("127.0.0.1", "/other")));
     EXPECT_TRUE(bridgeVisible()) << "installed again after each load";
 
     // A page of another host reached from a back-end page has no way in.
-    const QUrl foreign = server.url("localhost", "/other");
+    const QUrl foreign = server.urlOnHost("localhost", "/other");
     const int before = loads.finished;
     run(QStringLiteral("location.href = '%1';").arg(foreign.toString()));
     ASSERT_TRUE(kit::test::waitUntil([&] { return loads.finished > before; }, 30000));
@@ -144,6 +115,6 @@ TEST_F(AppBridgeTest, PagesOfOtherHostsGetNoBridgeAndAReloadOnTheBackEndGetsItAg
     // Hosts the settings add are the back-end's too.
     kit::Settings::set("webHosts", "localhost, cdn.example.org");
     EXPECT_EQ(app::AppBridge::backEndHosts(), QStringList({"127.0.0.1", "localhost", "cdn.example.org"}));
-    ASSERT_TRUE(load(server.url("localhost", "/other")));
+    ASSERT_TRUE(load(server.urlOnHost("localhost", "/other")));
     EXPECT_TRUE(bridgeVisible());
 }

@@ -1,4 +1,4 @@
-#include "TestHttpsServer.h"
+#include "kit/testing/TestHttpsServer.h"
 
 #include "kit/foundation/Bundle.h"
 #include "kit/net/HttpSession.h"

@@ -1,4 +1,4 @@
-#include "../kit_net/TestHttpsServer.h"
+#include "kit/testing/TestHttpsServer.h"
 
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Clock.h"

@@ -1,9 +1,8 @@
+#include "kit/testing/PageServer.h"
 #include "kit/testing/Testing.h"
 #include "kit/ui/WebView.h"
 
 #include <QCoreApplication>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -11,34 +10,7 @@ using namespace kit;
 
 namespace {
 
-// Serves fixed pages on loopback.
-class PageServer : public QObject {
-public:
-    QHash<QString, QByteArray> pages;
-    PageServer() {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = m_server.nextPendingConnection()) {
-                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] {
-                    const QByteArray request = s->readAll();
-                    const QString path = QString::fromLatin1(request.split(' ').value(1));
-                    const QByteArray body = pages.value(path);
-                    const QByteArray status = pages.contains(path) ? "200 OK" : "404 Not Found";
-                    s->write("HTTP/1.1 " + status + "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
-                             QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-                    s->disconnectFromHost();
-                });
-                QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-            }
-        });
-    }
-    QUrl url(const QString& path) const {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path));
-    }
-
-private:
-    QTcpServer m_server;
-};
+using kit::test::PageServer;
 
 struct Loads : WebViewDelegate {
     int finished = 0, failed = 0;
