@@ -74,29 +74,24 @@ struct Scheduler::Impl {
     }
 
     void onTimer() {
+        // Runs what was due when the timer fired; work it schedules for "now"
+        // waits for the next turn, as on a run loop.
         double limit;
+        std::uint64_t seqLimit;
         {
             std::lock_guard lock(mutex);
             if (manual) return;
             limit = nowLocked();
-        }
-        // Runs what was due when the timer fired; work it schedules for "now"
-        // waits for the next turn, as on a run loop.
-        double due;
-        Item item;
-        std::uint64_t seqLimit;
-        {
-            std::lock_guard lock(mutex);
             seqLimit = nextSeq;
         }
+        Item item;
         while (true) {
-            // Take the earliest old item due by `limit`.
+            // Take the earliest item due by `limit` that was scheduled before this turn.
             bool found = false;
             {
                 std::lock_guard lock(mutex);
                 for (auto it = items.begin(); it != items.end() && it->first.due <= limit; ++it) {
                     if (it->first.seq < seqLimit) {
-                        due = it->first.due;
                         item = std::move(it->second);
                         index.erase(item.id);
                         items.erase(it);

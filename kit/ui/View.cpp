@@ -94,12 +94,9 @@ void View::insertSubviewBelow(QWidget* view, QWidget* sibling) {
 void View::insertSubviewAbove(QWidget* view, QWidget* sibling) {
     addSubview(view);
     if (!sibling || sibling->parentWidget() != this) return;
-    // Raise everything above the sibling over the new view.
-    QList<QWidget*> list = subviews();
-    int i = int(list.indexOf(sibling));
+    // Just under the sibling, then the sibling under it: right above it.
     view->stackUnder(sibling);
     sibling->stackUnder(view);
-    Q_UNUSED(i)
 }
 
 void View::bringSubviewToFront(QWidget* view) {
