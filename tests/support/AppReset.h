@@ -1,0 +1,13 @@
+#pragma once
+// Puts every singleton of the app back to its first state before each test
+// (through kit::test::addPerTestReset), so no test sees another's router,
+// session, clients, flags, progress view or alerts, even after a failure.
+
+namespace apptest {
+
+// Registers the app's resets with the test main; the second call does nothing.
+void installAppResets();
+// Runs them now (a test that restarts the app in the middle).
+void resetApp();
+
+} // namespace apptest
