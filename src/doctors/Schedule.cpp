@@ -1,6 +1,6 @@
 #include "Schedule.h"
 
-#include "net/DataTools.h"
+#include "RecordFields.h"
 
 namespace doctors {
 
@@ -12,8 +12,16 @@ std::shared_ptr<Schedule> Schedule::fromDict(const QVariantMap& dict) {
 
 void Schedule::initWithDict(const QVariantMap& dict) {
     net::ModelBase::initWithDict(dict);
-    const QVariant id = dict.value(QStringLiteral("shiftCaseId"));
-    if (!net::DataTools::isEmpty(id)) ID = id;
+    using fields::take;
+    take(dict, "shiftCaseId", ID);
+    take(dict, "price", price);
+    take(dict, "date", date);
+    take(dict, "apm", apm);
+    take(dict, "hospDeptId", hosDeptId);
+    take(dict, "hospDeptName", hosDeptName);
+    take(dict, "clinicType", clinicType);
+    take(dict, "orderNum", orderNum);
+    fields::takeInt(dict, "status", status);
 }
 
 } // namespace doctors
