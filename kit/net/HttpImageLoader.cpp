@@ -3,6 +3,7 @@
 #include "HttpSession.h"
 
 #include "kit/foundation/Clock.h"
+#include "kit/foundation/DispatchQueue.h"
 
 #include <mutex>
 
@@ -58,14 +59,25 @@ void HttpImageLoader::loadOnMain(const QUrl& url, std::function<void(const QImag
     std::weak_ptr<int> alive = m_alive;
     m_session->get(url, {}, [this, alive, key](const HttpResult& r) {
         if (alive.expired()) return;
-        QImage image;
-        if (r.ok()) image = QImage::fromData(r.body);
-        if (!image.isNull()) {
-            qsizetype kb = std::max<qsizetype>(1, image.sizeInBytes() / 1024);
-            m_cache.insert(key, new QImage(image), kb);
+        auto deliver = [this, alive, key](const QImage& image) {
+            if (alive.expired()) return;
+            if (!image.isNull()) {
+                qsizetype kb = std::max<qsizetype>(1, image.sizeInBytes() / 1024);
+                m_cache.insert(key, new QImage(image), kb);
+            }
+            const auto callers = m_waiting.take(key);
+            for (const auto& fn : callers) fn(image);
+        };
+        if (!r.ok()) {
+            deliver(QImage());
+            return;
         }
-        const auto callers = m_waiting.take(key);
-        for (const auto& fn : callers) fn(image);
+        // Decoding runs off the main thread; the cache and the callers are
+        // served back on it.
+        DispatchQueue::global().async([body = r.body, deliver]() mutable {
+            QImage image = QImage::fromData(body);
+            kit::async([image = std::move(image), deliver] { deliver(image); });
+        });
     });
 }
 
