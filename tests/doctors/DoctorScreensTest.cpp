@@ -16,6 +16,7 @@
 #include "ui/MixProgressHUD.h"
 
 #include "kit/foundation/Json.h"
+#include "kit/testing/ControlTesting.h"
 #include "kit/testing/Testing.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
@@ -56,6 +57,13 @@ protected:
     void showRow(int row) {
         scrollTo(0, row);
         kit::test::settle();
+    }
+    // Taps a row as a finger would (rows kept for reuse may still show an
+    // earlier doctor's name, so rows are tapped by place, not by text).
+    void tapRow(int row) {
+        showRow(row);
+        ASSERT_TRUE(kit::test::tapRow(table(), {0, row}));
+        advance(1);   // the page switch
     }
     DoctorInfoCell* cellAt(int row) const {
         return table() ? qobject_cast<DoctorInfoCell*>(table()->cellForRow({0, row})) : nullptr;
@@ -107,10 +115,7 @@ TEST_F(DoctorScreensTest, AppointmentRoadPagesThroughADepartmentAndOpensTheDocto
     screenshot(QStringLiteral("S10011-last-page"));
 
     // The first doctor belongs to an expert team.
-    const auto doctor = doctorList()->docList()->items.toList().value(0);
-    const QString name = kit::stringValue(kit::unwrap<doctors::Doctor>(doctor)->name);
-    showRow(0);
-    ASSERT_TRUE(tap(name));
+    tapRow(0);
     EXPECT_EQ(topPageId(), QStringLiteral("S30030"));
     const QVariantMap handed = topScreen()->parameters();
     EXPECT_EQ(handed.value(QStringLiteral("doctorId")), QVariant(QStringLiteral("3001")));
@@ -128,10 +133,7 @@ TEST_F(DoctorScreensTest, AppointmentRoadPagesThroughADepartmentAndOpensTheDocto
     EXPECT_EQ(rows(), 25);
     EXPECT_EQ(requests(kDoctorList).size(), 3);
     // The fourth doctor's team name has one character: the booking page.
-    const auto fourthDoctor = kit::unwrap<doctors::Doctor>(doctorList()->docList()->items.toList().value(3));
-    ASSERT_TRUE(fourthDoctor);
-    const QString fourthName = kit::stringValue(fourthDoctor->name);
-    ASSERT_TRUE(tap(fourthName));
+    tapRow(3);
     EXPECT_EQ(topPageId(), QStringLiteral("S10016"));
     EXPECT_EQ(topScreen()->parameters().value(QStringLiteral("doctorId")), QVariant(QStringLiteral("3004")));
 }
@@ -163,7 +165,7 @@ TEST_F(DoctorScreensTest, SlotMarksFollowTheDoctorsSlotsOnlyWhenBooking) {
     EXPECT_TRUE(cellAt(0)->overplusMark()->isHidden());
     const auto plain = kit::unwrap<doctors::Doctor>(doctorList()->docList()->items.toList().value(0));
     ASSERT_FALSE(plain->hasExpertTeam());
-    ASSERT_TRUE(tap(kit::stringValue(plain->name)));
+    tapRow(0);
     EXPECT_EQ(topPageId(), QStringLiteral("S10047"));
 }
 
@@ -226,7 +228,7 @@ TEST_F(DoctorScreensTest, FailedPagesLeaveTheListAsItWasWithoutAMessage) {
     const QList<Case> cases = {
         {"server error", QStringLiteral("status"), {{QStringLiteral("status"), 500}}},
         {"not JSON", QStringLiteral("unparsable"), {}},
-        {"dropped", QStringLiteral("drop"), {{QStringLiteral("times"), 2}}},
+        {"dropped", QStringLiteral("drop"), {}},
         {"refused", QStringLiteral("code"), {{QStringLiteral("code"), QStringLiteral("1")}, {QStringLiteral("message"), QStringLiteral("科室不存在")}}},
         {"flagged", QStringLiteral("flag"), {{QStringLiteral("message"), QStringLiteral("暂无号源")}}},
     };
@@ -296,7 +298,7 @@ TEST_F(DoctorScreensTest, SameDayRoadListsTodaysDoctorsAndOpensTheSameDayPage) {
     EXPECT_EQ(rows(), qMin(total, 10) + (total > 10 ? 1 : 0));
     screenshot(QStringLiteral("S10031-doctors"));
     const auto doctor = kit::unwrap<doctors::Doctor>(list->docList()->items.toList().value(0));
-    ASSERT_TRUE(tap(kit::stringValue(doctor->name)));
+    tapRow(0);
     EXPECT_EQ(topPageId(), QStringLiteral("S10047"));
     EXPECT_EQ(topScreen()->parameters().value(QStringLiteral("doctorId")), doctor->ID);
     EXPECT_EQ(topScreen()->parameters().value(QStringLiteral("doctorListType")), QVariant(QStringLiteral("2")));
@@ -307,7 +309,9 @@ TEST_F(DoctorScreensTest, TimetableListsExpertClinicsFirstWhicheverAnswersFirst)
     fault(kClinicGroup, QStringLiteral("delay"), {{QStringLiteral("once"), true}, {QStringLiteral("delayMs"), 700}});
     open(QStringLiteral("S100020000"));
     ASSERT_TRUE(waitForAnswer(kClinicGroup, 2));
-    kit::test::settle();
+    auto* screen = screenAs<SubscribeDeptListViewController>();
+    ASSERT_TRUE(screen);
+    kit::test::waitUntil([&] { return screen->deptAry().size() == 2; }, 5000);
     QList<qint64> types;
     for (const QVariant& r : requests(kClinicGroup)) {
         const QVariantMap body = bodyOf(r);
@@ -316,8 +320,6 @@ TEST_F(DoctorScreensTest, TimetableListsExpertClinicsFirstWhicheverAnswersFirst)
     }
     std::sort(types.begin(), types.end());
     EXPECT_EQ(types, (QList<qint64>{0, 1}));
-    auto* screen = screenAs<SubscribeDeptListViewController>();
-    ASSERT_TRUE(screen);
     ASSERT_EQ(screen->deptAry().size(), 2);
     EXPECT_EQ(kit::stringValue(screen->deptAry().at(0)->deptName), QStringLiteral("专家门诊"));
     EXPECT_EQ(kit::stringValue(screen->deptAry().at(1)->deptName), QStringLiteral("专科门诊"));
@@ -327,18 +329,21 @@ TEST_F(DoctorScreensTest, TimetableListsExpertClinicsFirstWhicheverAnswersFirst)
 TEST_F(DoctorScreensTest, TimetableShowsExpertsOrMarksByGroup) {
     open(QStringLiteral("S100020000"));
     ASSERT_TRUE(waitForAnswer(kClinicGroup, 2));
-    kit::test::settle();
+    auto* groups = screenAs<SubscribeDeptListViewController>();
+    ASSERT_TRUE(groups);
+    kit::test::waitUntil([&] { return groups->deptAry().size() == 2; }, 5000);
     ASSERT_TRUE(tap(QStringLiteral("产科")));
     ASSERT_EQ(topPageId(), QStringLiteral("S30035"));
     ASSERT_TRUE(waitForAnswer(kWeeklyPlan));
-    kit::test::settle();
+    auto* plan = screenAs<MenzhenPaiBanViewControler>();
+    ASSERT_TRUE(plan);
+    kit::test::waitUntil([&] { return plan->menzhen() != nullptr; }, 5000);
     EXPECT_EQ(title(), QStringLiteral("专家门诊"));
     EXPECT_TRUE(seesText(QStringLiteral("产科")));
     EXPECT_TRUE(seesText(QStringLiteral("日期")));
     EXPECT_TRUE(seesText(QStringLiteral("周一")));
     ASSERT_EQ(rows(), 7);
-    auto* plan = screenAs<MenzhenPaiBanViewControler>();
-    ASSERT_TRUE(plan && plan->menzhen());
+    ASSERT_TRUE(plan->menzhen());
     // Some half-day names its experts.
     bool named = false;
     for (int row = 0; row < 7; ++row)
@@ -353,7 +358,7 @@ TEST_F(DoctorScreensTest, TimetableShowsExpertsOrMarksByGroup) {
     ASSERT_TRUE(tap(QStringLiteral("专科门诊")));
     ASSERT_TRUE(tap(QStringLiteral("产科")));
     ASSERT_TRUE(waitForAnswer(kWeeklyPlan, 2));
-    kit::test::settle();
+    kit::test::waitUntil([&] { return plan->menzhen() != nullptr; }, 5000);
     EXPECT_EQ(title(), QStringLiteral("专科门诊"));
     int marks = 0;
     for (int row = 0; row < rows(); ++row)
