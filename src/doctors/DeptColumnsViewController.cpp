@@ -13,7 +13,9 @@ DeptColumnsViewController::~DeptColumnsViewController() {
 void DeptColumnsViewController::viewDidLoad() {
     app::PMViewController::viewDidLoad();
     setTitle(QStringLiteral("选择科室"));
-    m_subtable = new ui::SubtableForRowsView(view()->bounds());
+    const QRectF bounds = view()->bounds();
+    constexpr double top = 64;   // under the navigation bar
+    m_subtable = new ui::SubtableForRowsView(QRectF(0, top, bounds.width(), bounds.height() - top));
     m_subtable->setSelectionColor(Qt::white);
     m_subtable->setDelegate(this);
     view()->addSubview(m_subtable);

@@ -12,6 +12,7 @@
 #include "kit/ui/View.h"
 
 namespace {
+constexpr double kTop = 64;   // under the navigation bar
 constexpr double kTitleHeight = 35;
 }
 
@@ -28,13 +29,13 @@ DoctorListViewControllerBase::~DoctorListViewControllerBase() {
 void DoctorListViewControllerBase::viewDidLoad() {
     app::PMViewController::viewDidLoad();
     const QRectF bounds = view()->bounds();
-    m_lblTitle = new kit::Label(QRectF(0, 0, bounds.width(), kTitleHeight));
+    m_lblTitle = new kit::Label(QRectF(0, kTop, bounds.width(), kTitleHeight));
     m_lblTitle->setFont(kit::systemFont(15));
     m_lblTitle->setTextColor(Qt::gray);
     m_lblTitle->setTextAlignment(Qt::AlignCenter);
     view()->addSubview(m_lblTitle);
 
-    m_tableView = new kit::TableView(QRectF(5, kTitleHeight, bounds.width() - 10, bounds.height() - kTitleHeight),
+    m_tableView = new kit::TableView(QRectF(5, kTop + kTitleHeight, bounds.width() - 10, bounds.height() - kTop - kTitleHeight),
                                      kit::TableView::Style::Plain);
     m_tableView->setSeparatorStyle(kit::TableView::SeparatorStyle::None);
     m_tableView->setBackgroundColor(Qt::transparent);

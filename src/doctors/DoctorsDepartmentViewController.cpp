@@ -18,7 +18,9 @@ DoctorsDepartmentViewController::~DoctorsDepartmentViewController() = default;
 void DoctorsDepartmentViewController::viewDidLoad() {
     app::PMViewController::viewDidLoad();
     setTitle(QStringLiteral("选择科室"));
-    m_table = new kit::TableView(view()->bounds(), kit::TableView::Style::Plain);
+    const QRectF bounds = view()->bounds();
+    constexpr double top = 64;   // under the navigation bar
+    m_table = new kit::TableView(QRectF(0, top, bounds.width(), bounds.height() - top), kit::TableView::Style::Plain);
     m_table->setDataSource(this);
     m_table->setDelegate(this);
     m_table->registerCell(cellIdentifier(), [] {

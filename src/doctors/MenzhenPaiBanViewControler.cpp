@@ -10,6 +10,7 @@
 #include "kit/ui/View.h"
 
 namespace {
+constexpr double kTop = 64;   // under the navigation bar
 constexpr double kStripHeight = 30;
 }
 
@@ -20,12 +21,12 @@ MenzhenPaiBanViewControler::~MenzhenPaiBanViewControler() = default;
 void MenzhenPaiBanViewControler::viewDidLoad() {
     app::PMViewController::viewDidLoad();
     const QRectF bounds = view()->bounds();
-    m_titleLabel = new kit::Label(QRectF(0, 0, bounds.width(), kStripHeight));
+    m_titleLabel = new kit::Label(QRectF(0, kTop, bounds.width(), kStripHeight));
     m_titleLabel->setBackgroundColor(Qt::white);
     m_titleLabel->setFont(kit::systemFont(13));
     m_titleLabel->setTextAlignment(Qt::AlignCenter);
     view()->addSubview(m_titleLabel);
-    m_tableView = new kit::TableView(QRectF(0, kStripHeight, bounds.width(), bounds.height() - kStripHeight),
+    m_tableView = new kit::TableView(QRectF(0, kTop + kStripHeight, bounds.width(), bounds.height() - kTop - kStripHeight),
                                      kit::TableView::Style::Grouped);
     m_tableView->setSeparatorStyle(kit::TableView::SeparatorStyle::None);
     m_tableView->setShowsVerticalScrollIndicator(false);

@@ -16,9 +16,12 @@
 #include "ui/MixProgressHUD.h"
 
 #include "kit/foundation/Json.h"
+#include "kit/net/HttpImageLoader.h"
 #include "kit/testing/ControlTesting.h"
 #include "kit/testing/Testing.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/Image.h"
+#include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/TableView.h"
 
@@ -40,6 +43,12 @@ QVariantMap bodyOf(const QVariant& entry) {
 
 class DoctorScreensTest : public apptest::ScreenTest {
 protected:
+    // The app's remote-picture loader (the process installs it at start).
+    static void SetUpTestSuite() {
+        apptest::ScreenTest::SetUpTestSuite();
+        kit::installRemoteImageLoader();
+    }
+
     SubscribeDoctorListViewController* doctorList() const { return screenAs<SubscribeDoctorListViewController>(); }
     int rows() const { return table() ? table()->numberOfRows(0) : -1; }
     QString countLabel() const {
@@ -98,6 +107,10 @@ TEST_F(DoctorScreensTest, AppointmentRoadPagesThroughADepartmentAndOpensTheDocto
     // 产科 takes on-site booking: every mark reads so.
     ASSERT_TRUE(cellAt(0));
     EXPECT_EQ(cellAt(0)->overplusMark()->currentTitle(), QStringLiteral("现场预约"));
+    // Portraits arrive after the rows, from the back-end.
+    const kit::Image placeholder = kit::Image::named(QStringLiteral("expert_small.png"));
+    EXPECT_TRUE(kit::test::waitUntil([&] { return cellAt(0) && !(cellAt(0)->header()->image() == placeholder); }, 5000));
+    kit::test::settle();
     screenshot(QStringLiteral("S10011-first-page"));
 
     showRow(10);
@@ -144,6 +157,7 @@ TEST_F(DoctorScreensTest, SlotMarksFollowTheDoctorsSlotsOnlyWhenBooking) {
     ASSERT_GE(rows(), 10);
     int left = 0, none = 0;
     for (int row = 0; row < 5; ++row) {
+        showRow(row);
         DoctorInfoCell* cell = cellAt(row);
         ASSERT_TRUE(cell);
         const bool hasSlots = cell->doctor()->hasSlotsLeft();
@@ -153,6 +167,7 @@ TEST_F(DoctorScreensTest, SlotMarksFollowTheDoctorsSlotsOnlyWhenBooking) {
     }
     EXPECT_GT(left, 0);
     EXPECT_GT(none, 0);
+    showRow(0);
     screenshot(QStringLiteral("S10011-slot-marks"));
 
     // Browsing: no slot data asked for, marks hidden, every plain doctor
