@@ -255,18 +255,20 @@ ApiReply clinicGroupDepartments(ApiContext& c) {
     return ApiReply::ok({{QStringLiteral("items"), items}});
 }
 
-// A department's weekly plan, Monday to Sunday, morning and afternoon, with
-// the experts who hold each half-day (from the sessions of the next 14 days).
+// A department's weekly plan, Monday to Sunday, morning and afternoon (from
+// the sessions of the next 14 days): a half-day has a clinic when any session
+// falls on it, and names the experts who hold an expert clinic then.
 ApiReply weeklyPlan(ApiContext& c) {
     const QString dept = c.text(QStringLiteral("deptId"));
     const QString name = c.db.scalar(QStringLiteral("SELECT name FROM departments WHERE dept_id = ?"), {dept}).toString();
     if (name.isEmpty()) return ApiReply::error(QStringLiteral("1"), QStringLiteral("科室不存在"));
-    // week (1-7) × half-day (1-2) → experts in order, without repeats
+    // week (1-7) × 10 + half-day (1-2) → experts in order, without repeats
     QMap<int, QVariantList> experts;
     QMap<int, QSet<QString>> seen;
+    QSet<int> held;
     const QDate start = c.sandbox.clock().now().date();
     for (const QVariant& v : c.db.rows(
-             QStringLiteral("SELECT s.day_offset, s.apm, s.doctor_id, d.name FROM schedules s"
+             QStringLiteral("SELECT s.day_offset, s.apm, s.clinic_type, s.doctor_id, d.name FROM schedules s"
                             " JOIN doctors d ON d.doctor_id = s.doctor_id WHERE s.dept_id = ?"
                             " AND s.day_offset BETWEEN 0 AND 13 ORDER BY s.doctor_id"),
              {dept})) {
@@ -274,8 +276,9 @@ ApiReply weeklyPlan(ApiContext& c) {
         const int week = start.addDays(r.value(QStringLiteral("day_offset")).toInt()).dayOfWeek();
         const int half = r.value(QStringLiteral("apm")).toString() == QStringLiteral("上午") ? 1 : 2;
         const int slot = week * 10 + half;
+        held.insert(slot);
         const QString id = r.value(QStringLiteral("doctor_id")).toString();
-        if (seen[slot].contains(id)) continue;
+        if (r.value(QStringLiteral("clinic_type")).toInt() != 0 || seen[slot].contains(id)) continue;
         seen[slot].insert(id);
         experts[slot].append(QVariantMap{{QStringLiteral("expertId"), id},
                                          {QStringLiteral("expertName"), r.value(QStringLiteral("name"))}});
@@ -284,11 +287,11 @@ ApiReply weeklyPlan(ApiContext& c) {
     for (int week = 1; week <= 7; ++week) {
         QVariantList times;
         for (int half = 1; half <= 2; ++half) {
-            const QVariantList list = experts.value(week * 10 + half);
+            const int slot = week * 10 + half;
             times.append(QVariantMap{{QStringLiteral("timeType"), half},
                                      {QStringLiteral("timeTypeName"), half == 1 ? QStringLiteral("上午") : QStringLiteral("下午")},
-                                     {QStringLiteral("haveShift"), list.isEmpty() ? 0 : 1},
-                                     {QStringLiteral("datas"), list}});
+                                     {QStringLiteral("haveShift"), held.contains(slot) ? 1 : 0},
+                                     {QStringLiteral("datas"), experts.value(slot)}});
         }
         weeks.append(QVariantMap{{QStringLiteral("week"), week}, {QStringLiteral("timeDatas"), times}});
     }

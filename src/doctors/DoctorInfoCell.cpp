@@ -145,6 +145,8 @@ kit::Button* DoctorInfoCell::overplusMark() {
     return m_overplusMark;
 }
 
+kit::Button* DoctorInfoCell::currentOverplusMark() const { return m_overplusMark; }
+
 void DoctorInfoCell::setDoctorInfo(const QVariant& doctor) { setDoctorInfo(kit::unwrap<doctors::Doctor>(doctor)); }
 
 void DoctorInfoCell::setDoctorInfo(const doctors::DoctorPtr& doctor) {

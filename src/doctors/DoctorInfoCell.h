@@ -54,6 +54,8 @@ public:
     kit::Label* lblAdeptContent();
     // Re-applies its frame, titles and pictures from the on-site flag.
     kit::Button* overplusMark();
+    // The mark as it stands, without re-applying (nullptr before first use).
+    kit::Button* currentOverplusMark() const;
     kit::ImageView* teamImageView();
     bool hasTeamBadge() const { return m_teamImageView && !m_teamImageView->isHidden(); }
 

@@ -7,6 +7,9 @@
 #include "ScreenTest.h"
 
 #include "doctors/DenghoDoctorListViewController.h"
+#include "doctors/DoctorsDepartmentViewController.h"
+#include "app/PageManager.h"
+#include "app/PMNavigationController.h"
 #include "doctors/DoctorInfoCell.h"
 #include "doctors/MenzhenCell.h"
 #include "doctors/MenzhenPaiBanViewControler.h"
@@ -402,6 +405,44 @@ TEST_F(DoctorScreensTest, DepartmentListFailuresShowNoMessageAndKeepTheGroups) {
     EXPECT_EQ(int(screen->deptAry().size()), groups);
     EXPECT_EQ(progressText(), QString());
     EXPECT_EQ(session::OrderInfoManager::shareManager()->selectedDeparment, nullptr);
+}
+
+TEST_F(DoctorScreensTest, BrowsingListOpensADepartmentsDoctorsWithoutSlotMarks) {
+    // No page id leads to the browsing list; it is shown on the main stack.
+    auto browse = std::make_shared<DoctorsDepartmentViewController>();
+    app::PageManager::shareInstance()->curStack()->pushViewController(browse, false);
+    advance(1);
+    ASSERT_TRUE(waitForAnswer(kDepartments));
+    EXPECT_TRUE(bodyOf(requests(kDepartments).value(0)).isEmpty());
+    ASSERT_TRUE(browse->doctorDepttable());
+    ASSERT_GT(browse->deptAry().size(), 0);
+    EXPECT_EQ(browse->doctorDepttable()->numberOfSections(), browse->deptAry().size());
+    EXPECT_TRUE(seesText(QStringLiteral("妇产科")));
+    screenshot(QStringLiteral("DoctorsDepartment-browsing"));
+
+    auto* order = session::OrderInfoManager::shareManager();
+    order->orderType = session::OrderTypeRegistration;
+    ASSERT_TRUE(kit::test::tapRow(browse->doctorDepttable(), {0, 0}));
+    advance(1);
+    ASSERT_EQ(topPageId(), QStringLiteral("S10011"));
+    EXPECT_EQ(order->orderType, int(session::OrderTypeAppointment));
+    ASSERT_TRUE(order->selectedDeparment);
+    const QVariantMap handed = topScreen()->parameters();
+    EXPECT_EQ(handed.value(QStringLiteral("deptId")), QVariant(QStringLiteral("2001")));
+    EXPECT_EQ(handed.value(QStringLiteral("doctorListType")), QVariant(QStringLiteral("1")));
+    EXPECT_EQ(handed.value(QStringLiteral("isKSYS")), QVariant(QStringLiteral("1")));
+    EXPECT_EQ(handed.value(QStringLiteral("PAGEINDEX")), QVariant(QStringLiteral("1")));
+    EXPECT_EQ(handed.value(QStringLiteral("curOrderType")), QVariant(1));
+    ASSERT_TRUE(waitForAnswer(kDoctorList));
+    EXPECT_FALSE(bodyOf(requests(kDoctorList).value(0)).contains(QStringLiteral("haoyuan")));
+
+    // Shown again: the groups are asked for again; a failure says so.
+    fault(kDepartments, QStringLiteral("code"), {{QStringLiteral("code"), QStringLiteral("1")}, {QStringLiteral("message"), QStringLiteral("医院维护中")}});
+    goBack();
+    ASSERT_TRUE(waitForAnswer(kDepartments, 2));
+    advance(0.5);
+    EXPECT_TRUE(progressHistory().contains(QStringLiteral("医院维护中")));
+    EXPECT_GT(browse->deptAry().size(), 0);   // the groups shown stay
 }
 
 } // namespace
