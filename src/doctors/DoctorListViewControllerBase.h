@@ -38,6 +38,7 @@ public:
     std::shared_ptr<net::List> docList() const { return m_pager.docList(); }
     bool ShouldLoadNextPage() const { return m_pager.shouldLoadNextPage(); }
     bool isLoadingPage() const { return m_pager.isLoading(); }
+    DoctorPager& pager() { return m_pager; }
 
     int numberOfRows(kit::TableView*, int section) override;
     kit::TableViewCell* cellForRow(kit::TableView*, const kit::IndexPath& ip) override;

@@ -43,6 +43,10 @@ public:
     // exists or a page request is under way.
     void requestNextPage();
 
+    // Takes a page in as if it had just arrived (a first page replaces the
+    // list; a later one is appended when it is the next).
+    void takePage(const std::shared_ptr<net::List>& page, bool firstPage) { take(page, firstPage); }
+
     std::shared_ptr<net::List> docList() const { return m_list; }
     int doctorCount() const;
     doctors::DoctorPtr doctorAt(int index) const;
