@@ -222,6 +222,34 @@ TEST_F(DoctorScreensTest, PagingStopsAfterAPageWithoutDoctors) {
     EXPECT_EQ(requests(kDoctorList).size(), 2);
 }
 
+TEST_F(DoctorScreensTest, APageThatIsNotTheNextOneIsNotAppended) {
+    openDoctorList(QStringLiteral("2001"), QStringLiteral("产科"));
+    ASSERT_TRUE(waitForAnswer(kDoctorList));
+    // Asked for page 2, the answer says page 3.
+    QVariantList stray;
+    for (int i = 0; i < 10; ++i)
+        stray.append(QVariantMap{{QStringLiteral("doctorId"), QStringLiteral("9%1").arg(i)},
+                                 {QStringLiteral("doctorName"), QStringLiteral("错页%1").arg(i)}});
+    fault(kDoctorList, QStringLiteral("reply"),
+          {{QStringLiteral("once"), true},
+           {QStringLiteral("reply"), QVariantMap{{QStringLiteral("code"), QStringLiteral("0")},
+                                                 {QStringLiteral("flag"), QStringLiteral("0")},
+                                                 {QStringLiteral("pageNo"), 3}, {QStringLiteral("pageSize"), 10},
+                                                 {QStringLiteral("pageCount"), 3}, {QStringLiteral("recordCount"), 25},
+                                                 {QStringLiteral("items"), stray}}}});
+    showRow(10);
+    ASSERT_TRUE(waitForAnswer(kDoctorList, 2));
+    EXPECT_EQ(doctorList()->docList()->items.toList().size(), 10);
+    EXPECT_EQ(doctorList()->docList()->pageNo, 1);
+    EXPECT_EQ(rows(), 11);
+    // The spinner's next showing asks for page 2 again, and that one is taken.
+    showRow(0);
+    showRow(10);
+    ASSERT_TRUE(waitForAnswer(kDoctorList, 3));
+    EXPECT_EQ(bodyOf(requests(kDoctorList).value(2)).value(QStringLiteral("pageNo")), QVariant(qint64(2)));
+    EXPECT_EQ(rows(), 21);
+}
+
 TEST_F(DoctorScreensTest, OnlyOneFurtherPageIsAskedForAtATime) {
     openDoctorList(QStringLiteral("2001"), QStringLiteral("产科"));
     ASSERT_TRUE(waitForAnswer(kDoctorList));
