@@ -1,6 +1,6 @@
 #include "Doctor.h"
 
-#include "RecordFields.h"
+#include "net/ReplyFields.h"
 
 namespace doctors {
 
@@ -12,7 +12,7 @@ std::shared_ptr<Doctor> Doctor::fromDict(const QVariantMap& dict) {
 
 void Doctor::initWithDict(const QVariantMap& dict) {
     net::ModelBase::initWithDict(dict);
-    using fields::take;
+    using net::fields::take;
     take(dict, "doctorId", ID);
     take(dict, "doctorName", name);
     take(dict, "doctorTechnicalTitle", techicalTitle);

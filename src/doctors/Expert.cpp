@@ -1,12 +1,12 @@
 #include "Expert.h"
 
-#include "RecordFields.h"
+#include "net/ReplyFields.h"
 
 namespace doctors {
 
 void Expert::initWithDict(const QVariantMap& dict) {
     net::ModelBase::initWithDict(dict);
-    using fields::take;
+    using net::fields::take;
     take(dict, "doctorId", doctorId);
     take(dict, "doctorName", doctorName);
     take(dict, "doctorTechnicalTitle", doctorTechnicalTitle);

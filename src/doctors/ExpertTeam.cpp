@@ -1,16 +1,16 @@
 #include "ExpertTeam.h"
 
-#include "RecordFields.h"
+#include "net/ReplyFields.h"
 
 namespace doctors {
 
 void ExpertTeam::initWithDict(const QVariantMap& dict) {
     net::ModelBase::initWithDict(dict);
-    fields::takeLongLong(dict, "teamId", teamId);
-    fields::takeLongLong(dict, "chatId", chatId);
-    fields::take(dict, "teamName", teamName);
-    fields::take(dict, "plusDemand", plusDemand);
-    fields::take(dict, "url", url);
+    net::fields::takeLongLong(dict, "teamId", teamId);
+    net::fields::takeLongLong(dict, "chatId", chatId);
+    net::fields::take(dict, "teamName", teamName);
+    net::fields::take(dict, "plusDemand", plusDemand);
+    net::fields::take(dict, "url", url);
 }
 
 } // namespace doctors

@@ -1,15 +1,15 @@
 #include "HospDept.h"
 
-#include "RecordFields.h"
+#include "net/ReplyFields.h"
 
 namespace doctors {
 
 void HospDept::initWithDict(const QVariantMap& dict) {
     net::ModelBase::initWithDict(dict);
-    fields::take(dict, "hospitalId", hospitalId);
-    fields::take(dict, "hospitalName", hospitalName);
-    fields::take(dict, "departmentId", departmentId);
-    fields::take(dict, "departmentName", departmentName);
+    net::fields::take(dict, "hospitalId", hospitalId);
+    net::fields::take(dict, "hospitalName", hospitalName);
+    net::fields::take(dict, "departmentId", departmentId);
+    net::fields::take(dict, "departmentName", departmentName);
 }
 
 } // namespace doctors

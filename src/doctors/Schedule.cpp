@@ -1,6 +1,6 @@
 #include "Schedule.h"
 
-#include "RecordFields.h"
+#include "net/ReplyFields.h"
 
 namespace doctors {
 
@@ -12,7 +12,7 @@ std::shared_ptr<Schedule> Schedule::fromDict(const QVariantMap& dict) {
 
 void Schedule::initWithDict(const QVariantMap& dict) {
     net::ModelBase::initWithDict(dict);
-    using fields::take;
+    using net::fields::take;
     take(dict, "shiftCaseId", ID);
     take(dict, "price", price);
     take(dict, "date", date);
@@ -21,7 +21,7 @@ void Schedule::initWithDict(const QVariantMap& dict) {
     take(dict, "hospDeptName", hosDeptName);
     take(dict, "clinicType", clinicType);
     take(dict, "orderNum", orderNum);
-    fields::takeInt(dict, "status", status);
+    net::fields::takeInt(dict, "status", status);
 }
 
 } // namespace doctors

@@ -83,6 +83,7 @@ void SubscribeDoctorListViewController::reloadDataFeature(const std::shared_ptr<
         m_isFeature = false;
     }
     if (tableView()) tableView()->reloadData();
+    pager().requestFirstPage(firstPageQuery());
 }
 
 void SubscribeDoctorListViewController::createDeptPic() {

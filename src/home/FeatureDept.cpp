@@ -1,30 +1,12 @@
 #include "FeatureDept.h"
 
-#include "net/DataTools.h"
-
-namespace {
-void take(const QVariantMap& dict, const char* key, QVariant& field) {
-    const QVariant value = dict.value(QLatin1String(key));
-    if (!net::DataTools::isEmpty(value)) field = value;
-}
-void takeInt(const QVariantMap& dict, const char* key, int& field) {
-    const QVariant value = dict.value(QLatin1String(key));
-    if (!net::DataTools::isEmpty(value)) field = kit::intValue(value);
-}
-} // namespace
+#include "DeptDetailFields.h"
 
 void FeatureDept::initWithDict(const QVariantMap& dict) {
     net::ModelBase::initWithDict(dict);
-    take(dict, "hospDeptId", hospDeptId);
-    take(dict, "hospDeptName", hospDeptName);
-    take(dict, "hospitalId", hospitalId);
-    take(dict, "hospDeptRule", hospDeptRule);
-    take(dict, "stdDeptId", stdDeptId);
-    take(dict, "stdDeptName", stdDeptName);
-    take(dict, "category", category);
-    take(dict, "subCategory", subCategory);
-    takeInt(dict, "featureFlag", featureFlag);
-    takeInt(dict, "recommType", recommType);
-    takeInt(dict, "expetrtCount", expetrtCount);
-    take(dict, "hospDeptIntroduction", hospDeptIntroduction);
+    takeDeptDetailTexts(dict, *this);
+    net::fields::takeInt(dict, "featureFlag", featureFlag);
+    net::fields::takeInt(dict, "recommType", recommType);
+    net::fields::takeInt(dict, "expetrtCount", expetrtCount);
+    net::fields::take(dict, "hospDeptIntroduction", hospDeptIntroduction);
 }

@@ -1,11 +1,10 @@
 #include "StandardDept.h"
 
-#include "net/DataTools.h"
+#include "net/ReplyFields.h"
 
 void StandardDept::initWithDict(const QVariantMap& dict) {
     net::ModelBase::initWithDict(dict);
-    const QVariant name = dict.value(QStringLiteral("name"));
-    if (!net::DataTools::isEmpty(name)) deptName = name;
+    net::fields::take(dict, "name", deptName);
     childs = net::DataTools::extractList<session::Department>(dict, QStringLiteral("childs"));
 }
 

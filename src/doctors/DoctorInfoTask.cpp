@@ -1,0 +1,12 @@
+#include "DoctorInfoTask.h"
+
+#include "Doctor.h"
+
+#include "net/ReplyDecoding.h"
+#include "net/VantoroHttpClient.h"
+
+void DoctorInfoTask::startTaskWithParams(const QVariantMap& params, Completion completion) {
+    TaskBase::startTaskWithParams(params, completion);
+    run([&](Reply reply) { return net::VantoroHttpClient::shareClient().POST(path(), params, std::move(reply)); },
+        true, net::decoding(completion, net::one<doctors::Doctor>()));
+}
