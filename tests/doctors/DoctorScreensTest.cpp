@@ -83,6 +83,8 @@ protected:
 };
 
 TEST_F(DoctorScreensTest, AppointmentRoadPagesThroughADepartmentAndOpensTheDoctorsPage) {
+    open(QStringLiteral("S10000"));
+    // The home tile "预约挂号".
     open(QStringLiteral("S10002"), {{QStringLiteral("curOrderType"), 1}});
     ASSERT_TRUE(waitForAnswer(kDepartments));
     const QVariantList asked = requests(kDepartments);
@@ -373,6 +375,8 @@ TEST_F(DoctorScreensTest, TimetableListsExpertClinicsFirstWhicheverAnswersFirst)
 }
 
 TEST_F(DoctorScreensTest, TimetableShowsExpertsOrMarksByGroup) {
+    open(QStringLiteral("S10000"));
+    // The home tile "门诊排班".
     open(QStringLiteral("S100020000"));
     ASSERT_TRUE(waitForAnswer(kClinicGroup, 2));
     auto* groups = screenAs<SubscribeDeptListViewController>();
@@ -414,6 +418,15 @@ TEST_F(DoctorScreensTest, TimetableShowsExpertsOrMarksByGroup) {
         }
     EXPECT_GT(marks, 0);
     screenshot(QStringLiteral("S30035-marks"));
+
+    // Opened without a group name, the page keeps its last title and mode.
+    goBack();
+    open(QStringLiteral("S30035"), {{QStringLiteral("dept"), plan->parameters().value(QStringLiteral("dept"))}});
+    ASSERT_TRUE(waitForAnswer(kWeeklyPlan, 3));
+    kit::test::waitUntil([&] { return plan->menzhen() != nullptr; }, 5000);
+    EXPECT_EQ(title(), QStringLiteral("专科门诊"));
+    ASSERT_TRUE(table()->cellForRow({0, 0}));
+    EXPECT_TRUE(qobject_cast<MenzhenCell*>(table()->cellForRow({0, 0}))->label2()->isHidden());
 }
 
 TEST_F(DoctorScreensTest, DepartmentListFailuresShowNoMessageAndKeepTheGroups) {
