@@ -8,6 +8,7 @@
 #include "app/VTAppDelegate.h"
 
 #include "kit/foundation/Clock.h"
+#include "kit/net/HttpImageLoader.h"
 #include "kit/services/ConfigurableTokenSource.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/ViewControllerRegistry.h"
@@ -28,6 +29,8 @@ int main(int argc, char** argv) {
     if (!first && !openedURL.isEmpty() && channel.send(openedURL)) return 0;
 
     registerAppScreens(kit::ViewControllerRegistry::shared());
+    // Pictures from the network (doctors' portraits and the like).
+    kit::installRemoteImageLoader();
     app::VTAppDelegate delegate;
     kit::Application& application = kit::Application::shared();
     application.setDelegate(&delegate);
