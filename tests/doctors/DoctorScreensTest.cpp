@@ -7,6 +7,8 @@
 #include "ScreenTest.h"
 
 #include "doctors/DenghoDoctorListViewController.h"
+#include "doctors/DeptColumnsViewController.h"
+#include "net/VantoroHttpClientNew.h"
 #include "doctors/DoctorsDepartmentViewController.h"
 #include "app/PageManager.h"
 #include "app/PMNavigationController.h"
@@ -430,22 +432,88 @@ TEST_F(DoctorScreensTest, TimetableShowsExpertsOrMarksByGroup) {
 }
 
 TEST_F(DoctorScreensTest, DepartmentListFailuresShowNoMessageAndKeepTheGroups) {
-    open(QStringLiteral("S10002"), {{QStringLiteral("curOrderType"), 1}});
-    ASSERT_TRUE(waitForAnswer(kDepartments));
-    auto* screen = screenAs<SubscribeDeptListViewController>();
-    ASSERT_TRUE(screen);
-    const int groups = int(screen->deptAry().size());
-    ASSERT_GT(groups, 0);
-    // Open it anew (a push) with the back-end failing.
-    fault(kDepartments, QStringLiteral("status"), {{QStringLiteral("status"), 500}});
-    goBack();
-    open(QStringLiteral("S10002"), {{QStringLiteral("curOrderType"), 1}});
-    ASSERT_TRUE(waitForAnswer(kDepartments, 2));
-    kit::test::settle();
-    advance(1);
-    EXPECT_EQ(int(screen->deptAry().size()), groups);
-    EXPECT_EQ(progressText(), QString());
-    EXPECT_EQ(session::OrderInfoManager::shareManager()->selectedDeparment, nullptr);
+    struct Failure {
+        const char* name;
+        QString kind;
+        QVariantMap more;
+    };
+    const QList<Failure> failures = {
+        {"server error", QStringLiteral("status"), {{QStringLiteral("status"), 500}}},
+        {"not JSON", QStringLiteral("unparsable"), {}},
+        {"dropped", QStringLiteral("drop"), {}},
+        {"refused", QStringLiteral("code"), {{QStringLiteral("code"), QStringLiteral("1")}, {QStringLiteral("message"), QStringLiteral("暂停服务")}}},
+        // Last: the client answers it by opening the sign-in page.
+        {"not signed in", QStringLiteral("code"), {{QStringLiteral("code"), QStringLiteral("-2")}}},
+    };
+    const QList<std::pair<QString, QString>> lists = {{QStringLiteral("S10002"), kDepartments},
+                                                      {QStringLiteral("S10030"), kSameDayDepartments}};
+    for (const auto& [page, path] : lists) {
+        open(page, {{QStringLiteral("curOrderType"), 1}});
+        ASSERT_TRUE(waitForAnswer(path));
+        auto* screen = qobject_cast<DeptColumnsViewController*>(topScreen());
+        ASSERT_TRUE(screen);
+        const int groups = int(screen->deptAry().size());
+        ASSERT_GT(groups, 0);
+        for (const Failure& f : failures) {
+            SCOPED_TRACE((page + QLatin1Char(' ') + QLatin1String(f.name)).toStdString());
+            // Opened anew (a push) with the back-end failing.
+            goBack();
+            clearFaults();
+            fault(path, f.kind, f.more);
+            ui::MixProgressHUD::clearRecords();
+            const int asked = int(requests(path).size());
+            session::OrderInfoManager::shareManager()->selectedDeparment = std::make_shared<session::Department>();
+            open(page, {{QStringLiteral("curOrderType"), 1}});
+            ASSERT_TRUE(waitForAnswer(path, asked + 1));
+            kit::test::settle();
+            advance(1);
+            EXPECT_EQ(int(screen->deptAry().size()), groups);
+            EXPECT_EQ(progressText(), QString());
+            EXPECT_FALSE(progressHistory().contains(QStringLiteral("暂停服务")));
+            EXPECT_EQ(session::OrderInfoManager::shareManager()->selectedDeparment, nullptr);
+        }
+        clearFaults();
+        open(QStringLiteral("S10000"));
+    }
+}
+
+TEST_F(DoctorScreensTest, TimetableShowsOnlyTheGroupsThatArrived) {
+    SubscribeDeptListViewController* screen = nullptr;
+    // A reply that is no JSON object carries no envelope: it is no success.
+    const QList<std::pair<QString, QVariantMap>> failures = {
+        {QStringLiteral("status"), {{QStringLiteral("status"), 500}}},
+        {QStringLiteral("unparsable"), {}},
+        {QStringLiteral("reply"), {{QStringLiteral("reply"), QVariantList{1, 2}}}},
+    };
+    for (auto [kind, more] : failures) {
+        SCOPED_TRACE(kind.toStdString());
+        clearFaults();
+        more.insert(QStringLiteral("once"), true);
+        fault(kClinicGroup, kind, more);
+        const int asked = int(requests(kClinicGroup).size());
+        open(QStringLiteral("S100020000"));
+        ASSERT_TRUE(waitForAnswer(kClinicGroup, asked + 2));
+        screen = screenAs<SubscribeDeptListViewController>();
+        ASSERT_TRUE(screen);
+        kit::test::waitUntil([&] { return net::VantoroHttpClientNew::shareClient().operationCount() == 0; }, 5000);
+        kit::test::settle();
+        advance(1);
+        ASSERT_EQ(screen->deptAry().size(), 1);
+        EXPECT_FALSE(screen->deptAry().at(0)->departments().isEmpty());
+        EXPECT_EQ(progressText(), QString());
+        goBack();
+    }
+    // A success without "items" still shows its group, empty.
+    clearFaults();
+    fault(kClinicGroup, QStringLiteral("reply"),
+          {{QStringLiteral("reply"), QVariantMap{{QStringLiteral("code"), QStringLiteral("0")}, {QStringLiteral("flag"), QStringLiteral("0")}}}});
+    const int asked = int(requests(kClinicGroup).size());
+    open(QStringLiteral("S100020000"));
+    ASSERT_TRUE(waitForAnswer(kClinicGroup, asked + 2));
+    kit::test::waitUntil([&] { return screen->deptAry().size() == 2; }, 5000);
+    ASSERT_EQ(screen->deptAry().size(), 2);
+    EXPECT_EQ(kit::stringValue(screen->deptAry().at(0)->deptName), QStringLiteral("专家门诊"));
+    EXPECT_TRUE(screen->deptAry().at(0)->departments().isEmpty());
 }
 
 TEST_F(DoctorScreensTest, BrowsingListOpensADepartmentsDoctorsWithoutSlotMarks) {
