@@ -9,7 +9,10 @@ QVariantMap DenghoDoctorListViewController::firstPageQuery() {
     return {{QStringLiteral("departmentId"), parameters().value(QStringLiteral("deptId"))}};
 }
 
-void DenghoDoctorListViewController::setMark(DoctorInfoCell* cell, const doctors::DoctorPtr&) {
+// The mark follows the doctor's slot state for the day (4: slots left
+// today), so a reused row never shows another doctor's state.
+void DenghoDoctorListViewController::setMark(DoctorInfoCell* cell, const doctors::DoctorPtr& doctor) {
+    cell->setOverplus(doctor && kit::intValue(doctor->doctorHaoyuanStatusForDay) == 4);
     cell->setOverplusHidden(false);
 }
 

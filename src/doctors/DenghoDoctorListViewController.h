@@ -1,7 +1,8 @@
 #pragma once
 // The doctor list of the same-day registration flow (S10031): the doctors
 // of the chosen department, ten a page; a tap opens the same-day doctor page
-// S10047. Every row shows its slot mark in the state the row starts with.
+// S10047. Every row shows its slot mark, following the doctor's slot state for
+// the day.
 
 #include "DoctorListViewControllerBase.h"
 

@@ -354,6 +354,25 @@ TEST_F(DoctorScreensTest, SameDayRoadListsTodaysDoctorsAndOpensTheSameDayPage) {
     EXPECT_EQ(topScreen()->parameters().value(QStringLiteral("doctorListType")), QVariant(QStringLiteral("2")));
 }
 
+TEST_F(DoctorScreensTest, SameDayMarksFollowTodaysSlots) {
+    open(QStringLiteral("S10031"), {{QStringLiteral("deptId"), QStringLiteral("2003")},
+                                    {QStringLiteral("deptName"), QStringLiteral("妇科")},
+                                    {QStringLiteral("doctorListType"), QStringLiteral("2")}});
+    ASSERT_TRUE(waitForAnswer(kSameDayDoctors));
+    auto* list = screenAs<DenghoDoctorListViewController>();
+    ASSERT_TRUE(list && list->docList());
+    const int shown = int(list->docList()->items.toList().size());
+    ASSERT_GT(shown, 0);
+    for (int row = 0; row < shown; ++row) {
+        showRow(row);
+        DoctorInfoCell* cell = cellAt(row);
+        ASSERT_TRUE(cell);
+        const bool today = kit::intValue(cell->doctor()->doctorHaoyuanStatusForDay) == 4;
+        EXPECT_FALSE(cell->overplusMark()->isHidden());
+        EXPECT_EQ(cell->overplusMark()->currentTitle(), today ? QStringLiteral("有号源") : QStringLiteral("无号源"));
+    }
+}
+
 TEST_F(DoctorScreensTest, TimetableListsExpertClinicsFirstWhicheverAnswersFirst) {
     // The expert group's answer comes late.
     fault(kClinicGroup, QStringLiteral("delay"), {{QStringLiteral("once"), true}, {QStringLiteral("delayMs"), 700}});
