@@ -88,6 +88,12 @@ TEST(Base64, ThreeDecodersAgreeOnCleanTextAndDifferOnDirt) {
         {"QUJD\rRA==", invalid, "", "ABCD"},  // a lone carriage return
         {"Q===", invalid, "", "@"},           // three "="
         {"QQ=A", invalid, "", "A"},           // data after "="
+        {"QUI", invalid, "", ""},             // padding left out
+        {"QQ", invalid, "", ""},
+        {"QQ=", invalid, "", "A"},            // half the padding
+        {"QUJDRA", invalid, "", "ABC"},
+        {"QUJD\nRA", invalid, "", "ABC"},     // padding left out after a line feed
+        {"QUJDR", invalid, "", "ABC"},        // one character over a group
     };
     for (const Case& c : cases) {
         const QByteArray block = base64_text_to_data(c.text);
@@ -103,6 +109,19 @@ TEST(Base64, ThreeDecodersAgreeOnCleanTextAndDifferOnDirt) {
     EXPECT_EQ(DataBase64Additions::base64Encoding("ABCDEFGHI"), QString("QUJDREVGR0hJ"));
     EXPECT_EQ(DataBase64Additions::base64EncodingWithLineLength("ABCDEFGHIJ", 8), QString("QUJDREVG\nR0hJSg==\n"));
 }
+
+TEST(Base64, EncodersGiveTheSameEmptyTextForNoData) {
+    for (const QByteArray& none : {QByteArray(), QByteArray("")}) {
+        const QString viaBlock = data_to_base64_text(none);
+        const QString viaAdditions = DataBase64Additions::base64Encoding(none);
+        const QString viaLines = DataBase64Additions::base64EncodingWithLineLength(none, 8);
+        for (const QString& text : {viaBlock, viaAdditions, viaLines}) {
+            EXPECT_FALSE(text.isNull());
+            EXPECT_TRUE(text.isEmpty());
+        }
+    }
+}
+
 
 TEST(CryptoFunctions, Sha1SignaturesWithKeyFiles) {
     const QByteArray message = "resultStatus=9000";
