@@ -396,3 +396,45 @@ TEST_F(SandboxApi, FaultsCountTheirUsesAndClear) {
     }
     EXPECT_TRUE(box->faults().list().isEmpty());
 }
+
+TEST_F(SandboxApi, TheRequestLogHidesTokensPasswordsDigestsAndCodes) {
+    const QByteArray token = box->sessions().issueToken(1).toUtf8();
+    const struct {
+        const char* name;
+        HttpRequest request;
+        QList<QByteArray> secrets;   // must not appear anywhere in the entry
+        QList<QByteArray> kept;      // must still be there
+    } cases[] = {
+        {"login: the password digest and the token in the answer",
+         post(QStringLiteral("/user/account/login.json"),
+              R"({"loginId":"13800000001","password":"E10ADC3949BA59ABBE56E057F20F883E"})"),
+         {"E10ADC3949BA59ABBE56E057F20F883E"}, {"13800000001"}},
+        {"token header, codes and passwords at any depth, echoed back",
+         post(QStringLiteral("/open/echo.json"),
+              R"({"mobile":"13912345678","checkCode":"482913","pwd":{"oldPwd":"b2xkLXJzYQ==","newPwd":"bmV3LXJzYQ=="},)"
+              R"("list":[{"deviceToken":"dev-tok-1"}],"pageNo":"7"})",
+              token),
+         {token, "482913", "b2xkLXJzYQ==", "bmV3LXJzYQ==", "dev-tok-1"}, {"13912345678", "pageNo"}},
+    };
+    for (const auto& c : cases) {
+        HttpRequest request = c.request;
+        request.query.setQuery(QStringLiteral("token=q-tok-9&page=2"));
+        const HttpResponse response = send(request);
+        EXPECT_EQ(json(response).value(QStringLiteral("code")), QVariant(QStringLiteral("0"))) << c.name;
+        const QVariantMap entry = lastLog();
+        const QByteArray text = kit::json::serialize(entry);
+        const QByteArray sign = request.header("sign");
+        ASSERT_FALSE(sign.isEmpty());
+        QList<QByteArray> secrets = c.secrets + QList<QByteArray>{sign, "q-tok-9"};
+        const QByteArray issued = json(response).value(QStringLiteral("authentication")).toString().toUtf8();
+        if (!issued.isEmpty()) secrets << issued;   // the token a login answers with
+        for (const QByteArray& secret : secrets)
+            EXPECT_FALSE(text.contains(secret)) << c.name << ": " << secret.constData() << " in " << text.constData();
+        for (const QByteArray& kept : c.kept) EXPECT_TRUE(text.contains(kept)) << c.name << ": " << kept.constData();
+        EXPECT_EQ(entry.value(QStringLiteral("query")).toString(), QStringLiteral("token=***&page=2")) << c.name;
+        EXPECT_EQ(entry.value(QStringLiteral("headers")).toMap().value(QStringLiteral("sign")), QVariant(QStringLiteral("***")));
+        EXPECT_EQ(entry.value(QStringLiteral("sign")).toString(), QStringLiteral("ok")) << c.name;   // the verdict stays
+        EXPECT_TRUE(entry.value(QStringLiteral("bodyRedacted")).toBool()) << c.name;
+        EXPECT_TRUE(entry.value(QStringLiteral("answerRedacted")).toBool()) << c.name;
+    }
+}
