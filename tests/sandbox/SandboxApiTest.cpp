@@ -438,3 +438,41 @@ TEST_F(SandboxApi, TheRequestLogHidesTokensPasswordsDigestsAndCodes) {
         EXPECT_TRUE(entry.value(QStringLiteral("answerRedacted")).toBool()) << c.name;
     }
 }
+
+TEST_F(SandboxApi, UploadsNeedASessionAndTheOldestGoFirstWhenTheStoreIsFull) {
+    auto upload = [&](const QByteArray& token, const QByteArray& data) {
+        const QByteArray body = "--B0uNd\r\nContent-Disposition: form-data; name=\"upload\"; filename=\"20260302090000.png\"\r\n"
+                                "Content-Type: image/png\r\n\r\n" + data + "\r\n--B0uNd--\r\n";
+        HttpRequest r = post(QStringLiteral("/upload/commonupload"), body, token);
+        r.query.setQuery(QStringLiteral("type=8"));
+        setHeader(r, "Content-Type", "multipart/form-data; boundary=B0uNd");
+        setHeader(r, "sign", testsupport::clientSign("_" + (token.isEmpty() ? QByteArray("(null)") : token)));
+        return call(r);
+    };
+    auto fetch = [&](const QVariantMap& reply) {
+        HttpRequest r;
+        r.method = "GET";
+        r.path = reply.value(QStringLiteral("data")).toList().value(0).toMap().value(QStringLiteral("filePath")).toString();
+        return send(r);
+    };
+
+    // Signed out, or signed in elsewhere: the session codes the upload client handles.
+    EXPECT_EQ(upload({}, "PNG").value(QStringLiteral("code")), QVariant(QStringLiteral("-2")));
+    const QByteArray old = box->sessions().issueToken(1).toUtf8();
+    const QByteArray token = box->sessions().issueToken(1).toUtf8();
+    EXPECT_EQ(upload(old, "PNG").value(QStringLiteral("code")), QVariant(QStringLiteral("-6")));
+    EXPECT_EQ(box->uploads().count(), 0);
+
+    QList<QVariantMap> replies;
+    for (int i = 0; i <= UploadStore::kMaxFiles; ++i) {
+        replies << upload(token, "PNG#" + QByteArray::number(i));
+        ASSERT_EQ(replies.last().value(QStringLiteral("code")), QVariant(QStringLiteral("0"))) << i;
+    }
+    EXPECT_EQ(fetch(replies.first()).status, 404);   // the oldest made room
+    for (int i : {1, 2, UploadStore::kMaxFiles}) {
+        const HttpResponse file = fetch(replies[i]);
+        EXPECT_EQ(file.status, 200) << i;
+        EXPECT_EQ(file.body, "PNG#" + QByteArray::number(i));
+        EXPECT_EQ(file.contentType, "image/png");
+    }
+}
