@@ -103,12 +103,10 @@ ApiReply upload(ApiContext& c) {
         ext = QStringLiteral("png");
     const QString stored = uuid + u'.' + ext;
     // Kept in memory and served back; the oldest go first past a bound.
-    auto& uploads = c.sandbox.uploads();
-    if (uploads.size() >= 64) uploads.clear();
     const QByteArray type = ext == QLatin1String("png")                           ? QByteArrayLiteral("image/png")
                             : (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg")) ? QByteArrayLiteral("image/jpeg")
                                                                                    : QByteArrayLiteral("application/octet-stream");
-    uploads.insert(stored, {part->data, type});
+    c.sandbox.uploads().add(stored, {part->data, type});
     return ApiReply::ok({{QStringLiteral("data"),
                           QVariantList{QVariantMap{
                               {QStringLiteral("uuid"), uuid},
@@ -130,7 +128,9 @@ void registerCoreApi(ApiRoutes& routes) {
     routes.add(QStringLiteral("/common/checkcode/verify.json"), verifyCode, ApiRoute::Login::Optional);
     routes.add(QStringLiteral("/order/ordermsg/getcheckcode.json"), orderCheckCode, ApiRoute::Login::Required);
     routes.add(QStringLiteral("/common/version/getinfo.json"), versionInfo, ApiRoute::Login::Optional);
-    routes.add(QStringLiteral("/upload/commonupload"), upload, ApiRoute::Login::Optional);
+    // The upload client answers -2 and -6 as the main clients do: uploads
+    // need a signed-in session.
+    routes.add(QStringLiteral("/upload/commonupload"), upload, ApiRoute::Login::Required);
 }
 
 } // namespace sandbox
