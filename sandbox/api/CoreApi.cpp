@@ -130,7 +130,8 @@ void registerCoreApi(ApiRoutes& routes) {
     routes.add(QStringLiteral("/common/version/getinfo.json"), versionInfo, ApiRoute::Login::Optional);
     // The upload client answers -2 and -6 as the main clients do: uploads
     // need a signed-in session.
-    routes.add(QStringLiteral("/upload/commonupload"), upload, ApiRoute::Login::Required);
+    // Feedback pictures may be sent signed out; a token that is sent must be live.
+    routes.add(QStringLiteral("/upload/commonupload"), upload, ApiRoute::Login::WhenPresented);
 }
 
 } // namespace sandbox

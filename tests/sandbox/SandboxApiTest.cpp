@@ -439,7 +439,7 @@ TEST_F(SandboxApi, TheRequestLogHidesTokensPasswordsDigestsAndCodes) {
     }
 }
 
-TEST_F(SandboxApi, UploadsNeedASessionAndTheOldestGoFirstWhenTheStoreIsFull) {
+TEST_F(SandboxApi, UploadsCheckASentTokenAndTheOldestGoFirstWhenTheStoreIsFull) {
     auto upload = [&](const QByteArray& token, const QByteArray& data) {
         const QByteArray body = "--B0uNd\r\nContent-Disposition: form-data; name=\"upload\"; filename=\"20260302090000.png\"\r\n"
                                 "Content-Type: image/png\r\n\r\n" + data + "\r\n--B0uNd--\r\n";
@@ -456,12 +456,18 @@ TEST_F(SandboxApi, UploadsNeedASessionAndTheOldestGoFirstWhenTheStoreIsFull) {
         return send(r);
     };
 
-    // Signed out, or signed in elsewhere: the session codes the upload client handles.
-    EXPECT_EQ(upload({}, "PNG").value(QStringLiteral("code")), QVariant(QStringLiteral("-2")));
+    // A token that is not a live session gets the session codes the upload
+    // client handles: unknown -2, signed in elsewhere -6.
+    EXPECT_EQ(upload("no-such-token", "PNG").value(QStringLiteral("code")), QVariant(QStringLiteral("-2")));
     const QByteArray old = box->sessions().issueToken(1).toUtf8();
     const QByteArray token = box->sessions().issueToken(1).toUtf8();
     EXPECT_EQ(upload(old, "PNG").value(QStringLiteral("code")), QVariant(QStringLiteral("-6")));
     EXPECT_EQ(box->uploads().count(), 0);
+    // Feedback pictures are sent signed out too (no token at all).
+    const QVariantMap anonymous = upload({}, "PNG-anon");
+    ASSERT_EQ(anonymous.value(QStringLiteral("code")), QVariant(QStringLiteral("0")));
+    EXPECT_EQ(fetch(anonymous).body, "PNG-anon");
+    box->uploads().clear();
 
     QList<QVariantMap> replies;
     for (int i = 0; i <= UploadStore::kMaxFiles; ++i) {
