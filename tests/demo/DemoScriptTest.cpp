@@ -147,8 +147,8 @@ TEST_F(DemoScriptTest, ATakenPortStopsTheDemoNamingThePortAndItsVariable) {
 }
 
 TEST_F(DemoScriptTest, ServesVncOnLoopbackOnlyAndASignalStopsAppAndSandbox) {
-    for (int sig : {SIGTERM, SIGINT}) {
-        SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGINT");
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : sig == SIGINT ? "SIGINT" : "SIGHUP");
         Ports ports;
         start(ports);
         ASSERT_TRUE(vncAnswers(ports.vnc)) << demo->readAllStandardError().toStdString();
