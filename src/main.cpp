@@ -11,12 +11,15 @@
 #include "kit/services/ConfigurableTokenSource.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/ViewControllerRegistry.h"
+#include "kit/ui/PlatformStart.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    kit::preparePlatform();
     QApplication qtApp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("patientapp"));
+    kit::keepVncOnLoopback();
 
     QString openedURL;
     const QString prefix = QStringLiteral("--open-url=");

@@ -2,6 +2,7 @@
 
 #include "session/FlagManager.h"
 
+#include "kit/foundation/Clock.h"
 #include "kit/foundation/Device.h"
 #include "kit/foundation/Value.h"
 #include "kit/ui/Button.h"
@@ -11,6 +12,10 @@
 #include "kit/ui/Window.h"
 
 #include <QHash>
+#include <QPainter>
+#include <QPointer>
+
+#include <algorithm>
 
 namespace app {
 
@@ -122,23 +127,49 @@ void AppGuider::scrollViewDidEndDragging(kit::ScrollView* scrollView, bool willD
 void AppGuider::scrollViewDidEndDecelerating(kit::ScrollView* scrollView) { nextView(scrollView); }
 
 void AppGuider::btnEnterAppClicked() {
+    if (m_closing) return;
+    m_closing = true;
+    constexpr double duration = 1.0;
+    constexpr double stepsPerSecond = 60;
+    // A view's transform scales only what the view itself paints, not its
+    // subviews: the guide closes as one picture of itself.
+    m_closingPicture = QImage(size() * 2, QImage::Format_ARGB32_Premultiplied);
+    m_closingPicture.setDevicePixelRatio(2);
+    m_closingPicture.fill(Qt::transparent);
+    {
+        QPainter p(&m_closingPicture);
+        render(&p);
+    }
+    for (QWidget* child : subviews()) child->hide();
+
     const QTransform remembered = transform();
+    const double start = kit::Scheduler::instance().now();
     QPointer<AppGuider> self(this);
-    kit::View::animate(
-        1.0,
-        [self, remembered] {
-            if (!self) return;
-            self->setTransform(remembered * QTransform::fromScale(1.4, 1.4));
-            self->setAlpha(0);
-        },
-        [self, remembered](bool) {
-            if (!self) return;
-            self->setTransform(remembered);
-            self->setAlpha(1);
-            self->removeFromSuperview();
-            session::FlagManager::setDiskFlag(false, firstOpenFlagKey());
-            delete self.data();
-        });
+    auto step = [self, remembered, start](kit::Timer& timer) {
+        if (!self) {
+            timer.invalidate();
+            return;
+        }
+        const double t = std::clamp((kit::Scheduler::instance().now() - start) / duration, 0.0, 1.0);
+        const double eased = t * t * (3 - 2 * t);   // eases in and out
+        const double scale = 1 + 0.4 * eased;
+        self->setTransform(remembered * QTransform::fromScale(scale, scale));
+        self->setAlpha(1 - eased);
+    };
+    m_closingSteps = kit::Timer::scheduled(1 / stepsPerSecond, true, step);
+    kit::after(duration, [self, remembered] {
+        if (!self) return;
+        self->m_closingSteps->invalidate();
+        self->setTransform(remembered);
+        self->setAlpha(1);
+        self->removeFromSuperview();
+        session::FlagManager::setDiskFlag(false, firstOpenFlagKey());
+        delete self.data();
+    });
+}
+
+void AppGuider::drawRect(QPainter& painter, const QRectF& rect) {
+    if (!m_closingPicture.isNull()) painter.drawImage(rect, m_closingPicture);
 }
 
 } // namespace app

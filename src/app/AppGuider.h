@@ -6,11 +6,14 @@
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/View.h"
 
+#include <QImage>
 #include <QStringList>
+#include <memory>
 
 namespace kit {
 class Button;
 class PageControl;
+class Timer;
 }
 
 namespace app {
@@ -35,12 +38,16 @@ public:
 
     int calculatePageNo(kit::ScrollView* scrollView) const;
     void nextView(kit::ScrollView* scrollView);
-    // Closes the guide: scale 1.4 and fade over 1 s, then leave the window
-    // and store the flag.
+    // Closes the guide: scale 1.4 and fade over 1 s, stepped on the clock,
+    // then leave the window and store the flag. A second tap meanwhile does
+    // nothing.
     void btnEnterAppClicked();
 
     void scrollViewDidEndDragging(kit::ScrollView* scrollView, bool willDecelerate) override;
     void scrollViewDidEndDecelerating(kit::ScrollView* scrollView) override;
+
+protected:
+    void drawRect(QPainter& painter, const QRectF& rect) override;
 
 private:
     QRectF windowBounds() const;
@@ -48,6 +55,9 @@ private:
     kit::ScrollView* m_scrollView = nullptr;
     kit::PageControl* m_pageControl = nullptr;
     kit::Button* m_btnEnterApp = nullptr;
+    bool m_closing = false;
+    QImage m_closingPicture;   // the guide as it looked when closing began
+    std::shared_ptr<kit::Timer> m_closingSteps;
 };
 
 } // namespace app

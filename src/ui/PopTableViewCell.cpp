@@ -14,9 +14,9 @@ PopTableViewCell::PopTableViewCell(const QSizeF& size, const QString& reuseIdent
     m_inner = new kit::View(QRectF(5, 2, size.width() - 10, height - 6));
     m_inner->setBackgroundColor(Qt::white);
     m_inner->setTag(755);
-    const QList<QWidget*> own = subviews();
-    if (own.isEmpty()) addSubview(m_inner);
-    else insertSubviewBelow(m_inner, own.last());
+    // Just below the view that holds the text (on the phone the topmost of
+    // the cell's own views); above it, the box would hide the text.
+    insertSubviewBelow(m_inner, contentView());
     QFont font = textLabel()->font();
     font.setPixelSize(15);
     textLabel()->setFont(font);

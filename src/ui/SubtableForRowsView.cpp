@@ -9,6 +9,9 @@ namespace {
 const QString kSuperIdentifier = QStringLiteral("superIdentifier");
 const QString kSubIdentifier = QStringLiteral("subIdentifier");
 const QString kTopLine = QStringLiteral("superCellTopLine");
+// The phone's dark grey is a third of white; Qt's darkGray (128) is nearly
+// the grey of disabled text and made the chosen row look switched off.
+const QColor kDarkGray(85, 85, 85);
 } // namespace
 
 SubtableForRowsView::SubtableForRowsView(const QRectF& frame, QWidget* parent) : kit::View(frame, parent) {
@@ -79,7 +82,7 @@ kit::TableViewCell* SubtableForRowsView::cellForRow(kit::TableView* table, const
         if (!cell) {
             cell = new kit::TableViewCell(kit::TableViewCell::Style::Default, kSuperIdentifier);
             cell->textLabel()->setFont(kit::systemFont(16));
-            cell->textLabel()->setHighlightedTextColor(Qt::darkGray);
+            cell->textLabel()->setHighlightedTextColor(kDarkGray);
             auto* line = new kit::View();
             line->setObjectName(kTopLine);
             line->setBackgroundColor(kit::rgb(238, 238, 238));
@@ -102,7 +105,7 @@ kit::TableViewCell* SubtableForRowsView::cellForRow(kit::TableView* table, const
         cell = new kit::TableViewCell(kit::TableViewCell::Style::Default, kSubIdentifier);
         cell->setSelectionStyle(kit::TableViewCell::SelectionStyle::Gray);
         cell->textLabel()->setFont(kit::systemFont(15));
-        cell->textLabel()->setHighlightedTextColor(Qt::darkGray);
+        cell->textLabel()->setHighlightedTextColor(kDarkGray);
     }
     cell->setBackgroundColor(m_selectionColor);
     cell->contentView()->setBackgroundColor(m_selectionColor);

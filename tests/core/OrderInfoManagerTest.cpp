@@ -10,7 +10,7 @@ using namespace session;
 
 namespace {
 
-QVariantMap dict(const char* json) { return kit::json::parse(QByteArray(json)).value_or(QVariant()).toMap(); }
+QVariantMap dict(const QByteArray& json) { return kit::json::parse(json).value_or(QVariant()).toMap(); }
 
 ContactPtr patient(const char* json = R"({"id": "P1", "mobile": "13800138000"})") {
     return Contact::fromDict(dict(json));
@@ -50,6 +50,30 @@ protected:
 };
 
 } // namespace
+
+TEST_F(OrderInfoManagerTest, AMissingMemoIsNamedAsTheMessageFormatWritesIt) {
+    // An entry whose memo the reply left out or sent as null: the message
+    // does not end in nothing but reads as the "%@" format writes a missing
+    // object. An empty memo is a given (empty) text.
+    struct Case {
+        const char* entry;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"name": "disease", "type": 2, "require": true, "nameValues": []})", "请选择(null)"},
+        {R"({"name": "disease", "memo": null, "type": 2, "require": true})", "请选择(null)"},
+        {R"({"name": "disease", "memo": "", "type": 2, "require": true})", "请选择"},
+        {R"({"name": "height", "type": 0, "require": true})", "请填写(null)"},
+        {R"({"name": "height", "memo": null, "type": 0, "require": true})", "请填写(null)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        m->selectedContact = patient();
+        m->selectedRequiredConfig = RequireConfig::fromDict(
+            dict(QByteArray(R"({"visitTypeId": 3, "requireEntrys": [)") + c.entry + "]}"));
+        EXPECT_EQ(m->getOrderParams(), QVariant(QString::fromUtf8(c.message)));
+    }
+}
 
 TEST_F(OrderInfoManagerTest, OnlyAPatientChosen) {
     m->orderPayType = 1;

@@ -22,6 +22,7 @@
 #include "kit/ui/PageControl.h"
 #include "kit/ui/RemoteNotificationTokenSource.h"
 #include "kit/ui/ScrollView.h"
+#include "kit/ui/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -134,8 +135,30 @@ TEST_F(VTAppDelegateTest, GuideClosesForGoodAfterItsAnimation) {
 
     QWidget* enter = kit::test::findViewByText("立即使用");
     ASSERT_NE(enter, nullptr);
+    const QImage before = kit::Window::keyWindow()->snapshot(1);
     ASSERT_TRUE(kit::test::tap(enter));
-    kit::test::advance(0.9);
+    // Halfway the guide is seen growing and fading over the home page.
+    kit::test::advance(0.5);
+    EXPECT_NEAR(guide->alpha(), 0.5, 0.05);
+    EXPECT_NEAR(guide->transform().m11(), 1.2, 0.02);
+    EXPECT_NEAR(guide->transform().m22(), 1.2, 0.02);
+    const QImage halfway = kit::Window::keyWindow()->snapshot(1);
+    kit::test::renderWindow("S10000-guide-closing");
+    // The button (110–210 × 468–508) is drawn 1.2 times as large about the
+    // window's centre (160, 284): 100–220 × 505–553.
+    // Inside the grown button but outside the button as it was: button
+    // colour now, page before; just outside the grown button: page both times.
+    auto distance = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    for (QPoint at : {QPoint(105, 530), QPoint(215, 530)}) {
+        EXPECT_GT(distance(halfway.pixelColor(at), before.pixelColor(at)), 60) << at.x();
+        EXPECT_LT(distance(halfway.pixelColor(at), halfway.pixelColor(160, 545)), 20) << at.x();
+    }
+    for (QPoint at : {QPoint(95, 530), QPoint(225, 530)})
+        EXPECT_LT(distance(halfway.pixelColor(at), before.pixelColor(at)), 20) << at.x();
+    kit::test::advance(0.4);
+    EXPECT_LT(guide->alpha(), 0.1);
     EXPECT_TRUE(app::AppGuider::isDue()) << "stored only when the animation has completed";
     kit::test::advance(0.1);
     EXPECT_FALSE(app::AppGuider::isDue());
