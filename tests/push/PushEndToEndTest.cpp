@@ -47,7 +47,7 @@ protected:
                 if (!push) return;
                 auto message = std::make_shared<PushMessage>(push->context().toMap());
                 message->time = kit::stringValue(push->date);
-                PushMessageManager::shareInstance().addMessage(message);
+                PushMessageManager::shareInstance().addMessage(message, push->loginUserId);
                 std::lock_guard lock(m_mutex);
                 m_titles << message->title;
             }));
