@@ -73,6 +73,15 @@ void NBAdapter::installNotifications() {
     m_logoutObserver = kit::ObserverToken(center.addObserver(logoutNotification(), [weak](const kit::Notification&) {
         if (auto self = weak.lock()) self->systemDidLogoutSuccessfully();
     }));
+    // At exit the connection, its modules and their timers end here, before
+    // the process takes the queues and the clock away.
+    m_terminateObserver = kit::ObserverToken(center.addObserver(
+        kit::Application::willTerminateNotification(), [](const kit::Notification&) { NBAdapter::shutdown(); }));
+}
+
+void NBAdapter::shutdown() {
+    resetForTesting();
+    kit::SerialQueue::waitAllIdle();
 }
 
 void NBAdapter::uninstallNotifications() {
@@ -80,6 +89,7 @@ void NBAdapter::uninstallNotifications() {
     m_loginObserver.reset();
     m_logoutObserver.reset();
     m_activeObserver.reset();
+    m_terminateObserver.reset();
 }
 
 void NBAdapter::applicationDidEnterBackground() {

@@ -43,6 +43,8 @@ public:
     static std::shared_ptr<NBAdapter> sharedInstance();
     // Tests: tears the adapter down; the next sharedInstance() is a new one.
     static void resetForTesting();
+    // At exit: tears the adapter down and lets the push queues finish.
+    static void shutdown();
 
     ~NBAdapter() override;
 
@@ -121,4 +123,5 @@ private:
     kit::ObserverToken m_loginObserver;
     kit::ObserverToken m_logoutObserver;
     kit::ObserverToken m_activeObserver;
+    kit::ObserverToken m_terminateObserver;
 };

@@ -4,6 +4,7 @@
 
 #include "kit/foundation/KeyedUnarchiver.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/ui/Application.h"
 
 namespace {
 
@@ -39,6 +40,9 @@ PushMessageManager::PushMessageManager()
         QStringLiteral("LoginOutSuccessfullyNotification"), [this](const kit::Notification&) { usercenterLogout(); }));
     m_loginObserver = kit::ObserverToken(center.addObserver(
         QStringLiteral("LoginSuccessfullyNotification"), [this](const kit::Notification& n) { usercenterLogin(n); }));
+    // At exit the last changes are written before the process goes.
+    m_terminateObserver = kit::ObserverToken(center.addObserver(
+        kit::Application::willTerminateNotification(), [this](const kit::Notification&) { waitForPendingWrites(); }));
     const PushSession::Info session = PushSession::current();
     if (session.isLogined) m_owner = kit::stringValue(session.userId);
     setAllMessages(readAllMessagesWithUserId(QVariant()));
@@ -49,6 +53,7 @@ PushMessageManager::~PushMessageManager() {
     waitForPendingWrites();
     m_loginObserver.reset();
     m_logoutObserver.reset();
+    m_terminateObserver.reset();
     m_writeQueue.reset();
 }
 

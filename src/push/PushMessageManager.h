@@ -107,6 +107,7 @@ private:
 
     kit::ObserverToken m_loginObserver;
     kit::ObserverToken m_logoutObserver;
+    kit::ObserverToken m_terminateObserver;
 
     // Last: stopped (after finishing its writes) before anything it uses goes.
     std::unique_ptr<kit::SerialQueue> m_writeQueue;
