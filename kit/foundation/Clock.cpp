@@ -134,8 +134,10 @@ struct Scheduler::Impl {
 };
 
 Scheduler& Scheduler::instance() {
-    static Scheduler s;
-    return s;
+    // Never destroyed: objects destroyed at exit (statics, queues' last work)
+    // may still cancel their timers into it.
+    static Scheduler* s = new Scheduler;
+    return *s;
 }
 
 Scheduler::Scheduler() : d(std::make_unique<Impl>()) { d->elapsed.start(); }

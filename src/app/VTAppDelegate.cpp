@@ -12,7 +12,10 @@
 #include "kit/foundation/UserDefaults.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/ViewControllerRegistry.h"
+#include "net/VantoroHttpClient.h"
+#include "net/VantoroHttpClientHZ.h"
 #include "session/Department.h"
+#include "session/UserCenter.h"
 #include "session/OrderInfoManager.h"
 
 namespace app {
@@ -114,6 +117,17 @@ void VTAppDelegate::didReceiveRemoteNotification(const QVariantMap&,
 }
 
 void VTAppDelegate::applicationWillEnterForeground() { kit::Application::shared().setApplicationIconBadgeNumber(0); }
+
+void VTAppDelegate::applicationWillTerminate() {
+    // Exit in a known order instead of leaving it to static destruction: the
+    // back-end clients cancel what is in flight and go while the clock, the
+    // queues and the event loop they use still run; then the session's
+    // pending save is written. What the clients' cancelled replies would
+    // have done is not done.
+    net::VantoroHttpClient::resetSharedClients();
+    net::VantoroHttpClientHZ::resetSharedClient();
+    session::UserCenter::shareCenter().waitForPendingSaves();
+}
 
 void VTAppDelegate::applicationDidBecomeActive() {
     if (auto& remind = AppHooks::versionCheckDidBecomeActive()) remind();

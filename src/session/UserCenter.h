@@ -6,6 +6,11 @@
 // The record is saved on a background queue; the token goes to the secret
 // store, the rest under "userInfo" in the user-defaults store. A sign-out
 // always wins over a save still pending.
+//
+// The session object itself belongs to the main thread. Other threads (the
+// push client's queues, the save queue) read state(): an unchanging copy of
+// the record and the profile, replaced as a whole on the main thread after
+// every change.
 
 #include "Profile.h"
 #include "User.h"
@@ -34,6 +39,16 @@ class UserCenter {
 public:
     using ResultCompletion = std::function<void(const net::ResultPtr& result)>;
 
+    // What the session holds, as of its last change. Never changes once made.
+    struct State {
+        std::shared_ptr<const User> user;         // null before the record is first read
+        std::shared_ptr<const Profile> profile;   // null until a profile is handed over
+        bool isLogined() const { return user && !user->authToken.isNull(); }
+        QString authToken() const { return user ? user->authToken : QString(); }
+    };
+    // Safe from any thread; never null.
+    static std::shared_ptr<const State> state();
+
     static UserCenter& shareCenter();
     // Drops the session object (tests: the next use reads the stores again,
     // as after a restart). Pending saves finish first.
@@ -61,11 +76,13 @@ public:
     void saveUser();
     // Blocks until queued saves are written (tests, shutdown).
     void waitForPendingSaves();
+    // The queue saves run on (tests hold it to see what a late save writes).
+    kit::SerialQueue& saveQueue() { return *m_saveQueue; }
     // A new UUID as 32 upper-case hexadecimal digits.
     static QString generateUUID();
 
     std::shared_ptr<Profile> profile() const { return m_profile; }
-    void setProfile(std::shared_ptr<Profile> profile) { m_profile = std::move(profile); }
+    void setProfile(std::shared_ptr<Profile> profile);
     QString userNameMy() const { return m_userNameMy; }
     void setUserNameMy(const QString& name) { m_userNameMy = name; }
 
@@ -81,6 +98,8 @@ public:
 
 private:
     void endSession();
+    // Makes state() show the record and profile as they are now.
+    void publish();
 
     std::unique_ptr<net::LoginTask> m_loginTask;
     std::unique_ptr<net::CheckCodeTask> m_checkCodeTask;
