@@ -152,9 +152,11 @@ bool ScreenTest::type(const QString& field, const QString& text) {
     return false;
 }
 
-void ScreenTest::scrollTo(int section, int row) {
-    if (kit::TableView* t = table()) kit::test::scrollToRow(t, {section, row});
+kit::TableViewCell* ScreenTest::scrollTo(int section, int row) {
+    kit::TableView* t = table();
+    kit::TableViewCell* cell = t ? kit::test::scrollToRow(t, {section, row}) : nullptr;
     kit::test::settle();
+    return cell;
 }
 
 QStringList ScreenTest::textsOnScreen() const {
@@ -181,13 +183,21 @@ bool ScreenTest::pressAlertButton(const QString& title) {
     return pressed;
 }
 
-QString ScreenTest::progressText() const {
-    return ui::MixProgressHUD::isVisible() ? ui::MixProgressHUD::currentText() : QString();
+QString ScreenTest::progressText() const { return progressShows() ? ui::MixProgressHUD::currentText() : QString(); }
+
+bool ScreenTest::progressShows() const {
+    // A dismissed view still fades out for a moment: it counts as gone.
+    const auto records = ui::MixProgressHUD::records();
+    return ui::MixProgressHUD::isVisible()
+           && (records.isEmpty() || records.constLast().kind != ui::MixProgressHUD::Kind::Dismiss);
 }
+
+void ScreenTest::forgetProgressHistory() { ui::MixProgressHUD::clearRecords(); }
 
 QStringList ScreenTest::progressHistory() const {
     QStringList texts;
-    for (const auto& record : ui::MixProgressHUD::records()) texts << record.text;
+    for (const auto& record : ui::MixProgressHUD::records())
+        if (record.kind != ui::MixProgressHUD::Kind::Dismiss) texts << record.text;
     return texts;
 }
 
@@ -225,9 +235,21 @@ int ScreenTest::answered(const QString& path) const {
 
 bool ScreenTest::waitForAnswer(const QString& path, int count, int ms) {
     const bool ok = kit::test::waitUntil([&] { return answered(path) >= count && mainClientIdle(); }, ms);
+    // The network stack sends a request once more when its connection closes
+    // without an answer: wait until the path stays quiet for a moment, so a
+    // late second sending is not taken for the next request's answer.
+    int seen = answered(path);
+    for (int quiet = 0; ok && quiet < 3;) {
+        kit::test::waitUntil([] { return false; }, 20);
+        const int now = answered(path);
+        quiet = now == seen && mainClientIdle() ? quiet + 1 : 0;
+        seen = now;
+    }
     kit::test::settle();
     return ok;
 }
+
+bool ScreenTest::waitUntil(const std::function<bool()>& done, int ms) { return kit::test::waitUntil(done, ms); }
 
 void ScreenTest::fault(const QString& path, const QString& kind, const QVariantMap& more) {
     QVariantMap spec = more;
