@@ -104,6 +104,12 @@ void ScreenTest::goBack() {
     advance(1);
 }
 
+bool ScreenTest::openLink(const QString& url) {
+    const bool answered = kit::Application::shared().handleIncomingURL(url);
+    advance(1);
+    return answered;
+}
+
 bool ScreenTest::signIn(const QString& account, const QString& password) {
     bool done = false;
     bool ok = false;

@@ -59,6 +59,9 @@ protected:
     void open(const QString& pageId, const QVariantMap& params = {});
     // The router's back action (the back button of the top screen).
     void goBack();
+    // Another application opens `url` in this one (a link or a payment
+    // return); the app's answer.
+    bool openLink(const QString& url);
     // Signs in through the session with a seeded account; true on success.
     bool signIn(const QString& account = seededAccount(), const QString& password = seededPassword());
 
