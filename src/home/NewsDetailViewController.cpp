@@ -15,11 +15,7 @@ NewsDetailViewController::~NewsDetailViewController() = default;
 
 void NewsDetailViewController::viewDidLoad() {
     app::PMViewController::viewDidLoad();
-    setTitle(news::title());
-    view()->setBackgroundColor(news::pageColor());
-    m_tableView = news::makeCardTable(view());
-    m_tableView->setDataSource(this);
-    m_tableView->setDelegate(this);
+    m_tableView = news::setUpCardPage(*this, this, this);
     const QFont font = m_textFont;
     m_tableView->registerCell(cellIdentifier(), [font] {
         auto* cell = new NewsCell(cellIdentifier());

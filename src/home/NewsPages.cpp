@@ -1,5 +1,7 @@
 #include "NewsPages.h"
 
+#include "app/PMViewController.h"
+
 #include "kit/ui/TableView.h"
 #include "kit/ui/View.h"
 
@@ -9,11 +11,17 @@ QString title() { return QStringLiteral("健康资讯"); }
 
 QColor pageColor() { return kit::rgb(235, 237, 240); }
 
-kit::TableView* makeCardTable(QWidget* parent) {
-    const QSizeF size = parent->size();
+kit::TableView* setUpCardPage(app::PMViewController& screen, kit::TableViewDataSource* source,
+                              kit::TableViewDelegate* delegate) {
+    screen.setTitle(title());
+    kit::View* view = screen.view();
+    view->setBackgroundColor(pageColor());
+    const QSizeF size = view->frame().size();
     constexpr double top = 64 + 10;
     auto* table = new kit::TableView(QRectF(10, top, size.width() - 20, size.height() - top),
-                                     kit::TableView::Style::Plain, parent);
+                                     kit::TableView::Style::Plain, view);
+    table->setDataSource(source);
+    table->setDelegate(delegate);
     table->setSeparatorStyle(kit::TableView::SeparatorStyle::None);
     table->setShowsVerticalScrollIndicator(false);
     auto* background = new kit::View();

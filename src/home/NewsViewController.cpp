@@ -23,11 +23,7 @@ ArticleListTask& NewsViewController::task() {
 
 void NewsViewController::viewDidLoad() {
     app::PMViewController::viewDidLoad();
-    setTitle(news::title());
-    view()->setBackgroundColor(news::pageColor());
-    m_tableView = news::makeCardTable(view());
-    m_tableView->setDataSource(this);
-    m_tableView->setDelegate(this);
+    m_tableView = news::setUpCardPage(*this, this, this);
     m_tableView->registerCell(newsCellIdentifier(), [] {
         auto* cell = new NewsCell(newsCellIdentifier());
         cell->setSelectionStyle(kit::TableViewCell::SelectionStyle::Gray);

@@ -1,5 +1,5 @@
 // Start-up with the shipped page lists: window, router, token, badge and
-// the first-launch guide; and the rules for URLs opened in the app.
+// the first-launch guide; and the payment centre's reading of returns.
 
 #include "app/AppGuider.h"
 #include "app/AppHooks.h"

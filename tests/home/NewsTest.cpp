@@ -29,6 +29,24 @@ const QString kArticle = QStringLiteral("/external/news/article.json");
 const QString kRoute = QStringLiteral("/common/route.json");
 const QString kPageAddress = QStringLiteral("/common/hospitalarticle/geturl.json");
 
+// A way the back-end fails (a sandbox fault) and the message it brings.
+struct Failure {
+    const char* kind;
+    QVariantMap more;
+    const char* message;   // nullptr: none
+};
+
+// The failures of the connection itself, each shown as "请求失败". A test
+// clears them before its next case.
+QList<Failure> transportFailures() {
+    return {
+        {"status", {{"status", 500}}, "请求失败"},
+        {"unparsable", {}, "请求失败"},
+        // Until cleared: the network stack may send a dropped request once more.
+        {"drop", {}, "请求失败"},
+    };
+}
+
 class NewsTest : public apptest::ScreenTest {
 protected:
     NewsViewController* list() const { return screenAs<NewsViewController>(); }
@@ -176,14 +194,7 @@ TEST_F(NewsTest, OnlyOneNextPageRequestRunsAndOnlyTheNextPageIsAdded) {
 }
 
 TEST_F(NewsTest, FailuresShowTheirMessageAndTheListRecovers) {
-    const struct {
-        const char* kind;
-        QVariantMap more;
-        const char* message;
-    } cases[] = {
-        {"status", {{"status", 500}}, "请求失败"},
-        {"unparsable", {}, "请求失败"},
-        {"drop", {}, "请求失败"},
+    const QList<Failure> cases = transportFailures() + QList<Failure>{
         {"contentType", {}, "请求失败"},
         {"code", {{"code", "1"}, {"message", "资讯暂不可用"}}, "资讯暂不可用"},
         {"flag", {{"message", "请稍后再试"}}, "请稍后再试"},
@@ -247,14 +258,7 @@ TEST_F(NewsTest, ArticleFailuresKeepTheArticleShownAndShowTheMessageAtOnce) {
     const auto shown = page->curArticle();
     ASSERT_NE(shown, nullptr);
 
-    const struct {
-        const char* kind;
-        QVariantMap more;
-        const char* message;   // nullptr: none
-    } cases[] = {
-        {"status", {{"status", 500}}, "请求失败"},
-        {"unparsable", {}, "请求失败"},
-        {"drop", {}, "请求失败"},
+    const QList<Failure> cases = transportFailures() + QList<Failure>{
         {"code", {{"code", "1"}, {"message", "文章已下线"}}, "文章已下线"},
         // A success without an article dictionary changes nothing, silently.
         {"reply", {{"reply", QVariantMap{{"code", "0"}, {"flag", "0"}, {"article", "none"}}}}, nullptr},
@@ -348,14 +352,7 @@ TEST_F(NewsTest, CommonProblemsPageLoadsItsAddressEachTimeItAppears) {
 }
 
 TEST_F(NewsTest, CommonProblemsFailureTakesTheLoadingTextAwayAndSaysWhy) {
-    const struct {
-        const char* kind;
-        QVariantMap more;
-        const char* message;
-    } cases[] = {
-        {"status", {{"status", 500}}, "请求失败"},
-        {"unparsable", {}, "请求失败"},
-        {"drop", {}, "请求失败"},
+    const QList<Failure> cases = transportFailures() + QList<Failure>{
         {"code", {{"code", "1"}, {"message", "页面不存在"}}, "页面不存在"},
         // Addresses only over http(s).
         {"reply", {{"reply", QVariantMap{{"code", "0"}, {"flag", "0"}, {"url", "file:///etc/passwd"}}}}, "请求失败"},
@@ -430,14 +427,7 @@ TEST_F(NewsWebFormTest, LoadsTheHospitalsArticlePageWhenCodeAndFlagReadZero) {
 }
 
 TEST_F(NewsWebFormTest, FailuresShowTheirMessageAfterAMoment) {
-    const struct {
-        const char* kind;
-        QVariantMap more;
-        const char* message;
-    } cases[] = {
-        {"status", {{"status", 500}}, "请求失败"},
-        {"unparsable", {}, "请求失败"},
-        {"drop", {}, "请求失败"},
+    const QList<Failure> cases = transportFailures() + QList<Failure>{
         {"code", {{"code", "1"}, {"message", "暂无资讯页面"}}, "暂无资讯页面"},
     };
     for (const auto& c : cases) {

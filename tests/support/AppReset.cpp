@@ -17,7 +17,7 @@
 
 namespace apptest {
 
-void resetApp() {
+void resetSingletons() {
     app::PageManager::destroyInstance();
     // The session first: its queue writes what is pending before it goes.
     session::UserCenter::resetShared();
@@ -27,10 +27,14 @@ void resetApp() {
     app::UpdateChecker::resetShared();
     session::FlagManager::resetForTesting();
     app::QKClientPayCenter::sharePayService()->resetForTesting();
-    app::AppHooks::restoreClientHooks();
-    net::NetUI::reset();
     ui::MixProgressHUD::reset();
     ui::VTAlertView::reset();
+}
+
+void resetApp() {
+    resetSingletons();
+    app::AppHooks::restoreClientHooks();
+    net::NetUI::reset();
 }
 
 void installAppResets() {

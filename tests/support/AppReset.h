@@ -7,7 +7,11 @@ namespace apptest {
 
 // Registers the app's resets with the test main; the second call does nothing.
 void installAppResets();
-// Runs them now (a test that restarts the app in the middle).
+// Runs them now: every singleton, then the hooks between the core's parts
+// back to what the app fills in.
 void resetApp();
+// Only the singletons (a restart of the app in the middle of a test keeps
+// the hooks the test put in).
+void resetSingletons();
 
 } // namespace apptest
