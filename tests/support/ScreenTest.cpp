@@ -24,6 +24,7 @@
 #include "kit/ui/TextField.h"
 #include "kit/ui/ViewControllerRegistry.h"
 
+#include <QCoreApplication>
 #include <QUrlQuery>
 
 namespace apptest {
@@ -81,6 +82,8 @@ void ScreenTest::TearDown() {
     m_delegate.reset();
     app::PageManager::destroyInstance();
     kit::test::settle();
+    // Views dropped with deleteLater (web views among them) go now.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void ScreenTest::launch() {
