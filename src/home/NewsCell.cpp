@@ -37,7 +37,7 @@ void NewsCell::setTitle(const QString& title) { m_titleLab->setText(title); }
 
 void NewsCell::setContent(const QString& content) {
     m_contentLab->setText(content);
-    m_contentHeight = contentTextHeight(content, m_contentLab->font(), frame().width()) + 20;
+    // Measured at the width the cell has when it is laid out.
     setNeedsLayout();
 }
 
@@ -60,7 +60,6 @@ double NewsCell::contentTextHeight(const QString& content, const QFont& font, do
 void NewsCell::layoutSubviews() {
     kit::TableViewCell::layoutSubviews();
     const double width = frame().width();
-    // The text is measured again when the width the table gave differs.
     m_contentHeight = contentTextHeight(m_contentLab->text(), m_contentLab->font(), width) + 20;
     m_titleLab->setFrame(QRectF(10, 0, width - 20, kTitleHeight));
     m_line->setFrame(QRectF(0, kTitleHeight, width, 1));
