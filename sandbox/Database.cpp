@@ -1,5 +1,7 @@
 #include "Database.h"
 
+#include "Area.h"
+
 #include "kit/foundation/Json.h"
 #include "kit/foundation/Value.h"
 
@@ -29,79 +31,18 @@ void report(const QString& what, const QString& sql, const QSqlError& error) {
 } // namespace
 
 const QStringList& Database::schema() {
-    // Columns named "extra" hold a JSON object of further reply keys, kept
-    // with the JSON types the replies need.
-    static const QStringList statements = {
-        QStringLiteral("CREATE TABLE sandbox_meta (key TEXT PRIMARY KEY, value TEXT)"),
-        // Accounts of the app's users; filled by registration (no seed rows yet).
-        QStringLiteral("CREATE TABLE accounts ("
-                       " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-                       " login_id TEXT NOT NULL UNIQUE,"
-                       " mobile TEXT,"
-                       " password_md5 TEXT,"       // upper-case MD5 of the password
-                       " created_at INTEGER,"      // sandbox clock, ms
-                       " extra TEXT)"),
-        // Login tokens: state is "active", "expired" or "elsewhere".
-        QStringLiteral("CREATE TABLE tokens ("
-                       " token TEXT PRIMARY KEY,"
-                       " account_id INTEGER NOT NULL,"
-                       " state TEXT NOT NULL DEFAULT 'active',"
-                       " issued_at INTEGER NOT NULL)"),
-        QStringLiteral("CREATE INDEX tokens_account ON tokens (account_id)"),
-        // SMS codes per (mobile, type); single use.
-        QStringLiteral("CREATE TABLE sms_codes ("
-                       " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-                       " mobile TEXT NOT NULL,"
-                       " type TEXT NOT NULL,"
-                       " code TEXT NOT NULL,"
-                       " issued_at INTEGER NOT NULL,"   // sandbox clock, ms
-                       " expires_at INTEGER NOT NULL,"
-                       " used INTEGER NOT NULL DEFAULT 0)"),
-        QStringLiteral("CREATE INDEX sms_codes_target ON sms_codes (mobile, type)"),
-        // Campuses of the parent hospital; hospital_flag is the campus code.
-        QStringLiteral("CREATE TABLE campuses ("
-                       " hospital_flag TEXT PRIMARY KEY,"
-                       " hospital_id TEXT NOT NULL,"
-                       " hospital_name TEXT NOT NULL,"
-                       " sort INTEGER NOT NULL DEFAULT 0,"
-                       " latitude TEXT,"
-                       " longitude TEXT,"
-                       " address TEXT,"
-                       " phone TEXT,"
-                       " extra TEXT)"),
-        QStringLiteral("CREATE TABLE departments ("
-                       " dept_id TEXT PRIMARY KEY,"
-                       " campus TEXT NOT NULL,"
-                       " group_name TEXT,"
-                       " name TEXT NOT NULL,"
-                       " sort INTEGER NOT NULL DEFAULT 0,"
-                       " extra TEXT)"),
-        QStringLiteral("CREATE TABLE doctors ("
-                       " doctor_id TEXT PRIMARY KEY,"
-                       " name TEXT NOT NULL,"
-                       " campus TEXT NOT NULL,"
-                       " dept_id TEXT,"
-                       " technical_title TEXT,"
-                       " academic_title TEXT,"
-                       " photo TEXT,"
-                       " feature TEXT,"
-                       " introduction TEXT,"
-                       " extra TEXT)"),
-        // Clinic sessions; day_offset counts days from the sandbox's today.
-        QStringLiteral("CREATE TABLE schedules ("
-                       " shift_case_id TEXT PRIMARY KEY,"
-                       " doctor_id TEXT NOT NULL,"
-                       " dept_id TEXT NOT NULL,"
-                       " day_offset INTEGER NOT NULL,"
-                       " apm TEXT NOT NULL,"
-                       " clinic_type INTEGER NOT NULL DEFAULT 0,"
-                       " price INTEGER NOT NULL DEFAULT 0,"       // fen
-                       " status INTEGER NOT NULL DEFAULT 4,"      // 4 bookable
-                       " order_num INTEGER NOT NULL DEFAULT 0,"
-                       " extra TEXT)"),
-        QStringLiteral("CREATE INDEX schedules_doctor ON schedules (doctor_id)"),
-    };
+    static const QStringList statements = [] {
+        QStringList all = {QStringLiteral("CREATE TABLE sandbox_meta (key TEXT PRIMARY KEY, value TEXT)")};
+        for (const Area& area : areas()) all += area.tables;
+        return all;
+    }();
     return statements;
+}
+
+QStringList Database::seedFiles() {
+    QStringList files;
+    for (const Area& area : areas()) files += area.seedFiles;
+    return files;
 }
 
 Database::Database() {
@@ -186,7 +127,14 @@ bool Database::createSchema(QString* error) {
 bool Database::loadSeed(QString* error) {
     const QDir dir(m_seedDir + QStringLiteral("/db"));
     const QStringList tables = tableNames();
+    // A file no area names would be left out unseen: refuse it.
     for (const QString& file : dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
+        if (!seedFiles().contains(file)) {
+            if (error) *error = QStringLiteral("seed file %1 names no table of any area").arg(file);
+            return false;
+        }
+    }
+    for (const QString& file : seedFiles()) {
         const QString table = file.chopped(5);
         if (!tables.contains(table)) {
             if (error) *error = QStringLiteral("seed file %1 names no table").arg(file);
@@ -259,7 +207,7 @@ QString Database::seedFingerprint() const {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     for (const QString& s : schema()) hash.addData(s.toUtf8());
     const QDir dir(m_seedDir + QStringLiteral("/db"));
-    for (const QString& file : dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
+    for (const QString& file : seedFiles()) {
         QFile f(dir.filePath(file));
         hash.addData(file.toUtf8());
         if (f.open(QIODevice::ReadOnly)) hash.addData(f.readAll());

@@ -3,7 +3,7 @@
 // schema, the seed rows from the JSON files of the seed folder, and small
 // query helpers for handlers.
 //
-// Seed files: <seed>/db/<table>.json, an array of objects whose keys are
+// Seed files: <seed>/db/<table>.json, named by an area (Area.h), an array of objects whose keys are
 // the table's columns. Objects and arrays go into their column as JSON
 // text; booleans as 0 and 1. A file database keeps its rows across runs
 // while the schema and the seed files stay the same; /ctl/reset always
@@ -48,8 +48,10 @@ public:
     // Runs `work` in one transaction; rolled back when it returns false.
     bool transaction(const std::function<bool()>& work);
 
-    // The schema, one statement each. New tables go at the end.
+    // The schema, one statement each: the areas' tables (Area.h).
     static const QStringList& schema();
+    // The areas' seed files under <seed>/db/, in order.
+    static QStringList seedFiles();
     // Inserts one row from a seed-style object (keys are columns).
     bool insertRow(const QString& table, const QVariantMap& row, QString* error);
 

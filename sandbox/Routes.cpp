@@ -1,16 +1,30 @@
 #include "Routes.h"
 
+#include "Area.h"
 #include "PushProtocol.h"
 
 namespace sandbox {
 
+const std::vector<Area>& areas() {
+    static const std::vector<Area> all = {
+        sandboxControlArea(), serviceArea(), coreArea(), hospitalArea(), doctorsArea(), newsArea(),
+    };
+    return all;
+}
+
 void registerApiRoutes(ApiRoutes& routes) {
-    registerHospitalApi(routes);
-    registerCoreApi(routes);
+    for (const Area& area : areas())
+        if (area.api) area.api(routes);
+}
+
+void registerServiceRoutes(HttpRoutes& routes) {
+    for (const Area& area : areas())
+        if (area.services) area.services(routes);
 }
 
 void registerControlRoutes(HttpRoutes& routes) {
-    registerSandboxControls(routes);
+    for (const Area& area : areas())
+        if (area.control) area.control(routes);
 }
 
 void registerPushProtocol(Sandbox& sandbox) {

@@ -1,6 +1,7 @@
 // GET services on the HTTPS port beside the API: the application store's
 // lookup, the map kit's nearby search and the files received by uploads.
 
+#include "Area.h"
 #include "HttpRoutes.h"
 #include "NearbyPlaces.h"
 #include "Routes.h"
@@ -10,7 +11,9 @@
 
 namespace sandbox {
 
-void registerServiceRoutes(HttpRoutes& routes) {
+namespace {
+
+void registerServices(HttpRoutes& routes) {
     // Store lookup: the record /ctl/store set (any JSON value), for any id.
     routes.add("GET", QStringLiteral("/store/lookup"), [](const HttpRequest& request, Sandbox& sandbox) {
         if (request.queryValue(QStringLiteral("id")).isEmpty())
@@ -36,5 +39,9 @@ void registerServiceRoutes(HttpRoutes& routes) {
             request.queryValue(QStringLiteral("page"))));
     });
 }
+
+} // namespace
+
+Area serviceArea() { return {QStringLiteral("services"), {}, {}, nullptr, registerServices, nullptr}; }
 
 } // namespace sandbox

@@ -3,9 +3,9 @@
 // is opened in the app: handed to the instance already running, if any,
 // else to this one once it has launched.
 
+#include "AppScreens.h"
 #include "app/IncomingURLChannel.h"
 #include "app/VTAppDelegate.h"
-#include "push/PushScreens.h"
 
 #include "kit/foundation/Clock.h"
 #include "kit/services/ConfigurableTokenSource.h"
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     const bool first = channel.listen([](const QString& url) { kit::Application::shared().handleIncomingURL(url); });
     if (!first && !openedURL.isEmpty() && channel.send(openedURL)) return 0;
 
-    registerPushScreens(kit::ViewControllerRegistry::shared());
+    registerAppScreens(kit::ViewControllerRegistry::shared());
     app::VTAppDelegate delegate;
     kit::Application& application = kit::Application::shared();
     application.setDelegate(&delegate);

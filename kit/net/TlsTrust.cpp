@@ -4,8 +4,12 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QSslSocket>
 #include <mutex>
+
+#include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
 
 namespace kit {
 
@@ -50,6 +54,49 @@ QSslConfiguration TlsTrust::clientConfiguration() {
         conf.setCaCertificates(g_trusted);
     }
     return conf;
+}
+
+namespace {
+X509* toX509(const QSslCertificate& certificate) {
+    const QByteArray der = certificate.toDer();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(der.constData());
+    return d2i_X509(nullptr, &bytes, long(der.size()));
+}
+} // namespace
+
+bool TlsTrust::chainIsTrusted(const QList<QSslCertificate>& chain, const QString& host) {
+    if (chain.isEmpty() || host.isEmpty()) return false;
+    QList<QSslCertificate> authorities = extraCertificates();
+    authorities += QSslConfiguration::systemCaCertificates();
+
+    X509_STORE* store = X509_STORE_new();
+    STACK_OF(X509)* untrusted = sk_X509_new_null();
+    X509_STORE_CTX* context = X509_STORE_CTX_new();
+    X509* leaf = toX509(chain.first());
+    bool trusted = false;
+    if (store && untrusted && context && leaf) {
+        for (const QSslCertificate& ca : std::as_const(authorities)) {
+            if (X509* x = toX509(ca)) {
+                X509_STORE_add_cert(store, x);
+                X509_free(x);
+            }
+        }
+        for (qsizetype i = 1; i < chain.size(); ++i)
+            if (X509* x = toX509(chain.at(i))) sk_X509_push(untrusted, x);
+        if (X509_STORE_CTX_init(context, store, leaf, untrusted) == 1) {
+            X509_VERIFY_PARAM* param = X509_STORE_CTX_get0_param(context);
+            const QByteArray name = host.toUtf8();
+            const bool named = QHostAddress(host).isNull()
+                                   ? X509_VERIFY_PARAM_set1_host(param, name.constData(), size_t(name.size())) == 1
+                                   : X509_VERIFY_PARAM_set1_ip_asc(param, name.constData()) == 1;
+            trusted = named && X509_verify_cert(context) == 1;
+        }
+    }
+    X509_free(leaf);
+    X509_STORE_CTX_free(context);
+    sk_X509_pop_free(untrusted, X509_free);
+    X509_STORE_free(store);
+    return trusted;
 }
 
 } // namespace kit

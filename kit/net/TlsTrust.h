@@ -16,6 +16,10 @@ public:
     // The extra authorities read from "extraCAFile" (re-read when the setting
     // or the file changes); empty when the setting is empty or unreadable.
     static QList<QSslCertificate> extraCertificates();
+    // Whether `chain` (leaf first, as a server sent it) leads to one of the
+    // trusted authorities and names `host` (a name or an IP address). For
+    // peers whose checks run outside Qt Network, such as the web engine's.
+    static bool chainIsTrusted(const QList<QSslCertificate>& chain, const QString& host);
 };
 
 } // namespace kit

@@ -1,5 +1,7 @@
 #include "WebView.h"
 
+#include "kit/net/TlsTrust.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -7,6 +9,7 @@
 #include <QPointer>
 #include <QWebChannel>
 #include <QWebEngineHistory>
+#include <QWebEngineCertificateError>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -85,6 +88,14 @@ WebView::WebView(const QRectF& frame, QWidget* parent) : View(frame, parent), m_
     m_page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
     m_page->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
     m_page->setBackgroundColor(Qt::white);
+    // The engine checks certificates on its own; a chain it cannot place is
+    // accepted only when it leads to an authority the network layer trusts
+    // (the "extraCAFile" setting) and names the host.
+    connect(m_page, &QWebEnginePage::certificateError, this, [](const QWebEngineCertificateError& error) {
+        QWebEngineCertificateError e = error;
+        if (kit::TlsTrust::chainIsTrusted(e.certificateChain(), e.url().host())) e.acceptCertificate();
+        else e.rejectCertificate();
+    });
     connect(m_page, &QWebEnginePage::loadStarted, this, [this] { loadStarted(); });
     connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) { loadFinished(ok); });
     connect(m_page, &QWebEnginePage::contentsSizeChanged, this, [this](const QSizeF& size) {

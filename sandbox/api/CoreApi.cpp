@@ -5,6 +5,7 @@
 // and "extend" value, under the pair ("patient:<id>", <extend>), so tests
 // read it with GET /ctl/sms?mobile=patient:<id>&type=<extend>.
 
+#include "sandbox/Area.h"
 #include "sandbox/Database.h"
 #include "sandbox/Routes.h"
 #include "sandbox/Sandbox.h"
@@ -119,8 +120,6 @@ ApiReply upload(ApiContext& c) {
                           }}}});
 }
 
-} // namespace
-
 void registerCoreApi(ApiRoutes& routes) {
     routes.add(QStringLiteral("/user/account/login.json"), login, ApiRoute::Login::Optional);
     routes.add(QStringLiteral("/user/profile/getinfo.json"), profile, ApiRoute::Login::Required);
@@ -132,6 +131,41 @@ void registerCoreApi(ApiRoutes& routes) {
     // need a signed-in session.
     // Feedback pictures may be sent signed out; a token that is sent must be live.
     routes.add(QStringLiteral("/upload/commonupload"), upload, ApiRoute::Login::WhenPresented);
+}
+
+} // namespace
+
+Area coreArea() {
+    return {QStringLiteral("core"),
+            {
+                // Accounts of the app's users; seeded demo accounts, more by registration.
+                QStringLiteral("CREATE TABLE accounts ("
+                               " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                               " login_id TEXT NOT NULL UNIQUE,"
+                               " mobile TEXT,"
+                               " password_md5 TEXT,"       // upper-case MD5 of the password
+                               " created_at INTEGER,"      // sandbox clock, ms
+                               " extra TEXT)"),
+                // Login tokens: state is "active", "expired" or "elsewhere".
+                QStringLiteral("CREATE TABLE tokens ("
+                               " token TEXT PRIMARY KEY,"
+                               " account_id INTEGER NOT NULL,"
+                               " state TEXT NOT NULL DEFAULT 'active',"
+                               " issued_at INTEGER NOT NULL)"),
+                QStringLiteral("CREATE INDEX tokens_account ON tokens (account_id)"),
+                // SMS codes per (mobile, type); single use.
+                QStringLiteral("CREATE TABLE sms_codes ("
+                               " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                               " mobile TEXT NOT NULL,"
+                               " type TEXT NOT NULL,"
+                               " code TEXT NOT NULL,"
+                               " issued_at INTEGER NOT NULL,"   // sandbox clock, ms
+                               " expires_at INTEGER NOT NULL,"
+                               " used INTEGER NOT NULL DEFAULT 0)"),
+                QStringLiteral("CREATE INDEX sms_codes_target ON sms_codes (mobile, type)"),
+            },
+            {QStringLiteral("accounts.json")},
+            registerCoreApi};
 }
 
 } // namespace sandbox

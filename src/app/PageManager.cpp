@@ -1,6 +1,7 @@
 #include "PageManager.h"
 
 #include "AppHooks.h"
+#include "PlaceholderViewController.h"
 
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Device.h"
@@ -14,7 +15,9 @@
 #include "kit/ui/TabBarItem.h"
 #include "kit/ui/ViewControllerRegistry.h"
 
+#include <QCoreApplication>
 #include <QPointer>
+#include <mutex>
 
 namespace app {
 
@@ -22,6 +25,13 @@ namespace {
 std::unique_ptr<PageManager>& instance() {
     static std::unique_ptr<PageManager> manager;
     return manager;
+}
+
+// Guards the instance slot: a caller on another thread (a completion that
+// opens a page) never sees it half made or makes a second one.
+std::mutex& instanceMutex() {
+    static std::mutex m;
+    return m;
 }
 
 QVariantList readList(const QUrl& url) {
@@ -43,12 +53,24 @@ PMViewController* asScreen(const kit::ViewControllerPtr& vc) { return qobject_ca
 } // namespace
 
 PageManager* PageManager::shareInstance() {
+    const std::lock_guard<std::mutex> lock(instanceMutex());
     auto& m = instance();
-    if (!m) m.reset(new PageManager);
+    if (!m) {
+        m.reset(new PageManager);
+        // The router lives on the main thread whoever asked first.
+        if (QCoreApplication* qtApp = QCoreApplication::instance()) m->moveToThread(qtApp->thread());
+    }
     return m.get();
 }
 
-void PageManager::destroyInstance() { instance().reset(); }
+void PageManager::destroyInstance() {
+    std::unique_ptr<PageManager> old;
+    {
+        const std::lock_guard<std::mutex> lock(instanceMutex());
+        old = std::move(instance());
+    }
+    // Destroyed outside the lock: its screens may ask for the router as they go.
+}
 
 PageManager::PageManager() {
     kit::NotificationCenter::defaultCenter().addObserver(
@@ -132,8 +154,12 @@ kit::ViewControllerPtr PageManager::viewControllerForID(const QString& pageId) {
     if (kit::ViewControllerPtr pooled = m_controllerPool.value(pageId)) return pooled;
     PageInfoPtr info = m_dataPageCfg.value(pageId);
     if (!info || info->className.isEmpty()) return nullptr;
+    // A class no subsystem registered yet opens the placeholder screen.
     kit::ViewControllerPtr vc = kit::ViewControllerRegistry::shared().create(info->className);
-    if (!vc) return nullptr;
+    if (!vc) {
+        vc = std::make_shared<PlaceholderViewController>(info->className);
+        vc->setObjectName(info->className);
+    }
     if (PMViewController* screen = asScreen(vc)) {
         screen->setPageInfo(info);
         vc->setHidesBottomBarWhenPushed(info->hidesBottomBar);

@@ -2,7 +2,8 @@
 // The page router every screen goes through. Screens ask for a page by id
 // (with a parameters dictionary and the page their back action opens); the
 // router knows every page and stack from the two bundle lists, creates each
-// screen once by its class name and keeps it, keeps one navigation stack
+// screen once by its class name (kit::ViewControllerRegistry; a class no
+// subsystem registered opens PlaceholderViewController) and keeps it, keeps one navigation stack
 // per stack id, moves within a stack by push or pop and switches between
 // the hidden tab bar's stacks and the modal stacks presented over it.
 
@@ -31,6 +32,7 @@ class PageManager : public QObject,
                     public kit::TabBarControllerDelegate {
     Q_OBJECT
 public:
+    // Safe from any thread; the router itself is used on the main thread.
     static PageManager* shareInstance();
     // Drops the router and everything it holds: at the end of the run,
     // while the widgets' application still exists, and between tests.

@@ -2,7 +2,6 @@
 
 #include "AppGuider.h"
 #include "AppHooks.h"
-#include "CoreScreens.h"
 #include "PageManager.h"
 #include "QKClientPayCenter.h"
 #include "RawURL.h"
@@ -11,7 +10,6 @@
 #include "kit/foundation/Device.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/ui/Application.h"
-#include "kit/ui/ViewControllerRegistry.h"
 #include "net/VantoroHttpClient.h"
 #include "net/VantoroHttpClientHZ.h"
 #include "session/Department.h"
@@ -65,7 +63,6 @@ bool VTAppDelegate::didFinishLaunching(const QVariantMap&) {
 }
 
 void VTAppDelegate::initUIFrame() {
-    registerCoreScreens(kit::ViewControllerRegistry::shared());
     PageManager* manager = PageManager::shareInstance();
     auto listURL = [](const QString& name) {
         const QString path = kit::Bundle::pathForResource(name);

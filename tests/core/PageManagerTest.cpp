@@ -5,10 +5,14 @@
 #include "RouterFixture.h"
 
 #include "app/AppHooks.h"
+#include "app/PlaceholderViewController.h"
 
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/PanGestureRecognizer.h"
+
+#include <QThread>
+#include <thread>
 
 using app::PageManager;
 
@@ -147,7 +151,7 @@ TEST_F(PageManagerTest, BackPageIdOpensThatPageWithoutParameters) {
 }
 
 TEST_F(PageManagerTest, PagesThatCannotOpenDoNothing) {
-    for (const char* id : {"S99999", "X1", "Y1", "", "L1"}) {
+    for (const char* id : {"S99999", "Y1", "", "L1"}) {
         SCOPED_TRACE(id);
         ProbeScreen::log().clear();
         go(id);
@@ -159,6 +163,27 @@ TEST_F(PageManagerTest, PagesThatCannotOpenDoNothing) {
     // Of two entries with the same id, the later one is used.
     go("D1");
     EXPECT_EQ(top(), "D1");
+}
+
+TEST_F(PageManagerTest, AClassNoSubsystemRegisteredOpensThePlaceholder) {
+    go("X1");
+    auto* placeholder = qobject_cast<app::PlaceholderViewController*>(pm->topViewController().get());
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_EQ(placeholder->className(), "NoSuchScreen");
+    EXPECT_EQ(placeholder->pageInfo()->ID, "X1");
+    EXPECT_EQ(pm->viewControllerForID("X1").get(), placeholder) << "kept like any screen";
+    EXPECT_EQ(kit::test::navigationTitle(), "NoSuchScreen X1");
+}
+
+TEST_F(PageManagerTest, ShareInstanceGivesEveryThreadTheSameRouter) {
+    app::PageManager::resetForTesting();
+    std::vector<std::thread> threads;
+    std::vector<app::PageManager*> seen(8, nullptr);
+    for (int i = 0; i < 8; ++i) threads.emplace_back([&seen, i] { seen[i] = app::PageManager::shareInstance(); });
+    for (auto& t : threads) t.join();
+    app::PageManager* main = app::PageManager::shareInstance();
+    for (app::PageManager* p : seen) EXPECT_EQ(p, main);
+    EXPECT_EQ(main->thread(), QThread::currentThread()) << "the router belongs to the main thread";
 }
 
 TEST_F(PageManagerTest, AGoToPageWaitsWhileTheTopScreenHasNotAppeared) {

@@ -481,4 +481,61 @@ TEST_F(SandboxApi, UploadsCheckASentTokenAndTheOldestGoFirstWhenTheStoreIsFull) 
         EXPECT_EQ(file.body, "PNG#" + QByteArray::number(i));
         EXPECT_EQ(file.contentType, "image/png");
     }
+
+TEST_F(SandboxApi, NewsArticlesComeInPagesOfTheAskedSize) {
+    const struct {
+        const char* body;
+        const char* code;
+        int items;
+        const char* firstId;   // the newest article comes first
+    } cases[] = {
+        {R"({"pageNo":"1","pageSize":"20"})", "0", 20, "A0300"},
+        {R"({"pageNo":2,"pageSize":20})", "0", 20, "A0280"},
+        {R"({"pageNo":15,"pageSize":20})", "0", 20, "A0020"},
+        {R"({"pageNo":16,"pageSize":20})", "0", 0, nullptr},
+        {R"({"pageNo":4,"pageSize":100})", "0", 0, nullptr},
+        {R"({"pageNo":0,"pageSize":20})", "1", 0, nullptr},
+        {R"({"pageNo":1,"pageSize":0})", "1", 0, nullptr},
+        {R"({"pageNo":1,"pageSize":101})", "1", 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        const QVariantMap reply = call(post(QStringLiteral("/external/news/articleList.json"), c.body));
+        EXPECT_EQ(reply.value("code").toString(), c.code);
+        const QVariantList items = reply.value("articleList").toList();
+        EXPECT_EQ(items.size(), c.items);
+        if (c.firstId) EXPECT_EQ(items.first().toMap().value("articleId").toString(), c.firstId);
+        if (QString(c.code) == "0") EXPECT_EQ(reply.value("recordCount").toInt(), 300);
+    }
+    // Paging numbers are numbers, whatever form they were asked in.
+    const QVariantMap first = call(post(QStringLiteral("/external/news/articleList.json"), R"({"pageNo":"1","pageSize":"20"})"));
+    EXPECT_EQ(first.value("pageNo"), QVariant(qint64(1)));
+    EXPECT_EQ(first.value("pageSize"), QVariant(qint64(20)));
+    EXPECT_EQ(first.value("pageCount"), QVariant(qint64(15)));
+    const QVariantMap item = first.value("articleList").toList().first().toMap();
+    EXPECT_EQ(QStringList(item.keys()), QStringList({"articleId", "content", "title"}));
+}
+
+TEST_F(SandboxApi, OneArticleAndThePageAddresses) {
+    const QVariantMap article = call(post(QStringLiteral("/external/news/article.json"), R"({"articleId":"A0007"})"));
+    EXPECT_EQ(article.value("code").toString(), "0");
+    const QVariantMap a = article.value("article").toMap();
+    EXPECT_EQ(a.value("articleId").toString(), "A0007");
+    EXPECT_TRUE(a.value("content").toString().contains("第 7 篇")) << "the whole text, not the summary";
+    for (const char* body : {R"({"articleId":"A9999"})", R"({})"}) {
+        SCOPED_TRACE(body);
+        const QVariantMap missing = call(post(QStringLiteral("/external/news/article.json"), body));
+        EXPECT_EQ(missing.value("code").toString(), "1");
+        EXPECT_EQ(missing.value("message").toString(), "文章不存在");
+    }
+
+    const QVariantMap route = call(post(QStringLiteral("/common/route.json"), R"({"abbr":"cjwt"})"));
+    EXPECT_EQ(route.value("code").toString(), "0");
+    EXPECT_TRUE(route.value("url").toString().endsWith("/pages/cjwt.html")) << route.value("url").toString().toStdString();
+    EXPECT_EQ(call(post(QStringLiteral("/common/route.json"), R"({"abbr":"nope"})")).value("code").toString(), "1");
+
+    const QVariantMap page = call(post(QStringLiteral("/common/hospitalarticle/geturl.json"), R"({"type":0})"));
+    EXPECT_EQ(page.value("code").toString(), "0");
+    EXPECT_TRUE(page.value("url").toString().endsWith("/pages/news.html"));
+    EXPECT_EQ(call(post(QStringLiteral("/common/hospitalarticle/geturl.json"), R"({"type":3})")).value("code").toString(), "1");
 }

@@ -1,0 +1,9 @@
+#include "AppScreens.h"
+
+#include "home/HomeScreens.h"
+#include "push/PushScreens.h"
+
+void registerAppScreens(kit::ViewControllerRegistry& registry) {
+    registerPushScreens(registry);
+    registerHomeScreens(registry);
+}

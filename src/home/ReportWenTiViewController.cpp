@@ -1,0 +1,47 @@
+#include "ReportWenTiViewController.h"
+
+#include "GetH5ListTask.h"
+#include "NewsPages.h"
+
+#include "ui/MixProgressHUD.h"
+
+ReportWenTiViewController::ReportWenTiViewController() = default;
+
+ReportWenTiViewController::~ReportWenTiViewController() = default;
+
+void ReportWenTiViewController::viewDidLoad() {
+    app::PMViewController::viewDidLoad();
+    setTitle(QStringLiteral("常见问题"));
+    view()->setBackgroundColor(news::pageColor());
+    constexpr double top = 64;
+    const QSizeF size = view()->frame().size();
+    m_webView = new kit::WebView(QRectF(0, top, size.width(), size.height() - top), view());
+    m_webView->setDelegate(this);
+}
+
+void ReportWenTiViewController::viewWillAppear(bool animated) {
+    app::PMViewController::viewWillAppear(animated);
+    ui::MixProgressHUD::show(loadingText());
+    if (!m_task) m_task = std::make_unique<GetH5ListTask>();
+    QPointer<ReportWenTiViewController> self(this);
+    m_task->startTaskWithParams({{QStringLiteral("abbr"), QStringLiteral("cjwt")}},
+                                [self](const net::ResultPtr& result, const QVariant& data) {
+        if (!self) return;
+        const QUrl url = news::webAddress(data);
+        if (net::TaskBase::codeAndFlagZero(result) && !url.isEmpty() && self->m_webView) {
+            self->m_webView->loadUrl(url);
+            return;
+        }
+        // No page to show: the loading text goes and the reason shows.
+        ui::MixProgressHUD::dismiss();
+        const QString message = net::TaskBase::codeAndFlagZero(result) ? QStringLiteral("请求失败")
+                                                                        : news::failureMessage(result);
+        if (!message.isEmpty()) ui::MixProgressHUD::showError(message, 0.3);
+    });
+}
+
+void ReportWenTiViewController::webViewDidFinishLoad(kit::WebView*) { ui::MixProgressHUD::dismiss(); }
+
+void ReportWenTiViewController::webViewDidFailLoad(kit::WebView*, const QString&) {
+    ui::MixProgressHUD::showError(QStringLiteral("请求失败!"));
+}
