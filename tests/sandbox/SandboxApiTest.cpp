@@ -481,6 +481,7 @@ TEST_F(SandboxApi, UploadsCheckASentTokenAndTheOldestGoFirstWhenTheStoreIsFull) 
         EXPECT_EQ(file.body, "PNG#" + QByteArray::number(i));
         EXPECT_EQ(file.contentType, "image/png");
     }
+}
 
 TEST_F(SandboxApi, NewsArticlesComeInPagesOfTheAskedSize) {
     const struct {
