@@ -123,22 +123,19 @@ void AppGuider::scrollViewDidEndDecelerating(kit::ScrollView* scrollView) { next
 
 void AppGuider::btnEnterAppClicked() {
     const QTransform remembered = transform();
-    QPointer<AppGuider> self(this);
     kit::View::animate(
         1.0,
-        [self, remembered] {
-            if (!self) return;
-            self->setTransform(remembered * QTransform::fromScale(1.4, 1.4));
-            self->setAlpha(0);
-        },
-        [self, remembered](bool) {
-            if (!self) return;
-            self->setTransform(remembered);
-            self->setAlpha(1);
-            self->removeFromSuperview();
+        lifetime().guard([this, remembered] {
+            setTransform(remembered * QTransform::fromScale(1.4, 1.4));
+            setAlpha(0);
+        }),
+        lifetime().guard([this, remembered](bool) {
+            setTransform(remembered);
+            setAlpha(1);
+            removeFromSuperview();
             session::FlagManager::setDiskFlag(false, firstOpenFlagKey());
-            delete self.data();
-        });
+            delete this;
+        }));
 }
 
 } // namespace app

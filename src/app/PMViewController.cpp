@@ -45,10 +45,7 @@ void PMViewController::setDefaultBackBtn() {
     button->setObjectName(QStringLiteral("naviBackButton"));
     button->setImage(kit::Image::named(QStringLiteral("navi_default_back.png")));
     button->setImage(kit::Image::named(QStringLiteral("navi_default_back_press.png")), kit::ControlState::Highlighted);
-    QPointer<PMViewController> self(this);
-    button->addAction(kit::ControlEvent::TouchUpInside, [self] {
-        if (self) self->goBack();
-    });
+    button->addAction(kit::ControlEvent::TouchUpInside, lifetime().guard([this] { goBack(); }));
     setLeftBarButton(button);
 }
 

@@ -104,14 +104,13 @@ void MixProgressHUDView::drawRect(QPainter& painter, const QRectF&) {
 void MixProgressHUDView::updateSpinner() {
     const bool spin = m_mark == Mark::Spinner && isVisible();
     if (spin && !(m_spinTimer && m_spinTimer->isValid())) {
-        QPointer<MixProgressHUDView> self(this);
-        m_spinTimer = kit::Timer::scheduled(0.1, true, [self](kit::Timer& timer) {
-            if (!self) {
+        m_spinTimer = kit::Timer::scheduled(0.1, true, [this, alive = lifetime().token()](kit::Timer& timer) {
+            if (!alive) {
                 timer.invalidate();
                 return;
             }
-            self->m_spinStep = (self->m_spinStep + 1) % kSpokes;
-            self->update();
+            m_spinStep = (m_spinStep + 1) % kSpokes;
+            update();
         });
     } else if (!spin && m_spinTimer) {
         m_spinTimer->invalidate();

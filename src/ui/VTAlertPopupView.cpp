@@ -59,13 +59,13 @@ void VTAlertPopupView::addButton(const QString& title, ButtonStyle style, std::f
     m_box->addSubview(button);
     const int index = m_buttons.size();
     m_buttons.append({title, style, button});
-    QPointer<VTAlertPopupView> self(this);
-    button->addAction(kit::ControlEvent::TouchUpInside, [self, index, action] {
-        if (!self || self->m_closing) return;
-        VTAlertView::notePress(self->recordIndex, self->m_buttons.at(index).title);
-        // The callback first, then the alert closes.
+    button->addAction(kit::ControlEvent::TouchUpInside, [this, alive = lifetime().token(), index, action] {
+        if (!alive || m_closing) return;
+        VTAlertView::notePress(recordIndex, m_buttons.at(index).title);
+        // The callback first, then the alert closes (unless the callback
+        // took it away).
         if (action) action();
-        if (self) self->dismiss();
+        if (alive) dismiss();
     });
     setNeedsLayout();
 }
@@ -140,14 +140,10 @@ void VTAlertPopupView::dismiss() {
     if (m_closing) return;
     m_closing = true;
     VTAlertView::noteClosed(this);
-    QPointer<VTAlertPopupView> self(this);
-    kit::View::animate(0.2, [self] {
-        if (self) self->setAlpha(0);
-    }, [self](bool) {
-        if (!self) return;
-        self->setHidden(true);
-        self->deleteLater();
-    });
+    kit::View::animate(0.2, lifetime().guard([this] { setAlpha(0); }), lifetime().guard([this](bool) {
+        setHidden(true);
+        deleteLater();
+    }));
 }
 
 } // namespace ui

@@ -67,9 +67,8 @@ void VTTimerActionView::runWithAction(std::function<void()> action) {
     setActionBtnHidden(true);
     lblTimer()->setText(QString::number(m_count));
     // The timer must not outlive the view it ticks.
-    QPointer<VTTimerActionView> self(this);
-    m_actionTimer = kit::Timer::scheduled(1.0, true, [self](kit::Timer& timer) {
-        if (self) self->refreshAction();
+    m_actionTimer = kit::Timer::scheduled(1.0, true, [this, alive = lifetime().token()](kit::Timer& timer) {
+        if (alive) refreshAction();
         else timer.invalidate();
     });
 }
