@@ -39,6 +39,9 @@ struct AppHooks {
     // (cancelling, the version check and its reminder); tests that replaced
     // them call it.
     static void restoreClientHooks();
+    // Every hook back to its default, the router's empty (until a launch
+    // fills them again).
+    static void reset();
 };
 
 } // namespace app

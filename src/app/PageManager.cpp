@@ -2,6 +2,7 @@
 
 #include "AppHooks.h"
 
+#include "kit/foundation/AppState.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Device.h"
 #include "kit/foundation/NotificationCenter.h"
@@ -21,6 +22,8 @@ namespace app {
 namespace {
 std::unique_ptr<PageManager>& instance() {
     static std::unique_ptr<PageManager> manager;
+    static const bool registered = kit::registerStateReset(kit::StateLayer::Screens, "router", &PageManager::destroyInstance);
+    (void)registered;
     return manager;
 }
 

@@ -4,6 +4,7 @@
 
 #include "net/NetUI.h"
 
+#include "kit/foundation/AppState.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Json.h"
@@ -16,6 +17,8 @@ namespace {
 
 std::unique_ptr<UpdateChecker>& instance() {
     static std::unique_ptr<UpdateChecker> checker;
+    static const bool registered = kit::registerStateReset(kit::StateLayer::Features, "store update checker", &UpdateChecker::resetShared);
+    (void)registered;
     return checker;
 }
 

@@ -8,6 +8,7 @@
 #include "net/VersionInfo.h"
 #include "net/VersionInfoTask.h"
 
+#include "kit/foundation/AppState.h"
 #include "kit/foundation/Bundle.h"
 
 namespace app {
@@ -16,6 +17,8 @@ namespace {
 
 std::unique_ptr<VersionChecker>& instance() {
     static std::unique_ptr<VersionChecker> checker;
+    static const bool registered = kit::registerStateReset(kit::StateLayer::Features, "version checker", &VersionChecker::resetShared);
+    (void)registered;
     return checker;
 }
 

@@ -9,6 +9,7 @@
 #include "app/AppHooks.h"
 #include "session/UserCenter.h"
 
+#include "kit/foundation/AppState.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Json.h"
@@ -22,11 +23,15 @@ namespace {
 
 std::unique_ptr<VantoroHttpClient>& mainInstance() {
     static std::unique_ptr<VantoroHttpClient> client;
+    static const bool registered = kit::registerStateReset(kit::StateLayer::Network, "main clients", &VantoroHttpClient::resetSharedClients);
+    (void)registered;
     return client;
 }
 
 std::unique_ptr<VantoroHttpClientNew>& newInstance() {
     static std::unique_ptr<VantoroHttpClientNew> client;
+    static const bool registered = kit::registerStateReset(kit::StateLayer::Network, "main clients", &VantoroHttpClient::resetSharedClients);
+    (void)registered;
     return client;
 }
 

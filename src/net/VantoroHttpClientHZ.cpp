@@ -10,6 +10,7 @@
 #include "app/UpdateChecker.h"
 #include "session/UserCenter.h"
 
+#include "kit/foundation/AppState.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Device.h"
 #include "kit/foundation/Json.h"
@@ -24,6 +25,8 @@ namespace {
 
 std::unique_ptr<VantoroHttpClientHZ>& instance() {
     static std::unique_ptr<VantoroHttpClientHZ> client;
+    static const bool registered = kit::registerStateReset(kit::StateLayer::Network, "upload client", &VantoroHttpClientHZ::resetSharedClient);
+    (void)registered;
     return client;
 }
 

@@ -3,6 +3,7 @@
 #include "net/CheckCodeTask.h"
 #include "net/LoginTask.h"
 
+#include "kit/foundation/AppState.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/DispatchQueue.h"
 #include "kit/foundation/KeyedArchiver.h"
@@ -21,6 +22,8 @@ const char kTokenItem[] = "authentication";
 
 std::unique_ptr<UserCenter>& instance() {
     static std::unique_ptr<UserCenter> center;
+    static const bool registered = kit::registerStateReset(kit::StateLayer::Session, "user centre", &UserCenter::resetShared);
+    (void)registered;
     return center;
 }
 
