@@ -1,6 +1,7 @@
 #include "AppGuider.h"
 
 #include "session/FlagManager.h"
+#include "ui/Theme.h"
 
 #include "kit/foundation/Device.h"
 #include "kit/foundation/Value.h"
@@ -87,8 +88,8 @@ kit::PageControl* AppGuider::pageControl() {
     m_pageControl->setObjectName(QStringLiteral("guidePageControl"));
     m_pageControl->setFrame(QRectF((w - 10) / 2, h - 40, 10, 10));
     m_pageControl->setNumberOfPages(int(guideImageNames().size()));
-    m_pageControl->setPageIndicatorTintColor(kit::rgb(157, 157, 157));
-    m_pageControl->setCurrentPageIndicatorTintColor(kit::rgb(225, 87, 133));
+    m_pageControl->setPageIndicatorTintColor(ui::theme::grey());
+    m_pageControl->setCurrentPageIndicatorTintColor(ui::theme::accent());
     addSubview(m_pageControl);
     return m_pageControl;
 }

@@ -3,6 +3,8 @@
 #include "AppHooks.h"
 #include "PageManager.h"
 
+#include "ui/Theme.h"
+
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Image.h"
@@ -13,7 +15,7 @@ namespace app {
 
 PMViewController::PMViewController() = default;
 
-QColor PMViewController::backgroundColor() { return kit::rgb(241, 241, 241); }
+QColor PMViewController::backgroundColor() { return ui::theme::paleGrey(); }
 
 void PMViewController::viewDidLoad() {
     kit::ViewController::viewDidLoad();

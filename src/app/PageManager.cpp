@@ -2,6 +2,8 @@
 
 #include "AppHooks.h"
 
+#include "ui/Theme.h"
+
 #include "kit/foundation/AppState.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Device.h"
@@ -107,7 +109,7 @@ void PageManager::initFrame() {
         PMNavigationPtr nav = navigationForID(info->ID);
         if (!nav) continue;
         kit::NavigationBar* bar = nav->navigationBar();
-        bar->setTitleTextAttributes(m_naviBarTextColor, kit::systemFont(19));
+        bar->setTitleTextAttributes(m_naviBarTextColor, ui::theme::navigationTitleFont());
         bar->setBackgroundImage(m_naviBarBackImage);
         if (kit::Device::systemVersionInt() < 7) bar->setTintColor(m_naviBarBackColor);
         else bar->setBarTintColor(m_naviBarBackColor);
@@ -117,8 +119,8 @@ void PageManager::initFrame() {
             auto* item = new kit::TabBarItem(info->tabName, {}, tabItems++);
             item->setSelectedImage(tabImage(info->tabImageNamePressed));
             item->setImage(tabImage(info->tabImageName));
-            item->setTitleTextAttributes(kit::rgb(225, 87, 133), kit::systemFont(11), true);
-            item->setTitleTextAttributes(kit::rgb(157, 157, 157), kit::systemFont(11), false);
+            item->setTitleTextAttributes(ui::theme::accent(), ui::theme::tabTitleFont(), true);
+            item->setTitleTextAttributes(ui::theme::grey(), ui::theme::tabTitleFont(), false);
             nav->setTabBarItem(item);
         }
     }

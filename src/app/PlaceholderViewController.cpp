@@ -1,5 +1,7 @@
 #include "PlaceholderViewController.h"
 
+#include "ui/Theme.h"
+
 #include <QLabel>
 
 namespace app {
@@ -12,9 +14,9 @@ void PlaceholderViewController::viewDidLoad() {
     label->setObjectName(QStringLiteral("placeholderLabel"));
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
-    label->setFont(kit::systemFont(15));
-    label->setStyleSheet(QStringLiteral("color: rgb(157,157,157); background: transparent;"));
-    label->setGeometry(20, 64 + 40, int(view()->frame().width()) - 40, 80);
+    label->setFont(ui::theme::bodyFont());
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(ui::theme::grey().name()));
+    label->setGeometry(20, int(ui::theme::kTopBarHeight) + 40, int(view()->frame().width()) - 40, 80);
     label->setText(m_className);
 }
 

@@ -7,6 +7,8 @@
 #include "QKClientPayCenter.h"
 #include "RawURL.h"
 
+#include "ui/Theme.h"
+
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Device.h"
 #include "kit/foundation/UserDefaults.h"
@@ -71,7 +73,7 @@ void VTAppDelegate::initUIFrame() {
     manager->setNaviCfgURL(listURL(QStringLiteral("NavigationConfigs.plist")));
     manager->setPageCfgURL(listURL(QStringLiteral("PageConfigs.plist")));
     manager->setNaviBarTextColor(Qt::white);
-    manager->setNaviBarBackColor(kit::rgb(225, 87, 133));
+    manager->setNaviBarBackColor(ui::theme::accent());
     AppHooks::gotoPage() = [](const QString& pageId, const QVariantMap& params) {
         PageManager::shareInstance()->gotoPage(pageId, params);
     };

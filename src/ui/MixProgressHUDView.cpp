@@ -1,5 +1,7 @@
 #include "MixProgressHUDView.h"
 
+#include "Theme.h"
+
 #include "kit/foundation/Clock.h"
 
 #include <QFontMetricsF>
@@ -17,7 +19,7 @@ constexpr double kMarkSize = 28;
 constexpr double kMinBox = 100;
 constexpr int kSpokes = 12;
 
-QFont hudFont() { return kit::boldSystemFont(15); }
+QFont hudFont() { return theme::boldBodyFont(); }
 } // namespace
 
 MixProgressHUDView::MixProgressHUDView(QWidget* parent) : kit::View(parent) {

@@ -1,5 +1,7 @@
 #include "SubtableForRowsView.h"
 
+#include "Theme.h"
+
 #include "kit/ui/Label.h"
 #include "kit/ui/TableViewCell.h"
 
@@ -32,7 +34,7 @@ kit::TableView* SubtableForRowsView::superTable() {
     if (!m_superTable) {
         const QRectF f = frame();
         m_superTable = makeTable(QRectF(0, 0, f.width() / 2, f.height()));
-        m_superTable->setBackgroundColor(kit::rgb(245, 245, 245));
+        m_superTable->setBackgroundColor(theme::panelGrey());
     }
     return m_superTable;
 }
@@ -101,7 +103,7 @@ kit::TableViewCell* SubtableForRowsView::cellForRow(kit::TableView* table, const
     if (!cell) {
         cell = new kit::TableViewCell(kit::TableViewCell::Style::Default, kSubIdentifier);
         cell->setSelectionStyle(kit::TableViewCell::SelectionStyle::Gray);
-        cell->textLabel()->setFont(kit::systemFont(15));
+        cell->textLabel()->setFont(theme::bodyFont());
         cell->textLabel()->setHighlightedTextColor(Qt::darkGray);
     }
     cell->setBackgroundColor(m_selectionColor);

@@ -1,5 +1,7 @@
 #include "VTAlertPopupView.h"
 
+#include "Theme.h"
+
 #include "VTAlertView.h"
 
 #include "kit/ui/Button.h"
@@ -20,15 +22,15 @@ const QColor kLine(219, 219, 224);
 
 VTAlertPopupView::VTAlertPopupView(const QString& title, const QString& message, QWidget* parent)
     : kit::View(parent) {
-    setBackgroundColor(kit::rgb(0, 0, 0, 0.4));   // the window behind takes no touch
+    setBackgroundColor(theme::dimming());   // the window behind takes no touch
     m_box = new kit::View();
-    m_box->setBackgroundColor(kit::rgb(248, 248, 248));
+    m_box->setBackgroundColor(theme::alertBackground());
     m_box->setCornerRadius(10);
     m_box->setClipsToBounds(true);
     addSubview(m_box);
 
     m_title = new kit::Label();
-    m_title->setFont(kit::boldSystemFont(17));
+    m_title->setFont(theme::titleFont());
     m_title->setTextColor(kSystemBlue);
     m_title->setTextAlignment(Qt::AlignHCenter);
     m_title->setNumberOfLines(0);
@@ -37,8 +39,8 @@ VTAlertPopupView::VTAlertPopupView(const QString& title, const QString& message,
     m_box->addSubview(m_title);
 
     m_message = new kit::Label();
-    m_message->setFont(kit::systemFont(14));
-    m_message->setTextColor(kit::rgb(51, 51, 51));
+    m_message->setFont(theme::smallFont());
+    m_message->setTextColor(theme::textDark());
     m_message->setTextAlignment(Qt::AlignHCenter);
     m_message->setNumberOfLines(0);
     m_message->setLineBreakMode(kit::LineBreakMode::WordWrap);
@@ -53,7 +55,7 @@ QString VTAlertPopupView::message() const { return m_message->text(); }
 void VTAlertPopupView::addButton(const QString& title, ButtonStyle style, std::function<void()> action) {
     auto* button = new kit::Button();
     button->setTitle(title);
-    button->setTitleFont(kit::boldSystemFont(15));
+    button->setTitleFont(theme::boldBodyFont());
     button->setTitleColor(kSystemBlue);
     button->setTitleColor(kSystemBlue.lighter(150), kit::ControlState::Highlighted);
     m_box->addSubview(button);
