@@ -4,9 +4,12 @@
 #include "kit/services/MapManager.h"
 #include "kit/services/MessagingPlatform.h"
 
+#include "app/UpdateChecker.h"
 #include "app/VersionChecker.h"
+#include "net/ClientHooks.h"
 #include "net/VantoroHttpClient.h"
 #include "net/VantoroHttpClientNew.h"
+#include "session/UserCenter.h"
 #include "ui/MixProgressHUD.h"
 
 namespace app {
@@ -51,9 +54,9 @@ std::function<void(const QString&)>& AppHooks::registerMessagingApp() {
 }
 
 std::function<void(const QString&, const QVariantMap&)>& AppHooks::gotoPage() {
-    static std::function<void(const QString&, const QVariantMap&)> f;
+    // Kept with the clients' hooks, below them, so the clients reach it too.
     registerReset();
-    return f;
+    return net::ClientHooks::gotoPage();
 }
 
 std::function<void(bool)>& AppHooks::gotoRoot() {
@@ -63,9 +66,8 @@ std::function<void(bool)>& AppHooks::gotoRoot() {
 }
 
 std::function<void()>& AppHooks::gotoBackPage() {
-    static std::function<void()> f;
     registerReset();
-    return f;
+    return net::ClientHooks::gotoBackPage();
 }
 
 namespace {
@@ -99,7 +101,18 @@ std::function<void()>& AppHooks::versionCheckDidBecomeActive() {
     return f;
 }
 
+void AppHooks::connectClients() {
+    registerReset();
+    net::ClientHooks::setSession({
+        [] { return session::UserCenter::shareCenter().authToken(); },
+        [] { session::UserCenter::shareCenter().logout(nullptr); },
+        [] { session::UserCenter::shareCenter().clearUserState(); },
+    });
+    net::ClientHooks::startForcedStoreCheck() = [] { UpdateChecker::shareCheker().startForceUpdate(); };
+}
+
 void AppHooks::restoreClientHooks() {
+    connectClients();
     cancelLastMainRequests() = cancelLastOfBothClients;
     startVersionCheck() = startTheVersionCheck;
     versionCheckDidBecomeActive() = remindOfTheForcedUpdate;

@@ -33,6 +33,8 @@ QString VTAppDelegate::urlScheme() {
 }
 
 bool VTAppDelegate::didFinishLaunching(const QVariantMap&) {
+    // The back-end clients learn the login session before any request.
+    AppHooks::connectClients();
     // 1, 2: outside services.
     if (auto& start = AppHooks::startMapManager()) start();
     if (auto& registerApp = AppHooks::registerMessagingApp())
