@@ -2,7 +2,7 @@
 
 #include "ui/Theme.h"
 
-#include <QLabel>
+#include "kit/ui/Label.h"
 
 namespace app {
 
@@ -10,13 +10,14 @@ PlaceholderViewController::PlaceholderViewController(QString className) : m_clas
 
 void PlaceholderViewController::viewDidLoad() {
     PMViewController::viewDidLoad();
-    auto* label = new QLabel(view());
+    const double width = view()->frame().width();
+    auto* label = new kit::Label(QRectF(20, ui::theme::kTopBarHeight + 40, width - 40, 80), view());
     label->setObjectName(QStringLiteral("placeholderLabel"));
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
+    label->setTextAlignment(Qt::AlignHCenter);
+    label->setNumberOfLines(0);
+    label->setLineBreakMode(kit::LineBreakMode::CharWrap);
     label->setFont(ui::theme::bodyFont());
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(ui::theme::grey().name()));
-    label->setGeometry(20, int(ui::theme::kTopBarHeight) + 40, int(view()->frame().width()) - 40, 80);
+    label->setTextColor(ui::theme::grey());
     label->setText(m_className);
 }
 
