@@ -23,10 +23,10 @@ ContactSelectionCell::~ContactSelectionCell() {
 kit::View* ContactSelectionCell::customSelectedBackground() {
     if (!m_customSelectedBackground) {
         m_customSelectedBackground = new kit::View();
-        m_customSelectedBackground->setBackgroundColor(kit::rgb(207, 222, 239));
+        m_customSelectedBackground->setBackgroundColor(theme::chosenCardFill());
         m_customSelectedBackground->setCornerRadius(4);
         m_customSelectedBackground->setBorderWidth(1);
-        m_customSelectedBackground->setBorderColor(kit::rgb(151, 164, 195));
+        m_customSelectedBackground->setBorderColor(theme::chosenCardBorder());
         m_customSelectedBackground->setClipsToBounds(true);
     }
     return m_customSelectedBackground;

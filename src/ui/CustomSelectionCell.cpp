@@ -8,8 +8,8 @@ namespace ui {
 
 CustomSelectionCell::CustomSelectionCell(Style style, const QString& reuseIdentifier, QWidget* parent)
     : kit::TableViewCell(style, reuseIdentifier, parent) {
-    setBackgroundColor(kit::rgb(235, 237, 240));
-    contentView()->setBackgroundColor(kit::rgb(235, 237, 240));
+    setBackgroundColor(theme::choiceBackground());
+    contentView()->setBackgroundColor(theme::choiceBackground());
 }
 
 kit::Label* CustomSelectionCell::titleLabel() {

@@ -60,7 +60,7 @@ void MixProgressHUDView::drawRect(QPainter& painter, const QRectF&) {
     const QRectF box = boxRect();
     QPainterPath path;
     path.addRoundedRect(box, 10, 10);
-    painter.fillPath(path, QColor(0, 0, 0, 204));
+    painter.fillPath(path, theme::progressBackground());
 
     const double markTop = m_text.isEmpty() ? box.center().y() - kMarkSize / 2 : box.top() + kPadding;
     const QRectF markRect(box.center().x() - kMarkSize / 2, markTop, kMarkSize, kMarkSize);

@@ -15,7 +15,7 @@ const QString kTopLine = QStringLiteral("superCellTopLine");
 
 SubtableForRowsView::SubtableForRowsView(const QRectF& frame, QWidget* parent) : kit::View(frame, parent) {
     setBorderWidth(1);
-    setBorderColor(kit::rgb(232, 231, 231));
+    setBorderColor(theme::panelBorder());
     setClipsToBounds(true);
     addSubview(superTable());
     addSubview(subTable());
@@ -84,7 +84,7 @@ kit::TableViewCell* SubtableForRowsView::cellForRow(kit::TableView* table, const
             cell->textLabel()->setHighlightedTextColor(Qt::darkGray);
             auto* line = new kit::View();
             line->setObjectName(kTopLine);
-            line->setBackgroundColor(kit::rgb(238, 238, 238));
+            line->setBackgroundColor(theme::rowLine());
             cell->contentView()->addSubview(line);
             cell->setSelectedBackgroundView(new kit::View());
         }

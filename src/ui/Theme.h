@@ -27,8 +27,18 @@ inline QColor hairline() { return kit::rgb(231, 232, 234); }      // unchosen bo
 inline QColor paleGrey() { return kit::rgb(241, 241, 241); }      // page background, row lines
 inline QColor panelGrey() { return kit::rgb(245, 245, 245); }     // side panels
 inline QColor alertBackground() { return kit::rgb(248, 248, 248); }
-// The dimming behind an alert.
+inline QColor alertLine() { return kit::rgb(219, 219, 224); }      // between alert buttons
+inline QColor panelBorder() { return kit::rgb(232, 231, 231); }    // side panels' frame
+inline QColor rowLine() { return kit::rgb(238, 238, 238); }        // side panels' row lines
+inline QColor choiceBackground() { return kit::rgb(235, 237, 240); }  // grids of choices
+// A chosen patient card.
+inline QColor chosenCardFill() { return kit::rgb(207, 222, 239); }
+inline QColor chosenCardBorder() { return kit::rgb(151, 164, 195); }
+// Alert buttons' text.
+inline QColor systemBlue() { return kit::rgb(0, 122, 255); }
+// The dimming behind an alert, and the progress view's box.
 inline QColor dimming() { return kit::rgb(0, 0, 0, 0.4); }
+inline QColor progressBackground() { return kit::rgb(0, 0, 0, 0.8); }
 
 // ---- Fonts (point sizes the screens repeat) ----
 inline QFont navigationTitleFont() { return kit::systemFont(19); }

@@ -16,8 +16,6 @@ namespace {
 constexpr double kBoxWidth = 270;
 constexpr double kButtonHeight = 44;
 constexpr double kTextInset = 16;
-const QColor kSystemBlue(0, 122, 255);
-const QColor kLine(219, 219, 224);
 } // namespace
 
 VTAlertPopupView::VTAlertPopupView(const QString& title, const QString& message, QWidget* parent)
@@ -31,7 +29,7 @@ VTAlertPopupView::VTAlertPopupView(const QString& title, const QString& message,
 
     m_title = new kit::Label();
     m_title->setFont(theme::titleFont());
-    m_title->setTextColor(kSystemBlue);
+    m_title->setTextColor(theme::systemBlue());
     m_title->setTextAlignment(Qt::AlignHCenter);
     m_title->setNumberOfLines(0);
     m_title->setLineBreakMode(kit::LineBreakMode::WordWrap);
@@ -56,8 +54,8 @@ void VTAlertPopupView::addButton(const QString& title, ButtonStyle style, std::f
     auto* button = new kit::Button();
     button->setTitle(title);
     button->setTitleFont(theme::boldBodyFont());
-    button->setTitleColor(kSystemBlue);
-    button->setTitleColor(kSystemBlue.lighter(150), kit::ControlState::Highlighted);
+    button->setTitleColor(theme::systemBlue());
+    button->setTitleColor(theme::systemBlue().lighter(150), kit::ControlState::Highlighted);
     m_box->addSubview(button);
     const int index = m_buttons.size();
     m_buttons.append({title, style, button});
@@ -104,7 +102,7 @@ void VTAlertPopupView::layoutSubviews() {
         if (!top) {
             top = new kit::View();
             top->setObjectName(QStringLiteral("alertLineTop"));
-            top->setBackgroundColor(kLine);
+            top->setBackgroundColor(theme::alertLine());
             m_box->addSubview(top);
         }
         top->setFrame(QRectF(0, y, kBoxWidth, 0.5));
@@ -113,7 +111,7 @@ void VTAlertPopupView::layoutSubviews() {
             if (!mid) {
                 mid = new kit::View();
                 mid->setObjectName(QStringLiteral("alertLineMid"));
-                mid->setBackgroundColor(kLine);
+                mid->setBackgroundColor(theme::alertLine());
                 m_box->addSubview(mid);
             }
             mid->setFrame(QRectF(kBoxWidth / 2, y, 0.5, kButtonHeight));
