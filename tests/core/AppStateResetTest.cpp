@@ -3,6 +3,7 @@
 
 #include "app/AppHooks.h"
 #include "app/PageManager.h"
+#include "app/QKClientPayCenter.h"
 #include "app/UpdateChecker.h"
 #include "app/VersionChecker.h"
 #include "net/NetUI.h"
@@ -38,6 +39,8 @@ TEST(AppStateReset, EveryCoreSingletonAndHookStartsAfresh) {
     app::AppHooks::cancelLastMainRequests() = nullptr;
     ui::VTAlertView::showAlertWithTitle("t", "m", "ok", {}, nullptr, nullptr);
     QPointer<app::PageManager> router = app::PageManager::shareInstance();
+    app::QKClientPayCenter::sharePayService()->handleCallbackURL(QStringLiteral("wallet://safepay/?r=1"));
+    ASSERT_EQ(app::QKClientPayCenter::sharePayService()->handled().size(), 1);
 
     kit::resetAppState();
 
@@ -57,5 +60,6 @@ TEST(AppStateReset, EveryCoreSingletonAndHookStartsAfresh) {
     net::NetUI::openNetworkAddress(QStringLiteral("https://example.test/"));
     EXPECT_EQ(opened, 0);
     EXPECT_TRUE(router.isNull());
+    EXPECT_TRUE(app::QKClientPayCenter::sharePayService()->handled().isEmpty());
     kit::Application::shared().resetForTesting();
 }
