@@ -28,10 +28,9 @@ HttpImageLoader::~HttpImageLoader() = default;
 
 void HttpImageLoader::load(const QUrl& url, std::function<void(const QImage&)> done) {
     if (!isMainThread()) {
-        std::weak_ptr<int> alive = m_alive;
-        kit::async([this, alive, url, done = std::move(done)]() mutable {
-            if (!alive.expired()) loadOnMain(url, std::move(done));
-        });
+        kit::async(m_lifetime.guard([this, url, done = std::move(done)]() mutable {
+            loadOnMain(url, std::move(done));
+        }));
         return;
     }
     loadOnMain(url, std::move(done));
@@ -55,9 +54,7 @@ void HttpImageLoader::loadOnMain(const QUrl& url, std::function<void(const QImag
         return;
     }
     m_waiting.insert(key, {std::move(done)});
-    std::weak_ptr<int> alive = m_alive;
-    m_session->get(url, {}, [this, alive, key](const HttpResult& r) {
-        if (alive.expired()) return;
+    m_session->get(url, {}, m_lifetime.guard([this, key](const HttpResult& r) {
         QImage image;
         if (r.ok()) image = QImage::fromData(r.body);
         if (!image.isNull()) {
@@ -66,7 +63,7 @@ void HttpImageLoader::loadOnMain(const QUrl& url, std::function<void(const QImag
         }
         const auto callers = m_waiting.take(key);
         for (const auto& fn : callers) fn(image);
-    });
+    }));
 }
 
 QImage HttpImageLoader::cached(const QUrl& url) const {

@@ -3,6 +3,7 @@
 // HttpSession and keeps them in memory, so an address is fetched once;
 // callers asking for an address already on its way share that fetch.
 
+#include "kit/foundation/Lifetime.h"
 #include "kit/foundation/RemoteImageLoader.h"
 
 #include <QCache>
@@ -34,7 +35,7 @@ private:
     std::unique_ptr<HttpSession> m_session;
     mutable QCache<QString, QImage> m_cache;
     QHash<QString, QList<std::function<void(const QImage&)>>> m_waiting;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);   // completions check it
+    Lifetime m_lifetime;   // completions check it
 };
 
 // Makes the process's HttpImageLoader the shared RemoteImageLoader (once;

@@ -1,6 +1,7 @@
 #include "AppGuider.h"
 
 #include "session/FlagManager.h"
+#include "ui/Theme.h"
 
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Device.h"
@@ -13,7 +14,6 @@
 
 #include <QHash>
 #include <QPainter>
-#include <QPointer>
 
 #include <algorithm>
 
@@ -92,8 +92,8 @@ kit::PageControl* AppGuider::pageControl() {
     m_pageControl->setObjectName(QStringLiteral("guidePageControl"));
     m_pageControl->setFrame(QRectF((w - 10) / 2, h - 40, 10, 10));
     m_pageControl->setNumberOfPages(int(guideImageNames().size()));
-    m_pageControl->setPageIndicatorTintColor(kit::rgb(157, 157, 157));
-    m_pageControl->setCurrentPageIndicatorTintColor(kit::rgb(225, 87, 133));
+    m_pageControl->setPageIndicatorTintColor(ui::theme::grey());
+    m_pageControl->setCurrentPageIndicatorTintColor(ui::theme::accent());
     addSubview(m_pageControl);
     return m_pageControl;
 }
@@ -144,28 +144,27 @@ void AppGuider::btnEnterAppClicked() {
 
     const QTransform remembered = transform();
     const double start = kit::Scheduler::instance().now();
-    QPointer<AppGuider> self(this);
-    auto step = [self, remembered, start](kit::Timer& timer) {
-        if (!self) {
+    const kit::Lifetime::Token alive = lifetime().token();
+    auto step = [this, alive, remembered, start](kit::Timer& timer) {
+        if (!alive) {
             timer.invalidate();
             return;
         }
         const double t = std::clamp((kit::Scheduler::instance().now() - start) / duration, 0.0, 1.0);
         const double eased = t * t * (3 - 2 * t);   // eases in and out
         const double scale = 1 + 0.4 * eased;
-        self->setTransform(remembered * QTransform::fromScale(scale, scale));
-        self->setAlpha(1 - eased);
+        setTransform(remembered * QTransform::fromScale(scale, scale));
+        setAlpha(1 - eased);
     };
     m_closingSteps = kit::Timer::scheduled(1 / stepsPerSecond, true, step);
-    kit::after(duration, [self, remembered] {
-        if (!self) return;
-        self->m_closingSteps->invalidate();
-        self->setTransform(remembered);
-        self->setAlpha(1);
-        self->removeFromSuperview();
+    kit::after(duration, lifetime().guard([this, remembered] {
+        m_closingSteps->invalidate();
+        setTransform(remembered);
+        setAlpha(1);
+        removeFromSuperview();
         session::FlagManager::setDiskFlag(false, firstOpenFlagKey());
-        delete self.data();
-    });
+        delete this;
+    }));
 }
 
 void AppGuider::drawRect(QPainter& painter, const QRectF& rect) {

@@ -3,6 +3,9 @@
 #include "AppHooks.h"
 #include "PlaceholderViewController.h"
 
+#include "ui/Theme.h"
+
+#include "kit/foundation/AppState.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Device.h"
 #include "kit/foundation/NotificationCenter.h"
@@ -24,6 +27,8 @@ namespace app {
 namespace {
 std::unique_ptr<PageManager>& instance() {
     static std::unique_ptr<PageManager> manager;
+    static const bool registered = kit::registerStateReset(kit::StateLayer::Screens, "router", &PageManager::destroyInstance);
+    (void)registered;
     return manager;
 }
 
@@ -126,7 +131,7 @@ void PageManager::initFrame() {
         PMNavigationPtr nav = navigationForID(info->ID);
         if (!nav) continue;
         kit::NavigationBar* bar = nav->navigationBar();
-        bar->setTitleTextAttributes(m_naviBarTextColor, kit::systemFont(19));
+        bar->setTitleTextAttributes(m_naviBarTextColor, ui::theme::navigationTitleFont());
         bar->setBackgroundImage(m_naviBarBackImage);
         if (kit::Device::systemVersionInt() < 7) bar->setTintColor(m_naviBarBackColor);
         else bar->setBarTintColor(m_naviBarBackColor);
@@ -136,8 +141,8 @@ void PageManager::initFrame() {
             auto* item = new kit::TabBarItem(info->tabName, {}, tabItems++);
             item->setSelectedImage(tabImage(info->tabImageNamePressed));
             item->setImage(tabImage(info->tabImageName));
-            item->setTitleTextAttributes(kit::rgb(225, 87, 133), kit::systemFont(11), true);
-            item->setTitleTextAttributes(kit::rgb(157, 157, 157), kit::systemFont(11), false);
+            item->setTitleTextAttributes(ui::theme::accent(), ui::theme::tabTitleFont(), true);
+            item->setTitleTextAttributes(ui::theme::grey(), ui::theme::tabTitleFont(), false);
             nav->setTabBarItem(item);
         }
     }

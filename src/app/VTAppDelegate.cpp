@@ -6,6 +6,8 @@
 #include "QKClientPayCenter.h"
 #include "RawURL.h"
 
+#include "ui/Theme.h"
+
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Device.h"
 #include "kit/foundation/UserDefaults.h"
@@ -32,6 +34,8 @@ QString VTAppDelegate::urlScheme() {
 }
 
 bool VTAppDelegate::didFinishLaunching(const QVariantMap&) {
+    // The back-end clients learn the login session before any request.
+    AppHooks::connectClients();
     // 1, 2: outside services.
     if (auto& start = AppHooks::startMapManager()) start();
     if (auto& registerApp = AppHooks::registerMessagingApp())
@@ -71,7 +75,7 @@ void VTAppDelegate::initUIFrame() {
     manager->setNaviCfgURL(listURL(QStringLiteral("NavigationConfigs.plist")));
     manager->setPageCfgURL(listURL(QStringLiteral("PageConfigs.plist")));
     manager->setNaviBarTextColor(Qt::white);
-    manager->setNaviBarBackColor(kit::rgb(225, 87, 133));
+    manager->setNaviBarBackColor(ui::theme::accent());
     AppHooks::gotoPage() = [](const QString& pageId, const QVariantMap& params) {
         PageManager::shareInstance()->gotoPage(pageId, params);
     };

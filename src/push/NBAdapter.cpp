@@ -10,6 +10,7 @@
 #include "NubixPushManager.h"
 #include "PushSession.h"
 
+#include "kit/foundation/AppState.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/DispatchQueue.h"
@@ -27,6 +28,8 @@ const char* const kResource = "u_xtr_hxzwzza_neenjxrz";
 std::mutex g_instanceMutex;
 std::shared_ptr<NBAdapter>& instance() {
     static std::shared_ptr<NBAdapter> adapter;
+    static const bool registered = kit::registerStateReset(kit::StateLayer::Features, "push adapter", &NBAdapter::resetForTesting);
+    (void)registered;
     return adapter;
 }
 

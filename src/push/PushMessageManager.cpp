@@ -2,6 +2,7 @@
 
 #include "PushSession.h"
 
+#include "kit/foundation/AppState.h"
 #include "kit/foundation/KeyedUnarchiver.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/ui/Application.h"
@@ -11,6 +12,8 @@ namespace {
 std::mutex g_instanceMutex;
 std::unique_ptr<PushMessageManager>& instance() {
     static std::unique_ptr<PushMessageManager> store;
+    static const bool registered = kit::registerStateReset(kit::StateLayer::Features, "push message store", &PushMessageManager::resetForTesting);
+    (void)registered;
     return store;
 }
 

@@ -3,6 +3,8 @@
 #include "net/DataTools.h"
 #include "util/StrUtils.h"
 
+#include "kit/foundation/AppState.h"
+
 #include <mutex>
 
 namespace session {
@@ -34,8 +36,16 @@ QVariantMap item(const QVariant& name, const QVariant& value) {
 OrderInfoManager* OrderInfoManager::shareManager() {
     static OrderInfoManager* manager = nullptr;
     static std::once_flag once;
-    std::call_once(once, [] { manager = new OrderInfoManager(); });
+    std::call_once(once, [] {
+        manager = new OrderInfoManager();
+        kit::registerStateReset(kit::StateLayer::Session, "booking selection", &OrderInfoManager::resetShared);
+    });
     return manager;
+}
+
+void OrderInfoManager::resetShared() {
+    // In place: screens keep the manager's address for the whole run.
+    *shareManager() = OrderInfoManager();
 }
 
 void OrderInfoManager::clear() {

@@ -3,6 +3,7 @@
 #include "net/CheckCodeTask.h"
 #include "net/LoginTask.h"
 
+#include "kit/foundation/AppState.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/DispatchQueue.h"
 #include "kit/foundation/KeyedArchiver.h"
@@ -21,6 +22,8 @@ const char kTokenItem[] = "authentication";
 
 std::unique_ptr<UserCenter>& instance() {
     static std::unique_ptr<UserCenter> center;
+    static const bool registered = kit::registerStateReset(kit::StateLayer::Session, "user centre", &UserCenter::resetShared);
+    (void)registered;
     return center;
 }
 
@@ -179,10 +182,9 @@ void UserCenter::loginUserName(const QString& loginName, const QString& passwd, 
     const QVariantMap params{{QStringLiteral("loginId"), loginName},
                              {QStringLiteral("password"), passwd},
                              {QStringLiteral("deviceId"), deviceId}};
-    std::weak_ptr<int> alive = m_alive;
-    m_loginTask->startTaskWithParams(params, [this, alive, loginName, completion](const net::ResultPtr& result,
+    m_loginTask->startTaskWithParams(params, [this, alive = m_lifetime.token(), loginName, completion](const net::ResultPtr& result,
                                                                                  const QVariant& data) {
-        if (!alive.expired() && result && result->codeValue() == 0 && result->flagValue() == 0 && kit::isMap(data)) {
+        if (alive && result && result->codeValue() == 0 && result->flagValue() == 0 && kit::isMap(data)) {
             user()->userName = loginName;
             fillUserInfo(data.toMap());
             kit::NotificationCenter::defaultCenter().post(QStringLiteral("LoginSuccessfullyNotification"), data);

@@ -17,6 +17,8 @@
 
 #include "net/Result.h"
 
+#include "kit/foundation/Lifetime.h"
+
 #include <QString>
 #include <QVariantMap>
 #include <atomic>
@@ -112,7 +114,7 @@ private:
     std::shared_ptr<std::mutex> m_storeLock = std::make_shared<std::mutex>();
     std::shared_ptr<std::atomic<quint64>> m_generation = std::make_shared<std::atomic<quint64>>(0);
     std::unique_ptr<kit::SerialQueue> m_saveQueue;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    kit::Lifetime m_lifetime;
 };
 
 } // namespace session

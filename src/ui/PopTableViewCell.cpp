@@ -1,5 +1,7 @@
 #include "PopTableViewCell.h"
 
+#include "Theme.h"
+
 #include "kit/ui/Label.h"
 
 namespace ui {
@@ -24,7 +26,7 @@ PopTableViewCell::PopTableViewCell(const QSizeF& size, const QString& reuseIdent
 
 void PopTableViewCell::setSelected(bool selected, bool animated) {
     kit::TableViewCell::setSelected(selected, animated);
-    m_inner->setBackgroundColor(selected && !branchFlag.isEmpty() ? kit::rgb(201, 231, 229)
+    m_inner->setBackgroundColor(selected && !branchFlag.isEmpty() ? theme::selectedFill()
                                                                   : QColor(Qt::white));
 }
 

@@ -1,5 +1,7 @@
 #include "SubtableForRowsView.h"
 
+#include "Theme.h"
+
 #include "kit/ui/Label.h"
 #include "kit/ui/TableViewCell.h"
 
@@ -16,7 +18,7 @@ const QColor kDarkGray(85, 85, 85);
 
 SubtableForRowsView::SubtableForRowsView(const QRectF& frame, QWidget* parent) : kit::View(frame, parent) {
     setBorderWidth(1);
-    setBorderColor(kit::rgb(232, 231, 231));
+    setBorderColor(theme::panelBorder());
     setClipsToBounds(true);
     addSubview(superTable());
     addSubview(subTable());
@@ -35,7 +37,7 @@ kit::TableView* SubtableForRowsView::superTable() {
     if (!m_superTable) {
         const QRectF f = frame();
         m_superTable = makeTable(QRectF(0, 0, f.width() / 2, f.height()));
-        m_superTable->setBackgroundColor(kit::rgb(245, 245, 245));
+        m_superTable->setBackgroundColor(theme::panelGrey());
     }
     return m_superTable;
 }
@@ -85,7 +87,7 @@ kit::TableViewCell* SubtableForRowsView::cellForRow(kit::TableView* table, const
             cell->textLabel()->setHighlightedTextColor(kDarkGray);
             auto* line = new kit::View();
             line->setObjectName(kTopLine);
-            line->setBackgroundColor(kit::rgb(238, 238, 238));
+            line->setBackgroundColor(theme::rowLine());
             cell->contentView()->addSubview(line);
             cell->setSelectedBackgroundView(new kit::View());
         }
@@ -104,7 +106,7 @@ kit::TableViewCell* SubtableForRowsView::cellForRow(kit::TableView* table, const
     if (!cell) {
         cell = new kit::TableViewCell(kit::TableViewCell::Style::Default, kSubIdentifier);
         cell->setSelectionStyle(kit::TableViewCell::SelectionStyle::Gray);
-        cell->textLabel()->setFont(kit::systemFont(15));
+        cell->textLabel()->setFont(theme::bodyFont());
         cell->textLabel()->setHighlightedTextColor(kDarkGray);
     }
     cell->setBackgroundColor(m_selectionColor);
