@@ -32,7 +32,7 @@ bool registerStateReset(StateLayer layer, const char* name, std::function<void()
     return true;
 }
 
-void resetAppState() {
+void resetAppState(StateLayer downTo) {
     std::vector<Entry> now;
     {
         std::lock_guard lock(mutex());
@@ -41,7 +41,7 @@ void resetAppState() {
     std::stable_sort(now.begin(), now.end(),
                      [](const Entry& a, const Entry& b) { return int(a.layer) < int(b.layer); });
     for (const Entry& e : now)
-        if (e.reset) e.reset();
+        if (e.reset && int(e.layer) <= int(downTo)) e.reset();
 }
 
 } // namespace kit

@@ -28,6 +28,8 @@ enum class StateLayer {
 
 // Always returns true (for a one-time static initialiser).
 bool registerStateReset(StateLayer layer, const char* name, std::function<void()> reset);
-void resetAppState();
+// Down to and including `downTo` (a restart in the middle of a test keeps
+// the hooks the test put in by stopping at Network).
+void resetAppState(StateLayer downTo = StateLayer::Hooks);
 
 } // namespace kit

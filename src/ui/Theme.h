@@ -31,6 +31,8 @@ inline QColor alertLine() { return kit::rgb(219, 219, 224); }      // between al
 inline QColor panelBorder() { return kit::rgb(232, 231, 231); }    // side panels' frame
 inline QColor rowLine() { return kit::rgb(238, 238, 238); }        // side panels' row lines
 inline QColor choiceBackground() { return kit::rgb(235, 237, 240); }  // grids of choices
+inline QColor cardPageBackground() { return kit::rgb(235, 237, 240); } // pages of cards (news)
+inline QColor cardGap() { return kit::rgb(239, 241, 243); }            // bar under a card's text
 // A chosen patient card.
 inline QColor chosenCardFill() { return kit::rgb(207, 222, 239); }
 inline QColor chosenCardBorder() { return kit::rgb(151, 164, 195); }
