@@ -2,6 +2,7 @@
 
 #include "session/FlagManager.h"
 
+#include "kit/foundation/Clock.h"
 #include "kit/foundation/Device.h"
 #include "kit/foundation/Value.h"
 #include "kit/ui/Button.h"
@@ -11,6 +12,8 @@
 #include "kit/ui/Window.h"
 
 #include <QHash>
+#include <QPointer>
+#include <QThreadPool>
 
 namespace app {
 
@@ -69,13 +72,25 @@ kit::ScrollView* AppGuider::scrollView() {
     m_scrollView->setBounces(false);
     m_scrollView->setDelegate(this);
     // Pictures at half their pixel size, centred in their page, at the top.
-    for (int i = 0; i < names.size(); ++i) {
-        const kit::Image picture = kit::Image::fromFile(names[i]);
+    // The first page is on screen at once; the others are decoded on a
+    // worker and placed when they arrive (before anyone can scroll to them).
+    const double pageWidth = bounds.width();
+    auto place = [pageWidth](kit::ScrollView* scroll, int page, const kit::Image& picture) {
         const QSizeF pixels = picture.pixelSize();
-        auto* view = new kit::ImageView(QRectF((bounds.width() - pixels.width() / 2) / 2 + i * bounds.width(), 0,
+        auto* view = new kit::ImageView(QRectF((pageWidth - pixels.width() / 2) / 2 + page * pageWidth, 0,
                                                pixels.width() / 2, pixels.height() / 2));
         view->setImage(picture);
-        m_scrollView->addSubview(view);
+        scroll->addSubview(view);
+    };
+    if (!names.isEmpty()) place(m_scrollView, 0, kit::Image::fromFile(names.first()));
+    QPointer<kit::ScrollView> scroll = m_scrollView;
+    for (int i = 1; i < names.size(); ++i) {
+        QThreadPool::globalInstance()->start([scroll, place, page = i, name = names[i]] {
+            const kit::Image picture = kit::Image::fromFile(name);
+            kit::async([scroll, place, page, picture] {
+                if (scroll) place(scroll, page, picture);
+            });
+        });
     }
     return m_scrollView;
 }

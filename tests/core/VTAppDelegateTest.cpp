@@ -19,6 +19,7 @@
 #include "kit/testing/UiTesting.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/ImageView.h"
 #include "kit/ui/PageControl.h"
 #include "kit/ui/RemoteNotificationTokenSource.h"
 #include "kit/ui/ScrollView.h"
@@ -87,6 +88,28 @@ TEST_F(VTAppDelegateTest, LaunchBuildsTheWindowStoresTheTokenClearsTheBadgeAndSh
     EXPECT_EQ(guide->pageControl()->numberOfPages(), 4);
     EXPECT_FALSE(top()->isOnScreen() == false) << "the guide is an overlay: the home page stays shown";
     kit::test::renderWindow("app_launch_guide");
+}
+
+TEST_F(VTAppDelegateTest, EveryGuidePageGetsItsPictureCentredInItsPage) {
+    launch();
+    app::AppGuider* guide = delegate->guide();
+    ASSERT_NE(guide, nullptr);
+    // The first picture is there at once, the others once decoded.
+    auto pictures = [&] {
+        QList<kit::ImageView*> views;
+        for (QWidget* w : guide->scrollView()->subviews())
+            if (auto* v = qobject_cast<kit::ImageView*>(w)) views << v;
+        return views;
+    };
+    EXPECT_GE(pictures().size(), 1);
+    ASSERT_TRUE(kit::test::waitUntil([&] { return pictures().size() == 4; }));
+    QList<double> centres;
+    for (kit::ImageView* v : pictures()) {
+        EXPECT_FALSE(v->image().isNull());
+        centres << v->frame().center().x();
+    }
+    std::sort(centres.begin(), centres.end());
+    EXPECT_EQ(centres, QList<double>({160, 480, 800, 1120}));
 }
 
 TEST_F(VTAppDelegateTest, LaunchRunsItsStepsInOrder) {
