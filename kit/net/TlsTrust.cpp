@@ -34,7 +34,8 @@ Source currentSource() {
 
 std::mutex g_mutex;
 std::optional<Source> g_readySource;        // what g_ready was made for
-QSslConfiguration g_ready;
+// Made on first use, not at load: making a configuration loads the TLS library.
+std::optional<QSslConfiguration> g_ready;
 std::optional<Source> g_buildingSource;     // set up under way on a worker
 std::vector<std::function<void()>> g_waiters;
 
@@ -69,7 +70,7 @@ QSslConfiguration TlsTrust::clientConfiguration() {
     const Source source = currentSource();
     {
         std::lock_guard lock(g_mutex);
-        if (g_readySource == source) return g_ready;
+        if (g_readySource == source && g_ready) return *g_ready;
     }
     QSslConfiguration conf = build(source);
     store(source, conf);
