@@ -35,10 +35,7 @@ QString mediaType(const QString& contentType) {
 
 } // namespace
 
-HttpSessionCore::HttpSessionCore(const QUrl& base) : baseUrl(base) {
-    m_nam = new QNetworkAccessManager;
-    m_nam->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-}
+HttpSessionCore::HttpSessionCore(const QUrl& base) : baseUrl(base) {}
 
 HttpSessionCore::~HttpSessionCore() {
     delete m_nam;
@@ -140,6 +137,12 @@ void HttpSessionCore::start(const HttpOperationPtr& op) {
     for (auto it = headers.cbegin(); it != headers.cend(); ++it)
         req.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
 
+    // The network manager is made with the first request that starts (after
+    // the trusted certificates are ready), not with the session.
+    if (!m_nam) {
+        m_nam = new QNetworkAccessManager;
+        m_nam->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    }
     QNetworkReply* reply = nullptr;
     if (post) reply = m_nam->post(req, body);
     else if (r.body) reply = m_nam->sendCustomRequest(req, "GET", body);
