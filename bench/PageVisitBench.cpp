@@ -15,6 +15,7 @@
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/DispatchQueue.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/testing/Testing.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/ViewControllerRegistry.h"
 
@@ -28,13 +29,11 @@
 
 namespace {
 
+// One turn of the app: time moves on by `seconds` on the manual clock and
+// everything due runs.
 void turn(double seconds) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    kit::SerialQueue::waitAllIdle();
-    kit::Scheduler::instance().advance(seconds);
-    kit::SerialQueue::waitAllIdle();
-    kit::Scheduler::instance().drainMain();
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    kit::test::advance(seconds);
+    kit::test::settle();
 }
 
 double residentMiB() {
