@@ -90,18 +90,21 @@ TEST_F(VTAppDelegateTest, LaunchBuildsTheWindowStoresTheTokenClearsTheBadgeAndSh
     kit::test::renderWindow("app_launch_guide");
 }
 
-TEST_F(VTAppDelegateTest, EveryGuidePageGetsItsPictureCentredInItsPage) {
+TEST_F(VTAppDelegateTest, GuidePicturesAfterTheFirstArriveWhenTheGuideMovesEachCentredInItsPage) {
     launch();
     app::AppGuider* guide = delegate->guide();
     ASSERT_NE(guide, nullptr);
-    // The first picture is there at once, the others once decoded.
+    // The first picture is there at once; the others are decoded once the
+    // guide is moved, and each lands in its own page.
     auto pictures = [&] {
         QList<kit::ImageView*> views;
         for (QWidget* w : guide->scrollView()->subviews())
             if (auto* v = qobject_cast<kit::ImageView*>(w)) views << v;
         return views;
     };
-    EXPECT_GE(pictures().size(), 1);
+    kit::test::settle();
+    EXPECT_EQ(pictures().size(), 1);
+    guide->scrollView()->setContentOffset(QPointF(320, 0));
     ASSERT_TRUE(kit::test::waitUntil([&] { return pictures().size() == 4; }));
     QList<double> centres;
     for (kit::ImageView* v : pictures()) {
