@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
@@ -163,6 +164,9 @@ private:
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("TEST_CERTS_DIR")) qputenv("TEST_CERTS_DIR", BENCH_CERTS_DIR);
+    // Output cut short (a pager, `head`) must not end the run before the
+    // sandbox and the X server it started are stopped.
+    std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication qtApp(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 9;
     const QString app = QStringLiteral(STARTUP_APP);
