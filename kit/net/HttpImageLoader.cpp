@@ -4,6 +4,8 @@
 
 #include "kit/foundation/Clock.h"
 
+#include <QThreadPool>
+#include <algorithm>
 #include <mutex>
 
 namespace kit {
@@ -17,7 +19,7 @@ bool isWebAddress(const QUrl& url) {
 }
 }
 
-HttpImageLoader::HttpImageLoader() : m_session(std::make_unique<HttpSession>()), m_cache(64 * 1024) {
+HttpImageLoader::HttpImageLoader() : m_session(std::make_unique<HttpSession>()), m_cache(int(maximumCachedBytes / 1024)) {
     m_session->setParsesJson(false);
     m_session->setAcceptedContentTypes({});
     m_session->setMaximumResponseSize(maximumImageBytes);
@@ -55,15 +57,27 @@ void HttpImageLoader::loadOnMain(const QUrl& url, std::function<void(const QImag
     }
     m_waiting.insert(key, {std::move(done)});
     m_session->get(url, {}, m_lifetime.guard([this, key](const HttpResult& r) {
-        QImage image;
-        if (r.ok()) image = QImage::fromData(r.body);
-        if (!image.isNull()) {
-            qsizetype kb = std::max<qsizetype>(1, image.sizeInBytes() / 1024);
-            m_cache.insert(key, new QImage(image), kb);
+        if (!r.ok()) {
+            deliver(key, QImage());
+            return;
         }
-        const auto callers = m_waiting.take(key);
-        for (const auto& fn : callers) fn(image);
+        // Decoded on a worker; the picture comes back to the main queue.
+        QThreadPool::globalInstance()->start([this, alive = m_lifetime.token(), key, body = r.body] {
+            const QImage image = QImage::fromData(body);
+            kit::async([this, alive, key, image] {
+                if (alive) deliver(key, image);
+            });
+        });
     }));
+}
+
+void HttpImageLoader::deliver(const QString& key, const QImage& image) {
+    if (!image.isNull()) {
+        qsizetype kb = std::max<qsizetype>(1, image.sizeInBytes() / 1024);
+        m_cache.insert(key, new QImage(image), kb);
+    }
+    const auto callers = m_waiting.take(key);
+    for (const auto& fn : callers) fn(image);
 }
 
 QImage HttpImageLoader::cached(const QUrl& url) const {

@@ -14,6 +14,7 @@
 
 #include <QHash>
 #include <QPainter>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -61,6 +62,32 @@ QStringList AppGuider::guideImageNames() {
             QStringLiteral("app_guide_4.jpg")};
 }
 
+namespace {
+void placePicture(kit::ScrollView* scroll, int page, const kit::Image& picture) {
+    const double pageWidth = scroll->frame().width();
+    const QSizeF pixels = picture.pixelSize();
+    auto* view = new kit::ImageView(QRectF((pageWidth - pixels.width() / 2) / 2 + page * pageWidth, 0,
+                                           pixels.width() / 2, pixels.height() / 2));
+    view->setImage(picture);
+    scroll->addSubview(view);
+}
+} // namespace
+
+void AppGuider::loadLaterPictures() {
+    if (m_laterPicturesAsked || !m_scrollView) return;
+    m_laterPicturesAsked = true;
+    const QStringList names = guideImageNames();
+    QPointer<kit::ScrollView> scroll = m_scrollView;
+    for (int i = 1; i < names.size(); ++i) {
+        QThreadPool::globalInstance()->start([scroll, page = i, name = names[i]] {
+            const kit::Image picture = kit::Image::fromFile(name);
+            kit::async([scroll, page, picture] {
+                if (scroll) placePicture(scroll, page, picture);
+            });
+        });
+    }
+}
+
 kit::ScrollView* AppGuider::scrollView() {
     if (m_scrollView) return m_scrollView;
     const QRectF bounds = windowBounds();
@@ -74,14 +101,9 @@ kit::ScrollView* AppGuider::scrollView() {
     m_scrollView->setBounces(false);
     m_scrollView->setDelegate(this);
     // Pictures at half their pixel size, centred in their page, at the top.
-    for (int i = 0; i < names.size(); ++i) {
-        const kit::Image picture = kit::Image::fromFile(names[i]);
-        const QSizeF pixels = picture.pixelSize();
-        auto* view = new kit::ImageView(QRectF((bounds.width() - pixels.width() / 2) / 2 + i * bounds.width(), 0,
-                                               pixels.width() / 2, pixels.height() / 2));
-        view->setImage(picture);
-        m_scrollView->addSubview(view);
-    }
+    // Only the first page shows at first; the others are decoded when the
+    // guide is first moved (loadLaterPictures).
+    if (!names.isEmpty()) placePicture(m_scrollView, 0, kit::Image::fromFile(names.first()));
     return m_scrollView;
 }
 
@@ -125,6 +147,12 @@ void AppGuider::scrollViewDidEndDragging(kit::ScrollView* scrollView, bool willD
 }
 
 void AppGuider::scrollViewDidEndDecelerating(kit::ScrollView* scrollView) { nextView(scrollView); }
+
+void AppGuider::scrollViewDidScroll(kit::ScrollView* scrollView) {
+    if (scrollView->contentOffset().x() != 0) loadLaterPictures();
+}
+
+void AppGuider::scrollViewWillBeginDragging(kit::ScrollView*) { loadLaterPictures(); }
 
 void AppGuider::btnEnterAppClicked() {
     if (m_closing) return;

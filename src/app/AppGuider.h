@@ -43,6 +43,8 @@ public:
     // nothing.
     void btnEnterAppClicked();
 
+    void scrollViewDidScroll(kit::ScrollView* scrollView) override;
+    void scrollViewWillBeginDragging(kit::ScrollView* scrollView) override;
     void scrollViewDidEndDragging(kit::ScrollView* scrollView, bool willDecelerate) override;
     void scrollViewDidEndDecelerating(kit::ScrollView* scrollView) override;
 
@@ -51,6 +53,10 @@ protected:
 
 private:
     QRectF windowBounds() const;
+    // The pictures after the first, decoded on a worker once the guide is
+    // first moved (once).
+    void loadLaterPictures();
+    bool m_laterPicturesAsked = false;
 
     kit::ScrollView* m_scrollView = nullptr;
     kit::PageControl* m_pageControl = nullptr;

@@ -1,41 +1,63 @@
-// Certificate chains checked outside Qt Network (the web engine's): they
-// must lead to the extra authority or a system one, and name the host.
-
-#include "kit/testing/TestHttpsServer.h"
-
 #include "kit/foundation/Bundle.h"
+#include "kit/foundation/Clock.h"
 #include "kit/net/TlsTrust.h"
+#include "kit/testing/TestHttpsServer.h"
+#include "kit/testing/Testing.h"
 
+#include <QThread>
 #include <gtest/gtest.h>
 
-using kit::TlsTrust;
+using namespace kit;
 using kit::test::TestHttpsServer;
 
-TEST(TlsTrust, AChainIsTrustedOnlyThroughAKnownAuthorityAndForItsOwnHosts) {
-    const QString dir = TestHttpsServer::certsDir();
-    const auto server = QSslCertificate::fromPath(dir + "/server.pem");
-    const auto other = QSslCertificate::fromPath(dir + "/other.pem");   // same names, unknown authority
-    ASSERT_FALSE(server.isEmpty());
-    ASSERT_FALSE(other.isEmpty());
-    const struct {
-        const char* name;
-        QList<QSslCertificate> chain;
-        const char* host;
-        bool withExtraAuthority;
-        bool trusted;
-    } cases[] = {
-        {"sandbox server by address", server, "127.0.0.1", true, true},
-        {"sandbox server by name", server, "localhost", true, true},
-        {"a host the certificate does not name", server, "example.test", true, false},
-        {"an address the certificate does not name", server, "127.0.0.2", true, false},
-        {"without the extra authority", server, "127.0.0.1", false, false},
-        {"signed by another authority", other, "127.0.0.1", true, false},
-        {"no chain", {}, "127.0.0.1", true, false},
-        {"no host", server, "", true, false},
+namespace {
+
+// Waits on the main thread for the set up started for the current setting.
+bool waitForTrust() {
+    bool called = false;
+    QThread* calledOn = nullptr;
+    TlsTrust::whenReady([&] {
+        called = true;
+        calledOn = QThread::currentThread();
+    });
+    const bool ok = kit::test::waitUntil([&] { return called; });
+    EXPECT_EQ(calledOn, QThread::currentThread()) << "readiness is reported on the main thread";
+    return ok;
+}
+
+} // namespace
+
+TEST(TlsTrust, SetUpOffTheMainThreadOncePerSettingAndTrustsTheExtraAuthority) {
+    const QString ca = TestHttpsServer::certsDir() + QStringLiteral("/ca.pem");
+    const QString other = TestHttpsServer::certsDir() + QStringLiteral("/other-ca.pem");
+    const QSslCertificate caCert = QSslCertificate::fromPath(ca).value(0);
+    const QSslCertificate otherCert = QSslCertificate::fromPath(other).value(0);
+    ASSERT_FALSE(caCert.isNull());
+    ASSERT_FALSE(otherCert.isNull());
+
+    struct Case {
+        QString setting;
+        QSslCertificate trusted;     // null: no extra authority
+        QSslCertificate untrusted;
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        kit::Settings::set(QStringLiteral("extraCAFile"), c.withExtraAuthority ? dir + "/ca.pem" : QString());
-        EXPECT_EQ(TlsTrust::chainIsTrusted(c.chain, QString::fromLatin1(c.host)), c.trusted);
+    const QList<Case> cases = {
+        {ca, caCert, otherCert},
+        {other, otherCert, caCert},
+        {QString(), QSslCertificate(), caCert},
+        {ca, caCert, otherCert},   // back to an earlier setting
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting.toStdString());
+        Settings::set(QStringLiteral("extraCAFile"), c.setting);
+        TlsTrust::prepare();
+        ASSERT_TRUE(waitForTrust());
+        EXPECT_TRUE(TlsTrust::isReady());
+        const QList<QSslCertificate> trusted = TlsTrust::clientConfiguration().caCertificates();
+        if (!c.trusted.isNull()) EXPECT_TRUE(trusted.contains(c.trusted));
+        EXPECT_FALSE(trusted.contains(c.untrusted));
+        EXPECT_EQ(TlsTrust::clientConfiguration().peerVerifyMode(), QSslSocket::VerifyPeer);
     }
+    // A setting not yet set up is not ready until asked for.
+    Settings::set(QStringLiteral("extraCAFile"), other);
+    EXPECT_FALSE(TlsTrust::isReady());
 }
