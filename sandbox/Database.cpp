@@ -100,6 +100,19 @@ const QStringList& Database::schema() {
                        " order_num INTEGER NOT NULL DEFAULT 0,"
                        " extra TEXT)"),
         QStringLiteral("CREATE INDEX schedules_doctor ON schedules (doctor_id)"),
+        // Banners of the home page per campus; picture and url may be paths
+        // on the sandbox itself ("/images/..."), answered as full addresses.
+        QStringLiteral("CREATE TABLE banners ("
+                       " id INTEGER PRIMARY KEY,"
+                       " campus TEXT NOT NULL,"
+                       " sort INTEGER NOT NULL DEFAULT 0,"
+                       " title TEXT,"
+                       " picture TEXT,"
+                       " url TEXT)"),
+        // Addresses of the hospital's article pages by type ("geturl").
+        QStringLiteral("CREATE TABLE article_pages ("
+                       " type INTEGER PRIMARY KEY,"
+                       " url TEXT NOT NULL)"),
     };
     return statements;
 }

@@ -5,9 +5,11 @@
 
 #include "app/IncomingURLChannel.h"
 #include "app/VTAppDelegate.h"
+#include "home/HomeScreens.h"
 #include "push/PushScreens.h"
 
 #include "kit/foundation/Clock.h"
+#include "kit/net/HttpImageLoader.h"
 #include "kit/services/ConfigurableTokenSource.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/ViewControllerRegistry.h"
@@ -27,7 +29,9 @@ int main(int argc, char** argv) {
     const bool first = channel.listen([](const QString& url) { kit::Application::shared().handleIncomingURL(url); });
     if (!first && !openedURL.isEmpty() && channel.send(openedURL)) return 0;
 
+    kit::installRemoteImageLoader();
     registerPushScreens(kit::ViewControllerRegistry::shared());
+    registerHomeScreens(kit::ViewControllerRegistry::shared());
     app::VTAppDelegate delegate;
     kit::Application& application = kit::Application::shared();
     application.setDelegate(&delegate);
