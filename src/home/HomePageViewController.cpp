@@ -305,6 +305,9 @@ void HomePageViewController::getHospitalListNew() {
         }
         self->loadHospitalInfo();
         self->rebuildCampusButtons();
+        // Banners asked for before a campus was chosen (the first start) make
+        // way for the chosen campus's own.
+        self->getLoopImages();
     });
 }
 

@@ -32,12 +32,13 @@ HomeTileView::HomeTileView(double width, const QList<HomeBtnInfo>& tiles, QWidge
         button->setBorderWidth(0.5);
         const bool large = i == 0;
         const double icon = large ? 64 : 36;
+        // Picture and title lie over the button and let touches through to it.
         auto* picture = new kit::ImageView(
-            QRectF((f.width() - icon) / 2, (f.height() - icon - 22) / 2, icon, icon), button);
+            QRectF(f.x() + (f.width() - icon) / 2, f.y() + (f.height() - icon - 22) / 2, icon, icon), this);
         picture->setImage(kit::Image::named(tiles[i].imageName));
         picture->setHighlightedImage(kit::Image::named(tiles[i].imageNamePress));
         picture->setUserInteractionEnabled(false);
-        auto* title = new kit::Label(QRectF(0, picture->frame().bottom() + 6, f.width(), 18), button);
+        auto* title = new kit::Label(QRectF(f.x(), picture->frame().bottom() + 6, f.width(), 18), this);
         title->setText(tiles[i].title);
         title->setFont(kit::systemFont(large ? 15 : 12));
         title->setTextColor(kit::rgb(80, 80, 80));
