@@ -3,7 +3,8 @@
 namespace home {
 
 HomeLoginView::HomeLoginView(double width, QWidget* parent) : kit::View(parent) {
-    setFrame(QRectF(0, 0, width * 0.72, 46));
+    // Leaves the page dots at the right free.
+    setFrame(QRectF(0, 0, width - 60, 46));
     m_headButton = new kit::Button(QRectF(10, 4, 38, 38), this);
     m_headButton->setObjectName(QStringLiteral("homeHeadButton"));
     m_headButton->setCornerRadius(19);
