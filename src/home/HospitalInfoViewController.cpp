@@ -57,6 +57,11 @@ kit::WebView* HospitalInfoViewController::webView() {
         m_webView = new kit::WebView(QRectF(5, 20, m_tableView->frame().width() - 10, 1));
         m_webView->setDelegate(this);
         m_webView->setScrollEnabled(false);
+        // The rendered height is measured after the load has finished.
+        QPointer<HospitalInfoViewController> self(this);
+        m_webView->onContentHeightChanged = [self](double) {
+            if (self && self->m_webView) self->webViewDidFinishLoad(self->m_webView);
+        };
         if (!m_hospital) m_hospital = kit::unwrap<Hospital>(parameters().value(QStringLiteral("Hospital")));
         m_webView->loadHtml(m_hospital ? m_hospital->hospitalIntroduction : QString());
     }

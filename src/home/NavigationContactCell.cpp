@@ -4,13 +4,18 @@
 #include "kit/ui/Image.h"
 #include "kit/ui/TextMeasurer.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace home {
 
 namespace {
 const QColor kGrey(137, 137, 137);   // RGB(137, 137, 137)
 
+// Whole points up, so the label draws the text in the lines it was measured in.
 QSizeF measure(const QString& text, double width, double maxHeight = 0) {
-    return kit::TextMeasurer::shared().boundingSize(text, kit::systemFont(15), width, maxHeight);
+    const QSizeF s = kit::TextMeasurer::shared().boundingSize(text, kit::systemFont(15), width, maxHeight);
+    return QSizeF(std::min(width, std::ceil(s.width()) + 1), std::ceil(s.height()));
 }
 } // namespace
 
@@ -27,9 +32,10 @@ QString NavigationContactCell::telephoneAddress(const QString& phoneText) {
 }
 
 void NavigationContactCell::setContantCell(const HospitalPtr& hospital) {
-    const double W = m_width;
+    // The card's width: the cell's, less what a disclosure mark takes.
+    const double W = std::min(m_width, contentView()->frame().width() > 0 ? contentView()->frame().width() : m_width);
     if (!m_icon) {
-        m_icon = new kit::Button(QRectF(10, 10, 50, 50), this);
+        m_icon = new kit::Button(QRectF(10, 10, 50, 50), contentView());
         m_icon->setObjectName(QStringLiteral("hospitalPhoto"));
         m_icon->setCornerRadius(25);
         m_icon->setClipsToBounds(true);
@@ -44,27 +50,27 @@ void NavigationContactCell::setContantCell(const HospitalPtr& hospital) {
     m_icon->setBackgroundImageUrl(hospital ? hospital->hospitalPhoto : QString(), kit::Image());
 
     if (!m_name) {
-        m_name = new kit::Label(QRectF(70, 10, W - 70, 25), this);
+        m_name = new kit::Label(QRectF(70, 10, W - 70, 25), contentView());
         m_name->setFont(kit::systemFont(20));
         m_name->setAdjustsFontSizeToFitWidth(true);
     }
     m_name->setText(hospital ? hospital->hospitalName : QString());
     if (!m_grade) {
-        m_grade = new kit::Label(QRectF(70, 35, W - 70, 25), this);
+        m_grade = new kit::Label(QRectF(70, 35, W - 70, 25), contentView());
         m_grade->setTextColor(kGrey);
         m_grade->setFont(kit::systemFont(15));
     }
     m_grade->setText(hospital ? hospital->hospitalLevel : QString());
 
     if (!m_addressLabel) {
-        m_addressLabel = new kit::Label(this);
+        m_addressLabel = new kit::Label(contentView());
         m_addressLabel->setFont(kit::systemFont(15));
         m_addressLabel->setText(QStringLiteral("地址："));
     }
     const double captionWidth = kit::TextMeasurer::shared().singleLineSize(QStringLiteral("地址："), kit::systemFont(15)).width();
     m_addressLabel->setFrame(QRectF(10, 75, captionWidth, 20));
     if (!m_address) {
-        m_address = new kit::Label(QRectF(m_addressLabel->frame().right(), 75, W - 70, 20), this);
+        m_address = new kit::Label(QRectF(m_addressLabel->frame().right(), 75, W - 70, 20), contentView());
         m_address->setTextColor(kGrey);
         m_address->setFont(kit::systemFont(15));
         m_address->setNumberOfLines(0);
@@ -77,13 +83,13 @@ void NavigationContactCell::setContantCell(const HospitalPtr& hospital) {
     }
 
     if (!m_phoneNumberLabel) {
-        m_phoneNumberLabel = new kit::Label(this);
+        m_phoneNumberLabel = new kit::Label(contentView());
         m_phoneNumberLabel->setFont(kit::systemFont(15));
         m_phoneNumberLabel->setText(QStringLiteral("电话："));
     }
     m_phoneNumberLabel->setFrame(QRectF(10, m_address->frame().bottom() + 5, captionWidth, 20));
     if (!m_phoneNumber) {
-        m_phoneNumber = new kit::Label(QRectF(m_phoneNumberLabel->frame().right(), m_phoneNumberLabel->frame().y(), W - 70, 20), this);
+        m_phoneNumber = new kit::Label(QRectF(m_phoneNumberLabel->frame().right(), m_phoneNumberLabel->frame().y(), W - 70, 20), contentView());
         m_phoneNumber->setTextColor(kGrey);
         m_phoneNumber->setFont(kit::systemFont(15));
         m_phoneNumber->setNumberOfLines(0);
@@ -98,7 +104,7 @@ void NavigationContactCell::setContantCell(const HospitalPtr& hospital) {
     setFrame(QRectF(frame().topLeft(), QSizeF(frame().width(), m_height)));
 
     if (!m_phoneCall) {
-        m_phoneCall = new kit::Button(QRectF(W - 50, m_phoneNumber->frame().y() - 5, 30, 30), this);
+        m_phoneCall = new kit::Button(QRectF(W - 50, m_phoneNumber->frame().y() - 5, 30, 30), contentView());
         m_phoneCall->setObjectName(QStringLiteral("hospitalPhoneCall"));
         m_phoneCall->setBackgroundImage(kit::Image::named(QStringLiteral("icon-phone")));
         QPointer<NavigationContactCell> self(this);
@@ -106,7 +112,9 @@ void NavigationContactCell::setContantCell(const HospitalPtr& hospital) {
             if (self) self->callClick();
         });
     }
-    for (QWidget* w : {static_cast<QWidget*>(m_icon.data()), static_cast<QWidget*>(m_phoneCall.data())}) w->raise();
+    for (kit::Label* label : {m_name.data(), m_grade.data(), m_addressLabel.data(), m_address.data(),
+                              m_phoneNumberLabel.data(), m_phoneNumber.data()})
+        label->setUserInteractionEnabled(false);
 }
 
 void NavigationContactCell::callClick() {

@@ -10,7 +10,7 @@ NavigationDefaultCell::NavigationDefaultCell(const QString& reuseIdentifier, con
 void NavigationDefaultCell::setNameLabelWithText(const QString& text) {
     if (!m_nameLabel) {
         const double W = frame().width(), H = frame().height();
-        m_nameLabel = new kit::Label(QRectF(10, (H - 25) / 2, W - 20, 25), this);
+        m_nameLabel = new kit::Label(QRectF(10, (H - 25) / 2, W - 20, 25), contentView());
         m_nameLabel->setFont(kit::systemFont(15));
         m_nameLabel->setUserInteractionEnabled(false);
     }

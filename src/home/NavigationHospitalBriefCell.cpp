@@ -15,12 +15,12 @@ void NavigationHospitalBriefCell::setHospitalBrief(const QVariantMap& dict) {
     const HospitalPtr record = Hospital::makeWithDict(dict);
     const double W = frame().width();
     if (!m_hospitalLabel) {
-        m_hospitalLabel = new kit::Label(QRectF(10, 10, W - 20, 25), this);
+        m_hospitalLabel = new kit::Label(QRectF(10, 10, W - 20, 25), contentView());
         m_hospitalLabel->setFont(kit::systemFont(15));
         m_hospitalLabel->setText(QStringLiteral("医院简介"));
     }
     if (!m_hospitalValue) {
-        m_hospitalValue = new kit::Label(this);
+        m_hospitalValue = new kit::Label(contentView());
         m_hospitalValue->setFont(kit::systemFont(15));
         m_hospitalValue->setTextColor(kit::rgb(137, 137, 137));
         m_hospitalValue->setNumberOfLines(0);

@@ -89,6 +89,9 @@ TEST_F(HomePageRoadTest, TheChosenCampusDrivesHeadersAndBannersAndSurvivesAResta
     launch();
     ASSERT_TRUE(waitFor([&] { return loaded(); }));
     ASSERT_TRUE(waitFor([] { return !home::Hospital::shareInstance()->needReload(); }));
+    // The banners asked for before a campus was chosen make way for the chosen campus's.
+    ASSERT_TRUE(waitFor([&] { return home()->bannersFor(kLakeside).size() == 3; }));
+    EXPECT_EQ(lastHospitalHeader(kBannerPath), kLakeside);
     const int bannerRequests = requestCount(kBannerPath);
 
     ASSERT_TRUE(kit::test::tap(home()->branchBtnAry().at(1)));
