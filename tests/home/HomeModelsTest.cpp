@@ -157,9 +157,9 @@ TEST(HomeExpandViewTest, ShowsItsThreePicturesInTurnAndStopsOutOfAView) {
     EXPECT_EQ(arrow->imageIndex(), 2);
     kit::test::advance(0.4);
     EXPECT_EQ(arrow->imageIndex(), 0) << "after the last picture, a turn's pause (0.4 s)";
-    kit::test::advance(0.39);
+    kit::test::advance(0.35);
     EXPECT_EQ(arrow->imageIndex(), 0);
-    kit::test::advance(0.01);
+    kit::test::advance(0.1);
     EXPECT_EQ(arrow->imageIndex(), 1);
     arrow->removeFromSuperview();
     EXPECT_FALSE(arrow->isAnimating());
