@@ -7,22 +7,23 @@ namespace home {
 
 namespace {
 // Tile frames on a panel of width w: the booking tile large on the left,
-// four small ones to its right, two wide ones below.
+// four small ones to its right, two wide ones below; a little taller
+// than what the page shows at once, so the arrow has something to hint at.
 QList<QRectF> tileFrames(double w) {
     const double half = w / 2, quarter = w / 4;
-    return {QRectF(0, 0, half, 160),
-            QRectF(half, 0, quarter, 80),
-            QRectF(half + quarter, 0, quarter, 80),
-            QRectF(half, 80, quarter, 80),
-            QRectF(half + quarter, 80, quarter, 80),
-            QRectF(0, 160, half, 90),
-            QRectF(half, 160, half, 90)};
+    return {QRectF(0, 0, half, 200),
+            QRectF(half, 0, quarter, 100),
+            QRectF(half + quarter, 0, quarter, 100),
+            QRectF(half, 100, quarter, 100),
+            QRectF(half + quarter, 100, quarter, 100),
+            QRectF(0, 200, half, 140),
+            QRectF(half, 200, half, 140)};
 }
 } // namespace
 
 HomeTileView::HomeTileView(double width, const QList<HomeBtnInfo>& tiles, QWidget* parent) : kit::View(parent) {
     const QList<QRectF> frames = tileFrames(width);
-    setFrame(QRectF(0, 0, width, 250));
+    setFrame(QRectF(0, 0, width, 340));
     setBackgroundColor(Qt::white);
     for (int i = 0; i < tiles.size() && i < frames.size(); ++i) {
         const QRectF f = frames[i];

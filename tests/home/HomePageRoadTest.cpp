@@ -208,3 +208,18 @@ TEST_F(HomePageRoadTest, BannersWithAnAddressOpenTheBannerPage) {
     kit::test::advance(0.5);
     EXPECT_EQ(topPageId(), "S30034");
 }
+
+TEST_F(HomePageRoadTest, TheArrowGoesAtTheBottomOfThePageAndComesBackAnywhereElse) {
+    launch();
+    kit::ScrollView* scroll = home()->scrollView();
+    ASSERT_GT(scroll->contentSize().height(), scroll->frame().height());
+    EXPECT_NE(home()->expandView()->parentWidget(), nullptr);
+    scroll->setContentOffset(scroll->maximumContentOffset());
+    kit::test::advance(0.3);
+    EXPECT_EQ(home()->expandView()->parentWidget(), nullptr);
+    scroll->setContentOffset(scroll->maximumContentOffset() - QPointF(0, 1));
+    EXPECT_NE(home()->expandView()->parentWidget(), nullptr);
+    kit::test::advance(0.3);
+    EXPECT_EQ(home()->expandView()->alpha(), 1);
+    EXPECT_TRUE(home()->expandView()->isAnimating());
+}
