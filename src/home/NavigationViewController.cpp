@@ -81,11 +81,10 @@ void NavigationViewController::gethospitalInfo() {
             self->showTable();
             return;
         }
-        if (!result) return;
-        if (self->m_navTableView) self->m_navTableView->hide();
         // A cancelled request has nothing to say.
-        if (net::Result::codeOf(result) == -9999) return;
-        const QString message = result->message().isNull() ? QStringLiteral("加载失败") : result->message();
+        if (!result || net::Result::codeOf(result) == -9999) return;
+        if (self->m_navTableView) self->m_navTableView->hide();
+        const QString message = result->message().isEmpty() ? QStringLiteral("加载失败") : result->message();
         kit::after(0.3, [message] { ui::MixProgressHUD::showError(message); });
     });
 }
