@@ -270,7 +270,16 @@ void HomePageViewController::getLoopImages() {
         const BranchPtr now = BranchManage::shareInstance().selectedBranch();
         const QString nowKey = now && !now->flag.isNull() ? now->flag : QString(QLatin1String(""));
         if (nowKey != key || !self->m_loopImgView) return;
-        self->m_loopImgView->setBanners(banners);
+        // The same banners already showing (the first start's list, asked for
+        // before a campus was chosen) are left running as they are.
+        auto same = [](const QList<LoopImagePtr>& a, const QList<LoopImagePtr>& b) {
+            if (a.size() != b.size()) return false;
+            for (int i = 0; i < a.size(); ++i)
+                if (a[i]->imgUrl != b[i]->imgUrl || a[i]->articleUrl != b[i]->articleUrl || a[i]->articleTitle != b[i]->articleTitle)
+                    return false;
+            return true;
+        };
+        if (banners.isEmpty() || !same(banners, self->m_loopImgView->bannerArr())) self->m_loopImgView->setBanners(banners);
         self->m_loopImgView->setBranchtag(tag);
     });
 }

@@ -70,7 +70,9 @@ TEST_F(HomePageRoadTest, FirstFrameComesBeforeRepliesThenCampusesBannersAndTheHo
     EXPECT_EQ(lastHospitalHeader(kListPath), home::BranchManage::parentHospitalCode());
     EXPECT_EQ(lastHospitalHeader(kDetailPath), kLakeside);
 
-    // Pictures arrive from the sandbox.
+    // Pictures arrive from the sandbox (for the chosen campus's own list).
+    ASSERT_TRUE(waitFor([&] { return home()->bannersFor(kLakeside).size() == 3; }));
+    settleNetwork();
     ASSERT_TRUE(waitFor([&] {
         for (QWidget* page : home()->loopImgView()->pages()) {
             auto* picture = qobject_cast<kit::ImageView*>(page);
@@ -78,11 +80,13 @@ TEST_F(HomePageRoadTest, FirstFrameComesBeforeRepliesThenCampusesBannersAndTheHo
         }
         return true;
     }));
-    kit::test::renderWindow("S10000-home");
     // Looping: the timer moves to the next banner every 3 s.
     EXPECT_EQ(home()->loopImgView()->pagecontrol()->currentPage(), 0);
     kit::test::advance(3.5);
     EXPECT_EQ(home()->loopImgView()->pagecontrol()->currentPage(), 1);
+    // The login area has had its refresh (signed out).
+    EXPECT_NE(kit::test::findViewByText("澄川市栎园妇幼医院欢迎您！"), nullptr);
+    kit::test::renderWindow("S10000-home");
 }
 
 TEST_F(HomePageRoadTest, TheChosenCampusDrivesHeadersAndBannersAndSurvivesARestart) {
