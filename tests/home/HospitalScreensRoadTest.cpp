@@ -5,6 +5,7 @@
 #include "HomeRoadFixture.h"
 
 #include "home/HospitalInfoViewController.h"
+#include "home/HospitalTask.h"
 #include "home/NavigationContactCell.h"
 #include "home/NavigationViewController.h"
 
@@ -126,4 +127,38 @@ TEST(NavigationContactCellTest, TelephoneTextsKeepOnlyDialableCharacters) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(home::NavigationContactCell::telephoneAddress(QString::fromUtf8(c.text)), QString::fromUtf8(c.dialled)) << c.text;
+}
+
+TEST_F(HospitalScreensRoadTest, TheHospitalTaskAnswersTheDetailAndArticleAddressesOfTheSandbox) {
+    struct Answer {
+        bool done = false;
+        net::ResultPtr result;
+        QVariant data;
+    };
+    auto ask = [&](bool article, const QVariantMap& params) {
+        auto answer = std::make_shared<Answer>();
+        home::HospitalTask task;
+        auto record = [answer](const net::ResultPtr& r, const QVariant& d) {
+            answer->done = true;
+            answer->result = r;
+            answer->data = d;
+        };
+        if (article) task.articleTaskWithParams(params, record);
+        else task.hospitalTaskWithParams(params, record);
+        EXPECT_TRUE(waitFor([&] { return answer->done; }));
+        return answer;
+    };
+    net::VantoroHttpClient::shareClient().httpHeaders().insert(QStringLiteral("hospital"), kCendu);
+    auto detail = ask(false, {});
+    const QVariantMap d = detail->data.toMap();
+    EXPECT_EQ(d.value("hospitalName").toString(), "青禾市妇幼保健院岑渡院区");
+    EXPECT_EQ(d.value("hospitalPhone").toString(), "0571-86500002");
+    EXPECT_TRUE(d.value("hospitalPhoto").toString().startsWith(backend->baseURL() + "/images/")) << d.value("hospitalPhoto").toString().toStdString();
+    EXPECT_FALSE(d.value("hospitalIntroduction").toString().isEmpty());
+
+    auto news = ask(true, {{"type", 0}});
+    EXPECT_EQ(news->data.toMap().value("url").toString(), backend->baseURL() + "/pages/articles/news.html");
+    auto unknown = ask(true, {{"type", 9}});
+    EXPECT_FALSE(unknown->data.isValid());
+    EXPECT_NE(net::Result::codeOf(unknown->result), 0);
 }
