@@ -12,13 +12,13 @@ namespace {
 class BranchManageTest : public HomeRoadFixture {
 protected:
     bool listCampuses() {
-        bool done = false, ok = false;
-        home::BranchManage::shareInstance().getBranchsWithComplete([&](bool success) {
-            done = true;
-            ok = success;
+        auto answer = std::make_shared<std::pair<bool, bool>>(false, false);   // done, ok
+        home::BranchManage::shareInstance().getBranchsWithComplete([answer](bool success) {
+            answer->first = true;
+            answer->second = success;
         });
-        EXPECT_TRUE(waitFor([&] { return done; }));
-        return ok;
+        EXPECT_TRUE(waitFor([answer] { return answer->first; }));
+        return answer->second;
     }
     static QString header(net::VantoroHttpClient& client) {
         return client.httpHeaders().value(QStringLiteral("hospital"), QStringLiteral("<none>"));

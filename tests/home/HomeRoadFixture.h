@@ -145,15 +145,20 @@ protected:
     }
 
     // Signs in through the login session against the sandbox.
+    // The answer lives in shared state: a reply that comes after the wait
+    // gave up writes nowhere it should not.
     bool signIn(const QString& loginId, const QString& password = QStringLiteral("123456")) {
-        bool done = false;
-        net::ResultPtr result;
+        struct Answer {
+            bool done = false;
+            net::ResultPtr result;
+        };
+        auto answer = std::make_shared<Answer>();
         session::UserCenter::shareCenter().loginUserName(loginId, net::Encoding::MD5(password),
-                                                         [&](const net::ResultPtr& r) {
-                                                             done = true;
-                                                             result = r;
+                                                         [answer](const net::ResultPtr& r) {
+                                                             answer->done = true;
+                                                             answer->result = r;
                                                          });
-        return waitFor([&] { return done; }) && result && result->codeValue() == 0;
+        return waitFor([answer] { return answer->done; }, 30000) && answer->result && answer->result->codeValue() == 0;
     }
 
     // The sandbox's request log for one path.
