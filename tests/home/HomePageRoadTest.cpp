@@ -4,6 +4,7 @@
 
 #include "HomeRoadFixture.h"
 
+#include "home/BannerNewsViewController.h"
 #include "home/LoopImgView.h"
 #include "session/OrderInfoManager.h"
 
@@ -11,6 +12,7 @@
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/PageControl.h"
+#include "kit/ui/WebView.h"
 
 using namespace hometest;
 
@@ -198,6 +200,10 @@ TEST_F(HomePageRoadTest, BannersWithAnAddressOpenTheBannerPage) {
     kit::test::advance(0.5);
     EXPECT_EQ(topPageId(), "S30034");
     EXPECT_EQ(kit::test::navigationTitle(), "湖滨院区新门诊楼启用");
+    auto* page = qobject_cast<home::BannerNewsViewController*>(app::PageManager::shareInstance()->topViewController().get());
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->webView(), nullptr);
+    ASSERT_TRUE(waitFor([&] { return !page->webView()->isLoading() && page->webView()->contentHeight() > 0; }, 20000));
     kit::test::renderWindow("S30034-banner");
     goBack();
     // The third has none: nothing opens; neither does an address that is not http(s).
