@@ -5,6 +5,7 @@
 #include "AppScreens.h"
 #include "app/VTAppDelegate.h"
 
+#include "kit/net/HttpImageLoader.h"
 #include "kit/services/ConfigurableTokenSource.h"
 #include "kit/ui/ApplicationMain.h"
 #include "kit/ui/ViewControllerRegistry.h"
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     return kit::applicationMain(argc, argv,
                                 {QStringLiteral("patientapp"),
                                  [] {
+                                     kit::installRemoteImageLoader();
                                      registerAppScreens(kit::ViewControllerRegistry::shared());
                                      return std::make_unique<app::VTAppDelegate>();
                                  },

@@ -58,6 +58,9 @@ ApiReply profile(ApiContext& c) {
     reply.insert(QStringLiteral("userId"), QString::number(c.accountId));
     reply.insert(QStringLiteral("loginName"), account.value(QStringLiteral("login_id")));
     reply.insert(QStringLiteral("mobile"), account.value(QStringLiteral("mobile")));
+    // A head image kept as a path on the sandbox is answered as its address here.
+    const QString head = reply.value(QStringLiteral("headImage")).toString();
+    if (head.startsWith(QLatin1Char('/'))) reply.insert(QStringLiteral("headImage"), c.sandbox.baseUrl() + head);
     // Real-name state only when asked for.
     if (!c.has(QStringLiteral("showRealNameVerify"))) reply.remove(QStringLiteral("isRealNameVerify"));
     return ApiReply::ok(reply);

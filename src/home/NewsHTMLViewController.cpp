@@ -30,7 +30,7 @@ void NewsHTMLViewController::viewWillAppear(bool animated) {
     app::PMViewController::viewWillAppear(animated);
     if (!isPush()) return;
     ensureWebView();
-    if (!m_task) m_task = std::make_unique<HospitalTask>();
+    if (!m_task) m_task = std::make_unique<home::HospitalTask>();
     const kit::Lifetime::Token alive = lifetime().token();
     m_task->articleTaskWithParams({{QStringLiteral("type"), 0}}, [alive, this](const net::ResultPtr& result, const QVariant& data) {
         if (!alive) return;

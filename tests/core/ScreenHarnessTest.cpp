@@ -57,17 +57,18 @@ TEST_F(ScreenHarnessTest, TypesIntoTheFieldNamedByPlaceholderOrLabel) {
 }
 
 TEST_F(ScreenHarnessTest, WaitsForTheAnswerOfThePathAskedFor) {
-    fault("/hospital/subhospital/list.json", "delay", {{"delayMs", 300}});
+    // A path the home page does not ask for by itself.
+    fault("/common/route.json", "delay", {{"delayMs", 300}});
     bool slowDone = false;
     bool fastDone = false;
     auto& client = net::VantoroHttpClient::shareClient();
-    client.POST("/hospital/subhospital/list.json", QVariantMap(), [&](auto&&...) { slowDone = true; });
+    client.POST("/common/route.json", QVariantMap{{"abbr", "cjwt"}}, [&](auto&&...) { slowDone = true; });
     client.POST("/external/news/article.json", QVariantMap{{"articleId", "A0001"}}, [&](auto&&...) { fastDone = true; });
     ASSERT_TRUE(waitForAnswer("/external/news/article.json"));
     EXPECT_TRUE(fastDone);
-    ASSERT_TRUE(waitForAnswer("/hospital/subhospital/list.json"));
+    ASSERT_TRUE(waitForAnswer("/common/route.json"));
     EXPECT_TRUE(slowDone) << "the answer has reached the app, not only left the sandbox";
-    EXPECT_FALSE(waitForAnswer("/hospital/subhospital/list.json", 2, 300)) << "only one was asked";
+    EXPECT_FALSE(waitForAnswer("/common/route.json", 2, 300)) << "only one was asked";
 }
 
 } // namespace

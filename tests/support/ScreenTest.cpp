@@ -22,6 +22,7 @@
 #include "kit/ui/TableView.h"
 #include "kit/ui/TableViewCell.h"
 #include "kit/ui/TextField.h"
+#include "kit/net/HttpImageLoader.h"
 #include "kit/ui/ViewControllerRegistry.h"
 
 #include <QCoreApplication>
@@ -89,6 +90,8 @@ void ScreenTest::TearDown() {
 void ScreenTest::launch() {
     // The first-launch guide has been seen.
     session::FlagManager::setDiskFlag(false, app::AppGuider::firstOpenFlagKey());
+    // As the executable's start: remote pictures and every subsystem's screens.
+    kit::installRemoteImageLoader();
     registerAppScreens(kit::ViewControllerRegistry::shared());
     m_delegate = std::make_unique<app::VTAppDelegate>();
     kit::Application::shared().setDelegate(m_delegate.get());
