@@ -1,39 +1,30 @@
 #include "Doctor.h"
 
-#include "net/ReplyFields.h"
-
 namespace doctors {
-
-std::shared_ptr<Doctor> Doctor::fromDict(const QVariantMap& dict) {
-    auto doctor = std::make_shared<Doctor>();
-    doctor->initWithDict(dict);
-    return doctor;
-}
 
 void Doctor::initWithDict(const QVariantMap& dict) {
     net::ModelBase::initWithDict(dict);
-    using net::fields::take;
-    take(dict, "doctorId", ID);
-    take(dict, "doctorName", name);
-    take(dict, "doctorTechnicalTitle", techicalTitle);
-    take(dict, "doctorAcademicTitle", academicalTitle);
-    take(dict, "doctorPhoto", photo);
-    take(dict, "feature", feature);
-    take(dict, "introduction", introduction);
-    take(dict, "departmentId", deptId);
-    take(dict, "departmentName", deptName);
-    take(dict, "hospitalId", hospitalId);
-    take(dict, "hospitalName", hospitalName);
-    take(dict, "doctorRule", rule);
-    take(dict, "haoyuanDetailStatus", doctorHaoyuanStatus);
-    take(dict, "haoyuanDetailStatusForDay", doctorHaoyuanStatusForDay);
-    take(dict, "teamName", teamName);
-    hospDeptList = net::DataTools::extractList<HospDept>(dict, QStringLiteral("hospDeptList"));
-    teamList = net::DataTools::extractList<ExpertTeam>(dict, QStringLiteral("teamList"));
+    net::copyPresent(dict, "doctorId", ID);
+    net::copyPresent(dict, "doctorName", name);
+    net::copyPresent(dict, "doctorTechnicalTitle", techicalTitle);
+    net::copyPresent(dict, "doctorAcademicTitle", academicalTitle);
+    net::copyPresent(dict, "doctorPhoto", photo);
+    net::copyPresent(dict, "feature", feature);
+    net::copyPresent(dict, "introduction", introduction);
+    net::copyPresent(dict, "departmentId", deptId);
+    net::copyPresent(dict, "departmentName", deptName);
+    net::copyPresent(dict, "hospitalId", hospitalId);
+    net::copyPresent(dict, "hospitalName", hospitalName);
+    net::copyPresent(dict, "doctorRule", rule);
+    net::copyPresent(dict, "haoyuanDetailStatus", doctorHaoyuanStatus);
+    net::copyPresent(dict, "haoyuanDetailStatusForDay", doctorHaoyuanStatusForDay);
+    net::copyPresent(dict, "teamName", teamName);
+    net::copyPresent(dict, "hospDeptList", hospDeptList, net::modelList<HospDept>);
+    net::copyPresent(dict, "teamList", teamList, net::modelList<ExpertTeam>);
 }
 
-QList<HospDeptPtr> Doctor::hospDepts() const { return net::DataTools::models<HospDept>(hospDeptList); }
+QList<HospDeptPtr> Doctor::hospDepts() const { return net::modelsOf<HospDept>(hospDeptList); }
 
-QList<ExpertTeamPtr> Doctor::teams() const { return net::DataTools::models<ExpertTeam>(teamList); }
+QList<ExpertTeamPtr> Doctor::teams() const { return net::modelsOf<ExpertTeam>(teamList); }
 
 } // namespace doctors

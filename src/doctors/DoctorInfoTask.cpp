@@ -2,11 +2,16 @@
 
 #include "Doctor.h"
 
-#include "net/ReplyDecoding.h"
 #include "net/VantoroHttpClient.h"
 
 void DoctorInfoTask::startTaskWithParams(const QVariantMap& params, Completion completion) {
     TaskBase::startTaskWithParams(params, completion);
     run([&](Reply reply) { return net::VantoroHttpClient::shareClient().POST(path(), params, std::move(reply)); },
-        true, net::decoding(completion, net::one<doctors::Doctor>()));
+        true,
+        [completion](const net::ResultPtr& result, const QVariant& response) {
+            QVariant data;
+            if (codeAndFlagZero(result) && kit::isMap(response))
+                data = kit::wrap(net::makeModel<doctors::Doctor>(response.toMap()));
+            if (completion) completion(result, data);
+        });
 }

@@ -1,26 +1,23 @@
 #include "Expert.h"
 
-#include "net/ReplyFields.h"
-
 namespace doctors {
 
 void Expert::initWithDict(const QVariantMap& dict) {
     net::ModelBase::initWithDict(dict);
-    using net::fields::take;
-    take(dict, "doctorId", doctorId);
-    take(dict, "doctorName", doctorName);
-    take(dict, "doctorTechnicalTitle", doctorTechnicalTitle);
-    take(dict, "doctorAcademicTitle", doctorAcademicTitle);
-    take(dict, "hospitalId", hospitalId);
-    take(dict, "hospitalName", hospitalName);
-    take(dict, "departmentId", departmentId);
-    take(dict, "departmentName", departmentName);
-    take(dict, "doctorPhoto", doctorPhoto);
-    take(dict, "feature", feature);
-    take(dict, "introduction", introduction);
-    take(dict, "doctorRule", doctorRule);
-    take(dict, "slogan", slogan);
-    take(dict, "openRuleDes", openRuleDes);
+    net::copyPresent(dict, "doctorId", doctorId);
+    net::copyPresent(dict, "doctorName", doctorName);
+    net::copyPresent(dict, "doctorTechnicalTitle", doctorTechnicalTitle);
+    net::copyPresent(dict, "doctorAcademicTitle", doctorAcademicTitle);
+    net::copyPresent(dict, "hospitalId", hospitalId);
+    net::copyPresent(dict, "hospitalName", hospitalName);
+    net::copyPresent(dict, "departmentId", departmentId);
+    net::copyPresent(dict, "departmentName", departmentName);
+    net::copyPresent(dict, "doctorPhoto", doctorPhoto);
+    net::copyPresent(dict, "feature", feature);
+    net::copyPresent(dict, "introduction", introduction);
+    net::copyPresent(dict, "doctorRule", doctorRule);
+    net::copyPresent(dict, "slogan", slogan);
+    net::copyPresent(dict, "openRuleDes", openRuleDes);
 }
 
 } // namespace doctors

@@ -1,16 +1,14 @@
 #include "ExpertTeam.h"
 
-#include "net/ReplyFields.h"
-
 namespace doctors {
 
 void ExpertTeam::initWithDict(const QVariantMap& dict) {
     net::ModelBase::initWithDict(dict);
-    net::fields::takeLongLong(dict, "teamId", teamId);
-    net::fields::takeLongLong(dict, "chatId", chatId);
-    net::fields::take(dict, "teamName", teamName);
-    net::fields::take(dict, "plusDemand", plusDemand);
-    net::fields::take(dict, "url", url);
+    net::copyPresent(dict, "teamId", teamId);
+    net::copyPresent(dict, "chatId", chatId);
+    net::copyPresent(dict, "teamName", teamName);
+    net::copyPresent(dict, "plusDemand", plusDemand);
+    net::copyPresent(dict, "url", url);
 }
 
 } // namespace doctors

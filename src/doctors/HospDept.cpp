@@ -1,15 +1,13 @@
 #include "HospDept.h"
 
-#include "net/ReplyFields.h"
-
 namespace doctors {
 
 void HospDept::initWithDict(const QVariantMap& dict) {
     net::ModelBase::initWithDict(dict);
-    net::fields::take(dict, "hospitalId", hospitalId);
-    net::fields::take(dict, "hospitalName", hospitalName);
-    net::fields::take(dict, "departmentId", departmentId);
-    net::fields::take(dict, "departmentName", departmentName);
+    net::copyPresent(dict, "hospitalId", hospitalId);
+    net::copyPresent(dict, "hospitalName", hospitalName);
+    net::copyPresent(dict, "departmentId", departmentId);
+    net::copyPresent(dict, "departmentName", departmentName);
 }
 
 } // namespace doctors

@@ -1,27 +1,18 @@
 #include "Schedule.h"
 
-#include "net/ReplyFields.h"
-
 namespace doctors {
-
-std::shared_ptr<Schedule> Schedule::fromDict(const QVariantMap& dict) {
-    auto schedule = std::make_shared<Schedule>();
-    schedule->initWithDict(dict);
-    return schedule;
-}
 
 void Schedule::initWithDict(const QVariantMap& dict) {
     net::ModelBase::initWithDict(dict);
-    using net::fields::take;
-    take(dict, "shiftCaseId", ID);
-    take(dict, "price", price);
-    take(dict, "date", date);
-    take(dict, "apm", apm);
-    take(dict, "hospDeptId", hosDeptId);
-    take(dict, "hospDeptName", hosDeptName);
-    take(dict, "clinicType", clinicType);
-    take(dict, "orderNum", orderNum);
-    net::fields::takeInt(dict, "status", status);
+    net::copyPresent(dict, "shiftCaseId", ID);
+    net::copyPresent(dict, "price", price);
+    net::copyPresent(dict, "date", date);
+    net::copyPresent(dict, "apm", apm);
+    net::copyPresent(dict, "hospDeptId", hosDeptId);
+    net::copyPresent(dict, "hospDeptName", hosDeptName);
+    net::copyPresent(dict, "clinicType", clinicType);
+    net::copyPresent(dict, "orderNum", orderNum);
+    net::copyPresent(dict, "status", status);
 }
 
 } // namespace doctors

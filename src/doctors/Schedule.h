@@ -22,7 +22,6 @@ enum ScheduleStatus {
 
 class Schedule : public net::ModelBase {
 public:
-    static std::shared_ptr<Schedule> fromDict(const QVariantMap& dict);
     void initWithDict(const QVariantMap& dict) override;
 
     QVariant ID;            // "shiftCaseId"

@@ -14,7 +14,7 @@ public:
     void initWithDict(const QVariantMap& dict) override;
 
     int timeType = 0;
-    QString timeTypeName;   // skipped when empty
+    QString timeTypeName;
     int haveShift = 0;      // 1: a clinic is held
     // From "datas"; nullopt when the reply held no array there.
     std::optional<QList<MenzhenExpertPtr>> datas;

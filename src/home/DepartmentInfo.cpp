@@ -5,7 +5,7 @@
 void DepartmentInfo::initWithDict(const QVariantMap& dict) {
     net::ModelBase::initWithDict(dict);
     takeDeptDetailTexts(dict, *this);
-    net::fields::take(dict, "featureFlag", featureFlag);
-    net::fields::take(dict, "recommType", recommType);
-    net::fields::take(dict, "expetrtCount", expetrtCount);
+    net::copyPresent(dict, "featureFlag", featureFlag);
+    net::copyPresent(dict, "recommType", recommType);
+    net::copyPresent(dict, "expetrtCount", expetrtCount);
 }

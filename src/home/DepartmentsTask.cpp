@@ -2,7 +2,7 @@
 
 #include "StandardDept.h"
 
-#include "net/ReplyDecoding.h"
+#include "net/DataTools.h"
 #include "net/VantoroHttpClient.h"
 
 void DepartmentsTask::startTaskWithParams(const QVariantMap& params, Completion completion) {
@@ -17,5 +17,11 @@ void DepartmentsTask::startTaskForImmediateDenghoWithParams(const QVariantMap& p
 
 void DepartmentsTask::post(const QString& path, const QVariantMap& params, const Completion& completion) {
     run([&](Reply reply) { return net::VantoroHttpClient::shareClient().POST(path, params, std::move(reply)); },
-        false, net::decoding(completion, net::arrayOf<StandardDept>("depts")));
+        false,
+        [completion](const net::ResultPtr& result, const QVariant& response) {
+            QVariant data;
+            if (codeAndFlagZero(result) && kit::isMap(response))
+                data = net::DataTools::extractList<StandardDept>(response, QStringLiteral("depts"));
+            if (completion) completion(result, data);
+        });
 }

@@ -2,17 +2,16 @@
 // The texts a department's detail reply shares between its two readings
 // (DepartmentInfo and FeatureDept).
 
-#include "net/ReplyFields.h"
+#include "net/ModelBase.h"
 
 template <class Detail>
 void takeDeptDetailTexts(const QVariantMap& dict, Detail& d) {
-    using net::fields::take;
-    take(dict, "hospDeptId", d.hospDeptId);
-    take(dict, "hospDeptName", d.hospDeptName);
-    take(dict, "hospitalId", d.hospitalId);
-    take(dict, "hospDeptRule", d.hospDeptRule);
-    take(dict, "stdDeptId", d.stdDeptId);
-    take(dict, "stdDeptName", d.stdDeptName);
-    take(dict, "category", d.category);
-    take(dict, "subCategory", d.subCategory);
+    net::copyPresent(dict, "hospDeptId", d.hospDeptId);
+    net::copyPresent(dict, "hospDeptName", d.hospDeptName);
+    net::copyPresent(dict, "hospitalId", d.hospitalId);
+    net::copyPresent(dict, "hospDeptRule", d.hospDeptRule);
+    net::copyPresent(dict, "stdDeptId", d.stdDeptId);
+    net::copyPresent(dict, "stdDeptName", d.stdDeptName);
+    net::copyPresent(dict, "category", d.category);
+    net::copyPresent(dict, "subCategory", d.subCategory);
 }

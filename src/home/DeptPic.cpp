@@ -1,9 +1,7 @@
 #include "DeptPic.h"
 
-#include "net/ReplyFields.h"
-
 void DeptPic::initWithDict(const QVariantMap& dict) {
     net::ModelBase::initWithDict(dict);
-    net::fields::take(dict, "pictureUrl", pictureUrl);
-    net::fields::take(dict, "pictureName", pictureName);
+    net::copyPresent(dict, "pictureUrl", pictureUrl);
+    net::copyPresent(dict, "pictureName", pictureName);
 }

@@ -2,11 +2,17 @@
 
 #include "DeptPic.h"
 
-#include "net/ReplyDecoding.h"
+#include "net/List.h"
 #include "net/VantoroHttpClient.h"
 
 void DeptPicTask::startTaskWithParams(const QVariantMap& params, Completion completion) {
     TaskBase::startTaskWithParams(params, completion);
     run([&](Reply reply) { return net::VantoroHttpClient::shareClient().POST(path(), params, std::move(reply)); },
-        false, net::decoding(completion, net::listOf<DeptPic>("items")));
+        false,
+        [completion](const net::ResultPtr& result, const QVariant& response) {
+            QVariant data;
+            if (codeAndFlagZero(result) && kit::isMap(response))
+                data = kit::wrap(net::List::make(response.toMap(), net::modelFactory<DeptPic>(), QStringLiteral("items")));
+            if (completion) completion(result, data);
+        });
 }

@@ -5,8 +5,8 @@
 void FeatureDept::initWithDict(const QVariantMap& dict) {
     net::ModelBase::initWithDict(dict);
     takeDeptDetailTexts(dict, *this);
-    net::fields::takeInt(dict, "featureFlag", featureFlag);
-    net::fields::takeInt(dict, "recommType", recommType);
-    net::fields::takeInt(dict, "expetrtCount", expetrtCount);
-    net::fields::take(dict, "hospDeptIntroduction", hospDeptIntroduction);
+    net::copyPresent(dict, "featureFlag", featureFlag);
+    net::copyPresent(dict, "recommType", recommType);
+    net::copyPresent(dict, "expetrtCount", expetrtCount);
+    net::copyPresent(dict, "hospDeptIntroduction", hospDeptIntroduction);
 }

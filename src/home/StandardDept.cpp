@@ -1,13 +1,11 @@
 #include "StandardDept.h"
 
-#include "net/ReplyFields.h"
-
 void StandardDept::initWithDict(const QVariantMap& dict) {
     net::ModelBase::initWithDict(dict);
-    net::fields::take(dict, "name", deptName);
-    childs = net::DataTools::extractList<session::Department>(dict, QStringLiteral("childs"));
+    net::copyPresent(dict, "name", deptName);
+    net::copyPresent(dict, "childs", childs, net::modelList<session::Department>);
 }
 
 QList<session::DepartmentPtr> StandardDept::departments() const {
-    return net::DataTools::models<session::Department>(childs);
+    return net::modelsOf<session::Department>(childs);
 }

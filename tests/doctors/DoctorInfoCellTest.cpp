@@ -15,7 +15,7 @@
 namespace {
 
 doctors::DoctorPtr doctorFrom(const char* json) {
-    return doctors::Doctor::fromDict(kit::json::parse(QByteArray(json))->toMap());
+    return net::makeModel<doctors::Doctor>(kit::json::parse(QByteArray(json))->toMap());
 }
 
 std::unique_ptr<DoctorInfoCell> makeCell() {

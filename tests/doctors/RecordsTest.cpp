@@ -132,7 +132,7 @@ struct IntField {
 
 TEST(DoctorRecords, IntegerFieldsReadNumbersAndDigitTextsAlike) {
     const QList<IntField> fields = {
-        {"Schedule", "status", [](const QVariantMap& d) { return qint64(doctors::Schedule::fromDict(d)->status); }},
+        {"Schedule", "status", [](const QVariantMap& d) { return qint64(net::makeModel<doctors::Schedule>(d)->status); }},
         {"ExpertTeam", "teamId", [](const QVariantMap& d) { return net::makeModel<doctors::ExpertTeam>(d)->teamId; }},
         {"ExpertTeam", "chatId", [](const QVariantMap& d) { return net::makeModel<doctors::ExpertTeam>(d)->chatId; }},
         {"FeatureDept", "featureFlag", [](const QVariantMap& d) { return qint64(net::makeModel<FeatureDept>(d)->featureFlag); }},
@@ -179,8 +179,8 @@ TEST(DoctorRecords, ListFieldsAreAbsentWithoutAnArrayAndSkipNonObjects) {
             json.replace("\"L\"", QByteArray("\"") + key + "\"");
             return dict(json.constData());
         };
-        const auto doctor = doctors::Doctor::fromDict(as("hospDeptList"));
-        const auto team = doctors::Doctor::fromDict(as("teamList"));
+        const auto doctor = net::makeModel<doctors::Doctor>(as("hospDeptList"));
+        const auto team = net::makeModel<doctors::Doctor>(as("teamList"));
         const auto group = net::makeModel<StandardDept>(as("childs"));
         for (const QVariant& list : {doctor->hospDeptList, team->teamList, group->childs}) {
             if (c.count < 0) EXPECT_FALSE(list.isValid());
@@ -207,7 +207,7 @@ TEST(DoctorRecords, DoctorReadsSlotsLeftAndExpertTeamFromTheirValues) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
-        const auto doctor = doctors::Doctor::fromDict(dict(c.json));
+        const auto doctor = net::makeModel<doctors::Doctor>(dict(c.json));
         EXPECT_EQ(doctor->hasSlotsLeft(), c.slotsLeft);
         EXPECT_EQ(doctor->hasExpertTeam(), c.expertTeam);
     }
