@@ -16,13 +16,12 @@ void DenghoDeptListViewController::viewWillAppear(bool animated) {
     if (!m_deptTask) m_deptTask = std::make_unique<DepartmentsTask>();
     const int generation = ++m_generation;
     ui::MixProgressHUD::show(QStringLiteral("加载中..."));
-    QPointer<DenghoDeptListViewController> self(this);
     m_deptTask->startTaskForImmediateDenghoWithParams(
-        {}, [self, generation](const net::ResultPtr&, const QVariant& data) {
-            if (!self || generation != self->m_generation) return;
+        {}, lifetime().guard([this, generation](const net::ResultPtr&, const QVariant& data) {
+            if (generation != m_generation) return;
             ui::MixProgressHUD::dismiss();
-            if (const auto groups = groupsOf(data)) self->showGroups(*groups);
-        });
+            if (const auto groups = groupsOf(data)) showGroups(*groups);
+        }));
 }
 
 void DenghoDeptListViewController::departmentTapped(const session::DepartmentPtr& dept, const StandardDeptPtr&) {

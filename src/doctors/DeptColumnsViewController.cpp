@@ -3,6 +3,7 @@
 #include "ui/SubtableForRowsView.h"
 
 #include "kit/ui/View.h"
+#include "ui/Theme.h"
 
 DeptColumnsViewController::DeptColumnsViewController() = default;
 
@@ -14,7 +15,7 @@ void DeptColumnsViewController::viewDidLoad() {
     app::PMViewController::viewDidLoad();
     setTitle(QStringLiteral("选择科室"));
     const QRectF bounds = view()->bounds();
-    constexpr double top = 64;   // under the navigation bar
+    constexpr double top = ui::theme::kTopBarHeight;
     m_subtable = new ui::SubtableForRowsView(QRectF(0, top, bounds.width(), bounds.height() - top));
     m_subtable->setSelectionColor(Qt::white);
     m_subtable->setDelegate(this);

@@ -6,6 +6,7 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/TextMeasurer.h"
 #include "kit/ui/View.h"
+#include "ui/Theme.h"
 
 namespace {
 constexpr double kPhoto = 50;
@@ -22,10 +23,10 @@ QString textOf(const QVariant& v) { return kit::stringValue(v); }
 DoctorInfoCell::DoctorInfoCell(Style style, const QString& reuseIdentifier, QWidget* parent)
     : kit::TableViewCell(style, reuseIdentifier, parent) {
     setBackgroundColor(Qt::transparent);
-    contentView()->setBackgroundColor(kit::rgb(240, 240, 240));
+    contentView()->setBackgroundColor(ui::theme::doctorCardFill());
     contentView()->setCornerRadius(5);
     contentView()->setBorderWidth(1);
-    contentView()->setBorderColor(kit::rgb(220, 220, 220));
+    contentView()->setBorderColor(ui::theme::thinLine());
     contentView()->setClipsToBounds(true);
 }
 
@@ -51,7 +52,7 @@ kit::ImageView* DoctorInfoCell::header() {
 kit::Label* DoctorInfoCell::lblName() {
     if (!m_lblName) {
         m_lblName = new kit::Label(QRectF());
-        m_lblName->setFont(kit::boldSystemFont(19));
+        m_lblName->setFont(ui::theme::personNameFont());
         m_lblName->setNumberOfLines(1);
         m_lblName->setAdjustsFontSizeToFitWidth(true);
         backView()->addSubview(m_lblName);
@@ -62,7 +63,7 @@ kit::Label* DoctorInfoCell::lblName() {
 kit::Label* DoctorInfoCell::lblAcademic() {
     if (!m_lblAcademic) {
         m_lblAcademic = new kit::Label(QRectF());
-        m_lblAcademic->setFont(kit::systemFont(13));
+        m_lblAcademic->setFont(ui::theme::detailFont());
         m_lblAcademic->setNumberOfLines(1);
         backView()->addSubview(m_lblAcademic);
     }
@@ -72,7 +73,7 @@ kit::Label* DoctorInfoCell::lblAcademic() {
 kit::Label* DoctorInfoCell::lblDepartment() {
     if (!m_lblDepartment) {
         m_lblDepartment = new kit::Label(QRectF());
-        m_lblDepartment->setFont(kit::systemFont(13));
+        m_lblDepartment->setFont(ui::theme::detailFont());
         m_lblDepartment->setTextColor(Qt::gray);
         m_lblDepartment->setNumberOfLines(2);
         m_lblDepartment->setLineBreakMode(kit::LineBreakMode::WordWrap);
@@ -84,7 +85,7 @@ kit::Label* DoctorInfoCell::lblDepartment() {
 kit::Label* DoctorInfoCell::lblAdeptContent() {
     if (!m_lblAdeptContent) {
         m_lblAdeptContent = new kit::Label(QRectF());
-        m_lblAdeptContent->setFont(kit::boldSystemFont(14));
+        m_lblAdeptContent->setFont(ui::theme::boldSmallFont());
         m_lblAdeptContent->setTextColor(Qt::gray);
         m_lblAdeptContent->setNumberOfLines(2);
         m_lblAdeptContent->setLineBreakMode(kit::LineBreakMode::WordWrap);
@@ -96,7 +97,7 @@ kit::Label* DoctorInfoCell::lblAdeptContent() {
 kit::Label* DoctorInfoCell::lblAdeptTitle() {
     if (!m_lblAdeptTitle) {
         m_lblAdeptTitle = new kit::Label(QRectF());
-        m_lblAdeptTitle->setFont(kit::boldSystemFont(15));
+        m_lblAdeptTitle->setFont(ui::theme::boldBodyFont());
         m_lblAdeptTitle->setText(QStringLiteral("擅长:"));
         lblAdeptContent()->addSubview(m_lblAdeptTitle);
     }
@@ -117,7 +118,7 @@ kit::ImageView* DoctorInfoCell::teamImageView() {
 kit::Button* DoctorInfoCell::overplusMark() {
     if (!m_overplusMark) {
         m_overplusMark = new kit::Button(QRectF());
-        m_overplusMark->setTitleFont(kit::systemFont(13));
+        m_overplusMark->setTitleFont(ui::theme::detailFont());
         m_overplusMark->setTitleColor(Qt::white, kit::ControlState::Normal);
         m_overplusMark->setTitleColor(Qt::white, kit::ControlState::Disabled);
         m_overplusMark->setUserInteractionEnabled(false);

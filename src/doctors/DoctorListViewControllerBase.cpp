@@ -10,9 +10,10 @@
 
 #include "kit/ui/Label.h"
 #include "kit/ui/View.h"
+#include "ui/Theme.h"
 
 namespace {
-constexpr double kTop = 64;   // under the navigation bar
+constexpr double kTop = ui::theme::kTopBarHeight;
 constexpr double kTitleHeight = 35;
 }
 
@@ -30,7 +31,7 @@ void DoctorListViewControllerBase::viewDidLoad() {
     app::PMViewController::viewDidLoad();
     const QRectF bounds = view()->bounds();
     m_lblTitle = new kit::Label(QRectF(0, kTop, bounds.width(), kTitleHeight));
-    m_lblTitle->setFont(kit::systemFont(15));
+    m_lblTitle->setFont(ui::theme::bodyFont());
     m_lblTitle->setTextColor(Qt::gray);
     m_lblTitle->setTextAlignment(Qt::AlignCenter);
     view()->addSubview(m_lblTitle);

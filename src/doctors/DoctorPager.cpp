@@ -50,14 +50,13 @@ void DoctorPager::send(const QVariantMap& params, bool firstPage) {
     if (!m_task) m_task = std::make_unique<DoctorListTask>();
     m_inFlight = true;
     const int generation = m_generation;
-    std::weak_ptr<int> alive = m_alive;
-    auto done = [this, alive, generation, firstPage](const net::ResultPtr&, const QVariant& data) {
-        if (alive.expired() || generation != m_generation) return;
+    auto done = m_lifetime.guard([this, generation, firstPage](const net::ResultPtr&, const QVariant& data) {
+        if (generation != m_generation) return;
         m_inFlight = false;
         // Anything but a page leaves the list as it is.
         if (const auto page = kit::unwrap<net::List>(data)) take(page, firstPage);
         if (firstPage && onFirstReply) onFirstReply();
-    };
+    });
     if (m_kind == Kind::SameDay) m_task->startTaskForImmediateDenghoWithParams(params, done);
     else m_task->startTaskWithParams(params, done);
 }

@@ -12,6 +12,8 @@
 #include "net/List.h"
 #include "net/Result.h"
 
+#include "kit/foundation/Lifetime.h"
+
 #include <QVariantMap>
 #include <functional>
 #include <memory>
@@ -65,5 +67,5 @@ private:
     bool m_more = false;
     bool m_inFlight = false;
     int m_generation = 0;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    kit::Lifetime m_lifetime;   // last: replies after the pager is gone do nothing
 };

@@ -2,6 +2,7 @@
 
 #include "kit/ui/Label.h"
 #include "kit/ui/View.h"
+#include "ui/Theme.h"
 
 DoctorsDepartmentCell::DoctorsDepartmentCell(Style style, const QString& reuseIdentifier, QWidget* parent)
     : kit::TableViewCell(style, reuseIdentifier, parent) {}
@@ -9,7 +10,7 @@ DoctorsDepartmentCell::DoctorsDepartmentCell(Style style, const QString& reuseId
 void DoctorsDepartmentCell::setNameLabelWithText(const QString& text) {
     if (!m_nameLabel) {
         m_nameLabel = new kit::Label(QRectF());
-        m_nameLabel->setFont(kit::systemFont(15));
+        m_nameLabel->setFont(ui::theme::bodyFont());
         contentView()->addSubview(m_nameLabel);
     }
     m_nameLabel->setText(text);

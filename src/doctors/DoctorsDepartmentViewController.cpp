@@ -10,6 +10,7 @@
 
 #include "kit/ui/Label.h"
 #include "kit/ui/View.h"
+#include "ui/Theme.h"
 
 DoctorsDepartmentViewController::DoctorsDepartmentViewController() = default;
 
@@ -19,7 +20,7 @@ void DoctorsDepartmentViewController::viewDidLoad() {
     app::PMViewController::viewDidLoad();
     setTitle(QStringLiteral("选择科室"));
     const QRectF bounds = view()->bounds();
-    constexpr double top = 64;   // under the navigation bar
+    constexpr double top = ui::theme::kTopBarHeight;
     m_table = new kit::TableView(QRectF(0, top, bounds.width(), bounds.height() - top), kit::TableView::Style::Plain);
     m_table->setDataSource(this);
     m_table->setDelegate(this);
@@ -38,20 +39,20 @@ void DoctorsDepartmentViewController::viewWillAppear(bool animated) {
     if (!m_deptTask) m_deptTask = std::make_unique<DepartmentsTask>();
     const int generation = ++m_generation;
     ui::MixProgressHUD::show(QStringLiteral("加载中..."));
-    QPointer<DoctorsDepartmentViewController> self(this);
-    m_deptTask->startTaskWithParams({}, [self, generation](const net::ResultPtr& result, const QVariant& data) {
-        if (!self || generation != self->m_generation) return;
+    m_deptTask->startTaskWithParams({}, lifetime().guard([this, generation](const net::ResultPtr& result,
+                                                                              const QVariant& data) {
+        if (generation != m_generation) return;
         ui::MixProgressHUD::dismiss();
         if (kit::isList(data)) {
-            self->m_deptAry = net::DataTools::models<StandardDept>(data);
-            if (self->m_table) self->m_table->reloadData();
+            m_deptAry = net::DataTools::models<StandardDept>(data);
+            if (m_table) m_table->reloadData();
             return;
         }
         // A cancelled request (left by the screen) shows nothing.
         if (result && net::Result::codeOf(result) == -9999) return;
         if (result && !result->message().isEmpty()) ui::MixProgressHUD::showError(result->message());
         else ui::MixProgressHUD::showError(QStringLiteral("加载失败"));
-    });
+    }));
 }
 
 session::DepartmentPtr DoctorsDepartmentViewController::departmentAt(const kit::IndexPath& ip) const {
@@ -75,9 +76,9 @@ kit::TableViewCell* DoctorsDepartmentViewController::cellForRow(kit::TableView* 
 
 QWidget* DoctorsDepartmentViewController::viewForHeader(kit::TableView* table, int section) {
     auto* bar = new kit::View(QRectF(0, 0, table->frame().width(), 40));
-    bar->setBackgroundColor(kit::rgb(240, 240, 240));
+    bar->setBackgroundColor(ui::theme::sectionHeaderFill());
     auto* label = new kit::Label(QRectF(10, 0, table->frame().width() - 20, 40));
-    label->setFont(kit::systemFont(17));
+    label->setFont(ui::theme::sectionHeaderFont());
     const auto group = m_deptAry.value(section);
     label->setText(group ? kit::stringValue(group->deptName) : QString());
     bar->addSubview(label);

@@ -5,10 +5,11 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/TextMeasurer.h"
 #include "kit/ui/View.h"
+#include "ui/Theme.h"
 
 namespace {
-QFont labelFont() { return kit::systemFont(13); }
-const QColor kLine = kit::rgb(220, 220, 220);
+QFont labelFont() { return ui::theme::detailFont(); }
+const QColor kLine = ui::theme::thinLine();
 
 kit::Label* makeLabel(kit::View* parent, bool wraps) {
     auto* label = new kit::Label(QRectF());

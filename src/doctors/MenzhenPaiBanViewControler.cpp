@@ -8,9 +8,10 @@
 
 #include "kit/ui/Label.h"
 #include "kit/ui/View.h"
+#include "ui/Theme.h"
 
 namespace {
-constexpr double kTop = 64;   // under the navigation bar
+constexpr double kTop = ui::theme::kTopBarHeight;
 constexpr double kStripHeight = 30;
 }
 
@@ -23,7 +24,7 @@ void MenzhenPaiBanViewControler::viewDidLoad() {
     const QRectF bounds = view()->bounds();
     m_titleLabel = new kit::Label(QRectF(0, kTop, bounds.width(), kStripHeight));
     m_titleLabel->setBackgroundColor(Qt::white);
-    m_titleLabel->setFont(kit::systemFont(13));
+    m_titleLabel->setFont(ui::theme::detailFont());
     m_titleLabel->setTextAlignment(Qt::AlignCenter);
     view()->addSubview(m_titleLabel);
     m_tableView = new kit::TableView(QRectF(0, kTop + kStripHeight, bounds.width(), bounds.height() - kTop - kStripHeight),
@@ -48,16 +49,16 @@ void MenzhenPaiBanViewControler::viewWillAppear(bool animated) {
     ui::MixProgressHUD::show(QString());
     if (!m_keshiPaibanTask) m_keshiPaibanTask = std::make_unique<GetKeShiPaiBanTask>();
     const int generation = ++m_generation;
-    QPointer<MenzhenPaiBanViewControler> self(this);
     m_keshiPaibanTask->startTaskWithParams(
-        {{QStringLiteral("deptId"), dept->ID}}, [self, generation](const net::ResultPtr&, const QVariant& data) {
-            if (!self || generation != self->m_generation) return;
+        {{QStringLiteral("deptId"), dept->ID}},
+        lifetime().guard([this, generation](const net::ResultPtr&, const QVariant& data) {
+            if (generation != m_generation) return;
             ui::MixProgressHUD::dismiss();
             if (const auto menzhen = kit::unwrap<MenZhen>(data)) {
-                self->m_menzhen = menzhen;
-                if (self->m_tableView) self->m_tableView->reloadData();
+                m_menzhen = menzhen;
+                if (m_tableView) m_tableView->reloadData();
             }
-        });
+        }));
 }
 
 void MenzhenPaiBanViewControler::viewWillDisappear(bool animated) {
@@ -95,7 +96,7 @@ double MenzhenPaiBanViewControler::heightForRow(kit::TableView* table, const kit
 QWidget* MenzhenPaiBanViewControler::viewForHeader(kit::TableView* table, int) {
     auto* cell = new MenzhenCell(QString());
     cell->setFrame(QRectF(0, 0, table->frame().width(), 40));
-    cell->contentView()->setBackgroundColor(kit::rgb(235, 235, 235));
+    cell->contentView()->setBackgroundColor(ui::theme::timetableHeadFill());
     cell->setfirstLine();
     return cell;
 }

@@ -35,13 +35,12 @@ void SubscribeDeptListViewController::loadDepartments() {
     if (!m_deptTask) m_deptTask = std::make_unique<DepartmentsTask>();
     const int generation = ++m_generation;
     ui::MixProgressHUD::show(QStringLiteral("加载中..."));
-    QPointer<SubscribeDeptListViewController> self(this);
     m_deptTask->startTaskWithParams({{QStringLiteral("haoyuan"), 8}},
-                                    [self, generation](const net::ResultPtr&, const QVariant& data) {
-                                        if (!self || generation != self->m_generation) return;
+                                    lifetime().guard([this, generation](const net::ResultPtr&, const QVariant& data) {
+                                        if (generation != m_generation) return;
                                         ui::MixProgressHUD::dismiss();
-                                        if (const auto groups = groupsOf(data)) self->showGroups(*groups);
-                                    });
+                                        if (const auto groups = groupsOf(data)) showGroups(*groups);
+                                    }));
 }
 
 void SubscribeDeptListViewController::loadClinicGroups() {
@@ -51,13 +50,12 @@ void SubscribeDeptListViewController::loadClinicGroups() {
     ui::MixProgressHUD::show(QStringLiteral("加载中..."));
     m_deptAry.clear();
     if (subtable()) subtable()->reloadTable();
-    QPointer<SubscribeDeptListViewController> self(this);
-    auto answer = [self, generation](int clinicType) {
-        return [self, generation, clinicType](const net::ResultPtr& result, const QVariant& data) {
-            if (!self || generation != self->m_generation) return;
+    auto answer = [this, generation](int clinicType) {
+        return lifetime().guard([this, generation, clinicType](const net::ResultPtr& result, const QVariant& data) {
+            if (generation != m_generation) return;
             ui::MixProgressHUD::dismiss();
-            self->takeClinicGroup(clinicType, result, data);
-        };
+            takeClinicGroup(clinicType, result, data);
+        });
     };
     m_departListTask1->startTaskWithParams({{QStringLiteral("clinicType"), 0}}, answer(0));
     m_departListTask2->startTaskWithParams({{QStringLiteral("clinicType"), 1}}, answer(1));

@@ -62,14 +62,12 @@ QString SubscribeDoctorListViewController::pageForTappedDoctor(const doctors::Do
 void SubscribeDoctorListViewController::loadHeadView() {
     if (!m_featureDeptTask) m_featureDeptTask = std::make_unique<FeatureDeptTask>();
     ui::MixProgressHUD::show(QStringLiteral("加载中..."));
-    QPointer<SubscribeDoctorListViewController> self(this);
     m_featureDeptTask->startTaskWithParams(
         {{QStringLiteral("hospDeptId"), parameters().value(QStringLiteral("deptId"))}},
-        [self](const net::ResultPtr&, const QVariant& data) {
-            if (!self) return;
+        lifetime().guard([this](const net::ResultPtr&, const QVariant& data) {
             ui::MixProgressHUD::dismiss();
-            if (const auto dept = kit::unwrap<FeatureDept>(data)) self->reloadDataFeature(dept);
-        });
+            if (const auto dept = kit::unwrap<FeatureDept>(data)) reloadDataFeature(dept);
+        }));
 }
 
 void SubscribeDoctorListViewController::reloadDataFeature(const std::shared_ptr<FeatureDept>& dept) {
@@ -89,24 +87,22 @@ void SubscribeDoctorListViewController::reloadDataFeature(const std::shared_ptr<
 void SubscribeDoctorListViewController::createDeptPic() {
     if (!m_deptPicTask) m_deptPicTask = std::make_unique<DeptPicTask>();
     ui::MixProgressHUD::show(QStringLiteral("加载中..."));
-    QPointer<SubscribeDoctorListViewController> self(this);
     m_deptPicTask->startTaskWithParams(
         {{QStringLiteral("hospDeptId"), parameters().value(QStringLiteral("deptId"))}},
-        [self](const net::ResultPtr&, const QVariant& data) {
-            if (!self) return;
+        lifetime().guard([this](const net::ResultPtr&, const QVariant& data) {
             ui::MixProgressHUD::dismiss();
             const auto list = kit::unwrap<net::List>(data);
             if (!list) return;
-            self->m_deptPic = kit::unwrap<DeptPic>(list->items.toList().value(0));
-            if (!self->m_headView) return;
-            if (self->m_deptPic) {
-                self->m_headView->detailButton->setHidden(false);
-                self->m_headView->picImageView->setImageUrl(kit::stringValue(self->m_deptPic->pictureUrl));
-                if (self->tableView()) self->tableView()->reloadData();
+            m_deptPic = kit::unwrap<DeptPic>(list->items.toList().value(0));
+            if (!m_headView) return;
+            if (m_deptPic) {
+                m_headView->detailButton->setHidden(false);
+                m_headView->picImageView->setImageUrl(kit::stringValue(m_deptPic->pictureUrl));
+                if (tableView()) tableView()->reloadData();
             } else {
-                self->m_headView->detailButton->setHidden(true);
+                m_headView->detailButton->setHidden(true);
             }
-        });
+        }));
 }
 
 void SubscribeDoctorListViewController::createHeadView() {
@@ -121,10 +117,8 @@ void SubscribeDoctorListViewController::createHeadView() {
     intro.remove(QLatin1Char('\n'));
     m_headView->bodyLabel->setText(intro.left(20));
     m_headView->bodyLabelSL->setText(QStringLiteral("%1...").arg(intro.mid(20, 10)));
-    QPointer<SubscribeDoctorListViewController> self(this);
-    m_headView->detailButton->addAction(kit::ControlEvent::TouchUpInside, [self] {
-        if (self) self->featureDetailButtonClick();
-    });
+    m_headView->detailButton->addAction(kit::ControlEvent::TouchUpInside,
+                                        lifetime().guard([this] { featureDetailButtonClick(); }));
     tableView()->setTableHeaderView(container);
 }
 

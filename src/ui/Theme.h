@@ -36,6 +36,12 @@ inline QColor cardGap() { return kit::rgb(239, 241, 243); }            // bar un
 // A chosen patient card.
 inline QColor chosenCardFill() { return kit::rgb(207, 222, 239); }
 inline QColor chosenCardBorder() { return kit::rgb(151, 164, 195); }
+// Doctor cards: their fill, and the thin lines of card frames and timetables.
+inline QColor doctorCardFill() { return kit::rgb(240, 240, 240); }
+inline QColor thinLine() { return kit::rgb(220, 220, 220); }
+// The bar over a group of rows (department groups) and a timetable's head row.
+inline QColor sectionHeaderFill() { return kit::rgb(240, 240, 240); }
+inline QColor timetableHeadFill() { return kit::rgb(235, 235, 235); }
 // Alert buttons' text.
 inline QColor systemBlue() { return kit::rgb(0, 122, 255); }
 // The dimming behind an alert, and the progress view's box.
@@ -51,6 +57,8 @@ inline QFont boldBodyFont() { return kit::boldSystemFont(15); }    // buttons, p
 inline QFont smallFont() { return kit::systemFont(14); }
 inline QFont boldSmallFont() { return kit::boldSystemFont(14); }
 inline QFont detailFont() { return kit::systemFont(13); }
+inline QFont sectionHeaderFont() { return kit::systemFont(17); }   // the bar over a group of rows
+inline QFont personNameFont() { return kit::boldSystemFont(19); }  // a doctor's name on a card
 
 // ---- Metrics ----
 // Where a screen's content starts: the status bar and the navigation bar.

@@ -21,7 +21,6 @@
 #include "ui/MixProgressHUD.h"
 
 #include "kit/foundation/Json.h"
-#include "kit/net/HttpImageLoader.h"
 #include "kit/testing/ControlTesting.h"
 #include "kit/testing/Testing.h"
 #include "kit/ui/Button.h"
@@ -48,12 +47,6 @@ QVariantMap bodyOf(const QVariant& entry) {
 
 class DoctorScreensTest : public apptest::ScreenTest {
 protected:
-    // The app's remote-picture loader (the process installs it at start).
-    static void SetUpTestSuite() {
-        apptest::ScreenTest::SetUpTestSuite();
-        kit::installRemoteImageLoader();
-    }
-
     SubscribeDoctorListViewController* doctorList() const { return screenAs<SubscribeDoctorListViewController>(); }
     int rows() const { return table() ? table()->numberOfRows(0) : -1; }
     QString countLabel() const {
