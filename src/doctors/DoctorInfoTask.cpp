@@ -8,10 +8,7 @@ void DoctorInfoTask::startTaskWithParams(const QVariantMap& params, Completion c
     TaskBase::startTaskWithParams(params, completion);
     run([&](Reply reply) { return net::VantoroHttpClient::shareClient().POST(path(), params, std::move(reply)); },
         true,
-        [completion](const net::ResultPtr& result, const QVariant& response) {
-            QVariant data;
-            if (codeAndFlagZero(result) && kit::isMap(response))
-                data = kit::wrap(net::makeModel<doctors::Doctor>(response.toMap()));
-            if (completion) completion(result, data);
-        });
+        decodingWhenCodeAndFlagZero(completion, [](const QVariantMap& reply) {
+            return kit::wrap(net::makeModel<doctors::Doctor>(reply));
+        }));
 }

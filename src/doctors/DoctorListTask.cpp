@@ -7,26 +7,19 @@
 
 void DoctorListTask::startTaskWithParams(const QVariantMap& params, Completion completion) {
     TaskBase::startTaskWithParams(params, completion);
-    run([&](Reply reply) { return net::VantoroHttpClient::shareClient().POST(path(), params, std::move(reply)); },
-        false,
-        [completion](const net::ResultPtr& result, const QVariant& response) {
-            QVariant data;
-            if (codeAndFlagZero(result) && kit::isMap(response))
-                data = kit::wrap(net::List::make(response.toMap(), net::modelFactory<doctors::Doctor>(), QStringLiteral("items")));
-            if (completion) completion(result, data);
-        });
+    post(path(), params, completion, "items");
 }
 
 void DoctorListTask::startTaskForImmediateDenghoWithParams(const QVariantMap& params, Completion completion) {
     TaskBase::startTaskWithParams(params, completion);
-    run([&](Reply reply) {
-            return net::VantoroHttpClient::shareClient().POST(denghoPath(), params, std::move(reply));
-        },
+    post(denghoPath(), params, completion, "doctors");
+}
+
+void DoctorListTask::post(const QString& path, const QVariantMap& params, const Completion& completion,
+                          const char* key) {
+    run([&](Reply reply) { return net::VantoroHttpClient::shareClient().POST(path, params, std::move(reply)); },
         false,
-        [completion](const net::ResultPtr& result, const QVariant& response) {
-            QVariant data;
-            if (codeAndFlagZero(result) && kit::isMap(response))
-                data = kit::wrap(net::List::make(response.toMap(), net::modelFactory<doctors::Doctor>(), QStringLiteral("doctors")));
-            if (completion) completion(result, data);
-        });
+        decodingWhenCodeAndFlagZero(completion, [key](const QVariantMap& reply) {
+            return kit::wrap(net::List::make(reply, net::modelFactory<doctors::Doctor>(), QLatin1String(key)));
+        }));
 }

@@ -11,4 +11,7 @@ public:
     static QString denghoPath() { return QStringLiteral("/doctor/registereddoctor/list.json"); }
     void startTaskWithParams(const QVariantMap& params, Completion completion) override;
     void startTaskForImmediateDenghoWithParams(const QVariantMap& params, Completion completion);
+
+private:
+    void post(const QString& path, const QVariantMap& params, const Completion& completion, const char* key);
 };

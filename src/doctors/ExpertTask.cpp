@@ -9,10 +9,7 @@ void ExpertTask::startExpertTaskWithParams(const QVariantMap& params, Completion
     TaskBase::startTaskWithParams(params, completion);
     run([&](Reply reply) { return net::VantoroHttpClient::shareClient().POST(path(), params, std::move(reply)); },
         false,
-        [completion](const net::ResultPtr& result, const QVariant& response) {
-            QVariant data;
-            if (codeAndFlagZero(result) && kit::isMap(response))
-                data = net::DataTools::extractList<doctors::Expert>(response, QStringLiteral("items"));
-            if (completion) completion(result, data);
-        });
+        decodingWhenCodeAndFlagZero(completion, [](const QVariantMap& reply) {
+            return net::DataTools::extractList<doctors::Expert>(reply, QStringLiteral("items"));
+        }));
 }

@@ -8,10 +8,7 @@ void GetDepartListTask::startTaskWithParams(const QVariantMap& params, Completio
     TaskBase::startTaskWithParams(params, completion);
     run([&](Reply reply) { return net::VantoroHttpClientNew::shareClient().POST(path(), params, std::move(reply)); },
         true,
-        [completion](const net::ResultPtr& result, const QVariant& response) {
-            QVariant data;
-            if (codeAndFlagZero(result) && kit::isMap(response))
-                data = net::DataTools::extractList<session::Department>(response, QStringLiteral("items"));
-            if (completion) completion(result, data);
-        });
+        decodingWhenCodeAndFlagZero(completion, [](const QVariantMap& reply) {
+            return net::DataTools::extractList<session::Department>(reply, QStringLiteral("items"));
+        }));
 }

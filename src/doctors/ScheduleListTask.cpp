@@ -9,12 +9,9 @@ void ScheduleListTask::startTaskWithParams(const QVariantMap& params, Completion
     TaskBase::startTaskWithParams(params, completion);
     run([&](Reply reply) { return net::VantoroHttpClient::shareClient().POST(path(), params, std::move(reply)); },
         true,
-        [completion](const net::ResultPtr& result, const QVariant& response) {
-            QVariant data;
-            if (codeAndFlagZero(result) && kit::isMap(response))
-                data = net::DataTools::extractList<doctors::Schedule>(response, QStringLiteral("items"));
-            if (completion) completion(result, data);
-        });
+        decodingWhenCodeAndFlagZero(completion, [](const QVariantMap& reply) {
+            return net::DataTools::extractList<doctors::Schedule>(reply, QStringLiteral("items"));
+        }));
 }
 
 void ScheduleListTask::startTaskForImmediateDenghoWithParams(const QVariantMap& params, Completion completion) {

@@ -8,10 +8,7 @@ void DepartmentTask::departmentTaskWithParams(const QVariantMap& params, Complet
     TaskBase::startTaskWithParams(params, completion);
     run([&](Reply reply) { return net::VantoroHttpClient::shareClient().POST(path(), params, std::move(reply)); },
         false,
-        [completion](const net::ResultPtr& result, const QVariant& response) {
-            QVariant data;
-            if (codeAndFlagZero(result) && kit::isMap(response))
-                data = kit::wrap(net::makeModel<DepartmentInfo>(response.toMap()));
-            if (completion) completion(result, data);
-        });
+        decodingWhenCodeAndFlagZero(completion, [](const QVariantMap& reply) {
+            return kit::wrap(net::makeModel<DepartmentInfo>(reply));
+        }));
 }

@@ -18,10 +18,7 @@ void DepartmentsTask::startTaskForImmediateDenghoWithParams(const QVariantMap& p
 void DepartmentsTask::post(const QString& path, const QVariantMap& params, const Completion& completion) {
     run([&](Reply reply) { return net::VantoroHttpClient::shareClient().POST(path, params, std::move(reply)); },
         false,
-        [completion](const net::ResultPtr& result, const QVariant& response) {
-            QVariant data;
-            if (codeAndFlagZero(result) && kit::isMap(response))
-                data = net::DataTools::extractList<StandardDept>(response, QStringLiteral("depts"));
-            if (completion) completion(result, data);
-        });
+        decodingWhenCodeAndFlagZero(completion, [](const QVariantMap& reply) {
+            return net::DataTools::extractList<StandardDept>(reply, QStringLiteral("depts"));
+        }));
 }

@@ -9,10 +9,7 @@ void DeptPicTask::startTaskWithParams(const QVariantMap& params, Completion comp
     TaskBase::startTaskWithParams(params, completion);
     run([&](Reply reply) { return net::VantoroHttpClient::shareClient().POST(path(), params, std::move(reply)); },
         false,
-        [completion](const net::ResultPtr& result, const QVariant& response) {
-            QVariant data;
-            if (codeAndFlagZero(result) && kit::isMap(response))
-                data = kit::wrap(net::List::make(response.toMap(), net::modelFactory<DeptPic>(), QStringLiteral("items")));
-            if (completion) completion(result, data);
-        });
+        decodingWhenCodeAndFlagZero(completion, [](const QVariantMap& reply) {
+            return kit::wrap(net::List::make(reply, net::modelFactory<DeptPic>(), QStringLiteral("items")));
+        }));
 }
