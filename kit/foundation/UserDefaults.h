@@ -52,7 +52,14 @@ public:
     // value is kept in memory; see above).
     bool setValue(const QString& key, const QVariant& value);
     bool remove(const QString& key);
-    // Writes pending changes; true when the file holds the store's contents.
+    // Stores `value` under `key` at once for every reader and leaves writing
+    // the file to the store's writer thread, so the caller never waits on the
+    // disk. Changes reach the file in the order they were made, each write
+    // atomic as above. False only for a value that is not a property-list
+    // value. synchronize() waits for what is on its way.
+    bool setValueInBackground(const QString& key, const QVariant& value);
+    // Writes pending changes (waiting for background writes first); true when
+    // the file holds the store's contents.
     bool synchronize();
     // Drops what is in memory and reads the file again (a restart, in tests).
     void reload();
