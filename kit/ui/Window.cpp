@@ -40,7 +40,10 @@ Window* Window::keyWindow() { return key(); }
 void Window::makeKeyAndVisible() {
     key() = this;
     const bool wasVisible = isVisible();
-    if (!wasVisible) exitAfterFirstFrameIfAsked(this);
+    if (!wasVisible) {
+        exitAfterFirstFrameIfAsked(this);
+        openStartGateAtFirstFrame(this);
+    }
     show();
     if (!wasVisible && m_root && !m_root->isOnScreen()) {
         m_root->beginAppearanceTransition(true, false);

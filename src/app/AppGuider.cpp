@@ -63,11 +63,17 @@ QStringList AppGuider::guideImageNames() {
 }
 
 namespace {
+// The pictures are made for a scale-2 screen and shown at half their pixel
+// size; each is decoded with the pixels the screen really shows there.
+kit::Image guidePicture(const QString& name) {
+    return kit::Image::fromFile(name, 2.0, kit::Image::displayPixelsPerPoint());
+}
+
 void placePicture(kit::ScrollView* scroll, int page, const kit::Image& picture) {
     const double pageWidth = scroll->frame().width();
-    const QSizeF pixels = picture.pixelSize();
-    auto* view = new kit::ImageView(QRectF((pageWidth - pixels.width() / 2) / 2 + page * pageWidth, 0,
-                                           pixels.width() / 2, pixels.height() / 2));
+    const QSizeF points = picture.size();
+    auto* view = new kit::ImageView(QRectF((pageWidth - points.width()) / 2 + page * pageWidth, 0,
+                                           points.width(), points.height()));
     view->setImage(picture);
     scroll->addSubview(view);
 }
@@ -80,7 +86,7 @@ void AppGuider::loadLaterPictures() {
     QPointer<kit::ScrollView> scroll = m_scrollView;
     for (int i = 1; i < names.size(); ++i) {
         QThreadPool::globalInstance()->start([scroll, page = i, name = names[i]] {
-            const kit::Image picture = kit::Image::fromFile(name);
+            const kit::Image picture = guidePicture(name);
             kit::async([scroll, page, picture] {
                 if (scroll) placePicture(scroll, page, picture);
             });
@@ -103,7 +109,7 @@ kit::ScrollView* AppGuider::scrollView() {
     // Pictures at half their pixel size, centred in their page, at the top.
     // Only the first page shows at first; the others are decoded when the
     // guide is first moved (loadLaterPictures).
-    if (!names.isEmpty()) placePicture(m_scrollView, 0, kit::Image::fromFile(names.first()));
+    if (!names.isEmpty()) placePicture(m_scrollView, 0, guidePicture(names.first()));
     return m_scrollView;
 }
 
