@@ -1,7 +1,5 @@
 #include "FirstFrame.h"
 
-#include "kit/foundation/StartGate.h"
-
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
@@ -33,33 +31,8 @@ protected:
 private:
     bool m_seen = false;
 };
-
-class StartGateOpener : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            // After this paint and its flush, in the next turn.
-            QTimer::singleShot(0, [] { startgate::open(); });
-            watched->removeEventFilter(this);
-            deleteLater();
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-// A window that never draws (hidden again, no screen) holds nothing up for
-// long.
-constexpr int kLatestOpenMs = 1000;
 } // namespace
 
-void openStartGateAtFirstFrame(QWidget* window) {
-    if (!window || startgate::isOpen()) return;
-    window->installEventFilter(new StartGateOpener(window));
-    QTimer::singleShot(kLatestOpenMs, [] { startgate::open(); });
-}
 
 void exitAfterFirstFrameIfAsked(QWidget* window) {
     if (!window || qEnvironmentVariableIsEmpty("KIT_EXIT_AFTER_FIRST_FRAME")) return;

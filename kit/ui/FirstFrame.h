@@ -11,8 +11,4 @@ namespace kit {
 
 void exitAfterFirstFrameIfAsked(QWidget* window);
 
-// Opens the start gate (kit/foundation/StartGate.h) when `window` has drawn
-// its first frame, or after a second at the latest should it never draw.
-void openStartGateAtFirstFrame(QWidget* window);
-
 } // namespace kit
