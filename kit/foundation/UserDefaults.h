@@ -7,7 +7,8 @@
 // (QVariantMap) of these. Integers read back as qint64, reals as double,
 // booleans as bool: the kinds stay apart across a restart.
 //
-// Write-through: every change is written at once, as a binary property list,
+// Write-through: every change is written at once (or, through
+// setValueInBackground, on the store's writer thread), as a binary property list,
 // to "UserDefaults.plist" in Bundle::dataDirectory(), atomically (a crash
 // mid-write leaves the previous file) and owner-only (0600). A failed write
 // keeps the change in memory and is retried by the next change or by
