@@ -34,6 +34,9 @@ QString VTAppDelegate::urlScheme() {
 }
 
 bool VTAppDelegate::didFinishLaunching(const QVariantMap&) {
+    // The guide's first picture is decoded on a worker while the screens
+    // are built.
+    if (AppGuider::isDue()) AppGuider::decodeFirstPictureAhead();
     // The back-end clients learn the login session before any request.
     AppHooks::connectClients();
     // 1, 2: outside services.
