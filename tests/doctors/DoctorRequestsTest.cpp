@@ -237,7 +237,9 @@ TEST_F(DoctorRequestsTest, FailedRepliesGiveTheEnvelopeAndNoData) {
         });
         ASSERT_TRUE(a.called);
         EXPECT_FALSE(a.data.isValid());
-        if (f.code != 0) EXPECT_EQ(net::Result::codeOf(a.result), f.code);
+        if (f.code != 0) {
+            EXPECT_EQ(net::Result::codeOf(a.result), f.code);
+        }
     }
 }
 
