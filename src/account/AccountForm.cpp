@@ -1,0 +1,94 @@
+#include "AccountForm.h"
+
+#include "ui/MixProgressHUD.h"
+#include "ui/TextFieldExtend.h"
+
+#include "kit/ui/Button.h"
+#include "kit/ui/Image.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/TapGestureRecognizer.h"
+#include "kit/ui/TextField.h"
+#include "kit/ui/ViewController.h"
+
+#include <QPointer>
+
+namespace account {
+
+QColor pageColor() { return kit::rgb(235, 237, 240); }
+QColor borderColor() { return kit::rgb(215, 215, 215); }
+QColor tipColor() { return kit::rgb(153, 153, 153); }
+QColor accentColor() { return kit::rgb(225, 87, 133); }
+
+kit::TextField* makeField(QWidget* parent, const QRectF& frame, const QString& placeholder, bool secure,
+                          kit::KeyboardType keyboard) {
+    auto* field = new kit::TextField(frame);
+    if (auto* host = qobject_cast<kit::View*>(parent)) host->addSubview(field);
+    else field->setParent(parent);
+    field->setPlaceholder(placeholder);
+    field->setSecureTextEntry(secure);
+    field->setKeyboardType(keyboard);
+    field->setClearButtonMode(kit::ViewMode::WhileEditing);
+    field->setFont(kit::systemFont(15));
+    ui::TextFieldExtend::setBackgroundViewWithBorderColor(field, borderColor(), 10, 5);
+    return field;
+}
+
+kit::Button* makeBigButton(QWidget* parent, const QRectF& frame, const QString& title, std::function<void()> action) {
+    auto* button = new kit::Button(frame);
+    if (auto* host = qobject_cast<kit::View*>(parent)) host->addSubview(button);
+    else button->setParent(parent);
+    button->setTitle(title);
+    button->setTitleFont(kit::boldSystemFont(17));
+    button->setTitleColor(Qt::white);
+    button->setBackgroundImage(kit::Image::stretchableNamed(QStringLiteral("bigbtn_nomol.png")));
+    button->setBackgroundImage(kit::Image::stretchableNamed(QStringLiteral("bigbtn_press.png")),
+                               kit::ControlState::Highlighted);
+    button->addAction(kit::ControlEvent::TouchUpInside, std::move(action));
+    return button;
+}
+
+kit::Label* makeHint(QWidget* parent, const QRectF& frame, const QString& text) {
+    auto* label = new kit::Label(frame);
+    if (auto* host = qobject_cast<kit::View*>(parent)) host->addSubview(label);
+    else label->setParent(parent);
+    label->setFont(kit::systemFont(13));
+    label->setTextColor(tipColor());
+    label->setNumberOfLines(0);
+    label->setText(text);
+    return label;
+}
+
+void endEditingOnBackgroundTouch(kit::ViewController* screen) {
+    QPointer<kit::ViewController> self(screen);
+    auto* tap = new kit::TapGestureRecognizer([self](kit::GestureRecognizer&) {
+        if (self) self->endEditing();
+    });
+    tap->setCancelsTouchesInView(false);
+    tap->attachTo(screen->view());
+}
+
+bool succeeded(const net::ResultPtr& result) {
+    return result && result->codeValue() == 0 && result->flagValue() == 0;
+}
+
+bool cancelled(const net::ResultPtr& result) { return result && result->codeValue() == -9999; }
+
+QString failureText(const net::ResultPtr& result, const QString& fallback) {
+    if (cancelled(result)) return {};
+    if (result && !result->message().isEmpty()) return result->message();
+    return fallback;
+}
+
+void showFailure(const net::ResultPtr& result, const QString& fallback, double delay) {
+    const QString text = failureText(result, fallback);
+    if (text.isEmpty()) return;
+    if (delay > 0) ui::MixProgressHUD::showError(text, delay);
+    else ui::MixProgressHUD::showError(text);
+}
+
+QString maskedMobile(const QString& mobile, const QString& mask) {
+    if (mobile.size() < 11) return mobile;
+    return mobile.left(3) + mask + mobile.mid(7);
+}
+
+} // namespace account

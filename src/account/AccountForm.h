@@ -1,0 +1,53 @@
+#pragma once
+// What the account screens share: their colours, the bordered input field,
+// the big button, the ending of editing by a touch on the background, the
+// failure text of a reply and the masked mobile number of the code tips.
+
+#include "net/Result.h"
+
+#include <QColor>
+#include <QRectF>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace kit {
+class Button;
+class Label;
+class TextField;
+class ViewController;
+enum class KeyboardType;
+}
+
+namespace account {
+
+QColor pageColor();       // RGB(235,237,240), behind the forms
+QColor borderColor();     // RGB(215,215,215), the field panels' border
+QColor tipColor();        // RGB(153,153,153), hints and tips
+QColor accentColor();     // RGB(225,87,133), the accent of the code page
+
+// A field on a bordered white panel (clear button while editing).
+kit::TextField* makeField(QWidget* parent, const QRectF& frame, const QString& placeholder, bool secure,
+                          kit::KeyboardType keyboard);
+// A button with the stretchable "bigbtn" pictures, running `action` on a tap.
+kit::Button* makeBigButton(QWidget* parent, const QRectF& frame, const QString& title, std::function<void()> action);
+// A grey multi-line hint.
+kit::Label* makeHint(QWidget* parent, const QRectF& frame, const QString& text);
+// A touch on the screen's background ends editing.
+void endEditingOnBackgroundTouch(kit::ViewController* screen);
+
+// Code 0 and flag 0 on an envelope the back-end sent.
+bool succeeded(const net::ResultPtr& result);
+bool cancelled(const net::ResultPtr& result);
+// What a failed reply shows: its message, else `fallback`; empty for a
+// cancelled request.
+QString failureText(const net::ResultPtr& result, const QString& fallback);
+// The failure text as an error toast after `delay` seconds (none when empty).
+void showFailure(const net::ResultPtr& result, const QString& fallback, double delay = 0);
+
+// The number with characters 4 to 7 replaced by `mask`; a number too short
+// for that is shown as it is.
+QString maskedMobile(const QString& mobile, const QString& mask = QStringLiteral("****"));
+
+} // namespace account

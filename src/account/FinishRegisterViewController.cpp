@@ -1,0 +1,86 @@
+#include "FinishRegisterViewController.h"
+
+#include "AccountForm.h"
+#include "RegisterTask.h"
+
+#include "app/PageManager.h"
+#include "net/Encoding.h"
+#include "net/RSADataEncypter.h"
+#include "session/UserCenter.h"
+#include "ui/MixProgressHUD.h"
+
+#include "kit/ui/TextField.h"
+
+void FinishRegisterViewController::viewDidLoad() {
+    app::PMViewController::viewDidLoad();
+    setTitle(QStringLiteral("注册"));
+    setDefaultBackBtn();
+    view()->setBackgroundColor(account::pageColor());
+    m_tfSetPwd = account::makeField(view(), QRectF(15, 84, 290, 42), QStringLiteral("6～16个字符"), true,
+                                    kit::KeyboardType::Default);
+    account::makeBigButton(view(), QRectF(15, 146, 290, 44), QStringLiteral("设置密码"), [this] { setPwdBtnClicked(); });
+    account::endEditingOnBackgroundTouch(this);
+}
+
+void FinishRegisterViewController::viewWillAppear(bool animated) {
+    app::PMViewController::viewWillAppear(animated);
+    m_tfSetPwd->setText(QString());
+}
+
+void FinishRegisterViewController::setPwdBtnClicked() {
+    if (m_busy) return;
+    m_tfSetPwd->resignFirstResponder();
+    const QString password = m_tfSetPwd->text();
+    if (password.isEmpty()) {
+        ui::MixProgressHUD::showError(QStringLiteral("密码不能为空"));
+        return;
+    }
+    if (password.size() < 6 || password.size() > 16) {
+        ui::MixProgressHUD::showError(QStringLiteral("请输入您的密码长度不合法,请核查"));
+        return;
+    }
+    const QString encrypted = net::RSADataEncypter::encryptString(password);
+    if (encrypted.isNull()) {
+        ui::MixProgressHUD::showError(QStringLiteral("注册失败"));
+        return;
+    }
+    const QString mobile = parameters().value(QStringLiteral("mobile")).toString();
+    m_busy = true;
+    auto task = std::make_shared<RegisterTask>();
+    QPointer<FinishRegisterViewController> self(this);
+    task->startTaskWithParams(
+        {{QStringLiteral("loginId"), mobile},
+         {QStringLiteral("password"), encrypted},
+         {QStringLiteral("checkCode"), parameters().value(QStringLiteral("verifyCode"))}},
+        [self, task, mobile, password](const net::ResultPtr& result, const QVariant&) {
+            if (!self) return;
+            // Registered only on a real envelope with code and flag 0.
+            if (!account::succeeded(result)) {
+                self->m_busy = false;
+                account::showFailure(result, QStringLiteral("注册失败"));
+                return;
+            }
+            self->signIn(mobile, password);
+        });
+}
+
+void FinishRegisterViewController::signIn(const QString& mobile, const QString& password) {
+    QPointer<FinishRegisterViewController> self(this);
+    session::UserCenter::shareCenter().loginUserName(
+        mobile, net::Encoding::MD5(password), [self, mobile](const net::ResultPtr& result) {
+            if (!self) return;
+            self->m_busy = false;
+            if (account::cancelled(result)) return;
+            auto* router = app::PageManager::shareInstance();
+            if (account::succeeded(result) && session::UserCenter::shareCenter().isLogined()) {
+                router->gotoPage(QStringLiteral("S30018"),
+                                 {{QStringLiteral("nextPageId"), QStringLiteral("S10000")},
+                                  {QStringLiteral("mobile"), mobile}});
+                return;
+            }
+            // The account exists but is not signed in: the sign-in page, and
+            // the reason.
+            account::showFailure(result, QStringLiteral("登录失败"));
+            router->gotoPage(QStringLiteral("S10017"));
+        });
+}
