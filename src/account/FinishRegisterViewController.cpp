@@ -79,8 +79,8 @@ void FinishRegisterViewController::signIn(const QString& mobile, const QString& 
                 return;
             }
             // The account exists but is not signed in: the sign-in page, and
-            // the reason.
-            account::showFailure(result, QStringLiteral("登录失败"));
+            // the reason once it shows.
             router->gotoPage(QStringLiteral("S10017"));
+            account::showFailure(result, QStringLiteral("登录失败"), 0.3);
         });
 }

@@ -6,6 +6,7 @@
 #include "ScreenTest.h"
 
 #include "net/VantoroHttpClientNew.h"
+#include "ui/MixProgressHUD.h"
 
 #include "kit/foundation/Json.h"
 #include "kit/testing/Testing.h"
@@ -48,8 +49,10 @@ protected:
 
     // The newest toast or progress text of this test; empty when none.
     QString lastToast() const {
-        const QStringList all = progressHistory();
-        return all.isEmpty() ? QString() : all.last();
+        const auto records = ui::MixProgressHUD::records();
+        for (auto it = records.crbegin(); it != records.crend(); ++it)
+            if (it->kind != ui::MixProgressHUD::Kind::Dismiss) return it->text;
+        return {};
     }
 
     // The sign-in request (second client) has been answered and taken in.
