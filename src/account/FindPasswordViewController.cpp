@@ -56,13 +56,23 @@ void FindPasswordViewController::goBack() {
     kit::Keyboard::endEditing();
 }
 
+namespace {
+
+// A resting button is drawn faded.
+void setButtonEnabled(kit::Button* button, bool enabled) {
+    button->setEnabled(enabled);
+    button->setAlpha(enabled ? 1.0 : 0.5);
+}
+
+} // namespace
+
 void FindPasswordViewController::reSetViews() {
     m_tipsLabel->setText(QString());
     m_textFiled->setPlaceholder(QStringLiteral("手机号码"));
     m_textFiled->setText(QString());
     m_button->setTag(0);
     m_button->setTitle(QStringLiteral("获取验证码"));
-    m_button->setEnabled(true);
+    setButtonEnabled(m_button, true);
 }
 
 void FindPasswordViewController::getVerificationCode() {
@@ -91,14 +101,14 @@ void FindPasswordViewController::requestCode() {
             if (!self) return;
             self->m_requesting = false;
             self->m_mobile = mobile;
-            self->m_button->setEnabled(true);
+            setButtonEnabled(self->m_button, true);
             if (account::succeeded(result)) {
                 self->showCodePhase();
                 self->resendMessage();
             } else if (result && result->codeValue() == 0 && result->flagValue() == 2) {
                 // Asked too often: the button rests until the page shows again.
                 ui::MixProgressHUD::showError(QStringLiteral("您获取验证码过于频繁，请请稍后重发"));
-                self->m_button->setEnabled(false);
+                setButtonEnabled(self->m_button, false);
             } else {
                 account::showFailure(result, QStringLiteral("手机验证码发送失败"));
             }
@@ -129,7 +139,7 @@ void FindPasswordViewController::resendCode() {
         {{QStringLiteral("mobile"), m_mobile}, {QStringLiteral("type"), 2}},
         [self, task](const net::ResultPtr& result, const QVariant&) {
             if (!self) return;
-            self->m_button->setEnabled(true);
+            setButtonEnabled(self->m_button, true);
             if (account::succeeded(result)) {
                 ui::MixProgressHUD::showSuccess(QStringLiteral("发送验证码成功"));
                 self->showCodePhase();
