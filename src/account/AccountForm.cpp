@@ -1,6 +1,8 @@
 #include "AccountForm.h"
 
+#include "app/PMViewController.h"
 #include "ui/MixProgressHUD.h"
+#include "ui/VTTimerActionView.h"
 #include "ui/TextFieldExtend.h"
 
 #include "kit/ui/Button.h"
@@ -18,6 +20,30 @@ QColor pageColor() { return kit::rgb(235, 237, 240); }
 QColor borderColor() { return kit::rgb(215, 215, 215); }
 QColor tipColor() { return kit::rgb(153, 153, 153); }
 QColor accentColor() { return kit::rgb(225, 87, 133); }
+
+void setUpFormScreen(app::PMViewController* screen, const QString& title) {
+    screen->setTitle(title);
+    screen->setDefaultBackBtn();
+    screen->view()->setBackgroundColor(pageColor());
+    endEditingOnBackgroundTouch(screen);
+}
+
+kit::Label* makeTip(QWidget* parent, const QRectF& frame) {
+    auto* label = new kit::Label(frame);
+    if (auto* host = qobject_cast<kit::View*>(parent)) host->addSubview(label);
+    else label->setParent(parent);
+    label->setFont(kit::systemFont(14));
+    label->setTextColor(tipColor());
+    return label;
+}
+
+ui::VTTimerActionView* makeResendCountdown(QWidget* parent, const QRectF& frame) {
+    auto* countdown = new ui::VTTimerActionView(frame);
+    if (auto* host = qobject_cast<kit::View*>(parent)) host->addSubview(countdown);
+    else countdown->setParent(parent);
+    countdown->setTimerCount(60);
+    return countdown;
+}
 
 kit::TextField* makeField(QWidget* parent, const QRectF& frame, const QString& placeholder, bool secure,
                           kit::KeyboardType keyboard) {

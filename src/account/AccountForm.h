@@ -12,6 +12,12 @@
 
 class QWidget;
 
+namespace app {
+class PMViewController;
+}
+namespace ui {
+class VTTimerActionView;
+}
 namespace kit {
 class Button;
 class Label;
@@ -27,6 +33,9 @@ QColor borderColor();     // RGB(215,215,215), the field panels' border
 QColor tipColor();        // RGB(153,153,153), hints and tips
 QColor accentColor();     // RGB(225,87,133), the accent of the code page
 
+// The frame every account form shares: its title, the back button, the
+// page colour, and a touch on the background ending editing.
+void setUpFormScreen(app::PMViewController* screen, const QString& title);
 // A field on a bordered white panel (clear button while editing).
 kit::TextField* makeField(QWidget* parent, const QRectF& frame, const QString& placeholder, bool secure,
                           kit::KeyboardType keyboard);
@@ -34,6 +43,10 @@ kit::TextField* makeField(QWidget* parent, const QRectF& frame, const QString& p
 kit::Button* makeBigButton(QWidget* parent, const QRectF& frame, const QString& title, std::function<void()> action);
 // A grey multi-line hint.
 kit::Label* makeHint(QWidget* parent, const QRectF& frame, const QString& text);
+// The one-line grey tip above a code field.
+kit::Label* makeTip(QWidget* parent, const QRectF& frame);
+// The 60-second resend countdown under a code form.
+ui::VTTimerActionView* makeResendCountdown(QWidget* parent, const QRectF& frame);
 // A touch on the screen's background ends editing.
 void endEditingOnBackgroundTouch(kit::ViewController* screen);
 

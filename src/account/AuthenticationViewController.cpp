@@ -25,9 +25,7 @@ AuthenticationViewController::~AuthenticationViewController() {
 
 void AuthenticationViewController::viewDidLoad() {
     app::PMViewController::viewDidLoad();
-    setTitle(QStringLiteral("实名认证"));
-    setDefaultBackBtn();
-    view()->setBackgroundColor(account::pageColor());
+    account::setUpFormScreen(this, QStringLiteral("实名认证"));
 
     m_rightBtn = new kit::Button(QRectF(0, 0, 70, 30));
     m_rightBtn->setTitle(QStringLiteral("以后再填"));

@@ -20,9 +20,7 @@ kit::Label* makeLabel(kit::View* parent, const QRectF& frame, const QString& tex
 
 void Authentication_alreadyViewController::viewDidLoad() {
     app::PMViewController::viewDidLoad();
-    setTitle(QStringLiteral("实名认证"));
-    setDefaultBackBtn();
-    view()->setBackgroundColor(account::pageColor());
+    account::setUpFormScreen(this, QStringLiteral("实名认证"));
     m_upView = new kit::View(QRectF(15, 84, 290, 90));
     view()->addSubview(m_upView);
     m_upView->setBackgroundColor(Qt::white);

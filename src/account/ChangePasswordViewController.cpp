@@ -15,9 +15,7 @@
 
 void ChangePasswordViewController::viewDidLoad() {
     app::PMViewController::viewDidLoad();
-    setTitle(QStringLiteral("重置密码"));
-    setDefaultBackBtn();
-    view()->setBackgroundColor(account::pageColor());
+    account::setUpFormScreen(this, QStringLiteral("重置密码"));
     m_modifyTextField = account::makeField(view(), QRectF(15, 84, 290, 42), QStringLiteral("请输入您的新密码"), true,
                                            kit::KeyboardType::Default);
     m_confirmTextField = account::makeField(view(), QRectF(15, 136, 290, 42), QStringLiteral("请输入您的确认密码"),
@@ -25,7 +23,6 @@ void ChangePasswordViewController::viewDidLoad() {
     ui::TextFieldExtend::setLogicNextField(m_modifyTextField, m_confirmTextField);
     ui::TextFieldExtend::setLogicEndField(m_confirmTextField);
     account::makeBigButton(view(), QRectF(15, 198, 290, 44), QStringLiteral("完成"), [this] { commitNewPassword(); });
-    account::endEditingOnBackgroundTouch(this);
 }
 
 void ChangePasswordViewController::viewWillAppear(bool animated) {

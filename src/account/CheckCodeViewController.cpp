@@ -11,16 +11,13 @@
 
 void CheckCodeViewController::viewDidLoad() {
     app::PMViewController::viewDidLoad();
-    setTitle(QStringLiteral("注册"));
-    setDefaultBackBtn();
-    view()->setBackgroundColor(account::pageColor());
+    account::setUpFormScreen(this, QStringLiteral("注册"));
     m_tfMobilePhone = account::makeField(view(), QRectF(15, 84, 290, 42), QStringLiteral("手机号码"), false,
                                          kit::KeyboardType::NumberPad);
     account::makeBigButton(view(), QRectF(15, 146, 290, 44), QStringLiteral("获取验证码"),
                            [this] { getCodeBtnClicked(); });
     account::makeHint(view(), QRectF(15, 200, 290, 54),
                       QStringLiteral("小提示：已注册岚栖网的用户请勿再次注册，可能会造成冲突，请使用岚栖网账号登录"));
-    account::endEditingOnBackgroundTouch(this);
 }
 
 void CheckCodeViewController::viewWillDisappear(bool animated) {

@@ -24,9 +24,7 @@ CommonCheckCodeViewController::~CommonCheckCodeViewController() { stopTimer(); }
 
 void CommonCheckCodeViewController::viewDidLoad() {
     app::PMViewController::viewDidLoad();
-    setTitle(QStringLiteral("验证手机"));
-    setDefaultBackBtn();
-    view()->setBackgroundColor(account::pageColor());
+    account::setUpFormScreen(this, QStringLiteral("验证手机"));
 
     m_tableView = new kit::TableView(QRectF(0, 64, 320, 504), kit::TableView::Style::Plain);
     view()->addSubview(m_tableView);
@@ -96,7 +94,6 @@ void CommonCheckCodeViewController::viewDidLoad() {
     });
     m_tableView->setDataSource(this);
     m_tableView->setDelegate(this);
-    account::endEditingOnBackgroundTouch(this);
 }
 
 kit::TableViewCell* CommonCheckCodeViewController::cellForRow(kit::TableView* table, const kit::IndexPath&) {

@@ -18,14 +18,9 @@
 
 void FindPasswordViewController::viewDidLoad() {
     app::PMViewController::viewDidLoad();
-    setTitle(QStringLiteral("找回密码"));
-    setDefaultBackBtn();
-    view()->setBackgroundColor(account::pageColor());
+    account::setUpFormScreen(this, QStringLiteral("找回密码"));
 
-    m_tipsLabel = new kit::Label(QRectF(15, 74, 290, 30));
-    view()->addSubview(m_tipsLabel);
-    m_tipsLabel->setFont(kit::systemFont(14));
-    m_tipsLabel->setTextColor(account::tipColor());
+    m_tipsLabel = account::makeTip(view(), QRectF(15, 74, 290, 30));
 
     m_textFiled = account::makeField(view(), QRectF(15, 108, 290, 42), QStringLiteral("手机号码"), false,
                                      kit::KeyboardType::NumberPad);
@@ -33,11 +28,8 @@ void FindPasswordViewController::viewDidLoad() {
     m_button = account::makeBigButton(view(), QRectF(15, 166, 290, 44), QStringLiteral("获取验证码"),
                                       [this] { getVerificationCode(); });
 
-    m_resendActionView = new ui::VTTimerActionView(QRectF(15, 216, 290, 64));
-    view()->addSubview(m_resendActionView);
-    m_resendActionView->setTimerCount(60);
+    m_resendActionView = account::makeResendCountdown(view(), QRectF(15, 216, 290, 64));
     m_resendActionView->setHidden(true);
-    account::endEditingOnBackgroundTouch(this);
 }
 
 void FindPasswordViewController::viewWillAppear(bool animated) {

@@ -13,13 +13,10 @@
 
 void FinishRegisterViewController::viewDidLoad() {
     app::PMViewController::viewDidLoad();
-    setTitle(QStringLiteral("注册"));
-    setDefaultBackBtn();
-    view()->setBackgroundColor(account::pageColor());
+    account::setUpFormScreen(this, QStringLiteral("注册"));
     m_tfSetPwd = account::makeField(view(), QRectF(15, 84, 290, 42), QStringLiteral("6～16个字符"), true,
                                     kit::KeyboardType::Default);
     account::makeBigButton(view(), QRectF(15, 146, 290, 44), QStringLiteral("设置密码"), [this] { setPwdBtnClicked(); });
-    account::endEditingOnBackgroundTouch(this);
 }
 
 void FinishRegisterViewController::viewWillAppear(bool animated) {

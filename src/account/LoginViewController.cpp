@@ -13,9 +13,7 @@
 
 void LoginViewController::viewDidLoad() {
     app::PMViewController::viewDidLoad();
-    setTitle(QStringLiteral("登录"));
-    setDefaultBackBtn();
-    view()->setBackgroundColor(account::pageColor());
+    account::setUpFormScreen(this, QStringLiteral("登录"));
 
     auto* registerBtn = new kit::Button(QRectF(0, 0, 44, 30));
     registerBtn->setTitle(QStringLiteral("注册"));
@@ -42,7 +40,6 @@ void LoginViewController::viewDidLoad() {
 
     account::makeBigButton(view(), QRectF(15, 224, 290, 44), QStringLiteral("登录"), [this] { loginBtnClicked(); });
     account::makeHint(view(), QRectF(15, 280, 290, 36), QStringLiteral("小提示：岚栖网用户可使用岚栖网账号登录"));
-    account::endEditingOnBackgroundTouch(this);
 }
 
 void LoginViewController::registerBtnClicked() { app::PageManager::shareInstance()->gotoPage(QStringLiteral("S10018")); }

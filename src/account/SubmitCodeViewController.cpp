@@ -18,14 +18,9 @@ SubmitCodeViewController::~SubmitCodeViewController() = default;
 
 void SubmitCodeViewController::viewDidLoad() {
     app::PMViewController::viewDidLoad();
-    setTitle(QStringLiteral("注册"));
-    setDefaultBackBtn();
-    view()->setBackgroundColor(account::pageColor());
+    account::setUpFormScreen(this, QStringLiteral("注册"));
 
-    m_lblTips = new kit::Label(QRectF(15, 74, 290, 30));
-    view()->addSubview(m_lblTips);
-    m_lblTips->setFont(kit::systemFont(14));
-    m_lblTips->setTextColor(account::tipColor());
+    m_lblTips = account::makeTip(view(), QRectF(15, 74, 290, 30));
 
     m_tfCheckCode = account::makeField(view(), QRectF(15, 108, 290, 42), QStringLiteral("请输入验证码"), false,
                                        kit::KeyboardType::NumberPad);
@@ -33,10 +28,7 @@ void SubmitCodeViewController::viewDidLoad() {
     account::makeBigButton(view(), QRectF(15, 166, 290, 44), QStringLiteral("提交验证码"),
                            [this] { submitCodeBtnClicked(); });
 
-    m_resendActionView = new ui::VTTimerActionView(QRectF(15, 216, 290, 64));
-    view()->addSubview(m_resendActionView);
-    m_resendActionView->setTimerCount(60);
-    account::endEditingOnBackgroundTouch(this);
+    m_resendActionView = account::makeResendCountdown(view(), QRectF(15, 216, 290, 64));
 }
 
 void SubmitCodeViewController::viewWillAppear(bool animated) {
