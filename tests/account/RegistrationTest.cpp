@@ -92,6 +92,8 @@ TEST_F(RegistrationTest, NewAccountIsRegisteredSignedInAndOffered_RealName) {
     EXPECT_EQ(sentBody(QStringLiteral("/user/account/login.json")).value("password").toString(),
               QStringLiteral("E99A18C428CB38D5F260853678922E03"));
     EXPECT_TRUE(session::UserCenter::shareCenter().isLogined());
+    const QString token = session::UserCenter::shareCenter().authToken();
+    ASSERT_FALSE(token.isEmpty());
 
     ASSERT_EQ(topPageId(), QStringLiteral("S30018"));
     EXPECT_EQ(topScreen()->parameters().value(QStringLiteral("nextPageId")).toString(), QStringLiteral("S10000"));
@@ -118,6 +120,7 @@ TEST_F(RegistrationTest, NewAccountIsRegisteredSignedInAndOffered_RealName) {
         EXPECT_FALSE(line.contains(QStringLiteral("abc123"))) << line.toStdString();
         EXPECT_FALSE(line.contains(QStringLiteral("E99A18C428CB38D5F260853678922E03"))) << line.toStdString();
         EXPECT_FALSE(line.contains(sentPassword)) << line.toStdString();
+        EXPECT_FALSE(line.contains(token)) << line.toStdString();
     }
 }
 
@@ -151,6 +154,23 @@ TEST_F(RegistrationTest, MobileNumberChecks) {
     ASSERT_TRUE(waitForAnswer(QStringLiteral("/common/checkcode/getcode.json")));
     advance(1);
     EXPECT_EQ(topPageId(), QStringLiteral("S10019"));
+}
+
+TEST_F(RegistrationTest, TipMasksOnlyANumberLongEnough) {
+    struct Case {
+        QString mobile, tip;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("13912345678"), QStringLiteral("已经向139****5678发送了短信验证码")},
+        {QStringLiteral("1391234"), QStringLiteral("已经向1391234发送了短信验证码")},
+        {QString(), QStringLiteral("已经向发送了短信验证码")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mobile.toStdString());
+        open(QStringLiteral("S10018"));
+        open(QStringLiteral("S10019"), {{"mobile", c.mobile}});
+        EXPECT_TRUE(seesText(c.tip)) << textsOnScreen().join("|").toStdString();
+    }
 }
 
 TEST_F(RegistrationTest, CodeChecks) {
@@ -268,20 +288,28 @@ TEST_F(RegistrationTest, RegistrationNeedsARealSuccess) {
         {"not JSON", {{"kind", "reply"}, {"reply", "ok"}}, QStringLiteral("请求失败")},
         {"status 500", {{"kind", "status"}}, QStringLiteral("请求失败")},
         {"dropped", {{"kind", "drop"}}, QStringLiteral("请求失败")},
+        {"not signed in", {{"kind", "code"}, {"code", "-2"}, {"message", "请先登录"}}, QStringLiteral("请先登录")},
+        {"elsewhere", {{"kind", "code"}, {"code", "-6"}, {"message", "您的账号已在其他设备登录"}},
+         QStringLiteral("您的账号已在其他设备登录")},
     };
     requestCode();
     checkCode();
+    const QVariantMap params = topScreen()->parameters();
     int sent = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fault(QStringLiteral("/user/account/register.json"), c.fault.value("kind").toString(), c.fault);
+        if (topPageId() != QStringLiteral("S10020")) open(QStringLiteral("S10020"), params);
         ASSERT_TRUE(retype(QStringLiteral("6～16个字符"), QStringLiteral("abc123")));
         ASSERT_TRUE(tap(QStringLiteral("设置密码")));
         ASSERT_TRUE(waitForAnswer(QStringLiteral("/user/account/register.json"), ++sent));
         advance(1);
         EXPECT_EQ(lastToast(), c.shown);
-        EXPECT_EQ(topPageId(), QStringLiteral("S10020"));
-        EXPECT_EQ(fieldText(QStringLiteral("6～16个字符")), QStringLiteral("abc123"));
+        // The session codes take the user to the sign-in page themselves.
+        if (c.fault.value("code").toInt() >= -1) {
+            EXPECT_EQ(topPageId(), QStringLiteral("S10020"));
+            EXPECT_EQ(fieldText(QStringLiteral("6～16个字符")), QStringLiteral("abc123"));
+        }
         clearFaults();
     }
     // No sign-in followed any of them.
@@ -313,6 +341,7 @@ TEST_F(RegistrationTest, CodeRequestAndCheckFailures) {
         {"not JSON", {{"kind", "reply"}, {"reply", QVariant::fromValue(nullptr)}}, QStringLiteral("请求失败")},
         {"status 500", {{"kind", "status"}}, QStringLiteral("请求失败")},
         {"dropped", {{"kind", "drop"}}, QStringLiteral("请求失败")},
+        {"not signed in", {{"kind", "code"}, {"code", "-2"}, {"message", "请先登录"}}, QStringLiteral("请先登录")},
     };
     open(QStringLiteral("S10018"));
     int sent = 0;
@@ -325,8 +354,10 @@ TEST_F(RegistrationTest, CodeRequestAndCheckFailures) {
         ASSERT_TRUE(waitForAnswer(QStringLiteral("/common/checkcode/getcode.json"), ++sent));
         advance(1);
         EXPECT_EQ(lastToast(), c.shown);
-        EXPECT_EQ(topPageId(), QStringLiteral("S10018"));
-        EXPECT_EQ(fieldText(QStringLiteral("手机号码")), kNewMobile);
+        if (c.fault.value("code").toInt() >= -1) {
+            EXPECT_EQ(topPageId(), QStringLiteral("S10018"));
+            EXPECT_EQ(fieldText(QStringLiteral("手机号码")), kNewMobile);
+        }
     }
     clearFaults();
     requestCode();
@@ -335,6 +366,8 @@ TEST_F(RegistrationTest, CodeRequestAndCheckFailures) {
         {"not JSON", {{"kind", "reply"}, {"reply", 0}}, QStringLiteral("请求失败")},
         {"status 500", {{"kind", "status"}}, QStringLiteral("请求失败")},
         {"dropped", {{"kind", "drop"}}, QStringLiteral("请求失败")},
+        {"elsewhere", {{"kind", "code"}, {"code", "-6"}, {"message", "您的账号已在其他设备登录"}},
+         QStringLiteral("您的账号已在其他设备登录")},
     };
     sent = 0;
     for (const Case& c : check) {
@@ -346,8 +379,10 @@ TEST_F(RegistrationTest, CodeRequestAndCheckFailures) {
         ASSERT_TRUE(waitForAnswer(QStringLiteral("/common/checkcode/verify.json"), ++sent));
         advance(1);
         EXPECT_EQ(lastToast(), c.shown);
-        EXPECT_EQ(topPageId(), QStringLiteral("S10019"));
-        EXPECT_EQ(fieldText(QStringLiteral("请输入验证码")), QStringLiteral("123456"));
+        if (c.fault.value("code").toInt() >= -1) {
+            EXPECT_EQ(topPageId(), QStringLiteral("S10019"));
+            EXPECT_EQ(fieldText(QStringLiteral("请输入验证码")), QStringLiteral("123456"));
+        }
     }
 }
 

@@ -64,6 +64,10 @@ TEST_F(SignInTest, RefusedOrBrokenRepliesKeepThePageAndItsFields) {
         {"status 500", {{"kind", "status"}, {"status", 500}}, seededPassword(), QStringLiteral("请求失败")},
         {"dropped", {{"kind", "drop"}}, seededPassword(), QStringLiteral("请求失败")},
         {"unparsable", {{"kind", "unparsable"}}, seededPassword(), QStringLiteral("请求失败")},
+        {"not signed in", {{"kind", "code"}, {"code", "-2"}, {"message", "请先登录"}}, seededPassword(),
+         QStringLiteral("请先登录")},
+        {"elsewhere", {{"kind", "code"}, {"code", "-6"}, {"message", "您的账号已在其他设备登录"}}, seededPassword(),
+         QStringLiteral("您的账号已在其他设备登录")},
     };
     open(QStringLiteral("S10017"));
     int sent = 0;
