@@ -162,6 +162,7 @@ TEST_F(RealNameTest, FailuresSayWhyAndKeepTheForm) {
         ASSERT_TRUE(tap(QStringLiteral("提交")));
         ASSERT_TRUE(waitForAnswer(QStringLiteral("/user/profile/updateinfo.json"), ++sent));
         EXPECT_EQ(lastToast(), c.shown);
+        if (sent == 2) screenshot(QStringLiteral("S30019-failed"));
         EXPECT_FALSE(progressHistory().contains(QStringLiteral("认证成功")));
         if (QString(c.what) != QLatin1String("elsewhere") && QString(c.what) != QLatin1String("not signed in")) {
             EXPECT_EQ(topPageId(), QStringLiteral("S30019"));
@@ -170,7 +171,6 @@ TEST_F(RealNameTest, FailuresSayWhyAndKeepTheForm) {
         }
         advance(2);
     }
-    screenshot(QStringLiteral("S30019-failed"));
 }
 
 TEST_F(RealNameTest, LeavingDuringTheRequestShowsNothing) {
