@@ -9,6 +9,7 @@
 
 #include "sandbox/Area.h"
 #include "sandbox/Database.h"
+#include "sandbox/HttpRoutes.h"
 #include "sandbox/Routes.h"
 #include "sandbox/Sandbox.h"
 
@@ -156,8 +157,28 @@ void registerAccountApi(ApiRoutes& routes) {
     routes.add(QStringLiteral("/user/profile/updateinfo.json"), updateProfile, ApiRoute::Login::Required);
 }
 
+// POST /ctl/account/password {"mobile", "password"}: the account's password
+// becomes the given text (any text, kept as its digest), so a test can learn
+// what digest a typed password leaves as without reading it from the log.
+HttpResponse setAccountPassword(const HttpRequest& request, Sandbox& sandbox) {
+    kit::json::ParseError error;
+    const auto body = kit::json::parse(request.body, &error);
+    if (!body || !kit::isMap(*body)) return HttpResponse::error(400, QStringLiteral("the body must be a JSON object"));
+    const QString mobile = kit::stringValue(body->toMap().value(QStringLiteral("mobile")));
+    const QVariant password = body->toMap().value(QStringLiteral("password"));
+    if (!kit::isText(password)) return HttpResponse::error(400, QStringLiteral("password must be a text"));
+    if (!isRegistered(sandbox.db(), mobile)) return HttpResponse::error(404, QStringLiteral("no such account"));
+    sandbox.db().exec(QStringLiteral("UPDATE accounts SET password_md5 = ? WHERE login_id = ? OR mobile = ?"),
+                      {digestOf(password.toString().toUtf8()), mobile, mobile});
+    return HttpResponse::json(QVariantMap{{QStringLiteral("ok"), true}});
+}
+
+void registerAccountControl(HttpRoutes& routes) {
+    routes.add("POST", QStringLiteral("/ctl/account/password"), setAccountPassword);
+}
+
 } // namespace
 
-Area accountArea() { return {QStringLiteral("account"), {}, {}, registerAccountApi}; }
+Area accountArea() { return {QStringLiteral("account"), {}, {}, registerAccountApi, nullptr, registerAccountControl}; }
 
 } // namespace sandbox

@@ -26,6 +26,16 @@ protected:
         return reply.json.toMap().value(QStringLiteral("code")).toString();
     }
 
+    // The sandbox keeps `password` (any text, as its digest) for that account;
+    // the request log hides passwords, so what a typed password leaves as is
+    // learnt from whether the sandbox accepts it.
+    bool setAccountPassword(const QString& mobile, const QString& password) const {
+        const auto reply = sandbox().control("POST", QStringLiteral("/ctl/account/password"),
+                                             QVariantMap{{QStringLiteral("mobile"), mobile},
+                                                         {QStringLiteral("password"), password}});
+        return reply.json.toMap().value(QStringLiteral("ok")).toBool();
+    }
+
     void advanceSandboxClock(int seconds) const {
         sandbox().control("POST", QStringLiteral("/ctl/clock"), QVariantMap{{QStringLiteral("advanceSeconds"), seconds}});
     }

@@ -4,6 +4,8 @@
 
 #include "AccountScreenTest.h"
 
+#include <QRegularExpression>
+
 #include "session/UserCenter.h"
 
 #include <QtGlobal>
@@ -84,13 +86,12 @@ TEST_F(RegistrationTest, NewAccountIsRegisteredSignedInAndOffered_RealName) {
     ASSERT_TRUE(waitForSignIn());
     advance(1);
 
-    // The password went RSA-encrypted to registration, as a digest to sign-in.
-    const QString sentPassword = sentBody(QStringLiteral("/user/account/register.json")).value("password").toString();
-    EXPECT_FALSE(sentPassword.contains(QStringLiteral("abc123")));
-    EXPECT_EQ(QByteArray::fromBase64(sentPassword.toLatin1()).size(), 128);
-    EXPECT_EQ(sentBody(QStringLiteral("/user/account/register.json")).value("checkCode").toString(), code);
-    EXPECT_EQ(sentBody(QStringLiteral("/user/account/login.json")).value("password").toString(),
-              QStringLiteral("E99A18C428CB38D5F260853678922E03"));
+    // The sandbox took the registration only with the password RSA-encrypted
+    // with the back-end key and the checked code, and the sign-in only with
+    // the digest of "abc123" it then kept; its log hides all three.
+    EXPECT_EQ(sentBody(QStringLiteral("/user/account/register.json")).value("password").toString(), QStringLiteral("***"));
+    EXPECT_EQ(sentBody(QStringLiteral("/user/account/register.json")).value("checkCode").toString(), QStringLiteral("***"));
+    EXPECT_EQ(sentBody(QStringLiteral("/user/account/login.json")).value("password").toString(), QStringLiteral("***"));
     EXPECT_TRUE(session::UserCenter::shareCenter().isLogined());
     const QString token = session::UserCenter::shareCenter().authToken();
     ASSERT_FALSE(token.isEmpty());
@@ -115,11 +116,13 @@ TEST_F(RegistrationTest, NewAccountIsRegisteredSignedInAndOffered_RealName) {
     EXPECT_EQ(topPageId(), QStringLiteral("S10018"));
 
     qInstallMessageHandler(previous);
+    static const QRegularExpression rsaBase64(QStringLiteral("[A-Za-z0-9+/]{170}=="));
     for (const QString& line : logged) {
         EXPECT_FALSE(line.contains(code)) << line.toStdString();
         EXPECT_FALSE(line.contains(QStringLiteral("abc123"))) << line.toStdString();
         EXPECT_FALSE(line.contains(QStringLiteral("E99A18C428CB38D5F260853678922E03"))) << line.toStdString();
-        EXPECT_FALSE(line.contains(sentPassword)) << line.toStdString();
+        // The RSA-encrypted password: 128 bytes, 172 characters of base64.
+        EXPECT_FALSE(rsaBase64.match(line).hasMatch()) << line.toStdString();
         EXPECT_FALSE(line.contains(token)) << line.toStdString();
     }
 }

@@ -6,7 +6,6 @@
 
 #include "session/UserCenter.h"
 
-#include <QRegularExpression>
 
 namespace {
 
@@ -34,10 +33,11 @@ TEST_F(SignInTest, GoodAccountReturnsWhereTheSignInWasAskedFor) {
 
     EXPECT_TRUE(signedIn());
     EXPECT_EQ(topPageId(), QStringLiteral("S10034"));
-    // Only the digest went out, never the typed password.
+    // The sandbox accepts only the upper-case MD5 of "123456" it keeps; the
+    // log shows the account but hides the password.
     const QVariantMap body = sentBody(QStringLiteral("/user/account/login.json"));
     EXPECT_EQ(body.value(QStringLiteral("loginId")).toString(), seededAccount());
-    EXPECT_EQ(body.value(QStringLiteral("password")).toString(), QStringLiteral("E10ADC3949BA59ABBE56E057F20F883E"));
+    EXPECT_EQ(body.value(QStringLiteral("password")).toString(), QStringLiteral("***"));
 
     // The fields were emptied for the next time.
     open(QStringLiteral("S10017"));
@@ -108,21 +108,34 @@ TEST_F(SignInTest, EmptyFieldsAreRefusedBeforeAnyRequest) {
 }
 
 TEST_F(SignInTest, AnyTypedPasswordLeavesAsItsDigest) {
-    // Blanks, Chinese, emoji and a very long text are sent, as their digests.
+    // Blanks, Chinese, emoji and a very long text are sent as the digest of
+    // their UTF-8 bytes: the sandbox, keeping each as the account's password,
+    // accepts it, and refuses it once it keeps another.
     const QStringList passwords = {QStringLiteral("      "), QStringLiteral("密码密码"), QStringLiteral("😀pass"),
                                    QString(200, u'a')};
-    open(QStringLiteral("S10017"));
-    static const QRegularExpression digest(QStringLiteral("^[0-9A-F]{32}$"));
     int sent = 0;
     for (const QString& password : passwords) {
+        SCOPED_TRACE(password.left(20).toStdString());
+        ASSERT_TRUE(setAccountPassword(seededAccount(), password));
+        open(QStringLiteral("S10034"));
+        open(QStringLiteral("S10017"));
         fill(seededAccount(), password);
         ASSERT_TRUE(tap(QStringLiteral("登录")));
         ASSERT_TRUE(waitForSignIn(++sent));
-        const QString sentPassword = sentBody(QStringLiteral("/user/account/login.json")).value("password").toString();
-        EXPECT_TRUE(digest.match(sentPassword).hasMatch()) << sentPassword.toStdString();
-        EXPECT_FALSE(sentPassword.contains(password));
+        advance(1);
+        EXPECT_TRUE(signedIn());
+        EXPECT_EQ(topPageId(), QStringLiteral("S10034"));
+        session::UserCenter::shareCenter().clearUserState();
+
+        ASSERT_TRUE(setAccountPassword(seededAccount(), password + QStringLiteral("x")));
+        open(QStringLiteral("S10017"));
+        fill(seededAccount(), password);
+        ASSERT_TRUE(tap(QStringLiteral("登录")));
+        ASSERT_TRUE(waitForSignIn(++sent));
         advance(1);
         EXPECT_EQ(lastToast(), QStringLiteral("账号或密码错误"));
+        EXPECT_FALSE(signedIn());
+        goBack();
     }
 }
 
