@@ -11,20 +11,14 @@
 #include "kit/ui/TapGestureRecognizer.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/ViewController.h"
-
-#include <QPointer>
+#include "ui/Theme.h"
 
 namespace account {
-
-QColor pageColor() { return kit::rgb(235, 237, 240); }
-QColor borderColor() { return kit::rgb(215, 215, 215); }
-QColor tipColor() { return kit::rgb(153, 153, 153); }
-QColor accentColor() { return kit::rgb(225, 87, 133); }
 
 void setUpFormScreen(app::PMViewController* screen, const QString& title) {
     screen->setTitle(title);
     screen->setDefaultBackBtn();
-    screen->view()->setBackgroundColor(pageColor());
+    screen->view()->setBackgroundColor(ui::theme::formBackground());
     endEditingOnBackgroundTouch(screen);
 }
 
@@ -32,8 +26,8 @@ kit::Label* makeTip(QWidget* parent, const QRectF& frame) {
     auto* label = new kit::Label(frame);
     if (auto* host = qobject_cast<kit::View*>(parent)) host->addSubview(label);
     else label->setParent(parent);
-    label->setFont(kit::systemFont(14));
-    label->setTextColor(tipColor());
+    label->setFont(ui::theme::smallFont());
+    label->setTextColor(ui::theme::hintText());
     return label;
 }
 
@@ -54,8 +48,8 @@ kit::TextField* makeField(QWidget* parent, const QRectF& frame, const QString& p
     field->setSecureTextEntry(secure);
     field->setKeyboardType(keyboard);
     field->setClearButtonMode(kit::ViewMode::WhileEditing);
-    field->setFont(kit::systemFont(15));
-    ui::TextFieldExtend::setBackgroundViewWithBorderColor(field, borderColor(), 10, 5);
+    field->setFont(ui::theme::bodyFont());
+    ui::TextFieldExtend::setBackgroundViewWithBorderColor(field, ui::theme::fieldPanelBorder(), 10, 5);
     return field;
 }
 
@@ -64,7 +58,7 @@ kit::Button* makeBigButton(QWidget* parent, const QRectF& frame, const QString& 
     if (auto* host = qobject_cast<kit::View*>(parent)) host->addSubview(button);
     else button->setParent(parent);
     button->setTitle(title);
-    button->setTitleFont(kit::boldSystemFont(17));
+    button->setTitleFont(ui::theme::mainButtonFont());
     button->setTitleColor(Qt::white);
     button->setBackgroundImage(kit::Image::stretchableNamed(QStringLiteral("bigbtn_nomol.png")));
     button->setBackgroundImage(kit::Image::stretchableNamed(QStringLiteral("bigbtn_press.png")),
@@ -77,18 +71,16 @@ kit::Label* makeHint(QWidget* parent, const QRectF& frame, const QString& text) 
     auto* label = new kit::Label(frame);
     if (auto* host = qobject_cast<kit::View*>(parent)) host->addSubview(label);
     else label->setParent(parent);
-    label->setFont(kit::systemFont(13));
-    label->setTextColor(tipColor());
+    label->setFont(ui::theme::detailFont());
+    label->setTextColor(ui::theme::hintText());
     label->setNumberOfLines(0);
     label->setText(text);
     return label;
 }
 
 void endEditingOnBackgroundTouch(kit::ViewController* screen) {
-    QPointer<kit::ViewController> self(screen);
-    auto* tap = new kit::TapGestureRecognizer([self](kit::GestureRecognizer&) {
-        if (self) self->endEditing();
-    });
+    auto* tap = new kit::TapGestureRecognizer(
+        screen->lifetime().guard([screen](kit::GestureRecognizer&) { screen->endEditing(); }));
     tap->setCancelsTouchesInView(false);
     tap->attachTo(screen->view());
 }

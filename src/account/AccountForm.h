@@ -5,7 +5,6 @@
 
 #include "net/Result.h"
 
-#include <QColor>
 #include <QRectF>
 #include <QString>
 #include <functional>
@@ -27,11 +26,6 @@ enum class KeyboardType;
 }
 
 namespace account {
-
-QColor pageColor();       // RGB(235,237,240), behind the forms
-QColor borderColor();     // RGB(215,215,215), the field panels' border
-QColor tipColor();        // RGB(153,153,153), hints and tips
-QColor accentColor();     // RGB(225,87,133), the accent of the code page
 
 // The frame every account form shares: its title, the back button, the
 // page colour, and a touch on the background ending editing.

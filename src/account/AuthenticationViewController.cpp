@@ -14,6 +14,7 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/TapGestureRecognizer.h"
 #include "kit/ui/TextField.h"
+#include "ui/Theme.h"
 
 #include <memory>
 
@@ -30,7 +31,7 @@ void AuthenticationViewController::viewDidLoad() {
     m_rightBtn = new kit::Button(QRectF(0, 0, 70, 30));
     m_rightBtn->setTitle(QStringLiteral("以后再填"));
     m_rightBtn->setTitleColor(Qt::white);
-    m_rightBtn->setTitleFont(kit::systemFont(15));
+    m_rightBtn->setTitleFont(ui::theme::bodyFont());
     m_rightBtn->addAction(kit::ControlEvent::TouchUpInside,
                           [] { app::PageManager::shareInstance()->gotoPage(QStringLiteral("S10000")); });
     setRightBarButton(m_rightBtn);
@@ -40,12 +41,12 @@ void AuthenticationViewController::viewDidLoad() {
     view()->addSubview(m_backViewForNameCarNo);
     auto* mobileCaption = new kit::Label(QRectF(15, 0, 90, 36));
     m_backViewForNameCarNo->addSubview(mobileCaption);
-    mobileCaption->setFont(kit::systemFont(15));
+    mobileCaption->setFont(ui::theme::bodyFont());
     mobileCaption->setText(QStringLiteral("手机号码"));
     m_mobilNoLabel = new kit::Label(QRectF(105, 0, 200, 36));
     m_backViewForNameCarNo->addSubview(m_mobilNoLabel);
-    m_mobilNoLabel->setFont(kit::systemFont(15));
-    m_mobilNoLabel->setTextColor(account::tipColor());
+    m_mobilNoLabel->setFont(ui::theme::bodyFont());
+    m_mobilNoLabel->setTextColor(ui::theme::hintText());
 
     m_nameTextField = account::makeField(m_backViewForNameCarNo, QRectF(15, 44, 290, 42), QStringLiteral("真实姓名"),
                                          false, kit::KeyboardType::Default);
@@ -58,10 +59,10 @@ void AuthenticationViewController::viewDidLoad() {
     m_submitBtn = account::makeBigButton(m_backViewForNameCarNo, QRectF(15, 158, 290, 44), QStringLiteral("提交"),
                                          [this] { submitBtnClick(); });
 
-    QPointer<AuthenticationViewController> self(this);
+    const kit::Lifetime::Token alive = lifetime().token();
     m_keyboardObserver = kit::NotificationCenter::defaultCenter().addObserver(
-        kit::Keyboard::willShowNotification(), [self](const kit::Notification&) {
-            if (self) self->keyboardWillShow();
+        kit::Keyboard::willShowNotification(), [alive, this](const kit::Notification&) {
+            if (alive) keyboardWillShow();
         });
 }
 
@@ -98,18 +99,18 @@ void AuthenticationViewController::submitBtnClick() {
     ui::MixProgressHUD::show(QStringLiteral("发送请求中..."));
     m_submitting = true;
     auto task = std::make_shared<UpdateProfileTask>();
-    QPointer<AuthenticationViewController> self(this);
+    const kit::Lifetime::Token alive = lifetime().token();
     task->startTaskWithParams(
         {{QStringLiteral("name"), name}, {QStringLiteral("identityNo"), idNo}},
-        [self, task](const net::ResultPtr& result, const QVariant&) {
-            if (!self) return;
-            self->m_submitting = false;
+        [alive, this, task](const net::ResultPtr& result, const QVariant&) {
+            if (!alive) return;
+            m_submitting = false;
             ui::MixProgressHUD::dismiss();
             if (account::succeeded(result)) {
                 ui::MixProgressHUD::showSuccess(QStringLiteral("认证成功"));
                 kit::NotificationCenter::defaultCenter().post(QStringLiteral("reloadProfile"));
-                kit::after(0.5, [self] {
-                    if (self) self->goNextPage();
+                kit::after(0.5, [alive, this] {
+                    if (alive) goNextPage();
                 });
                 return;
             }
@@ -132,12 +133,12 @@ void AuthenticationViewController::keyboardWillShow() {
     catcher->setTag(kTouchCatcherTag);
     catcher->setBackgroundColor(Qt::transparent);
     view()->addSubview(catcher);
-    QPointer<AuthenticationViewController> self(this);
-    auto* tap = new kit::TapGestureRecognizer([self](kit::GestureRecognizer&) {
-        if (!self) return;
-        self->removeTouchCatcher();
-        if (self->m_nameTextField->isEditing()) self->m_nameTextField->resignFirstResponder();
-        else self->m_cardNoTextField->resignFirstResponder();
+    const kit::Lifetime::Token alive = lifetime().token();
+    auto* tap = new kit::TapGestureRecognizer([alive, this](kit::GestureRecognizer&) {
+        if (!alive) return;
+        removeTouchCatcher();
+        if (m_nameTextField->isEditing()) m_nameTextField->resignFirstResponder();
+        else m_cardNoTextField->resignFirstResponder();
     });
     tap->attachTo(catcher);
     m_backViewForNameCarNo->raise();

@@ -5,13 +5,14 @@
 #include "session/UserCenter.h"
 
 #include "kit/ui/Label.h"
+#include "ui/Theme.h"
 
 namespace {
 
 kit::Label* makeLabel(kit::View* parent, const QRectF& frame, const QString& text = {}) {
     auto* label = new kit::Label(frame);
     parent->addSubview(label);
-    label->setFont(kit::systemFont(15));
+    label->setFont(ui::theme::bodyFont());
     label->setText(text);
     return label;
 }

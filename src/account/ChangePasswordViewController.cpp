@@ -62,13 +62,13 @@ void ChangePasswordViewController::commitNewPassword() {
     }
     m_committing = true;
     auto task = std::make_shared<ChangePwdTask>();
-    QPointer<ChangePasswordViewController> self(this);
+    const kit::Lifetime::Token alive = lifetime().token();
     task->changePwdTaskWithParams({{QStringLiteral("mobile"), parameters().value(QStringLiteral("mobile"))},
                                    {QStringLiteral("checkCode"), parameters().value(QStringLiteral("checkCode"))},
                                    {QStringLiteral("password"), encrypted}},
-                                  [self, task](const net::ResultPtr& result, const QVariant&) {
-                                      if (!self) return;
-                                      self->m_committing = false;
+                                  [alive, this, task](const net::ResultPtr& result, const QVariant&) {
+                                      if (!alive) return;
+                                      m_committing = false;
                                       if (account::succeeded(result)) {
                                           ui::MixProgressHUD::showSuccess(QStringLiteral("密码重置成功"));
                                           app::PageManager::shareInstance()->gotoPage(QStringLiteral("S10017"));

@@ -39,12 +39,12 @@ void CheckCodeViewController::getCodeBtnClicked() {
         return;
     }
     m_requesting = true;
-    QPointer<CheckCodeViewController> self(this);
+    const kit::Lifetime::Token alive = lifetime().token();
     session::UserCenter::shareCenter().sendCheckCodeParams(
         {{QStringLiteral("mobile"), mobile}, {QStringLiteral("type"), QStringLiteral("1")}},
-        [self, mobile](const net::ResultPtr& result) {
-            if (!self) return;
-            self->m_requesting = false;
+        [alive, this, mobile](const net::ResultPtr& result) {
+            if (!alive) return;
+            m_requesting = false;
             if (account::succeeded(result)) {
                 app::PageManager::shareInstance()->gotoPage(
                     QStringLiteral("S10019"),

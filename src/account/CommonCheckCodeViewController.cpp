@@ -11,6 +11,7 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/TableViewCell.h"
 #include "kit/ui/TextField.h"
+#include "ui/Theme.h"
 
 namespace {
 
@@ -26,9 +27,9 @@ void CommonCheckCodeViewController::viewDidLoad() {
     app::PMViewController::viewDidLoad();
     account::setUpFormScreen(this, QStringLiteral("验证手机"));
 
-    m_tableView = new kit::TableView(QRectF(0, 64, 320, 504), kit::TableView::Style::Plain);
+    m_tableView = new kit::TableView(QRectF(0, ui::theme::kTopBarHeight, 320, 568 - ui::theme::kTopBarHeight), kit::TableView::Style::Plain);
     view()->addSubview(m_tableView);
-    m_tableView->setBackgroundColor(account::pageColor());
+    m_tableView->setBackgroundColor(ui::theme::formBackground());
     m_tableView->setScrollEnabled(false);
     m_tableView->setAllowsSelection(false);
     m_tableView->setSeparatorStyle(kit::TableView::SeparatorStyle::None);
@@ -37,8 +38,8 @@ void CommonCheckCodeViewController::viewDidLoad() {
     m_tipsLabel = new kit::Label(QRectF(0, 0, 320, 30));
     header->addSubview(m_tipsLabel);
     m_tipsLabel->setTextAlignment(Qt::AlignCenter);
-    m_tipsLabel->setFont(kit::systemFont(14));
-    m_tipsLabel->setTextColor(account::tipColor());
+    m_tipsLabel->setFont(ui::theme::smallFont());
+    m_tipsLabel->setTextColor(ui::theme::hintText());
     m_tipsLabel->setText(QStringLiteral("已发送短信验证码！"));
     m_tableView->setTableHeaderView(header);
 
@@ -46,15 +47,15 @@ void CommonCheckCodeViewController::viewDidLoad() {
     m_codeField->setPlaceholder(QStringLiteral("请输入验证码"));
     m_codeField->setClearButtonMode(kit::ViewMode::WhileEditing);
     m_codeField->setSecureTextEntry(true);
-    m_codeField->setFont(kit::systemFont(15));
+    m_codeField->setFont(ui::theme::bodyFont());
 
     auto* footer = new kit::View(QRectF(0, 0, 320, 120));
     m_submitButton = new kit::Button(QRectF(15, 20, 290, 44));
     footer->addSubview(m_submitButton);
     m_submitButton->setTitle(QStringLiteral("提  交"));
     m_submitButton->setTitleColor(Qt::white);
-    m_submitButton->setTitleFont(kit::boldSystemFont(17));
-    m_submitButton->setBackgroundColor(account::accentColor());
+    m_submitButton->setTitleFont(ui::theme::mainButtonFont());
+    m_submitButton->setBackgroundColor(ui::theme::accent());
     m_submitButton->setCornerRadius(4);
     m_submitButton->addAction(kit::ControlEvent::TouchUpInside, [this] { submitButtonClicked(); });
 
@@ -63,12 +64,12 @@ void CommonCheckCodeViewController::viewDidLoad() {
     m_countLabel = new kit::Label(QRectF(0, 0, 96, 30));
     m_countingView->addSubview(m_countLabel);
     m_countLabel->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_countLabel->setFont(kit::systemFont(14));
-    m_countLabel->setTextColor(account::accentColor());
+    m_countLabel->setFont(ui::theme::smallFont());
+    m_countLabel->setTextColor(ui::theme::accent());
     auto* after = new kit::Label(QRectF(98, 0, 102, 30));
     m_countingView->addSubview(after);
-    after->setFont(kit::systemFont(14));
-    after->setTextColor(account::tipColor());
+    after->setFont(ui::theme::smallFont());
+    after->setTextColor(ui::theme::hintText());
     after->setText(QStringLiteral("后重新发送"));
 
     m_resendView = new kit::View(QRectF(60, 74, 200, 30));
@@ -76,8 +77,8 @@ void CommonCheckCodeViewController::viewDidLoad() {
     auto* resend = new kit::Button(QRectF(50, 0, 100, 30));
     m_resendView->addSubview(resend);
     resend->setTitle(QStringLiteral("重发短信"));
-    resend->setTitleColor(account::accentColor());
-    resend->setTitleFont(kit::systemFont(14));
+    resend->setTitleColor(ui::theme::accent());
+    resend->setTitleFont(ui::theme::smallFont());
     if (kit::Label* title = resend->titleLabel()) {
         QFont font = title->font();
         font.setUnderline(true);
@@ -104,13 +105,13 @@ kit::TableViewCell* CommonCheckCodeViewController::cellForRow(kit::TableView* ta
 
 QWidget* CommonCheckCodeViewController::viewForHeader(kit::TableView*, int) {
     auto* header = new kit::View(QRectF(0, 0, 320, 8));
-    header->setBackgroundColor(account::pageColor());
+    header->setBackgroundColor(ui::theme::formBackground());
     return header;
 }
 
 QWidget* CommonCheckCodeViewController::viewForFooter(kit::TableView*, int) {
     auto* line = new kit::View(QRectF(0, 0, 320, 1));
-    line->setBackgroundColor(account::borderColor());
+    line->setBackgroundColor(ui::theme::fieldPanelBorder());
     return line;
 }
 
@@ -140,9 +141,9 @@ void CommonCheckCodeViewController::startGetCodeCounting() {
     m_countLabel->setText(QStringLiteral("%1 秒").arg(m_currentSeconds));
     m_countingView->setHidden(false);
     m_resendView->setHidden(true);
-    QPointer<CommonCheckCodeViewController> self(this);
-    m_getCodeTimer = kit::Timer::scheduled(1.0, true, [self](kit::Timer& timer) {
-        if (self) self->countingGetCode();
+    const kit::Lifetime::Token alive = lifetime().token();
+    m_getCodeTimer = kit::Timer::scheduled(1.0, true, [alive, this](kit::Timer& timer) {
+        if (alive) countingGetCode();
         else timer.invalidate();
     });
 }
@@ -160,13 +161,13 @@ void CommonCheckCodeViewController::countingGetCode() {
 
 void CommonCheckCodeViewController::resendButtonClicked() {
     auto task = std::make_shared<net::VerifyCodeTask>();
-    QPointer<CommonCheckCodeViewController> self(this);
+    const kit::Lifetime::Token alive = lifetime().token();
     task->verifyCodeTaskWithParams({{QStringLiteral("mobile"), m_mobile}, {QStringLiteral("type"), 3}},
-                                   [self, task](const net::ResultPtr& result, const QVariant&) {
-                                       if (!self) return;
+                                   [alive, this, task](const net::ResultPtr& result, const QVariant&) {
+                                       if (!alive) return;
                                        if (account::succeeded(result)) {
                                            ui::MixProgressHUD::showSuccess(QStringLiteral("重新发送验证码成功"));
-                                           self->startGetCodeCounting();
+                                           startGetCodeCounting();
                                        } else {
                                            account::showFailure(result, QStringLiteral("手机验证码发送失败"));
                                        }
@@ -177,9 +178,9 @@ void CommonCheckCodeViewController::submitButtonClicked() {
     m_codeField->resignFirstResponder();
     const auto block = m_submitCodeBlock.lock();
     if (!block) return;
-    QPointer<CommonCheckCodeViewController> self(this);
-    const QVariant done = kit::wrapBlock([self](const QVariantList&) {
-        if (self) app::PageManager::shareInstance()->gotoBackPage();
+    const kit::Lifetime::Token alive = lifetime().token();
+    const QVariant done = kit::wrapBlock([alive, this](const QVariantList&) {
+        if (alive) app::PageManager::shareInstance()->gotoBackPage();
         return QVariant();
     });
     (*block)({m_codeField->text(), done});

@@ -86,21 +86,21 @@ void FindPasswordViewController::requestCode() {
     }
     m_requesting = true;
     auto task = std::make_shared<PwdVerifyCodeTask>();
-    QPointer<FindPasswordViewController> self(this);
+    const kit::Lifetime::Token alive = lifetime().token();
     task->pwdVerifyCodeTaskWithParams(
         {{QStringLiteral("mobile"), mobile}, {QStringLiteral("type"), QStringLiteral("2")}},
-        [self, task, mobile](const net::ResultPtr& result, const QVariant&) {
-            if (!self) return;
-            self->m_requesting = false;
-            self->m_mobile = mobile;
-            setButtonEnabled(self->m_button, true);
+        [alive, this, task, mobile](const net::ResultPtr& result, const QVariant&) {
+            if (!alive) return;
+            m_requesting = false;
+            m_mobile = mobile;
+            setButtonEnabled(m_button, true);
             if (account::succeeded(result)) {
-                self->showCodePhase();
-                self->resendMessage();
+                showCodePhase();
+                resendMessage();
             } else if (result && result->codeValue() == 0 && result->flagValue() == 2) {
                 // Asked too often: the button rests until the page shows again.
                 ui::MixProgressHUD::showError(QStringLiteral("您获取验证码过于频繁，请请稍后重发"));
-                setButtonEnabled(self->m_button, false);
+                setButtonEnabled(m_button, false);
             } else {
                 account::showFailure(result, QStringLiteral("手机验证码发送失败"));
             }
@@ -118,23 +118,23 @@ void FindPasswordViewController::showCodePhase() {
 void FindPasswordViewController::resendMessage() {
     m_resendActionView->reSet();
     m_resendActionView->setHidden(false);
-    QPointer<FindPasswordViewController> self(this);
-    m_resendActionView->runWithAction([self] {
-        if (self) self->resendCode();
+    const kit::Lifetime::Token alive = lifetime().token();
+    m_resendActionView->runWithAction([alive, this] {
+        if (alive) resendCode();
     });
 }
 
 void FindPasswordViewController::resendCode() {
     auto task = std::make_shared<PwdVerifyCodeTask>();
-    QPointer<FindPasswordViewController> self(this);
+    const kit::Lifetime::Token alive = lifetime().token();
     task->pwdVerifyCodeTaskWithParams(
         {{QStringLiteral("mobile"), m_mobile}, {QStringLiteral("type"), 2}},
-        [self, task](const net::ResultPtr& result, const QVariant&) {
-            if (!self) return;
-            setButtonEnabled(self->m_button, true);
+        [alive, this, task](const net::ResultPtr& result, const QVariant&) {
+            if (!alive) return;
+            setButtonEnabled(m_button, true);
             if (account::succeeded(result)) {
                 ui::MixProgressHUD::showSuccess(QStringLiteral("发送验证码成功"));
-                self->showCodePhase();
+                showCodePhase();
             } else {
                 account::showFailure(result, QStringLiteral("手机验证码发送失败"));
             }
@@ -149,13 +149,13 @@ void FindPasswordViewController::checkCode() {
     }
     m_requesting = true;
     auto task = std::make_shared<CheckVerifictionCodeTask>();
-    QPointer<FindPasswordViewController> self(this);
+    const kit::Lifetime::Token alive = lifetime().token();
     const QString mobile = m_mobile;
     task->checkVerificationCodeTaskWithParams(
         {{QStringLiteral("mobile"), mobile}, {QStringLiteral("checkCode"), code}, {QStringLiteral("type"), 2}},
-        [self, task, mobile, code](const net::ResultPtr& result, const QVariant&) {
-            if (!self) return;
-            self->m_requesting = false;
+        [alive, this, task, mobile, code](const net::ResultPtr& result, const QVariant&) {
+            if (!alive) return;
+            m_requesting = false;
             if (account::succeeded(result)) {
                 app::PageManager::shareInstance()->gotoPage(
                     QStringLiteral("S10036"), {{QStringLiteral("checkCode"), code}, {QStringLiteral("mobile"), mobile}});

@@ -44,29 +44,29 @@ void FinishRegisterViewController::setPwdBtnClicked() {
     const QString mobile = parameters().value(QStringLiteral("mobile")).toString();
     m_busy = true;
     auto task = std::make_shared<RegisterTask>();
-    QPointer<FinishRegisterViewController> self(this);
+    const kit::Lifetime::Token alive = lifetime().token();
     task->startTaskWithParams(
         {{QStringLiteral("loginId"), mobile},
          {QStringLiteral("password"), encrypted},
          {QStringLiteral("checkCode"), parameters().value(QStringLiteral("verifyCode"))}},
-        [self, task, mobile, password](const net::ResultPtr& result, const QVariant&) {
-            if (!self) return;
+        [alive, this, task, mobile, password](const net::ResultPtr& result, const QVariant&) {
+            if (!alive) return;
             // Registered only on a real envelope with code and flag 0.
             if (!account::succeeded(result)) {
-                self->m_busy = false;
+                m_busy = false;
                 account::showFailure(result, QStringLiteral("注册失败"));
                 return;
             }
-            self->signIn(mobile, password);
+            signIn(mobile, password);
         });
 }
 
 void FinishRegisterViewController::signIn(const QString& mobile, const QString& password) {
-    QPointer<FinishRegisterViewController> self(this);
+    const kit::Lifetime::Token alive = lifetime().token();
     session::UserCenter::shareCenter().loginUserName(
-        mobile, net::Encoding::MD5(password), [self, mobile](const net::ResultPtr& result) {
-            if (!self) return;
-            self->m_busy = false;
+        mobile, net::Encoding::MD5(password), [alive, this, mobile](const net::ResultPtr& result) {
+            if (!alive) return;
+            m_busy = false;
             if (account::cancelled(result)) return;
             auto* router = app::PageManager::shareInstance();
             if (account::succeeded(result) && session::UserCenter::shareCenter().isLogined()) {

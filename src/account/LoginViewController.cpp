@@ -10,6 +10,7 @@
 
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
+#include "ui/Theme.h"
 
 void LoginViewController::viewDidLoad() {
     app::PMViewController::viewDidLoad();
@@ -18,7 +19,7 @@ void LoginViewController::viewDidLoad() {
     auto* registerBtn = new kit::Button(QRectF(0, 0, 44, 30));
     registerBtn->setTitle(QStringLiteral("注册"));
     registerBtn->setTitleColor(Qt::white);
-    registerBtn->setTitleFont(kit::systemFont(16));
+    registerBtn->setTitleFont(ui::theme::barButtonFont());
     registerBtn->addAction(kit::ControlEvent::TouchUpInside, [this] { registerBtnClicked(); });
     setRightBarButton(registerBtn);
 
@@ -33,8 +34,8 @@ void LoginViewController::viewDidLoad() {
     m_forgotPwdbutton = new kit::Button(QRectF(205, 184, 100, 28));
     view()->addSubview(m_forgotPwdbutton);
     m_forgotPwdbutton->setTitle(QStringLiteral("忘记密码?"));
-    m_forgotPwdbutton->setTitleColor(account::tipColor());
-    m_forgotPwdbutton->setTitleFont(kit::systemFont(14));
+    m_forgotPwdbutton->setTitleColor(ui::theme::hintText());
+    m_forgotPwdbutton->setTitleFont(ui::theme::smallFont());
     m_forgotPwdbutton->setContentHorizontalAlignment(Qt::AlignRight);
     m_forgotPwdbutton->addAction(kit::ControlEvent::TouchUpInside, [this] { showFindPasswordView(); });
 
@@ -64,17 +65,17 @@ void LoginViewController::loginBtnClicked() {
     }
     ui::MixProgressHUD::show(QStringLiteral("正在登录..."));
     m_signingIn = true;
-    QPointer<LoginViewController> self(this);
+    const kit::Lifetime::Token alive = lifetime().token();
     session::UserCenter::shareCenter().loginUserName(
-        loginId, net::Encoding::MD5(password), [self](const net::ResultPtr& result) {
-            if (!self) return;
-            self->m_signingIn = false;
+        loginId, net::Encoding::MD5(password), [alive, this](const net::ResultPtr& result) {
+            if (!alive) return;
+            m_signingIn = false;
             ui::MixProgressHUD::dismiss();
             // Only a session that really holds a token counts: a reply without
             // one, or no envelope at all, is a failed sign-in.
             if (account::succeeded(result) && session::UserCenter::shareCenter().isLogined()) {
-                self->m_tfLoginId->setText(QString());
-                self->m_tfPasswd->setText(QString());
+                m_tfLoginId->setText(QString());
+                m_tfPasswd->setText(QString());
                 app::PageManager::shareInstance()->gotoBackPage();
                 return;
             }

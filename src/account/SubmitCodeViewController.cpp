@@ -40,17 +40,17 @@ void SubmitCodeViewController::viewWillAppear(bool animated) {
     m_tfCheckCode->setText(QString());
     // Appearing restarts the countdown; the code itself went out from S10018.
     m_resendActionView->reSet();
-    QPointer<SubmitCodeViewController> self(this);
-    m_resendActionView->runWithAction([self] {
-        if (self) self->resendCode();
+    const kit::Lifetime::Token alive = lifetime().token();
+    m_resendActionView->runWithAction([alive, this] {
+        if (alive) resendCode();
     });
 }
 
 void SubmitCodeViewController::resendCode() {
-    QPointer<SubmitCodeViewController> self(this);
+    const kit::Lifetime::Token alive = lifetime().token();
     session::UserCenter::shareCenter().sendCheckCodeParams(
-        {{QStringLiteral("mobile"), m_mobile}, {QStringLiteral("type"), 1}}, [self](const net::ResultPtr& result) {
-            if (!self) return;
+        {{QStringLiteral("mobile"), m_mobile}, {QStringLiteral("type"), 1}}, [alive, this](const net::ResultPtr& result) {
+            if (!alive) return;
             if (account::succeeded(result)) ui::MixProgressHUD::showSuccess(QStringLiteral("重发短信成功"));
             else account::showFailure(result, QStringLiteral("获取验证码失败"), 0.3);
         });
@@ -66,15 +66,15 @@ void SubmitCodeViewController::submitCodeBtnClicked() {
     }
     if (!m_checkTask) m_checkTask = std::make_unique<CheckRegisterCodeTask>();
     m_checking = true;
-    QPointer<SubmitCodeViewController> self(this);
+    const kit::Lifetime::Token alive = lifetime().token();
     m_checkTask->startTaskWithParams(
         {{QStringLiteral("mobile"), m_mobile}, {QStringLiteral("checkCode"), code}, {QStringLiteral("type"), 1}},
-        [self, code](const net::ResultPtr& result, const QVariant&) {
-            if (!self) return;
-            self->m_checking = false;
+        [alive, this, code](const net::ResultPtr& result, const QVariant&) {
+            if (!alive) return;
+            m_checking = false;
             if (account::succeeded(result)) {
-                self->parameters().insert(QStringLiteral("verifyCode"), code);
-                app::PageManager::shareInstance()->gotoPage(QStringLiteral("S10020"), self->parameters());
+                parameters().insert(QStringLiteral("verifyCode"), code);
+                app::PageManager::shareInstance()->gotoPage(QStringLiteral("S10020"), parameters());
                 return;
             }
             // A check cancelled by leaving the page says nothing.
