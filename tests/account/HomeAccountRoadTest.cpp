@@ -38,14 +38,6 @@ protected:
             if (page->tiles().at(i).title == title) return kit::test::tap(buttons.at(i));
         return false;
     }
-    bool loggedInOnPushServer(const QString& userId) const {
-        const auto reply = sandbox().control("GET", QStringLiteral("/ctl/push/connections"));
-        for (const QVariant& c : reply.json.toMap().value(QStringLiteral("connections")).toList())
-            if (c.toMap().value(QStringLiteral("loggedIn")).toBool() &&
-                c.toMap().value(QStringLiteral("userId")).toString() == userId)
-                return true;
-        return false;
-    }
     // The home page as it stands after its first load and the login area's
     // refresh a second later.
     void settleHome() {
@@ -99,7 +91,7 @@ TEST_P(SignInFromHomeTest, LandsHomeWhichGreetsByNameAndStartsThePush) {
     EXPECT_EQ(greeting(), QStringLiteral("张三,") + kWelcome);
     const QString userId = session::UserCenter::shareCenter().profile()->userId;
     ASSERT_FALSE(userId.isEmpty());
-    EXPECT_TRUE(waitUntil([&] { return loggedInOnPushServer(userId); }));
+    EXPECT_TRUE(waitUntil([&] { return sandbox().pushLoggedIn(userId); }));
     if (GetParam() == Way::LoginArea) screenshot(QStringLiteral("S10000-signed-in-from-home"));
 }
 
