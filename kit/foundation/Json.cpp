@@ -63,7 +63,7 @@ private:
         case '"': {
             QString s;
             if (!string(s)) return false;
-            out = s;
+            out = std::move(s);
             return true;
         }
         case 't': if (!literal("true")) return false; out = true; return true;
@@ -89,7 +89,7 @@ private:
             skipBlanks();
             QVariant v;
             if (!value(v, depth + 1)) return false;
-            map.insert(key, v);
+            map.insert(key, std::move(v));
             skipBlanks();
             if (p < end && *p == ',') { ++p; continue; }
             if (p < end && *p == '}') { ++p; break; }
@@ -109,7 +109,7 @@ private:
             skipBlanks();
             QVariant v;
             if (!value(v, depth + 1)) return false;
-            list.append(v);
+            list.append(std::move(v));
             skipBlanks();
             if (p < end && *p == ',') { ++p; continue; }
             if (p < end && *p == ']') { ++p; break; }
@@ -140,9 +140,30 @@ private:
         return true;
     }
 
+    // Bytes a text's plain run stops at: the closing quote, an escape, and
+    // the control characters a text may not hold.
+    static bool stopsRun(char c) {
+        return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
+    }
+
+    const char* plainRun(const char* q) const {
+        while (q < end && !stopsRun(*q)) ++q;
+        return q;
+    }
+
+    // The bytes between two \u escapes (or the quotes) are decoded as one
+    // piece of UTF-8, with the short escapes in them taken as their bytes. A
+    // text without escapes is decoded straight from the input.
     bool string(QString& out) {
         ++p;   // opening quote
-        QByteArray raw;
+        const char* run = p;
+        p = plainRun(p);
+        if (p < end && *p == '"') {
+            out = run == p ? QString() : QString::fromUtf8(run, p - run);
+            ++p;
+            return true;
+        }
+        QByteArray raw(run, p - run);
         QString result;
         auto flush = [&] {
             if (!raw.isEmpty()) { result += QString::fromUtf8(raw); raw.clear(); }
@@ -152,7 +173,7 @@ private:
             char c = *p++;
             if (c == '"') break;
             if (static_cast<unsigned char>(c) < 0x20) { msg = QStringLiteral("control character in text"); return false; }
-            if (c != '\\') { raw.append(c); continue; }
+            // Runs are taken whole, so what is left here is an escape.
             if (p >= end) { msg = QStringLiteral("unterminated text"); return false; }
             char e = *p++;
             switch (e) {
@@ -173,9 +194,12 @@ private:
             }
             default: msg = QStringLiteral("bad escape"); return false;
             }
+            const char* next = plainRun(p);
+            raw.append(p, next - p);
+            p = next;
         }
         flush();
-        out = result;
+        out = std::move(result);
         return true;
     }
 

@@ -2,12 +2,14 @@
 
 #include "AtomicFile.h"
 #include "Bundle.h"
+#include "DispatchQueue.h"
 #include "PropertyList.h"
 #include "Value.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <mutex>
+#include <optional>
 
 namespace kit {
 
@@ -23,6 +25,10 @@ struct UserDefaults::Impl {
     bool loaded = false;
     bool dirty = false;
     QVariantMap values;
+    bool writeQueued = false;   // a background write is on the writer thread
+    // Made with the first background change; last, so it finishes its
+    // queued writes while the rest is still here.
+    std::unique_ptr<SerialQueue> writer;
 
     QString resolvedPath() const {
         return standard && path.isEmpty() ? Bundle::dataDirectory() + QLatin1Char('/') + kFileName : path;
@@ -54,6 +60,26 @@ struct UserDefaults::Impl {
         dirty = false;
         return true;
     }
+
+    // Waits until no background write is queued or running. Called without
+    // the mutex held: the write takes it.
+    void drainWriter() {
+        SerialQueue* queue = nullptr;
+        {
+            std::lock_guard lock(mutex);
+            queue = writer.get();
+        }
+        if (queue && !queue->isCurrent()) queue->sync([] {});
+    }
+
+    static std::optional<QVariant> storedForm(const QString& key, const QVariant& value) {
+        // Kept in memory in the form a restart reads back (int -> qint64,
+        // QStringList -> QVariantList), so reads never depend on a restart.
+        auto stored = PropertyList::fromData(PropertyList::toData(value, PropertyList::Format::Binary));
+        if (!stored)
+            qCWarning(lcDefaults) << "refused a value that is not a property-list value for key" << key;
+        return stored;
+    }
 };
 
 UserDefaults& UserDefaults::standard() {
@@ -67,6 +93,7 @@ UserDefaults& UserDefaults::standard() {
 
 void UserDefaults::resetStandard() {
     UserDefaults& s = standard();
+    s.d->drainWriter();
     std::lock_guard lock(s.d->mutex);
     s.d->loaded = false;
     s.d->dirty = false;
@@ -109,13 +136,8 @@ QVariantMap UserDefaults::dictionaryRepresentation() const {
 
 bool UserDefaults::setValue(const QString& key, const QVariant& value) {
     if (!value.isValid()) return remove(key);
-    // Kept in memory in the form a restart reads back (int -> qint64,
-    // QStringList -> QVariantList), so reads never depend on a restart.
-    auto stored = PropertyList::fromData(PropertyList::toData(value, PropertyList::Format::Binary));
-    if (!stored) {
-        qCWarning(lcDefaults) << "refused a value that is not a property-list value for key" << key;
-        return false;
-    }
+    auto stored = Impl::storedForm(key, value);
+    if (!stored) return false;
     std::lock_guard lock(d->mutex);
     d->loadLocked();
     d->values.insert(key, *stored);
@@ -130,7 +152,32 @@ bool UserDefaults::remove(const QString& key) {
     return d->writeLocked();
 }
 
+bool UserDefaults::setValueInBackground(const QString& key, const QVariant& value) {
+    std::optional<QVariant> stored;
+    if (value.isValid()) {
+        stored = Impl::storedForm(key, value);
+        if (!stored) return false;
+    }
+    std::lock_guard lock(d->mutex);
+    d->loadLocked();
+    if (stored) d->values.insert(key, *stored);
+    else d->values.remove(key);
+    d->dirty = true;
+    if (d->writeQueued) return true;   // the queued write takes this change too
+    if (!d->writer) d->writer = std::make_unique<SerialQueue>(QStringLiteral("kit.defaults.writer"));
+    d->writeQueued = true;
+    Impl* impl = d.get();
+    d->writer->async([impl] {
+        std::lock_guard lock(impl->mutex);
+        impl->writeQueued = false;
+        // Dropped or reloaded in between: nothing of the old contents to write.
+        if (impl->dirty && impl->loaded) impl->writeLocked();
+    });
+    return true;
+}
+
 bool UserDefaults::synchronize() {
+    d->drainWriter();
     std::lock_guard lock(d->mutex);
     d->loadLocked();
     if (!d->dirty) return true;
@@ -138,6 +185,7 @@ bool UserDefaults::synchronize() {
 }
 
 void UserDefaults::reload() {
+    d->drainWriter();
     std::lock_guard lock(d->mutex);
     d->loaded = false;
     if (d->standard) d->path.clear();

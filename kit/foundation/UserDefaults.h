@@ -7,7 +7,8 @@
 // (QVariantMap) of these. Integers read back as qint64, reals as double,
 // booleans as bool: the kinds stay apart across a restart.
 //
-// Write-through: every change is written at once, as a binary property list,
+// Write-through: every change is written at once (or, through
+// setValueInBackground, on the store's writer thread), as a binary property list,
 // to "UserDefaults.plist" in Bundle::dataDirectory(), atomically (a crash
 // mid-write leaves the previous file) and owner-only (0600). A failed write
 // keeps the change in memory and is retried by the next change or by
@@ -52,7 +53,14 @@ public:
     // value is kept in memory; see above).
     bool setValue(const QString& key, const QVariant& value);
     bool remove(const QString& key);
-    // Writes pending changes; true when the file holds the store's contents.
+    // Stores `value` under `key` at once for every reader and leaves writing
+    // the file to the store's writer thread, so the caller never waits on the
+    // disk. Changes reach the file in the order they were made, each write
+    // atomic as above. False only for a value that is not a property-list
+    // value. synchronize() waits for what is on its way.
+    bool setValueInBackground(const QString& key, const QVariant& value);
+    // Writes pending changes (waiting for background writes first); true when
+    // the file holds the store's contents.
     bool synchronize();
     // Drops what is in memory and reads the file again (a restart, in tests).
     void reload();

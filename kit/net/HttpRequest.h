@@ -8,6 +8,7 @@
 #include <QPair>
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <optional>
 
 #include <QVariantMap>
@@ -30,6 +31,10 @@ struct HttpRequest {
     // Header fields set by the caller; they replace the session's defaults of
     // the same name (names compare case-insensitively).
     QMap<QString, QString> headers;
+    // Header fields whose values are worked out when the request starts, not
+    // when it is made (a signature too costly for a launch to wait for). A
+    // null value sends no field; otherwise as `headers`, which they replace.
+    QMap<QString, std::function<QString()>> lateHeaders;
     // The body exactly as it goes on the wire; nullopt sends none. A body
     // without a "Content-Type" header goes out as application/json.
     std::optional<QByteArray> body;

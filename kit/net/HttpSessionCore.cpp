@@ -110,12 +110,17 @@ void HttpSessionCore::start(const HttpOperationPtr& op) {
     if (scheme == QLatin1String("https")) req.setSslConfiguration(TlsTrust::clientConfiguration());
 
     QMap<QString, QString> headers = defaultHeaders;
-    for (auto it = r.headers.cbegin(); it != r.headers.cend(); ++it) {
+    auto put = [&headers](const QString& name, const QString& value) {
         for (auto d = headers.begin(); d != headers.end();) {
-            if (d.key().compare(it.key(), Qt::CaseInsensitive) == 0) d = headers.erase(d);
+            if (d.key().compare(name, Qt::CaseInsensitive) == 0) d = headers.erase(d);
             else ++d;
         }
-        headers.insert(it.key(), it.value());
+        headers.insert(name, value);
+    };
+    for (auto it = r.headers.cbegin(); it != r.headers.cend(); ++it) put(it.key(), it.value());
+    for (auto it = r.lateHeaders.cbegin(); it != r.lateHeaders.cend(); ++it) {
+        const QString value = it.value() ? it.value()() : QString();
+        if (!value.isNull()) put(it.key(), value);
     }
 
     QByteArray body;

@@ -2,6 +2,7 @@
 
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Clock.h"
+#include "kit/foundation/StartGate.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -87,13 +88,9 @@ bool TlsTrust::isReady() {
     return g_readySource == source;
 }
 
-void TlsTrust::prepare() {
-    const Source source = currentSource();
-    {
-        std::lock_guard lock(g_mutex);
-        if (g_readySource == source || g_buildingSource == source) return;
-        g_buildingSource = source;
-    }
+namespace {
+// Sets the trusted set up on a worker, then wakes whoever waits for it.
+void buildOnWorker(const Source& source) {
     QThreadPool::globalInstance()->start([source] {
         const QSslConfiguration conf = build(source);
         std::vector<std::function<void()>> waiters;
@@ -106,6 +103,20 @@ void TlsTrust::prepare() {
         }
         for (auto& w : waiters) kit::async(std::move(w));
     });
+}
+} // namespace
+
+void TlsTrust::prepare() {
+    const Source source = currentSource();
+    {
+        std::lock_guard lock(g_mutex);
+        if (g_readySource == source || g_buildingSource == source) return;
+        g_buildingSource = source;
+    }
+    // Loading the TLS library and reading the bundle take time and memory
+    // the first frame should not share: started once it is on screen. What
+    // waits for it stays queued meanwhile (whenReady).
+    startgate::afterFirstFrame([source] { buildOnWorker(source); });
 }
 
 void TlsTrust::whenReady(std::function<void()> ready) {

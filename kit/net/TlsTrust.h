@@ -6,7 +6,8 @@
 // Setting up the trusted set loads the TLS library and, with an extra file,
 // reads the system's whole certificate bundle: that happens once (again when
 // the setting or the file changes) on a worker thread. Sessions wait for it
-// before they start a request, so the main thread never does.
+// before they start a request, so the main thread never does. During a
+// launch the set-up starts only once the first frame is on screen.
 
 #include <QList>
 #include <QSslCertificate>

@@ -1,8 +1,10 @@
 #include "Application.h"
 
 #include "RemoteNotificationTokenSource.h"
+#include "Window.h"
 
 #include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/StartGate.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -31,7 +33,13 @@ QString Application::didReceiveMemoryWarningNotification() {
 void Application::post(const QString& name) { NotificationCenter::defaultCenter().post(name); }
 
 bool Application::launch(const QVariantMap& options) {
+    // What can wait for the first frame waits while the delegate launches;
+    // the key window's first paint opens the gate (Window::makeKeyAndVisible).
+    auto shown = [] { return Window::keyWindow() && Window::keyWindow()->isVisible(); };
+    const bool shownBefore = shown();
+    startgate::close();
     bool answer = m_delegate ? m_delegate->didFinishLaunching(options) : true;
+    if (shownBefore || !shown()) startgate::open();
     becomeActive();
     return answer;
 }

@@ -33,6 +33,7 @@ private:
 };
 } // namespace
 
+
 void exitAfterFirstFrameIfAsked(QWidget* window) {
     if (!window || qEnvironmentVariableIsEmpty("KIT_EXIT_AFTER_FIRST_FRAME")) return;
     window->installEventFilter(new FirstFrameWatcher(window));

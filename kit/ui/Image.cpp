@@ -5,6 +5,9 @@
 #include <QBuffer>
 #include <QCache>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QScreen>
 #include <QMutex>
 #include <QPainter>
 #include <QWidget>
@@ -67,6 +70,27 @@ Image Image::fromFile(const QString& nameOrPath) {
     QImage img(path);
     if (img.isNull()) return {};
     return Image(img, scale);
+}
+
+Image Image::fromFile(const QString& nameOrPath, double filePixelsPerPoint, double pixelsPerPoint) {
+    double scale = 1.0;
+    const QString path = findFile(nameOrPath, &scale);
+    if (path.isEmpty() || filePixelsPerPoint <= 0 || pixelsPerPoint <= 0) return {};
+    QImageReader reader(path);
+    const QSize full = reader.size();
+    if (!full.isValid()) return {};
+    const QSizeF points = QSizeF(full) / filePixelsPerPoint;
+    const QSize wanted(int(std::ceil(points.width() * pixelsPerPoint)), int(std::ceil(points.height() * pixelsPerPoint)));
+    // Decoders that can (JPEG) skip the detail that would not show.
+    if (full.isValid() && wanted.width() < full.width() && wanted.height() < full.height()) reader.setScaledSize(wanted);
+    const QImage img = reader.read();
+    if (img.isNull()) return {};
+    return Image(img, img.width() / points.width());
+}
+
+double Image::displayPixelsPerPoint() {
+    const QScreen* screen = qGuiApp ? QGuiApplication::primaryScreen() : nullptr;
+    return screen ? screen->devicePixelRatio() : 1.0;
 }
 
 Image Image::named(const QString& name) {

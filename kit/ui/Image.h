@@ -34,6 +34,14 @@ public:
     static qint64 cachedBytes();
     // The same lookup without the cache.
     static Image fromFile(const QString& nameOrPath);
+    // The same for a picture made for a screen of `filePixelsPerPoint` (its
+    // size in points is the file's pixels over that), decoded with no more
+    // pixels than `pixelsPerPoint` shows at that size (never more than the
+    // file has).
+    static Image fromFile(const QString& nameOrPath, double filePixelsPerPoint, double pixelsPerPoint);
+    // Pixels a point has on the screen the app draws on (the desktop's, not
+    // the phone's Device::screenScale()).
+    static double displayPixelsPerPoint();
     // The stretchable form of a named image with caps at half its width and
     // height (the middle point stretches).
     static Image stretchableNamed(const QString& name);

@@ -5,9 +5,12 @@
 #include "kit/foundation/Device.h"
 
 #include "kit/foundation/Clock.h"
+#include "kit/foundation/StartGate.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
 
 namespace kit {
 
@@ -37,10 +40,42 @@ Window::~Window() {
 
 Window* Window::keyWindow() { return key(); }
 
+namespace {
+// Opens the start gate (kit/foundation/StartGate.h) once a window has drawn
+// its first frame, or after a second at the latest should it never draw
+// (hidden again, no screen).
+class StartGateOpener : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            // After this paint and its flush, in the next turn.
+            QTimer::singleShot(0, [] { startgate::open(); });
+            watched->removeEventFilter(this);
+            deleteLater();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+constexpr int kLatestOpenMs = 1000;
+
+void openStartGateAtFirstFrame(QWidget* window) {
+    if (startgate::isOpen()) return;
+    window->installEventFilter(new StartGateOpener(window));
+    QTimer::singleShot(kLatestOpenMs, [] { startgate::open(); });
+}
+} // namespace
+
 void Window::makeKeyAndVisible() {
     key() = this;
     const bool wasVisible = isVisible();
-    if (!wasVisible) exitAfterFirstFrameIfAsked(this);
+    if (!wasVisible) {
+        exitAfterFirstFrameIfAsked(this);
+        openStartGateAtFirstFrame(this);
+    }
     show();
     if (!wasVisible && m_root && !m_root->isOnScreen()) {
         m_root->beginAppearanceTransition(true, false);

@@ -3,6 +3,7 @@
 #include "session/FlagManager.h"
 #include "ui/Theme.h"
 
+#include "kit/foundation/AppState.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Device.h"
 #include "kit/foundation/Value.h"
@@ -17,6 +18,9 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <future>
+#include <mutex>
+#include <optional>
 
 namespace app {
 
@@ -63,24 +67,72 @@ QStringList AppGuider::guideImageNames() {
 }
 
 namespace {
+// The pictures are made for a scale-2 screen and shown at half their pixel
+// size; each is decoded (on a worker) with the pixels the screen really shows
+// there, `pixelsPerPoint` (read on the main thread).
+kit::Image guidePicture(const QString& name, double pixelsPerPoint) {
+    return kit::Image::fromFile(name, 2.0, pixelsPerPoint);
+}
+
+// The first picture on its way from decodeFirstPictureAhead().
+struct Ahead {
+    QString name;
+    double pixelsPerPoint = 1;
+    std::shared_future<kit::Image> picture;
+};
+std::mutex g_aheadMutex;
+std::optional<Ahead> g_ahead;
+
+const bool g_aheadRegistered = kit::registerStateReset(kit::StateLayer::Screens, "guide picture ahead", [] {
+    std::optional<Ahead> dropped;
+    std::lock_guard lock(g_aheadMutex);
+    dropped.swap(g_ahead);
+});
+
+// The first picture: the one decoded ahead when it is the same, else now.
+kit::Image firstPicture(const QString& name, double pixelsPerPoint) {
+    std::optional<Ahead> ahead;
+    {
+        std::lock_guard lock(g_aheadMutex);
+        ahead.swap(g_ahead);
+    }
+    if (ahead && ahead->name == name && ahead->pixelsPerPoint == pixelsPerPoint) return ahead->picture.get();
+    return guidePicture(name, pixelsPerPoint);
+}
+
 void placePicture(kit::ScrollView* scroll, int page, const kit::Image& picture) {
     const double pageWidth = scroll->frame().width();
-    const QSizeF pixels = picture.pixelSize();
-    auto* view = new kit::ImageView(QRectF((pageWidth - pixels.width() / 2) / 2 + page * pageWidth, 0,
-                                           pixels.width() / 2, pixels.height() / 2));
+    const QSizeF points = picture.size();
+    auto* view = new kit::ImageView(QRectF((pageWidth - points.width()) / 2 + page * pageWidth, 0,
+                                           points.width(), points.height()));
     view->setImage(picture);
     scroll->addSubview(view);
 }
 } // namespace
+
+void AppGuider::decodeFirstPictureAhead() {
+    const QStringList names = guideImageNames();
+    if (names.isEmpty()) return;
+    (void)g_aheadRegistered;
+    const double pixelsPerPoint = kit::Image::displayPixelsPerPoint();
+    auto task = std::make_shared<std::packaged_task<kit::Image()>>(
+        [name = names.first(), pixelsPerPoint] { return guidePicture(name, pixelsPerPoint); });
+    {
+        std::lock_guard lock(g_aheadMutex);
+        g_ahead = Ahead{names.first(), pixelsPerPoint, task->get_future().share()};
+    }
+    QThreadPool::globalInstance()->start([task] { (*task)(); });
+}
 
 void AppGuider::loadLaterPictures() {
     if (m_laterPicturesAsked || !m_scrollView) return;
     m_laterPicturesAsked = true;
     const QStringList names = guideImageNames();
     QPointer<kit::ScrollView> scroll = m_scrollView;
+    const double pixelsPerPoint = kit::Image::displayPixelsPerPoint();
     for (int i = 1; i < names.size(); ++i) {
-        QThreadPool::globalInstance()->start([scroll, page = i, name = names[i]] {
-            const kit::Image picture = kit::Image::fromFile(name);
+        QThreadPool::globalInstance()->start([scroll, page = i, name = names[i], pixelsPerPoint] {
+            const kit::Image picture = guidePicture(name, pixelsPerPoint);
             kit::async([scroll, page, picture] {
                 if (scroll) placePicture(scroll, page, picture);
             });
@@ -103,7 +155,8 @@ kit::ScrollView* AppGuider::scrollView() {
     // Pictures at half their pixel size, centred in their page, at the top.
     // Only the first page shows at first; the others are decoded when the
     // guide is first moved (loadLaterPictures).
-    if (!names.isEmpty()) placePicture(m_scrollView, 0, kit::Image::fromFile(names.first()));
+    if (!names.isEmpty())
+        placePicture(m_scrollView, 0, firstPicture(names.first(), kit::Image::displayPixelsPerPoint()));
     return m_scrollView;
 }
 

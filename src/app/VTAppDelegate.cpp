@@ -34,6 +34,9 @@ QString VTAppDelegate::urlScheme() {
 }
 
 bool VTAppDelegate::didFinishLaunching(const QVariantMap&) {
+    // The guide's first picture is decoded on a worker while the screens
+    // are built.
+    if (AppGuider::isDue()) AppGuider::decodeFirstPictureAhead();
     // The back-end clients learn the login session before any request.
     AppHooks::connectClients();
     // 1, 2: outside services.
@@ -103,10 +106,10 @@ void VTAppDelegate::appGuide() {
 
 void VTAppDelegate::didRegisterForRemoteNotifications(const QByteArray& deviceToken) {
     if (deviceToken.isEmpty()) return;
-    // The token's bytes as lower-case hexadecimal, two digits a byte.
-    auto& defaults = kit::UserDefaults::standard();
-    defaults.setValue(pushTokenKey(), QString::fromLatin1(deviceToken.toHex()));
-    defaults.synchronize();
+    // The token's bytes as lower-case hexadecimal, two digits a byte. This
+    // arrives during launch: the file is written on the store's writer
+    // thread, and the exit below waits for it.
+    kit::UserDefaults::standard().setValueInBackground(pushTokenKey(), QString::fromLatin1(deviceToken.toHex()));
 }
 
 void VTAppDelegate::didFailToRegisterForRemoteNotifications(const QString&) {}
@@ -123,11 +126,13 @@ void VTAppDelegate::applicationWillTerminate() {
     // Exit in a known order instead of leaving it to static destruction: the
     // back-end clients cancel what is in flight and go while the clock, the
     // queues and the event loop they use still run; then the session's
-    // pending save is written. What the clients' cancelled replies would
-    // have done is not done.
+    // pending save is written, and the user defaults still on their way to
+    // the file. What the clients' cancelled replies would have done is not
+    // done.
     net::VantoroHttpClient::resetSharedClients();
     net::VantoroHttpClientHZ::resetSharedClient();
     session::UserCenter::shareCenter().waitForPendingSaves();
+    kit::UserDefaults::standard().synchronize();
 }
 
 void VTAppDelegate::applicationDidBecomeActive() {

@@ -139,15 +139,25 @@ void VantoroHttpClient::addHeaderFieldForRequest(kit::HttpRequest& request) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString bodyText = decoder.decode(bytes);
     request.headers.remove(QStringLiteral("sign"));
+    request.lateHeaders.remove(QStringLiteral("sign"));
     if (decoder.hasError()) return;
-    const QString sign = getEncryptSign(bodyText);
-    if (!sign.isNull()) request.headers.insert(QStringLiteral("sign"), sign);
+    // What is signed is fixed now (the body and the token of this moment);
+    // the RSA encryption is done as the request starts, so a request made
+    // during the launch leaves it to after the first frame.
+    const QString text = signText(bodyText, token);
+    request.lateHeaders.insert(QStringLiteral("sign"), [text] { return encryptSignText(text); });
+}
+
+QString VantoroHttpClient::signText(const QString& bodyText, const QString& token) {
+    return token.isNull() ? bodyText + u'_' : bodyText + u'_' + token;
+}
+
+QString VantoroHttpClient::encryptSignText(const QString& signText) {
+    return RSADataEncypter::encryptString(Encoding::MD5(signText).toLower());
 }
 
 QString VantoroHttpClient::getEncryptSign(const QString& bodyText) {
-    const QString token = ClientHooks::authToken();
-    const QString signText = token.isNull() ? bodyText + u'_' : bodyText + u'_' + token;
-    return RSADataEncypter::encryptString(Encoding::MD5(signText).toLower());
+    return encryptSignText(signText(bodyText, ClientHooks::authToken()));
 }
 
 ResultPtr VantoroHttpClient::extractResultInfo(const QVariant& reply) {

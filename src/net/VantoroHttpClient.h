@@ -59,6 +59,10 @@ public:
     // The "sign" value for a body text and the current login token; a null
     // text when the encryption fails.
     static QString getEncryptSign(const QString& bodyText);
+    // The text a "sign" covers, and the "sign" for such a text (null when the
+    // encryption fails).
+    static QString signText(const QString& bodyText, const QString& token);
+    static QString encryptSignText(const QString& signText);
     // The header set every main client starts with.
     static QMap<QString, QString> buildHttpHeaders(const QString& clientVersion);
 

@@ -131,11 +131,12 @@ void VantoroHttpClientHZ::addHeaderFieldForRequest(kit::HttpRequest& request) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString bodyText = decoder.decode(bytes);
     request.headers.remove(QStringLiteral("sign"));
+    request.lateHeaders.remove(QStringLiteral("sign"));
     if (decoder.hasError()) return;
     const QString token = ClientHooks::authToken();
     const QString signText = bodyText + u'_' + (token.isNull() ? QStringLiteral("(null)") : token);
-    const QString sign = RSADataEncypter::encryptString(Encoding::MD5(signText).toLower());
-    if (!sign.isNull()) request.headers.insert(QStringLiteral("sign"), sign);
+    // Encrypted as the request starts (see VantoroHttpClient).
+    request.lateHeaders.insert(QStringLiteral("sign"), [signText] { return VantoroHttpClient::encryptSignText(signText); });
 }
 
 void VantoroHttpClientHZ::doRequestSuccess(const kit::HttpResult& result, const Completion& completion) {

@@ -74,6 +74,9 @@ TEST_F(VTAppDelegateTest, LaunchBuildsTheWindowStoresTheTokenClearsTheBadgeAndSh
 
     kit::test::advance(1);
     EXPECT_EQ(kit::UserDefaults::standard().value("pushtoken").toString(), "0a1b2c3d4e5f6071");
+    // Written on the defaults' writer thread; the file has it by the orderly exit.
+    delegate->applicationWillTerminate();
+    EXPECT_EQ(kit::UserDefaults(kit::UserDefaults::standard().filePath()).stringForKey("pushtoken"), "0a1b2c3d4e5f6071");
     ASSERT_NE(top(), nullptr);
     EXPECT_EQ(top()->pageInfo()->ID, "S10000");
     EXPECT_TRUE(top()->bDidAppear());

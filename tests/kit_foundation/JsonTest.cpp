@@ -112,3 +112,27 @@ TEST(Json, WritingHasTheReadersDepthLimit) {
         release(abyss);
     }
 }
+
+// Texts are read in runs between escapes: what sits on either side of an
+// escape, at the ends, and what may not be in a text at all.
+TEST(Json, TextsAroundEscapesAndTheirEnds) {
+    struct Case { QByteArray json; QString text; };
+    const Case read[] = {
+        {R"("")", QString()},
+        {R"("plain")", "plain"},
+        {R"("\n")", "\n"},
+        {R"("a\tb\\c\/d\"e")", "a\tb\\c/d\"e"},
+        {R"("\"lead and trail\"")", "\"lead and trail\""},
+        {"\"\xE5\xBC\xA0\\n\xE4\xB8\x89\"", QString::fromUtf8("张\n三")},
+        {"\"\xE5\xBC\xA0\\u0041\xE4\xB8\x89\\r\"", QString::fromUtf8("张A三\r")},
+        {R"("\b\f\u00e9x")", QString::fromUtf8("\b\fé" "x")},
+    };
+    for (const Case& c : read) {
+        auto v = json::parse(c.json);
+        ASSERT_TRUE(v) << c.json.constData();
+        EXPECT_EQ(v->toString(), c.text) << c.json.constData();
+        EXPECT_EQ(v->toString().isNull(), c.text.isNull()) << c.json.constData();
+    }
+    for (const char* bad : {"\"abc", "\"a\\n", "\"a\\", "\"a\\nb\x01\"", "\"a\x1f\"", "\"\\u12\"", "\"a\\nb\\q\""})
+        EXPECT_FALSE(json::parse(bad)) << bad;
+}

@@ -151,3 +151,46 @@ TEST(UserDefaults, ConcurrentWritersLoseNothing) {
     EXPECT_EQ(d.keys().size(), 100);
     EXPECT_EQ(d.integerForKey("t3-24"), 24);
 }
+
+// Background changes: readers see them at once, the file gets them in the
+// order they were made, and nothing on its way is lost when the store goes.
+TEST(UserDefaults, BackgroundChangesReachTheFileInOrder) {
+    const QString path = Bundle::dataDirectory() + "/background.plist";
+    {
+        UserDefaults d(path);
+        ASSERT_TRUE(d.setValue("gone", QString("soon")));
+        for (int i = 1; i <= 300; ++i) {
+            ASSERT_TRUE(d.setValueInBackground("counter", i));
+            EXPECT_EQ(d.integerForKey("counter"), i);
+        }
+        EXPECT_TRUE(d.setValueInBackground("gone", QVariant()));
+        EXPECT_FALSE(d.contains("gone"));
+        EXPECT_TRUE(d.setValueInBackground("list", QStringList{"a", "b"}));
+        EXPECT_EQ(d.value("list").typeId(), QMetaType::QVariantList) << "kept in the form a restart reads";
+        EXPECT_TRUE(d.setValue("sync", QString("after")));   // a write-through change after background ones
+        EXPECT_FALSE(d.setValueInBackground("bad", QVariantList{1, QVariant()}));
+        EXPECT_FALSE(d.contains("bad"));
+        EXPECT_TRUE(d.setValueInBackground("last", QString("on its way")));
+        // The store goes with the last write possibly still queued.
+    }
+    UserDefaults restarted(path);
+    EXPECT_EQ(restarted.integerForKey("counter"), 300);
+    EXPECT_FALSE(restarted.contains("gone"));
+    EXPECT_EQ(restarted.stringArrayForKey("list"), (QStringList{"a", "b"}));
+    EXPECT_EQ(restarted.stringForKey("sync"), "after");
+    EXPECT_EQ(restarted.stringForKey("last"), "on its way");
+    EXPECT_FALSE(restarted.contains("bad"));
+}
+
+TEST(UserDefaults, FailedBackgroundWriteIsKeptForSynchronize) {
+    auto& d = UserDefaults::standard();
+    ASSERT_TRUE(d.setValue("pushtoken", QString("old")));
+    AtomicFile::setFailBeforeRenameForTesting(true);
+    EXPECT_TRUE(d.setValueInBackground("pushtoken", QString("new"))) << "the caller does not wait for the disk";
+    EXPECT_FALSE(d.synchronize());
+    EXPECT_EQ(d.stringForKey("pushtoken"), "new");
+    EXPECT_EQ(UserDefaults(d.filePath()).stringForKey("pushtoken"), "old");
+    AtomicFile::setFailBeforeRenameForTesting(false);
+    EXPECT_TRUE(d.synchronize());
+    EXPECT_EQ(UserDefaults(d.filePath()).stringForKey("pushtoken"), "new");
+}

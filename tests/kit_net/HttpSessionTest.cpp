@@ -73,6 +73,53 @@ TEST_F(HttpSessionTest, PostCarriesExactBodyAndHeadersAndHandsOnTheJsonReply) {
     EXPECT_TRUE(got.headers.contains("accept-language"));
 }
 
+// Late header fields are worked out as their request starts: a request
+// waiting behind another is not worked on until it goes out, and one
+// cancelled before it starts never is.
+TEST_F(HttpSessionTest, LateHeadersAreWorkedOutAsTheRequestStarts) {
+    TestHttpsServer server;
+    server.handler = [](const ReceivedRequest&) { return CannedReply{200, "application/json", "{}", true}; };
+    HttpSession session(server.url());
+    session.setMaxConcurrentOperations(1);
+    session.setDefaultHeaders({{"X-Default", "default"}});
+    QStringList worked;
+    auto late = [&worked](QString name, QString value) {
+        return [&worked, name, value] {
+            worked << name;
+            return value;
+        };
+    };
+    HttpRequest first = postTo(server.url("/1"), "{}");
+    first.headers = {{"Sign", "early"}, {"X-Kept", "kept"}};
+    first.lateHeaders = {{"sign", late("1 sign", "late==")},
+                         {"x-default", late("1 default", "replaced")},
+                         {"x-kept", late("1 none", QString())}};
+    HttpRequest second = postTo(server.url("/2"), "{}");
+    second.lateHeaders = {{"sign", late("2 sign", "second==")}};
+    HttpRequest third = postTo(server.url("/3"), "{}");
+    third.lateHeaders = {{"sign", late("3 sign", "never")}};
+    int done = 0;
+    session.send(first, [&](const HttpResult&) { ++done; });
+    auto waiting = session.send(second, [&](const HttpResult&) { ++done; });
+    auto cancelled = session.send(third, [&](const HttpResult&) { ++done; });
+
+    ASSERT_TRUE(kit::test::waitUntil([&] { return server.heldCount() == 1; }));
+    EXPECT_EQ(worked, (QStringList{"1 sign", "1 default", "1 none"}));   // by name
+    cancelled->cancel();
+    server.release();
+    ASSERT_TRUE(kit::test::waitUntil([&] { return server.heldCount() == 1; }));
+    server.release();
+    ASSERT_TRUE(kit::test::waitUntil([&] { return done == 3; }));
+    EXPECT_EQ(worked, (QStringList{"1 sign", "1 default", "1 none", "2 sign"}));
+
+    ASSERT_EQ(server.requests.size(), 2);
+    const auto& got = server.requests[0].headers;
+    EXPECT_EQ(got.value("sign"), "late==");
+    EXPECT_EQ(got.value("x-default"), "replaced");
+    EXPECT_EQ(got.value("x-kept"), "kept") << "a null late value leaves the field as it was";
+    EXPECT_EQ(server.requests[1].headers.value("sign"), "second==");
+}
+
 TEST_F(HttpSessionTest, PostWithoutBodySendsNoneAndGetSendsWhatItIsGiven) {
     TestHttpsServer server;
     HttpSession session(server.url());

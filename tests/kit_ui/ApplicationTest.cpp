@@ -1,11 +1,18 @@
 // The application object: delegate order, notices, badge, remote
 // notifications, URLs both ways and the exit hook.
 
+#include "kit/foundation/Bundle.h"
 #include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/StartGate.h"
+#include "kit/foundation/Uuid.h"
+#include "kit/net/TlsTrust.h"
 #include "kit/testing/Testing.h"
 #include "kit/testing/UiTesting.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/RemoteNotificationTokenSource.h"
+#include "kit/ui/Window.h"
+
+#include <QThreadPool>
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -125,4 +132,45 @@ TEST(Application, ExitGoesThroughTheHook) {
     app.exitProcess(1);
     EXPECT_EQ(seen, 1);
     EXPECT_EQ(app.exitRequests(), QList<int>({1}));
+}
+
+// Setting up the trusted certificates waits, during a launch that shows a
+// window, until that window's first frame is drawn; a launch without a
+// window holds nothing up.
+TEST(Application, TrustSetUpWaitsForTheFirstFrameOfTheLaunch) {
+    struct Shower : Recorder {
+        std::unique_ptr<Window> window;
+        bool readyDuringLaunch = true;
+        bool didFinishLaunching(const QVariantMap& o) override {
+            Recorder::didFinishLaunching(o);
+            // A setting never set up before in this run.
+            Settings::set(QStringLiteral("extraCAFile"), QStringLiteral("/nonexistent/%1.pem").arg(Uuid::hex()));
+            TlsTrust::prepare();
+            window = std::make_unique<Window>(QRectF(0, 0, 320, 568));
+            window->makeKeyAndVisible();
+            readyDuringLaunch = TlsTrust::isReady();
+            return true;
+        }
+    };
+    Shower shower;
+    auto& app = Application::shared();
+    app.setDelegate(&shower);
+    ASSERT_TRUE(app.launch());
+    EXPECT_FALSE(shower.readyDuringLaunch);
+    EXPECT_FALSE(startgate::isOpen());
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_FALSE(TlsTrust::isReady()) << "nothing was started before the first frame";
+    bool reported = false;
+    TlsTrust::whenReady([&] { reported = true; });
+    EXPECT_TRUE(kit::test::waitUntil([&] { return startgate::isOpen() && reported; }));
+    EXPECT_TRUE(TlsTrust::isReady());
+    app.setDelegate(nullptr);
+    shower.window.reset();
+
+    Recorder plain;
+    app.setDelegate(&plain);
+    ASSERT_TRUE(app.launch());
+    EXPECT_TRUE(startgate::isOpen()) << "no window shown: nothing waits";
+    app.setDelegate(nullptr);
+    Settings::set(QStringLiteral("extraCAFile"), QString());
 }

@@ -55,6 +55,35 @@ TEST_F(ImageFiles, NamedLookupFindsExtensionsScaleAndChineseNames) {
                 Image::named(QStringLiteral("../images/logo")).size() == QSizeF(30, 30));
 }
 
+// A picture made for one screen, decoded for another: the same size in
+// points, with no more pixels than the screen shows and never more than the
+// file has.
+TEST_F(ImageFiles, DecodedWithThePixelsTheScreenShows) {
+    QImage picture(640, 1136, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(dir.path() + QStringLiteral("/images/guide.jpg")));
+    struct Case { double filePixelsPerPoint, pixelsPerPoint; QSize pixels; QSizeF points; };
+    const Case cases[] = {
+        {2, 1, {320, 568}, {320, 568}},
+        {2, 2, {640, 1136}, {320, 568}},
+        {2, 3, {640, 1136}, {320, 568}},
+        {2, 1.5, {480, 852}, {320, 568}},
+        {1, 1, {640, 1136}, {640, 1136}},
+        {4, 1, {160, 284}, {160, 284}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.filePixelsPerPoint << " -> " << c.pixelsPerPoint);
+        const Image img = Image::fromFile(QStringLiteral("guide.jpg"), c.filePixelsPerPoint, c.pixelsPerPoint);
+        ASSERT_FALSE(img.isNull());
+        EXPECT_EQ(img.pixelSize(), c.pixels);
+        EXPECT_EQ(img.size(), c.points);
+        EXPECT_GT(QColor(img.pixels().pixel(img.pixelSize().width() / 2, img.pixelSize().height() / 2)).blue(), 200)
+            << "the picture itself, not an empty one";
+    }
+    EXPECT_TRUE(Image::fromFile(QStringLiteral("missing.jpg"), 2, 1).isNull());
+    EXPECT_TRUE(Image::fromFile(QStringLiteral("guide.jpg"), 0, 1).isNull());
+}
+
 TEST_F(ImageFiles, NamedCacheIsBoundedByBytesAndDropsTheLeastRecentlyUsed) {
     // Three pictures of about 3.7 MiB of pixels each: two fit the cache.
     const QStringList names = {"big1", "big2", "big3"};
