@@ -38,6 +38,7 @@ const std::vector<Area>& areas();
 Area sandboxControlArea();
 Area serviceArea();
 Area coreArea();
+Area accountArea();
 Area hospitalArea();
 Area doctorsArea();
 Area newsArea();

@@ -1,9 +1,11 @@
 #include "AppScreens.h"
 
+#include "account/AccountScreens.h"
 #include "home/HomeScreens.h"
 #include "push/PushScreens.h"
 
 void registerAppScreens(kit::ViewControllerRegistry& registry) {
     registerPushScreens(registry);
     registerHomeScreens(registry);
+    registerAccountScreens(registry);
 }

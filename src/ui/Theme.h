@@ -33,6 +33,9 @@ inline QColor rowLine() { return kit::rgb(238, 238, 238); }        // side panel
 inline QColor choiceBackground() { return kit::rgb(235, 237, 240); }  // grids of choices
 inline QColor cardPageBackground() { return kit::rgb(235, 237, 240); } // pages of cards (news)
 inline QColor cardGap() { return kit::rgb(239, 241, 243); }            // bar under a card's text
+inline QColor formBackground() { return kit::rgb(235, 237, 240); }     // behind the account forms
+inline QColor fieldPanelBorder() { return kit::rgb(215, 215, 215); }   // account forms' field panels
+inline QColor hintText() { return kit::rgb(153, 153, 153); }           // account forms' hints and tips
 // A chosen patient card.
 inline QColor chosenCardFill() { return kit::rgb(207, 222, 239); }
 inline QColor chosenCardBorder() { return kit::rgb(151, 164, 195); }
@@ -51,6 +54,8 @@ inline QFont boldBodyFont() { return kit::boldSystemFont(15); }    // buttons, p
 inline QFont smallFont() { return kit::systemFont(14); }
 inline QFont boldSmallFont() { return kit::boldSystemFont(14); }
 inline QFont detailFont() { return kit::systemFont(13); }
+inline QFont mainButtonFont() { return kit::boldSystemFont(17); }  // a form's main button
+inline QFont barButtonFont() { return kit::systemFont(16); }       // text buttons on the navigation bar
 
 // ---- Metrics ----
 // Where a screen's content starts: the status bar and the navigation bar.

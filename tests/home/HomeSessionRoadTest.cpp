@@ -30,11 +30,6 @@ protected:
         m_tokens.emplace_back(center.addObserver(QStringLiteral("reloadTableView"), [this](const kit::Notification&) { ++reloadNotices; }));
     }
     QString greeting() { return home()->loginView()->headLabel()->text(); }
-    bool loggedInOnPushServer(const QString& userId) {
-        for (const QVariant& c : backend->control("GET", "/ctl/push/connections").json.toMap().value("connections").toList())
-            if (c.toMap().value("loggedIn").toBool() && c.toMap().value("userId").toString() == userId) return true;
-        return false;
-    }
     int sendSurgeryPush(const QString& userId, const QString& title) {
         return backend->control("POST", "/ctl/push/send",
                                 QVariantMap{{"userId", userId}, {"notice", QVariantMap{{"title", title}, {"message", "明早八点手术"}}}})
@@ -84,7 +79,7 @@ TEST_F(HomeSessionRoadTest, ASignInLoadsTheProfileGreetsByNameConnectsThePushAnd
     }));
 
     // The push adapter connected and logged in for this user.
-    ASSERT_TRUE(waitFor([&] { return loggedInOnPushServer(userId) && NBAdapter::sharedInstance()->pushModule(); }));
+    ASSERT_TRUE(waitFor([&] { return backend->pushLoggedIn(userId) && NBAdapter::sharedInstance()->pushModule(); }));
     kit::test::renderWindow("S10000-signed-in");
 
     ASSERT_EQ(sendSurgeryPush(userId, "手术通知"), 1);
