@@ -41,5 +41,6 @@ Area coreArea();
 Area hospitalArea();
 Area doctorsArea();
 Area newsArea();
+Area patientsArea();
 
 } // namespace sandbox

@@ -1,9 +1,11 @@
 #include "AppScreens.h"
 
 #include "home/HomeScreens.h"
+#include "patients/PatientScreens.h"
 #include "push/PushScreens.h"
 
 void registerAppScreens(kit::ViewControllerRegistry& registry) {
     registerPushScreens(registry);
     registerHomeScreens(registry);
+    registerPatientScreens(registry);
 }
