@@ -88,15 +88,15 @@ int ageOn(const QDate& birthday, const QDate& today) {
 QVariantMap patientOf(ApiContext& c, const QVariantMap& row) {
     const QDate birthday = QDate::fromString(row.value(QStringLiteral("birthday")).toString(), Qt::ISODate);
     QVariantMap p{{QStringLiteral("id"), QString::number(row.value(QStringLiteral("id")).toLongLong())},
-                  {QStringLiteral("name"), row.value(QStringLiteral("name"))},
-                  {QStringLiteral("cardNo"), row.value(QStringLiteral("card_no"))},
-                  {QStringLiteral("mobile"), row.value(QStringLiteral("mobile"))},
+                  {QStringLiteral("name"), row.value(QStringLiteral("name")).toString()},
+                  {QStringLiteral("cardNo"), row.value(QStringLiteral("card_no")).toString()},
+                  {QStringLiteral("mobile"), row.value(QStringLiteral("mobile")).toString()},
                   {QStringLiteral("sex"), row.value(QStringLiteral("sex")).toInt()},
                   {QStringLiteral("relation"), row.value(QStringLiteral("relation")).toInt()},
                   {QStringLiteral("verified"), row.value(QStringLiteral("verified")).toInt()},
                   {QStringLiteral("isDefault"), row.value(QStringLiteral("is_default")).toInt() != 0},
                   {QStringLiteral("age"), ageOn(birthday, c.sandbox.clock().now().date())},
-                  {QStringLiteral("birthday"), row.value(QStringLiteral("birthday"))},
+                  {QStringLiteral("birthday"), row.value(QStringLiteral("birthday")).toString()},
                   {QStringLiteral("healthCard"), lastCard(c, row.value(QStringLiteral("id")).toLongLong())}};
     return p;
 }
@@ -303,14 +303,14 @@ Area patientsArea() {
                 QStringLiteral("CREATE TABLE patients ("
                                " id INTEGER PRIMARY KEY,"
                                " account_id INTEGER NOT NULL,"
-                               " name TEXT NOT NULL DEFAULT '',"
-                               " card_no TEXT NOT NULL DEFAULT '',"
-                               " mobile TEXT NOT NULL DEFAULT '',"
+                               " name TEXT DEFAULT '',"
+                               " card_no TEXT DEFAULT '',"
+                               " mobile TEXT DEFAULT '',"
                                " sex INTEGER NOT NULL DEFAULT 0,"
                                " relation INTEGER NOT NULL DEFAULT 2,"
                                " verified INTEGER NOT NULL DEFAULT 1,"
                                " is_default INTEGER NOT NULL DEFAULT 0,"
-                               " birthday TEXT NOT NULL DEFAULT '')"),
+                               " birthday TEXT DEFAULT '')"),
                 QStringLiteral("CREATE INDEX patients_account ON patients (account_id)"),
                 // A card number belongs to one patient; last_used orders the
                 // cards by their last addition or check.

@@ -69,8 +69,8 @@ void ContactCell::setName(const QString& name) {
     frame.setWidth(qMin(m_nameLabel->sizeThatFits(QSizeF(1000, frame.height())).width(), 160.0));
     m_nameLabel->setFrame(frame);
     // Sex and age follow the name.
-    m_sexLabel->setFrame(QRectF(frame.right() + 10, 10, 30, 22));
-    m_age->setFrame(QRectF(frame.right() + 40, 10, 60, 22));
+    m_sexLabel->setFrame(QRectF(frame.right() + 10, 10, 48, 22));
+    m_age->setFrame(QRectF(frame.right() + 62, 10, 60, 22));
 }
 
 void ContactCell::setSelected(bool selected, bool animated) {
