@@ -14,6 +14,7 @@
 #include "ui/MixProgressHUD.h"
 
 #include "kit/foundation/Clock.h"
+#include "kit/testing/ControlTesting.h"
 #include "kit/testing/Testing.h"
 #include "kit/testing/UiTesting.h"
 #include "kit/ui/ActionSheet.h"
