@@ -11,6 +11,7 @@
 #include "ScreenTest.h"
 
 #include "session/OrderInfoManager.h"
+#include "session/UserCenter.h"
 #include "ui/MixProgressHUD.h"
 
 #include "kit/foundation/Clock.h"
