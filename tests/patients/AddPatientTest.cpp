@@ -114,6 +114,7 @@ TEST_F(AddPatientTest, SendsTheBirthDateOfTheCardAndAcceptsAValid15DigitCard) {
     Form form;
     form.idCard = QStringLiteral("110105800312001");   // 15 digits, born 1980-03-12
     fill(form);
+    screenshot(QStringLiteral("S30014-add"));
     saveAndConfirm();
     ASSERT_TRUE(waitForAnswer(kAddPath));
     const QVariantMap body = lastBody(kAddPath);
@@ -230,6 +231,7 @@ TEST_F(AddPatientTest, TheServerRefusesASeventhPatient) {
     saveAndConfirm();
     ASSERT_TRUE(waitForAnswer(kAddPath));
     advance(0.6);
+    screenshot(QStringLiteral("S10023-refused"));
     EXPECT_TRUE(shown(QStringLiteral("每个账号最多添加6位就诊人")));
     EXPECT_EQ(topPageId(), QStringLiteral("S10023"));
 }
