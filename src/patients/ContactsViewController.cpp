@@ -191,3 +191,25 @@ bool ContactsViewController::completedSelfInfo() {
         });
     return false;
 }
+
+void ContactsViewController::verifyContantInfo(const session::ContactPtr& contact) {
+    if (!contact || util::StrUtils::isEmpty(contact->mobile)) return;
+    ui::MixProgressHUD::show(QStringLiteral("正在发送手机验证码..."));
+    if (!m_codeTask) m_codeTask = std::make_unique<net::VerifyCodeTask>();
+    QPointer<ContactsViewController> self(this);
+    const QString next = m_selectMode ? QStringLiteral("S10045") : QStringLiteral("S10038");
+    m_codeTask->verifyCodeTaskWithParams(
+        {{QStringLiteral("mobile"), contact->mobile}}, [self, contact, next](const net::ResultPtr& result, const QVariant&) {
+            if (!self) return;
+            ui::MixProgressHUD::dismiss();
+            if (result && result->flagValue() == 0) {
+                app::PageManager::shareInstance()->gotoPage(
+                    next, {{QStringLiteral("contact"), kit::wrap(contact)}, {QStringLiteral("verifyType"), 1}});
+                return;
+            }
+            if (result && !result->message().isEmpty())
+                ui::MixProgressHUD::showError(result->message(), 0.3);
+            else if (!patients::isCancelled(result))
+                ui::MixProgressHUD::showError(QStringLiteral("手机验证码获取失败"), 0.3);
+        });
+}

@@ -5,6 +5,8 @@
 
 #include "PatientTasks.h"
 
+#include "net/VerifyCodeTask.h"
+
 #include "app/PMViewController.h"
 
 #include "kit/ui/Button.h"
@@ -45,6 +47,9 @@ public:
     // Operations no page of the app invokes.
     bool completedSelfInfo();
     session::ContactPtr getSelf() const;
+    // Asks for an SMS code for the patient's mobile, then opens the page
+    // that confirms it.
+    void verifyContantInfo(const session::ContactPtr& contact);
 
     int numberOfSections(kit::TableView*) override { return int(m_contacts.size()); }
     int numberOfRows(kit::TableView*, int) override { return 1; }
@@ -65,5 +70,6 @@ private:
     QPointer<kit::Button> m_btnAddContact;
     std::unique_ptr<patients::QueryContactsTask> m_listTask;
     std::unique_ptr<patients::GetLastHealthCardNoTask> m_cardTask;
+    std::unique_ptr<net::VerifyCodeTask> m_codeTask;
     int m_generation = 0;
 };

@@ -1,6 +1,7 @@
 #include "PatientScreens.h"
 
 #include "AddContactViewController.h"
+#include "BindCardViewController.h"
 #include "ContDetailViewController.h"
 #include "ContactsViewController.h"
 #include "EditContactViewControllers.h"
@@ -20,4 +21,6 @@ void registerPatientScreens(kit::ViewControllerRegistry& registry) {
     registry.registerClass<SelectSexViewController>(QStringLiteral("SelectSexViewController"));
     registry.registerClass<ChangeContactAgeViewController>(QStringLiteral("ChangeContactAgeViewController"));
     registry.registerClass<VerifyMobileViewController>(QStringLiteral("VerifyMobileViewController"));
+    // No page id names it; registered so a page list that does can open it.
+    registry.registerClass<BindCardViewController>(QStringLiteral("BindCardViewController"));
 }

@@ -79,5 +79,6 @@ PATIENT_TASK(DeleteContactTask, VantoroHttpClient, replyWhenCodeZero)
 PATIENT_TASK(UpdateContactTask, VantoroHttpClient, rawReply)
 PATIENT_TASK(AddHealthCardTask, VantoroHttpClientNew, rawReply)
 PATIENT_TASK(VerifyContactCardTask, VantoroHttpClientNew, rawReply)
+PATIENT_TASK(CheckVerifyCodeTask, VantoroHttpClient, replyWhenCodeZero)
 
 } // namespace patients

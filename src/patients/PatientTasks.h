@@ -11,6 +11,7 @@
 //   UpdateContactTask        "/patient/update.json"        the reply, untested
 //   AddHealthCardTask        "/card/add.json"              the reply, untested (second client)
 //   VerifyContactCardTask    "/card/verify.json"           the reply, untested (second client)
+//   CheckVerifyCodeTask      "/manager/my/contact/checkVerifiCode.json"  code 0 → the reply (no caller)
 
 #include "net/TaskBase.h"
 
@@ -73,6 +74,15 @@ class VerifyContactCardTask : public net::TaskBase {
 public:
     static QString path() { return QStringLiteral("/card/verify.json"); }
     void startTaskWithParams(const QVariantMap& params, Completion completion) override;
+};
+
+class CheckVerifyCodeTask : public net::TaskBase {
+public:
+    static QString path() { return QStringLiteral("/manager/my/contact/checkVerifiCode.json"); }
+    void startTaskWithParams(const QVariantMap& params, Completion completion) override;
+    void checkVerifyCodeTaskWithParams(const QVariantMap& params, Completion completion) {
+        startTaskWithParams(params, std::move(completion));
+    }
 };
 
 } // namespace patients
