@@ -36,13 +36,13 @@ public:
     kit::TextField* modifyTextField;
 };
 
-struct RowSpec {
+struct RowLook {
     const char* caption;
     const char* placeholder;
     bool disclosure;
 };
 
-const RowSpec kRows[6] = {
+const RowLook kRows[6] = {
     {"姓  名:", "请填写真实姓名", false},    {"身份证:", "请填写真实身份证号码", false},
     {"性  别:", "", true},                   {"手机号:", "请填写真实手机号", true},
     {"年龄:", "", true},                     {"就诊卡号:", "", true},
@@ -150,11 +150,11 @@ QString ContDetailViewController::valueText(int row) const {
 
 kit::TableViewCell* ContDetailViewController::cellForRow(kit::TableView* table, const kit::IndexPath& ip) {
     auto* cell = static_cast<ConDetailCell*>(table->dequeueReusableCell(kCellId));
-    const RowSpec& spec = kRows[qBound(0, ip.row, 5)];
-    cell->nameLabel->setText(QString::fromUtf8(spec.caption));
-    cell->modifyTextField->setPlaceholder(QString::fromUtf8(spec.placeholder));
+    const RowLook& look = kRows[qBound(0, ip.row, 5)];
+    cell->nameLabel->setText(QString::fromUtf8(look.caption));
+    cell->modifyTextField->setPlaceholder(QString::fromUtf8(look.placeholder));
     cell->modifyTextField->setText(valueText(ip.row));
-    cell->setAccessoryType(spec.disclosure ? kit::TableViewCell::AccessoryType::DisclosureIndicator
+    cell->setAccessoryType(look.disclosure ? kit::TableViewCell::AccessoryType::DisclosureIndicator
                                            : kit::TableViewCell::AccessoryType::None);
     return cell;
 }

@@ -73,6 +73,15 @@ protected:
         kit::test::settle();
         return ok;
     }
+    // Waits (real time) for the page on top to be `pageId`, moving the app's
+    // clock on meanwhile: replies of the second client and the router's
+    // delayed steps both get their turn.
+    bool reach(const QString& pageId) {
+        return kit::test::waitUntil([&] {
+            advance(0.1);
+            return topPageId() == pageId;
+        }, 5000);
+    }
     int sent(const QString& path) const { return int(requests(path).size()); }
     session::ContactPtr chosen() const { return session::OrderInfoManager::shareManager()->selectedContact; }
     // The JSON body of the last request to `path`, and the JSON type of each

@@ -38,23 +38,20 @@ TEST_F(PatientRoadTest, AddPatientAndCardThenCheckOpensTheNextPageWithTheIds) {
     EXPECT_EQ(added.value(QStringLiteral("isDefault")).toInt(), 0);
     EXPECT_FALSE(added.contains(QStringLiteral("age")));
     EXPECT_TRUE(shown(QStringLiteral("添加成功")));
-    advance(0.5);
-    ASSERT_EQ(topPageId(), QStringLiteral("S30028"));
+    ASSERT_TRUE(reach(QStringLiteral("S30028")));
     const QVariant patientId = topScreen()->parameters().value(QStringLiteral("patientId"));
     EXPECT_GT(patientId.toLongLong(), 3003);
     screenshot(QStringLiteral("S30028-card"));
 
     ASSERT_TRUE(type(QStringLiteral("请输入就诊卡号"), QStringLiteral("C7788")));
     ASSERT_TRUE(tap(QStringLiteral("保存")));
-    ASSERT_TRUE(waitForAnswer(QStringLiteral("/card/add.json")));
+    // Back past the add page to the list, which shows the new patient and card.
+    ASSERT_TRUE(reach(QStringLiteral("S30004")));
     const QVariantMap card = lastBody(QStringLiteral("/card/add.json"));
     EXPECT_EQ(card.value(QStringLiteral("medicalCard")).toString(), QStringLiteral("C7788"));
     EXPECT_EQ(card.value(QStringLiteral("patientId")).toLongLong(), patientId.toLongLong());
     EXPECT_EQ(lastBodyTypes(QStringLiteral("/card/add.json")).value(QStringLiteral("patientId")), QStringLiteral("number"));
     EXPECT_EQ(card.value(QStringLiteral("cardType")).toString(), QStringLiteral("1"));
-    advance(1);
-    // Back past the add page to the list, which shows the new patient and card.
-    ASSERT_EQ(topPageId(), QStringLiteral("S30004"));
     ASSERT_TRUE(waitForAnswer(QStringLiteral("/patient/list.json"), 2));
     advance(0.5);
     EXPECT_TRUE(seesText(QStringLiteral("陈红")));
@@ -72,9 +69,7 @@ TEST_F(PatientRoadTest, AddPatientAndCardThenCheckOpensTheNextPageWithTheIds) {
     EXPECT_TRUE(waitForField(QStringLiteral("请输入就诊卡号"), QStringLiteral("C7788")));
     screenshot(QStringLiteral("S300111-queue"));
     ASSERT_TRUE(tap(QStringLiteral("确定")));
-    ASSERT_TRUE(waitForAnswer(QStringLiteral("/card/verify.json")));
-    advance(0.5);
-    ASSERT_EQ(topPageId(), QStringLiteral("S40004"));
+    ASSERT_TRUE(reach(QStringLiteral("S40004")));
     EXPECT_EQ(topScreen()->parameters().value(QStringLiteral("contactId")).toString(), patientId.toString());
     EXPECT_EQ(topScreen()->parameters().value(QStringLiteral("cardNo")).toString(), QStringLiteral("C7788"));
 }
