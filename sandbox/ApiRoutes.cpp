@@ -7,10 +7,15 @@ namespace sandbox {
 bool ApiRoute::needsLogin() const {
     switch (login) {
     case Login::Required: return true;
-    case Login::Optional: return false;
+    case Login::Optional:
+    case Login::WhenPresented: return false;
     case Login::Auto: break;
     }
     return ApiRoutes::loginRequiredByDefault(path);
+}
+
+bool ApiRoute::needsLogin(const QString& token) const {
+    return login == Login::WhenPresented ? !token.isEmpty() : needsLogin();
 }
 
 bool ApiRoutes::loginRequiredByDefault(const QString& path) {

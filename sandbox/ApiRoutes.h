@@ -9,7 +9,9 @@
 //         return ApiReply::ok({{"items", c.db.rows("SELECT ...")}});
 //     });
 // Login: Auto follows the back-end's list of login-only path prefixes
-// (loginRequiredByDefault); Required and Optional override it.
+// (loginRequiredByDefault); Required and Optional override it. WhenPresented
+// serves anonymous callers but checks a token that is sent (unknown or
+// expired: -2, signed in elsewhere: -6).
 
 #include "ApiContext.h"
 #include "ApiReply.h"
@@ -24,11 +26,13 @@ namespace sandbox {
 using ApiHandler = std::function<ApiReply(ApiContext&)>;
 
 struct ApiRoute {
-    enum class Login { Auto, Required, Optional };
+    enum class Login { Auto, Required, Optional, WhenPresented };
     QString path;
     ApiHandler handler;
     Login login = Login::Auto;
     bool needsLogin() const;
+    // Whether a request carrying `token` must hold a live session.
+    bool needsLogin(const QString& token) const;
 };
 
 class ApiRoutes {

@@ -1,49 +1,103 @@
 #include "HttpConnection.h"
 
-#include "kit/foundation/Clock.h"
-
 namespace sandbox {
 
-HttpConnection::HttpConnection(QTcpSocket* socket, const Handler& handler, QObject* parent)
-    : QObject(parent), m_socket(socket), m_handler(handler) {
+namespace {
+
+// What Qt may read ahead from the kernel for one connection; the rest waits
+// there (and the peer's sends block) until the request in hand wants it.
+constexpr qint64 kSocketReadAhead = 64 * 1024;
+
+} // namespace
+
+HttpConnection::HttpConnection(QTcpSocket* socket, const Handler& handler, const HttpLimits& limits,
+                               std::shared_ptr<HttpByteBudget> budget, QObject* parent)
+    : QObject(parent),
+      m_socket(socket),
+      m_handler(handler),
+      m_limits(limits),
+      m_budget(std::move(budget)),
+      m_parser(limits.request) {
     socket->setParent(this);
-    connect(socket, &QTcpSocket::readyRead, this, &HttpConnection::onReadyRead);
+    socket->setReadBufferSize(kSocketReadAhead);
+    connect(socket, &QTcpSocket::readyRead, this, &HttpConnection::pump);
     connect(socket, &QTcpSocket::disconnected, this, [this] {
         m_closing = true;
-        emit closed();
+        finish();
     });
-    // Bytes may have arrived during the TLS handshake.
-    if (socket->bytesAvailable() > 0) onReadyRead();
+    // A peer that closes is heard through disconnected(); any other error
+    // (TLS records that do not decrypt, a reset) ends the connection here,
+    // as the socket may stay open after it.
+    connect(socket, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+        if (error == QAbstractSocket::RemoteHostClosedError) return;
+        close();
+    });
+    // Bytes may have arrived during the TLS handshake; this also starts the
+    // idle time-out.
+    pump();
 }
 
-HttpConnection::~HttpConnection() = default;
+HttpConnection::~HttpConnection() {
+    cancelTimer();
+    holdBody(0);
+}
 
 void HttpConnection::close() {
     m_closing = true;
+    cancelTimer();
     if (m_socket) m_socket->abort();
+    finish();
 }
 
-void HttpConnection::onReadyRead() {
-    if (!m_socket || m_closing) return;
-    m_parser.feed(m_socket->readAll());
-    process();
+void HttpConnection::finish() {
+    cancelTimer();
+    holdBody(0);
+    if (m_finished) return;
+    m_finished = true;
+    emit closed();
 }
 
-void HttpConnection::process() {
+qsizetype HttpConnection::bufferedBytes() const {
+    return m_parser.bufferedBytes() + (m_socket ? m_socket->bytesAvailable() : 0);
+}
+
+void HttpConnection::pump() {
+    for (;;) {
+        if (!m_socket || m_closing) return;
+        const qint64 want = qMin<qint64>(m_parser.wantedBytes(), m_socket->bytesAvailable());
+        qsizetype fed = 0;
+        if (want > 0) {
+            const QByteArray bytes = m_socket->read(want);
+            fed = bytes.size();
+            m_parser.feed(bytes);
+        }
+        const bool took = process();
+        if (fed == 0 && !took) break;
+    }
+    rearmTimer();
+}
+
+bool HttpConnection::process() {
+    bool took = false;
     while (!m_busy && !m_closing && m_socket) {
         HttpRequest request;
         switch (m_parser.next(request)) {
         case HttpParser::State::NeedMore:
-            return;
+            if (!holdBody(m_parser.announcedBodyBytes()))
+                answerError(503, QStringLiteral("the server holds too many request bodies; try again later"));
+            return took;
         case HttpParser::State::Failed:
             answerError(m_parser.errorStatus(), m_parser.errorText());
-            return;
+            return took;
         case HttpParser::State::Ready:
             break;
         }
+        took = true;
+        cancelTimer();   // the next request gets a read time-out of its own
         request.peer = m_socket->peerAddress();
         const bool keepAlive = request.keepAlive;
         HttpResponse response = m_handler(request);
+        holdBody(0);
         if (response.delayMs > 0) {
             m_busy = true;
             QPointer<HttpConnection> self(this);
@@ -51,25 +105,34 @@ void HttpConnection::process() {
                 if (!self || self->m_closing) return;
                 self->m_busy = false;
                 self->answer(response, keepAlive);
-                self->process();
+                self->pump();
             });
-            return;
+            return took;
         }
         answer(response, keepAlive);
     }
+    return took;
+}
+
+bool HttpConnection::holdBody(qsizetype bytes) {
+    if (!m_budget || bytes == m_bodyHeld) return true;
+    if (bytes > m_bodyHeld && m_budget->used + (bytes - m_bodyHeld) > m_budget->limit) return false;
+    m_budget->used += bytes - m_bodyHeld;
+    m_bodyHeld = bytes;
+    return true;
 }
 
 void HttpConnection::answer(const HttpResponse& response, bool keepAlive) {
     if (!m_socket) return;
     if (response.drop) {
         close();
-        emit closed();
         return;
     }
     const bool keep = keepAlive && !response.closeAfter;
     m_socket->write(response.serialize(keep));
     if (!keep) {
         m_closing = true;
+        cancelTimer();
         m_socket->disconnectFromHost();
     }
 }
@@ -78,6 +141,47 @@ void HttpConnection::answerError(int status, const QString& text) {
     HttpResponse r = HttpResponse::error(status, text);
     r.closeAfter = true;
     answer(r, false);
+}
+
+void HttpConnection::rearmTimer() {
+    if (m_closing || !m_socket || m_busy) {
+        cancelTimer();
+        return;
+    }
+    // A request under way keeps the deadline set at its first byte.
+    if (bufferedBytes() > 0) {
+        if (m_wait != Wait::Read) arm(Wait::Read, m_limits.readTimeoutSeconds);
+    } else if (m_wait != Wait::Idle) {
+        arm(Wait::Idle, m_limits.idleTimeoutSeconds);
+    }
+}
+
+void HttpConnection::arm(Wait wait, double seconds) {
+    cancelTimer();
+    m_wait = wait;
+    if (seconds <= 0) return;
+    QPointer<HttpConnection> self(this);
+    m_timer = kit::after(seconds, [self, wait] {
+        if (self) self->onTimer(wait);
+    });
+}
+
+void HttpConnection::cancelTimer() {
+    if (m_timer) kit::Scheduler::instance().cancel(m_timer);
+    m_timer = 0;
+    m_wait = Wait::None;
+}
+
+void HttpConnection::onTimer(Wait wait) {
+    m_timer = 0;
+    m_wait = Wait::None;
+    if (m_closing || !m_socket) return;
+    if (wait == Wait::Read) {
+        answerError(408, QStringLiteral("the request did not arrive in time"));
+    } else {
+        m_closing = true;
+        m_socket->disconnectFromHost();
+    }
 }
 
 } // namespace sandbox

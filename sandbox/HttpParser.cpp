@@ -2,6 +2,8 @@
 
 #include <QUrl>
 
+#include <utility>
+
 namespace sandbox {
 
 namespace {
@@ -44,6 +46,12 @@ void HttpParser::feed(const QByteArray& bytes) {
     m_buffer.append(bytes);
 }
 
+qsizetype HttpParser::wantedBytes() const {
+    if (m_errorStatus) return 0;
+    const qsizetype cap = m_haveHead ? m_bodyLength : m_limits.maxHeaderBytes + 1;
+    return qMax<qsizetype>(0, cap - m_buffer.size());
+}
+
 HttpParser::State HttpParser::fail(int status, const QString& text) {
     m_errorStatus = status;
     m_errorText = text;
@@ -69,10 +77,16 @@ HttpParser::State HttpParser::next(HttpRequest& out) {
         m_pending = HttpRequest{};
         if (!parseHead(head, m_pending)) return State::Failed;
         m_haveHead = true;
+        // One allocation for the whole body instead of doubling as it comes.
+        if (m_bodyLength > m_buffer.size()) m_buffer.reserve(m_bodyLength);
     }
     if (m_buffer.size() < m_bodyLength) return State::NeedMore;
-    m_pending.body = m_buffer.left(m_bodyLength);
-    m_buffer.remove(0, m_bodyLength);
+    if (m_buffer.size() == m_bodyLength) {
+        m_pending.body = std::exchange(m_buffer, QByteArray());   // no copy of a large body
+    } else {
+        m_pending.body = m_buffer.left(m_bodyLength);
+        m_buffer.remove(0, m_bodyLength);
+    }
     m_haveHead = false;
     m_bodyLength = 0;
     out = std::move(m_pending);

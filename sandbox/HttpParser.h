@@ -29,6 +29,16 @@ public:
     int errorStatus() const { return m_errorStatus; }
     const QString& errorText() const { return m_errorText; }
     qsizetype bufferedBytes() const { return m_buffer.size(); }
+    const Limits& limits() const { return m_limits; }
+    // True between a request's header and the end of its body.
+    bool hasHead() const { return m_haveHead; }
+    // The body length the header in hand announced (0 without one).
+    qsizetype announcedBodyBytes() const { return m_haveHead ? m_bodyLength : 0; }
+    // How many more bytes the request in progress can use: the rest of its
+    // body, or before a header, up to one byte past the header limit (enough
+    // for the limit to be seen). A reader that feeds no more than this never
+    // buffers more than one request.
+    qsizetype wantedBytes() const;
 
 private:
     State fail(int status, const QString& text);

@@ -5,8 +5,13 @@
 
 namespace sandbox {
 
-HttpServer::HttpServer(Handler handler, QObject* parent)
-    : QObject(parent), m_handler(std::move(handler)) {}
+HttpServer::HttpServer(Handler handler, QObject* parent) : HttpServer(std::move(handler), HttpLimits{}, parent) {}
+
+HttpServer::HttpServer(Handler handler, const HttpLimits& limits, QObject* parent)
+    : QObject(parent),
+      m_handler(std::move(handler)),
+      m_limits(limits),
+      m_budget(std::make_shared<HttpByteBudget>(HttpByteBudget{limits.maxBodyBytesHeld, 0})) {}
 
 HttpServer::~HttpServer() { closeAll(); }
 
@@ -36,6 +41,18 @@ bool HttpServer::listenPlain(const QHostAddress& address, quint16 port, QString*
 
 quint16 HttpServer::port() const { return m_server ? m_server->serverPort() : 0; }
 
+int HttpServer::connectionCount() const {
+    int n = 0;
+    for (auto* c : findChildren<HttpConnection*>(Qt::FindDirectChildrenOnly)) n += c->isClosing() ? 0 : 1;
+    return n;
+}
+
+qsizetype HttpServer::bufferedBytes() const {
+    qsizetype n = 0;
+    for (auto* c : findChildren<HttpConnection*>(Qt::FindDirectChildrenOnly)) n += c->bufferedBytes();
+    return n;
+}
+
 void HttpServer::takePending() {
     while (m_server && m_server->hasPendingConnections()) {
         QTcpSocket* socket = m_server->nextPendingConnection();
@@ -45,10 +62,25 @@ void HttpServer::takePending() {
             socket->deleteLater();
             continue;
         }
-        auto* connection = new HttpConnection(socket, m_handler, this);
+        if (connectionCount() >= m_limits.maxConnections) {
+            refuse(socket);
+            continue;
+        }
+        auto* connection = new HttpConnection(socket, m_handler, m_limits, m_budget, this);
         connect(connection, &HttpConnection::closed, connection, &QObject::deleteLater,
                 Qt::QueuedConnection);
     }
+}
+
+// A peer over the connection cap hears why before the close.
+void HttpServer::refuse(QTcpSocket* socket) {
+    socket->setParent(this);
+    socket->setReadBufferSize(1);   // nothing of what it sends is kept
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QAbstractSocket::errorOccurred, socket, &QObject::deleteLater);
+    HttpResponse busy = HttpResponse::error(503, QStringLiteral("too many connections; try again later"));
+    socket->write(busy.serialize(false));
+    socket->disconnectFromHost();
 }
 
 void HttpServer::closeAll() {

@@ -1,6 +1,9 @@
 #pragma once
 // A small HTTP/1.1 server on one loopback port, over TLS or plain TCP. Every
-// complete request goes to the handler, on the main thread.
+// complete request goes to the handler, on the main thread. HttpLimits
+// (HttpConnection.h) bound what peers can make it hold: connections, bytes
+// per request, request bodies held at once, and how long a request or an
+// idle connection may take.
 
 #include "HttpConnection.h"
 
@@ -18,6 +21,7 @@ public:
     using Handler = HttpConnection::Handler;
 
     explicit HttpServer(Handler handler, QObject* parent = nullptr);
+    HttpServer(Handler handler, const HttpLimits& limits, QObject* parent = nullptr);
     ~HttpServer() override;
 
     // Port 0 picks a free port; port() tells which.
@@ -29,10 +33,18 @@ public:
     void setLoopbackOnly(bool only) { m_loopbackOnly = only; }
     void closeAll();
 
+    const HttpLimits& limits() const { return m_limits; }
+    int connectionCount() const;
+    // Bytes read from peers and not yet handled, over all connections.
+    qsizetype bufferedBytes() const;
+
 private:
     void takePending();
+    void refuse(QTcpSocket* socket);
 
     Handler m_handler;
+    HttpLimits m_limits;
+    std::shared_ptr<HttpByteBudget> m_budget;
     QTcpServer* m_server = nullptr;
     bool m_loopbackOnly = true;
 };

@@ -38,6 +38,9 @@ public:
     // logged in ...).
     QVariantMap& state() { return m_state; }
     qint64 lastActivityMs() const { return m_lastActivityMs; }
+    // Whether the client has ever logged in on this connection.
+    bool hasLoggedIn() const { return m_hasLoggedIn; }
+    void noteLoggedIn() { m_hasLoggedIn = true; }
 
 signals:
     void frameReceived(sandbox::PushConnection* connection, const sandbox::PushFrame& frame);
@@ -55,6 +58,7 @@ private:
     qint64 m_lastActivityMs = 0;
     bool m_closed = false;
     bool m_beatOutstanding = false;
+    bool m_hasLoggedIn = false;
 };
 
 } // namespace sandbox

@@ -224,7 +224,37 @@ void PushProtocol::registerControls() {
                                                                     : sandbox.push().nextMessageId();
             c->send(PushFrame::make(type, id, frameBody, flags, sandbox.push().aesKey()));
         }
-        return HttpResponse::json(QVariantMap{{QStringLiteral("sent"), qint64(targets.size())}});
+        // A push for a user who is not connected waits as an offline message
+        // for the user's next login, as a real push server keeps it.
+        qint64 queued = 0;
+        if (targets.isEmpty() && type == kPush && !userId.isEmpty()) {
+            const qint64 now = sandbox.clock().nowMs();
+            m_offline[userId].append({m_nextOfflineId++, kPush, frameBody, now});
+            queued = 1;
+        }
+        return HttpResponse::json(QVariantMap{{QStringLiteral("sent"), qint64(targets.size())},
+                                              {QStringLiteral("queued"), queued}});
+    });
+
+    // Stops or starts the push server alone ({"running": false | true}): its
+    // connections close; started again it listens on the same port.
+    routes.add("POST", QStringLiteral("/ctl/push/server"), [this](const HttpRequest& request, Sandbox& sandbox) {
+        HttpResponse failure;
+        const auto body = objectBody(request, &failure);
+        if (!body) return failure;
+        if (!body->contains(QStringLiteral("running")))
+            return HttpResponse::error(400, QStringLiteral("running (true or false) is missing"));
+        PushServer& server = sandbox.push();
+        if (server.port()) m_pushPort = server.port();
+        const bool running = kit::boolValue(body->value(QStringLiteral("running")));
+        if (!running) {
+            server.close();
+        } else if (!server.port()) {
+            QString error;
+            if (!server.listen(QHostAddress::LocalHost, m_pushPort, &error)) return HttpResponse::error(500, error);
+        }
+        return HttpResponse::json(QVariantMap{{QStringLiteral("running"), server.port() != 0},
+                                              {QStringLiteral("port"), qint64(m_pushPort)}});
     });
 
     // Queues offline messages for a user: {"userId", "notices": [...]} (surgery

@@ -55,6 +55,7 @@ private:
     LoginMode m_loginMode = LoginMode::Accept;
     QHash<QString, QList<Offline>> m_offline;   // by user id, oldest first
     qint64 m_nextOfflineId = 1;
+    quint16 m_pushPort = 0;   // where a stopped push server listens again
 };
 
 // Called once by registerPushProtocol().

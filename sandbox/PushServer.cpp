@@ -2,6 +2,7 @@
 
 #include "kit/foundation/Clock.h"
 
+#include <QPointer>
 #include <QTcpSocket>
 
 namespace sandbox {
@@ -64,6 +65,12 @@ void PushServer::takePending() {
             emit connectionClosed(closed);
             closed->deleteLater();
         });
+        if (m_loginTimeoutSeconds > 0) {
+            QPointer<PushConnection> guard(c);
+            kit::after(m_loginTimeoutSeconds, [guard] {
+                if (guard && !guard->hasLoggedIn()) guard->close();
+            });
+        }
         emit connectionOpened(c);
     }
 }
@@ -73,6 +80,7 @@ void PushServer::onFrame(PushConnection* connection, const PushFrame& frame) {
     if (m_received.size() > kReceivedCapacity) m_received.removeFirst();
     const auto it = m_handlers.constFind(frame.messageType);
     if (it != m_handlers.constEnd() && it.value()) it.value()(*connection, frame);
+    if (connection->state().value(QStringLiteral("loggedIn")).toBool()) connection->noteLoggedIn();
 }
 
 void PushServer::beatAll() {

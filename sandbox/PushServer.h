@@ -3,6 +3,8 @@
 // clients on loopback, reads their frames (PushConnection), answers beats,
 // acknowledges frames of qos 0x40 and above, beats every client at its own
 // interval, and routes each frame to the handler registered for its type.
+// A connection that has not logged in (its handler set "loggedIn" in
+// PushConnection::state()) when the login time-out runs out is closed.
 //
 // Left for the push protocol (handlers registered with setHandler() from a
 // file of their own, called from registerPushProtocol() in Routes.cpp):
@@ -42,6 +44,7 @@ public:
 
     static constexpr double kDefaultBeatSeconds = 60.0;
     static constexpr int kReceivedCapacity = 1000;
+    static constexpr double kDefaultLoginTimeoutSeconds = 60.0;
 
     explicit PushServer(QObject* parent = nullptr);
     ~PushServer() override;
@@ -56,6 +59,10 @@ public:
     // Beats every client this often (seconds on the kit clock); 0 stops.
     void setBeatInterval(double seconds);
     double beatInterval() const { return m_beatSeconds; }
+    // Seconds on the kit clock a new connection has to log in; 0: no limit.
+    // Applies to connections opened afterwards.
+    void setLoginTimeout(double seconds) { m_loginTimeoutSeconds = seconds; }
+    double loginTimeout() const { return m_loginTimeoutSeconds; }
 
     QList<PushConnection*> connections() const;
     PushConnection* connection(quint64 id) const;
@@ -84,6 +91,7 @@ private:
     QList<Received> m_received;
     QByteArray m_aesKey;
     double m_beatSeconds = kDefaultBeatSeconds;
+    double m_loginTimeoutSeconds = kDefaultLoginTimeoutSeconds;
     std::shared_ptr<kit::Timer> m_beatTimer;
     quint64 m_nextConnectionId = 1;
     quint32 m_nextMessageId = 1000000;

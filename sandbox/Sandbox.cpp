@@ -244,7 +244,7 @@ HttpResponse Sandbox::handleApi(const ApiRoute& route, const HttpRequest& reques
     // Session.
     qint64 accountId = 0;
     const Sessions::State state = m_sessions.state(context.token, &accountId);
-    if (route.needsLogin()) {
+    if (route.needsLogin(context.token)) {
         if (state == Sessions::State::Elsewhere) {
             entry.insert(QStringLiteral("refused"), QStringLiteral("session:elsewhere"));
             return envelope(ApiReply::error(QStringLiteral("-6"), QStringLiteral("您的账号已在其他设备登录")));

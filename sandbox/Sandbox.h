@@ -15,6 +15,7 @@
 #include "Sessions.h"
 #include "SignVerifier.h"
 #include "SmsCodes.h"
+#include "UploadStore.h"
 
 #include <QObject>
 #include <QVariant>
@@ -86,8 +87,8 @@ public:
     QVariantMap& versionRecord() { return m_versionRecord; }
     QVariant& storeAnswer() { return m_storeAnswer; }
     // Files received by the upload path, served back under "/uploads/<name>"
-    // until the next reset: name → (bytes, content type).
-    QHash<QString, QPair<QByteArray, QByteArray>>& uploads() { return m_uploads; }
+    // until the next reset.
+    UploadStore& uploads() { return m_uploads; }
 
     // A new SMS code for (mobile, type); tooSoon within 60 s of the last.
     SmsCodes::Issued issueSmsCode(const QString& mobile, const QString& type) { return m_sms.issue(mobile, type); }
@@ -113,7 +114,7 @@ private:
     bool startListening(QString* error);
 
     Options m_options;
-    QHash<QString, QPair<QByteArray, QByteArray>> m_uploads;
+    UploadStore m_uploads;
     ApiRoutes m_api;
     HttpRoutes m_services;
     HttpRoutes m_control;

@@ -27,10 +27,9 @@ void registerServices(HttpRoutes& routes) {
     // Uploaded files by the name the upload answer gave them.
     routes.add("GET", QStringLiteral("/uploads/*"), [](const HttpRequest& request, Sandbox& sandbox) {
         const QString name = request.path.section(u'/', 2);
-        const auto it = sandbox.uploads().constFind(name);
-        if (name.contains(u'/') || it == sandbox.uploads().constEnd())
-            return HttpResponse::error(404, QStringLiteral("no such file"));
-        return HttpResponse::bytes(it->first, it->second);
+        const UploadStore::File* file = name.contains(u'/') ? nullptr : sandbox.uploads().find(name);
+        if (!file) return HttpResponse::error(404, QStringLiteral("no such file"));
+        return HttpResponse::bytes(file->bytes, file->contentType);
     });
 
     routes.add("GET", QStringLiteral("/map/nearby"), [](const HttpRequest& request, Sandbox& sandbox) {

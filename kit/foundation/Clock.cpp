@@ -134,8 +134,10 @@ struct Scheduler::Impl {
 };
 
 Scheduler& Scheduler::instance() {
-    static Scheduler s;
-    return s;
+    // Never destroyed: objects destroyed at exit (statics, queues' last work)
+    // may still cancel their timers into it.
+    static Scheduler* s = new Scheduler;
+    return *s;
 }
 
 Scheduler::Scheduler() : d(std::make_unique<Impl>()) { d->elapsed.start(); }
@@ -326,11 +328,12 @@ std::shared_ptr<Timer> Timer::scheduled(double interval, bool repeats,
 }
 
 void Timer::start() {
+    std::lock_guard lock(m_mutex);
     if (!m_valid) return;
-    arm(Scheduler::instance().now() + std::max(0.0, m_interval));
+    armLocked(Scheduler::instance().now() + std::max(0.0, m_interval));
 }
 
-void Timer::arm(double when) {
+void Timer::armLocked(double when) {
     auto& s = Scheduler::instance();
     if (m_work) s.cancel(m_work);
     m_work = 0;
@@ -345,45 +348,57 @@ void Timer::arm(double when) {
 }
 
 void Timer::onFire(WorkId id) {
-    if (!m_valid || id != m_work) return;
-    m_work = 0;
     auto keep = shared_from_this();
-    if (m_repeats) {
-        double now = Scheduler::instance().now();
-        double step = m_interval > 0 ? m_interval : 0.0001;
-        double next = m_fireDate + step;
-        while (next <= now && m_interval > 0) next += step;
-        if (next <= now) next = now + step;
-        arm(next);
-    } else {
-        m_valid = false;
-        m_fireDate = distantFuture();
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_valid || id != m_work) return;
+        m_work = 0;
+        if (m_repeats) {
+            double now = Scheduler::instance().now();
+            double step = m_interval > 0 ? m_interval : 0.0001;
+            double next = m_fireDate + step;
+            while (next <= now && m_interval > 0) next += step;
+            if (next <= now) next = now + step;
+            armLocked(next);
+        } else {
+            m_valid = false;
+            m_fireDate = distantFuture();
+        }
     }
     if (m_fn) m_fn(*this);
 }
 
 void Timer::fire() {
-    if (!m_valid) return;
     auto keep = shared_from_this();
-    if (!m_repeats) {
-        invalidate();
-        if (m_fn) m_fn(*this);
-        return;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_valid) return;
     }
+    if (!m_repeats) invalidate();
     if (m_fn) m_fn(*this);
 }
 
 void Timer::invalidate() {
+    std::lock_guard lock(m_mutex);
     m_valid = false;
     if (m_work) Scheduler::instance().cancel(m_work);
     m_work = 0;
 }
 
-bool Timer::isValid() const { return m_valid; }
+bool Timer::isValid() const {
+    std::lock_guard lock(m_mutex);
+    return m_valid;
+}
+
+double Timer::fireDate() const {
+    std::lock_guard lock(m_mutex);
+    return m_fireDate;
+}
 
 void Timer::setFireDate(double when) {
+    std::lock_guard lock(m_mutex);
     if (!m_valid) return;
-    arm(when);
+    armLocked(when);
 }
 
 } // namespace kit

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace kit {
 
@@ -63,7 +64,10 @@ QString currentLocaleName();                     // e.g. "zh_CN"
 void setCurrentLocaleName(const QString& name);  // empty: back to the default
 
 // A run-loop timer on the main queue (or another queue): one-shot or
-// repeating, with a fire date that can be set again, and invalidation.
+// repeating, with a fire date that can be set again, and invalidation. A
+// timer aimed at a serial queue may be set and invalidated from any thread;
+// its function runs on the queue, never while the timer's own state is
+// locked.
 class Timer : public std::enable_shared_from_this<Timer> {
 public:
     static std::shared_ptr<Timer> scheduled(double interval, bool repeats,
@@ -83,15 +87,16 @@ public:
     bool repeats() const { return m_repeats; }
     // Fire date in the monotonic seconds of Scheduler::now(); setting it
     // re-arms the timer for that moment (a distant date pauses it).
-    double fireDate() const { return m_fireDate; }
+    double fireDate() const;
     void setFireDate(double when);
     static constexpr double distantFuture() { return 1e300; }
 
 private:
     Timer(double interval, bool repeats, std::function<void(Timer&)> fn, DispatchQueue* queue);
-    void arm(double when);
+    void armLocked(double when);
     void onFire(WorkId id);
 
+    mutable std::mutex m_mutex;   // the fire date, the work and validity
     double m_interval;
     bool m_repeats;
     std::function<void(Timer&)> m_fn;

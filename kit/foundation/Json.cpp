@@ -9,6 +9,9 @@ namespace kit::json {
 
 namespace {
 
+// Deepest nesting read or written: the top value is at depth 0.
+constexpr int kMaxDepth = 512;
+
 class Parser {
 public:
     explicit Parser(const QByteArray& text) : p(text.constData()), end(text.constData() + text.size()), begin(p) {}
@@ -52,7 +55,7 @@ private:
     }
 
     bool value(QVariant& out, int depth) {
-        if (depth > 512) { msg = QStringLiteral("nesting too deep"); return false; }
+        if (depth > kMaxDepth) { msg = QStringLiteral("nesting too deep"); return false; }
         if (p >= end) { msg = QStringLiteral("unexpected end"); return false; }
         switch (*p) {
         case '{': return object(out, depth);
@@ -214,26 +217,57 @@ private:
     }
 };
 
+void appendUtf8(QByteArray& out, char32_t cp) {
+    if (cp < 0x80) {
+        out.append(char(cp));
+    } else if (cp < 0x800) {
+        out.append(char(0xC0 | (cp >> 6)));
+        out.append(char(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.append(char(0xE0 | (cp >> 12)));
+        out.append(char(0x80 | ((cp >> 6) & 0x3F)));
+        out.append(char(0x80 | (cp & 0x3F)));
+    } else {
+        out.append(char(0xF0 | (cp >> 18)));
+        out.append(char(0x80 | ((cp >> 12) & 0x3F)));
+        out.append(char(0x80 | ((cp >> 6) & 0x3F)));
+        out.append(char(0x80 | (cp & 0x3F)));
+    }
+}
+
+void appendEscape(QByteArray& out, char16_t unit) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "\\u%04x", unsigned(unit));
+    out.append(buf);
+}
+
+// UTF-8 for whole characters; a surrogate without its partner has no UTF-8
+// form and is written as its \u escape, which reads back to the same text.
 void writeString(QByteArray& out, const QString& s) {
     out.append('"');
-    const QByteArray utf8 = s.toUtf8();
-    for (char c : utf8) {
+    const auto* u = reinterpret_cast<const char16_t*>(s.utf16());
+    const qsizetype n = s.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = u[i];
         switch (c) {
-        case '"': out.append("\\\""); break;
-        case '\\': out.append("\\\\"); break;
-        case '\b': out.append("\\b"); break;
-        case '\f': out.append("\\f"); break;
-        case '\n': out.append("\\n"); break;
-        case '\r': out.append("\\r"); break;
-        case '\t': out.append("\\t"); break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned char>(c));
-                out.append(buf);
-            } else {
-                out.append(c);
-            }
+        case '"': out.append("\\\""); continue;
+        case '\\': out.append("\\\\"); continue;
+        case '\b': out.append("\\b"); continue;
+        case '\f': out.append("\\f"); continue;
+        case '\n': out.append("\\n"); continue;
+        case '\r': out.append("\\r"); continue;
+        case '\t': out.append("\\t"); continue;
+        default: break;
+        }
+        if (c < 0x20) {
+            appendEscape(out, c);
+        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(u[i + 1])) {
+            appendUtf8(out, QChar::surrogateToUcs4(c, u[i + 1]));
+            ++i;
+        } else if (QChar::isSurrogate(c)) {
+            appendEscape(out, c);
+        } else {
+            appendUtf8(out, c);
         }
     }
     out.append('"');
@@ -246,18 +280,20 @@ void writeDouble(QByteArray& out, double d) {
     out.append(buf, r.ptr - buf);
 }
 
-void write(QByteArray& out, const QVariant& v) {
-    if (!v.isValid() || isNull(v)) { out.append("null"); return; }
+// False when the value nests deeper than the reader takes.
+bool write(QByteArray& out, const QVariant& v, int depth) {
+    if (depth > kMaxDepth) return false;
+    if (!v.isValid() || isNull(v)) { out.append("null"); return true; }
     switch (v.typeId()) {
-    case QMetaType::Bool: out.append(v.toBool() ? "true" : "false"); return;
-    case QMetaType::QString: writeString(out, v.toString()); return;
-    case QMetaType::Double: case QMetaType::Float: writeDouble(out, v.toDouble()); return;
+    case QMetaType::Bool: out.append(v.toBool() ? "true" : "false"); return true;
+    case QMetaType::QString: writeString(out, v.toString()); return true;
+    case QMetaType::Double: case QMetaType::Float: writeDouble(out, v.toDouble()); return true;
     case QMetaType::ULongLong: case QMetaType::UInt: case QMetaType::ULong: case QMetaType::UShort:
     case QMetaType::UChar:
-        out.append(QByteArray::number(v.toULongLong())); return;
+        out.append(QByteArray::number(v.toULongLong())); return true;
     case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Long: case QMetaType::Short:
     case QMetaType::Char: case QMetaType::SChar:
-        out.append(QByteArray::number(v.toLongLong())); return;
+        out.append(QByteArray::number(v.toLongLong())); return true;
     case QMetaType::QVariantMap: {
         out.append('{');
         const QVariantMap map = v.toMap();
@@ -267,25 +303,26 @@ void write(QByteArray& out, const QVariant& v) {
             first = false;
             writeString(out, it.key());
             out.append(':');
-            write(out, it.value());
+            if (!write(out, it.value(), depth + 1)) return false;
         }
         out.append('}');
-        return;
+        return true;
     }
     case QMetaType::QVariantList: case QMetaType::QStringList: {
         out.append('[');
         const QVariantList list = v.toList();
         for (qsizetype i = 0; i < list.size(); ++i) {
             if (i) out.append(',');
-            write(out, list[i]);
+            if (!write(out, list[i], depth + 1)) return false;
         }
         out.append(']');
-        return;
+        return true;
     }
-    case QMetaType::QByteArray: writeString(out, QString::fromUtf8(v.toByteArray())); return;
+    case QMetaType::QByteArray: writeString(out, QString::fromUtf8(v.toByteArray())); return true;
     default:
-        if (v.canConvert<QString>() && !holdsObject(v)) { writeString(out, v.toString()); return; }
+        if (v.canConvert<QString>() && !holdsObject(v)) { writeString(out, v.toString()); return true; }
         out.append("null");
+        return true;
     }
 }
 
@@ -297,7 +334,7 @@ std::optional<QVariant> parse(const QByteArray& utf8, ParseError* error) {
 
 QByteArray serialize(const QVariant& value) {
     QByteArray out;
-    write(out, value);
+    if (!write(out, value, 0)) return QByteArray();
     return out;
 }
 

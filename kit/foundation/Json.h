@@ -20,8 +20,10 @@ struct ParseError {
 std::optional<QVariant> parse(const QByteArray& utf8, ParseError* error = nullptr);
 
 // Compact text (no blanks). Texts escaped as JSON needs ("/" is not escaped);
-// non-ASCII text kept as UTF-8. Objects and arrays of kit::Object are not
-// serialisable and are written as null.
+// non-ASCII text kept as UTF-8, a surrogate without its partner written as
+// its \u escape. Objects and arrays of kit::Object are not serialisable and
+// are written as null. A value nested deeper than parse() takes (512 levels
+// below the top) gives a null QByteArray.
 QByteArray serialize(const QVariant& value);
 
 } // namespace kit::json

@@ -1,15 +1,27 @@
 #pragma once
-// Property lists (XML and binary forms) read into and written from QVariant,
-// through libplist.
+// Property lists (XML and binary forms) read into and written from QVariant.
 //
 // Types: dictionary <-> QVariantMap, array <-> QVariantList, string <->
-// QString, integer <-> qint64, real <-> double, boolean <-> bool, data <->
-// QByteArray, date <-> QDateTime (UTC, whole microseconds).
+// QString, integer <-> qint64 (quint64 for values above qint64's range, up
+// to 2^64 - 1), real <-> double, boolean <-> bool, data <-> QByteArray,
+// date <-> QDateTime (UTC, whole milliseconds).
+//
+// Reading gives nothing for the whole list when any part is broken: a value
+// that cannot be read (an integer beyond 64 bits, a date or data that does
+// not parse), nesting deeper than 256 levels, or a binary object that holds
+// itself. Objects a binary list shares are read once.
+//
+// Dates: the binary form keeps them to the millisecond over QDateTime's
+// range; the XML form holds whole seconds (a fraction is dropped, not
+// rounded up) of years 1 to 9999, and writing a date outside those years
+// gives a null QByteArray, as does a text holding a character XML cannot
+// carry (control characters other than tab, line feed and carriage return;
+// a surrogate without its partner).
 //
 // Writing accepts the types above, plus other integer types, float,
 // QStringList, QVariantHash and QDate (midnight UTC). Anything else (an
-// invalid or null QVariant, objects, blocks) cannot be written: the write
-// gives a null QByteArray.
+// invalid or null QVariant, objects, blocks), or nesting deeper than 256
+// levels, cannot be written: the write gives a null QByteArray.
 
 #include <QByteArray>
 #include <QString>

@@ -4,6 +4,8 @@
 
 #include "kit/foundation/Clock.h"
 
+#include <QThreadPool>
+#include <algorithm>
 #include <mutex>
 
 namespace kit {
@@ -17,7 +19,7 @@ bool isWebAddress(const QUrl& url) {
 }
 }
 
-HttpImageLoader::HttpImageLoader() : m_session(std::make_unique<HttpSession>()), m_cache(64 * 1024) {
+HttpImageLoader::HttpImageLoader() : m_session(std::make_unique<HttpSession>()), m_cache(int(maximumCachedBytes / 1024)) {
     m_session->setParsesJson(false);
     m_session->setAcceptedContentTypes({});
     m_session->setMaximumResponseSize(maximumImageBytes);
@@ -28,10 +30,9 @@ HttpImageLoader::~HttpImageLoader() = default;
 
 void HttpImageLoader::load(const QUrl& url, std::function<void(const QImage&)> done) {
     if (!isMainThread()) {
-        std::weak_ptr<int> alive = m_alive;
-        kit::async([this, alive, url, done = std::move(done)]() mutable {
-            if (!alive.expired()) loadOnMain(url, std::move(done));
-        });
+        kit::async(m_lifetime.guard([this, url, done = std::move(done)]() mutable {
+            loadOnMain(url, std::move(done));
+        }));
         return;
     }
     loadOnMain(url, std::move(done));
@@ -55,18 +56,28 @@ void HttpImageLoader::loadOnMain(const QUrl& url, std::function<void(const QImag
         return;
     }
     m_waiting.insert(key, {std::move(done)});
-    std::weak_ptr<int> alive = m_alive;
-    m_session->get(url, {}, [this, alive, key](const HttpResult& r) {
-        if (alive.expired()) return;
-        QImage image;
-        if (r.ok()) image = QImage::fromData(r.body);
-        if (!image.isNull()) {
-            qsizetype kb = std::max<qsizetype>(1, image.sizeInBytes() / 1024);
-            m_cache.insert(key, new QImage(image), kb);
+    m_session->get(url, {}, m_lifetime.guard([this, key](const HttpResult& r) {
+        if (!r.ok()) {
+            deliver(key, QImage());
+            return;
         }
-        const auto callers = m_waiting.take(key);
-        for (const auto& fn : callers) fn(image);
-    });
+        // Decoded on a worker; the picture comes back to the main queue.
+        QThreadPool::globalInstance()->start([this, alive = m_lifetime.token(), key, body = r.body] {
+            const QImage image = QImage::fromData(body);
+            kit::async([this, alive, key, image] {
+                if (alive) deliver(key, image);
+            });
+        });
+    }));
+}
+
+void HttpImageLoader::deliver(const QString& key, const QImage& image) {
+    if (!image.isNull()) {
+        qsizetype kb = std::max<qsizetype>(1, image.sizeInBytes() / 1024);
+        m_cache.insert(key, new QImage(image), kb);
+    }
+    const auto callers = m_waiting.take(key);
+    for (const auto& fn : callers) fn(image);
 }
 
 QImage HttpImageLoader::cached(const QUrl& url) const {

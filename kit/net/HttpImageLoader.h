@@ -1,8 +1,11 @@
 #pragma once
 // The shared remote image loader: fetches http(s) pictures through an
-// HttpSession and keeps them in memory, so an address is fetched once;
-// callers asking for an address already on its way share that fetch.
+// HttpSession, decodes them on a worker and keeps them in memory (up to
+// maximumCachedBytes of pixels, the least recently used leaving first), so
+// an address is fetched once while it stays cached; callers asking for an
+// address already on its way share that fetch.
 
+#include "kit/foundation/Lifetime.h"
 #include "kit/foundation/RemoteImageLoader.h"
 
 #include <QCache>
@@ -27,14 +30,17 @@ public:
     void clearCache();
 
     static constexpr qint64 maximumImageBytes = 10 * 1024 * 1024;
+    static constexpr qint64 maximumCachedBytes = 16 * 1024 * 1024;
 
 private:
     void loadOnMain(const QUrl& url, std::function<void(const QImage&)> done);
+    // Caches a decoded picture and answers everyone waiting for it.
+    void deliver(const QString& key, const QImage& image);
 
     std::unique_ptr<HttpSession> m_session;
     mutable QCache<QString, QImage> m_cache;
     QHash<QString, QList<std::function<void(const QImage&)>>> m_waiting;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);   // completions check it
+    Lifetime m_lifetime;   // completions check it
 };
 
 // Makes the process's HttpImageLoader the shared RemoteImageLoader (once;

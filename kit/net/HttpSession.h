@@ -2,7 +2,9 @@
 // An HTTP(S) client with its own operation queue: requests run side by side
 // up to a limit, the rest wait their turn; the last one or all can be
 // cancelled. Replies are judged (status, content type, JSON body) before the
-// completion runs, always on the main thread.
+// completion runs, always on the main thread; JSON bodies are parsed on the
+// network thread, and no request starts before the trusted certificates are
+// set up (on a worker, see TlsTrust), so requests never block the main thread.
 //
 // TLS: the chain and the host name are always verified; the CA certificates
 // in the PEM file named by the setting "extraCAFile" are trusted besides the

@@ -1,6 +1,7 @@
 #include "HttpSessionCore.h"
 
 #include "HttpSession.h"
+#include "NetworkThread.h"
 #include "TlsTrust.h"
 
 #include "kit/foundation/Clock.h"
@@ -10,6 +11,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRandomGenerator>
+#include <algorithm>
 
 namespace kit {
 
@@ -33,10 +35,7 @@ QString mediaType(const QString& contentType) {
 
 } // namespace
 
-HttpSessionCore::HttpSessionCore(const QUrl& base) : baseUrl(base) {
-    m_nam = new QNetworkAccessManager;
-    m_nam->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-}
+HttpSessionCore::HttpSessionCore(const QUrl& base) : baseUrl(base) {}
 
 HttpSessionCore::~HttpSessionCore() {
     delete m_nam;
@@ -55,6 +54,24 @@ void HttpSessionCore::startWaiting() {
     // back here; the outer loop picks that up.
     if (m_starting) {
         m_startAgain = true;
+        return;
+    }
+    // Nothing starts before the trusted certificates are set up (on a
+    // worker); then everything starts in the order it was added.
+    if (!TlsTrust::isReady()) {
+        const bool anyWaiting = std::any_of(queue.cbegin(), queue.cend(), [](const HttpOperationPtr& op) {
+            return op->m_state == HttpOperation::State::Waiting;
+        });
+        if (anyWaiting && !m_waitingForTrust) {
+            m_waitingForTrust = true;
+            std::weak_ptr<HttpSessionCore> weakCore = weak_from_this();
+            TlsTrust::whenReady([weakCore] {
+                if (auto core = weakCore.lock()) {
+                    core->m_waitingForTrust = false;
+                    core->startWaiting();
+                }
+            });
+        }
         return;
     }
     m_starting = true;
@@ -120,6 +137,12 @@ void HttpSessionCore::start(const HttpOperationPtr& op) {
     for (auto it = headers.cbegin(); it != headers.cend(); ++it)
         req.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
 
+    // The network manager is made with the first request that starts (after
+    // the trusted certificates are ready), not with the session.
+    if (!m_nam) {
+        m_nam = new QNetworkAccessManager;
+        m_nam->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    }
     QNetworkReply* reply = nullptr;
     if (post) reply = m_nam->post(req, body);
     else if (r.body) reply = m_nam->sendCustomRequest(req, "GET", body);
@@ -190,16 +213,40 @@ void HttpSessionCore::onReplyFinished(const HttpOperationPtr& op) {
         result.error = HttpResult::Error::ContentType;
         result.errorMessage = QStringLiteral("unacceptable content type \"%1\"").arg(result.contentType);
     } else if (parsesJson) {
+        parseAndFinish(op, std::move(result));
+        return;
+    }
+    finish(op, std::move(result));
+}
+
+void HttpSessionCore::parseAndFinish(const HttpOperationPtr& op, HttpResult result) {
+    // The body is parsed on the network thread and the values come back to
+    // finish here; the operation stays running (so it can still be
+    // cancelled) but no longer times out, and its reply is done with.
+    if (op->m_timeoutWork) Scheduler::instance().cancel(op->m_timeoutWork);
+    op->m_timeoutWork = 0;
+    if (QNetworkReply* reply = op->m_reply) {
+        op->m_reply = nullptr;
+        QObject::disconnect(reply, nullptr, nullptr, nullptr);
+        reply->deleteLater();
+    }
+    std::weak_ptr<HttpOperation> weak = op;
+    std::weak_ptr<HttpSessionCore> weakCore = weak_from_this();
+    NetworkThread::post([weak, weakCore, result = std::move(result)]() mutable {
         json::ParseError perr;
         auto parsed = json::parse(result.body, &perr);
         if (!parsed) {
             result.error = HttpResult::Error::Parse;
             result.errorMessage = QStringLiteral("the reply is not JSON: %1").arg(perr.message);
         } else {
-            result.json = *parsed;
+            result.json = std::move(*parsed);
         }
-    }
-    finish(op, std::move(result));
+        kit::async([weak, weakCore, result = std::move(result)]() mutable {
+            auto o = weak.lock();
+            auto core = weakCore.lock();
+            if (o && core && o->m_state == HttpOperation::State::Running) core->finish(o, std::move(result));
+        });
+    });
 }
 
 void HttpSessionCore::fail(const HttpOperationPtr& op, HttpResult::Error error, const QString& message) {

@@ -39,6 +39,7 @@ private:
     void start(const HttpOperationPtr& op);
     void armTimeout(const HttpOperationPtr& op);
     void onReplyFinished(const HttpOperationPtr& op);
+    void parseAndFinish(const HttpOperationPtr& op, HttpResult result);
     void fail(const HttpOperationPtr& op, HttpResult::Error error, const QString& message);
     // Takes the operation out of the queue and hands its result to the main
     // queue; later calls for the same operation do nothing.
@@ -47,6 +48,7 @@ private:
     QNetworkAccessManager* m_nam = nullptr;
     bool m_starting = false;
     bool m_startAgain = false;
+    bool m_waitingForTrust = false;
 };
 
 } // namespace kit

@@ -4,6 +4,7 @@
 #include "Testing.h"
 #include "UiTesting.h"
 
+#include "kit/foundation/AppState.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/AtomicFile.h"
 #include "kit/foundation/Clock.h"
@@ -22,6 +23,9 @@ namespace {
 class PerTestEnvironment : public ::testing::EmptyTestEventListener {
 public:
     void OnTestStart(const ::testing::TestInfo&) override {
+        // The app's singletons and hooks start afresh, whatever the test
+        // before left (also when it stopped halfway).
+        kit::resetAppState();
         m_dir = std::make_unique<QTemporaryDir>();
         kit::Bundle::setDataDirectory(m_dir->path());
         auto& s = kit::Scheduler::instance();
@@ -34,6 +38,10 @@ public:
         kit::test::runPerTestResets();
     }
     void OnTestEnd(const ::testing::TestInfo&) override {
+        kit::test::settle();
+        // Ended while the test's data directory still exists, so what they
+        // write on their way out stays in it.
+        kit::resetAppState();
         kit::test::settle();
         kit::Scheduler::instance().reset();
         kit::NotificationCenter::defaultCenter().removeAll();

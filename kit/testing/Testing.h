@@ -18,8 +18,10 @@ bool waitUntil(const std::function<bool()>& done, int realMs = 10000);
 // Processes pending Qt events and ready main-queue work once, without waiting.
 void settle();
 
-// Called before every test (after the standard reset) by the test main:
-// subsystems register their singletons' reset here.
+// Called before every test (after the standard reset) by the test main, for
+// test-only state (fixtures' statics, kit services a suite configures). The
+// app's own singletons register with kit::registerStateReset where they are
+// made; the test main runs those around every test.
 void addPerTestReset(std::function<void()> fn);
 void runPerTestResets();
 

@@ -3,17 +3,23 @@
 #include "kit/foundation/Bundle.h"
 
 #include <QBuffer>
+#include <QCache>
 #include <QFileInfo>
 #include <QMutex>
 #include <QPainter>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 namespace kit {
 
 namespace {
+// Named images, bounded by their pixels' bytes (cost in KiB): the least
+// recently used go first when a new one does not fit.
 QMutex g_cacheMutex;
-QHash<QString, Image> g_cache;
+QCache<QString, Image> g_cache(Image::namedCacheBytes / 1024);
+
+qsizetype costOf(const Image& img) { return std::max<qsizetype>(1, img.pixels().sizeInBytes() / 1024); }
 }
 
 Image::Image(const QImage& pixels, double scale, ImageOrientation orientation)
@@ -66,13 +72,13 @@ Image Image::fromFile(const QString& nameOrPath) {
 Image Image::named(const QString& name) {
     {
         QMutexLocker lock(&g_cacheMutex);
-        auto it = g_cache.constFind(name);
-        if (it != g_cache.constEnd()) return *it;
+        if (const Image* hit = g_cache.object(name)) return *hit;
     }
     Image img = fromFile(name);
     if (!img.isNull()) {
         QMutexLocker lock(&g_cacheMutex);
-        g_cache.insert(name, img);
+        // One larger than the whole cache is handed out but not kept.
+        g_cache.insert(name, new Image(img), costOf(img));
     }
     return img;
 }
@@ -81,6 +87,11 @@ Image Image::stretchableNamed(const QString& name) {
     Image img = named(name);
     QSizeF s = img.size();
     return img.stretchable(int(s.width() / 2), int(s.height() / 2));
+}
+
+qint64 Image::cachedBytes() {
+    QMutexLocker lock(&g_cacheMutex);
+    return qint64(g_cache.totalCost()) * 1024;
 }
 
 void Image::clearCache() {

@@ -26,8 +26,12 @@ public:
                    ImageOrientation orientation = ImageOrientation::Up);
 
     // A named image from resources/images: "name", "name.png", "name@2x.png"
-    // are all found by "name" (and by "name.png"); kept in a cache.
+    // are all found by "name" (and by "name.png"); kept in a cache of at
+    // most namedCacheBytes of pixels, the least recently used leaving first.
     static Image named(const QString& name);
+    static constexpr qint64 namedCacheBytes = 8 * 1024 * 1024;
+    // Bytes of pixels the cache holds now.
+    static qint64 cachedBytes();
     // The same lookup without the cache.
     static Image fromFile(const QString& nameOrPath);
     // The stretchable form of a named image with caps at half its width and

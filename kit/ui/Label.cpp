@@ -1,6 +1,5 @@
 #include "Label.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
 #include <cmath>
@@ -9,7 +8,29 @@ namespace kit {
 
 namespace {
 const QChar kEllipsis(0x2026);
+
+// The text cut with an ellipsis (at its end, start or middle) to fit
+// `width` as the shared measurer measures it.
+QString elided(const QString& text, const QFont& font, double width, Qt::TextElideMode mode) {
+    const TextMeasurer& tm = TextMeasurer::shared();
+    auto fits = [&](const QString& t) { return tm.singleLineSize(t, font).width() <= width + 0.01; };
+    if (fits(text)) return text;
+    auto keeping = [&](int keep) {
+        if (mode == Qt::ElideLeft) return kEllipsis + text.right(keep);
+        if (mode == Qt::ElideMiddle) return text.left((keep + 1) / 2) + kEllipsis + text.right(keep / 2);
+        return text.left(keep) + kEllipsis;
+    };
+    // The most characters kept that still fit (widths grow with what is kept).
+    int low = 0, high = int(text.size()) - 1;
+    while (low < high) {
+        const int mid = (low + high + 1) / 2;
+        if (fits(keeping(mid))) low = mid;
+        else high = mid - 1;
+    }
+    const QString shown = keeping(low);
+    return fits(shown) ? shown : QString();
 }
+} // namespace
 
 Label::Label(QWidget* parent) : Label(QRectF(), parent) {}
 
@@ -111,34 +132,18 @@ QList<Label::Line> Label::layoutLines(const QFont& font, double width, bool* tru
     bool cut = false;
     if (truncated) *truncated = false;
     if (m_text.isEmpty()) return out;
+    // Lines break where the shared measurer breaks them, so a label and a
+    // row sized by the measurer for the same text agree.
+    const TextMeasurer& tm = TextMeasurer::shared();
     const bool singleLine = m_lines == 1;
-    QTextOption option;
-    option.setWrapMode(singleLine ? QTextOption::NoWrap
-                       : m_breakMode == LineBreakMode::CharWrap ? QTextOption::WrapAnywhere
-                                                                : QTextOption::WrapAtWordBoundaryOrAnywhere);
-    int paraStart = 0;
-    const QStringList paragraphs = singleLine ? QStringList{QString(m_text).replace(QLatin1Char('\n'), QLatin1Char(' '))}
-                                              : m_text.split(QLatin1Char('\n'));
-    for (const QString& para : paragraphs) {
-        QTextLayout layout(para, font);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        bool any = false;
-        for (;;) {
-            QTextLine tl = layout.createLine();
-            if (!tl.isValid()) break;
-            tl.setLineWidth(singleLine ? 1e6 : width);
-            any = true;
-            Line l;
-            l.start = paraStart + tl.textStart();
-            l.length = tl.textLength();
-            l.text = para.mid(tl.textStart(), tl.textLength());
-            l.width = tl.naturalTextWidth();
-            out << l;
-        }
-        layout.endLayout();
-        if (!any) out << Line{paraStart, 0, QString(), 0};
-        paraStart += int(para.size()) + 1;
+    if (singleLine) {
+        const QString joined = QString(m_text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        out << Line{0, int(joined.size()), joined, tm.singleLineSize(joined, font).width()};
+    } else {
+        const LineBreakMode mode = m_breakMode == LineBreakMode::CharWrap ? LineBreakMode::CharWrap
+                                                                          : LineBreakMode::WordWrap;
+        for (const TextLine& tl : tm.breakLines(m_text, font, width, mode))
+            out << Line{tl.start, tl.length, m_text.mid(tl.start, tl.length), tl.width};
     }
     if (m_lines > 0 && out.size() > m_lines) {
         out = out.mid(0, m_lines);
@@ -148,7 +153,6 @@ QList<Label::Line> Label::layoutLines(const QFont& font, double width, bool* tru
     // does not fit the width.
     if (!out.isEmpty()) {
         Line& last = out.last();
-        QFontMetricsF fm(font);
         const bool tooWide = last.width > width + 0.5;
         if (cut || tooWide) {
             if (truncated) *truncated = true;
@@ -157,18 +161,18 @@ QList<Label::Line> Label::layoutLines(const QFont& font, double width, bool* tru
                 QString rest = m_text.mid(last.start);
                 rest.replace(QLatin1Char('\n'), QLatin1Char(' '));
                 if (m_breakMode == LineBreakMode::TruncateTail || singleLine || cut) {
-                    QString shown = fm.elidedText(rest, Qt::ElideRight, width);
+                    QString shown = elided(rest, font, width, Qt::ElideRight);
                     if (shown == rest && cut) {
                         // The line fits but more lines follow: mark the cut.
-                        shown = fm.elidedText(rest.trimmed() + kEllipsis, Qt::ElideRight, width);
+                        shown = elided(rest.trimmed() + kEllipsis, font, width, Qt::ElideRight);
                     }
                     last.text = shown;
-                    last.width = fm.horizontalAdvance(shown);
+                    last.width = tm.singleLineSize(shown, font).width();
                 }
             } else if (m_breakMode == LineBreakMode::TruncateHead) {
-                last.text = fm.elidedText(last.text, Qt::ElideLeft, width);
+                last.text = elided(last.text, font, width, Qt::ElideLeft);
             } else if (m_breakMode == LineBreakMode::TruncateMiddle) {
-                last.text = fm.elidedText(last.text, Qt::ElideMiddle, width);
+                last.text = elided(last.text, font, width, Qt::ElideMiddle);
             }
         }
     }
@@ -207,8 +211,7 @@ void Label::drawRect(QPainter& p, const QRectF& rect) {
     if (m_text.isEmpty()) return;
     const QFont font = effectiveFont();
     QList<Line> lines = layoutLines(font, rect.width(), nullptr);
-    QFontMetricsF fm(font);
-    const double lh = fm.height();
+    const double lh = TextMeasurer::shared().lineHeight(font);
     // Only whole lines that fit are drawn; at least one.
     int fit = std::max(1, int(std::floor((rect.height() + 0.5) / lh)));
     if (lines.size() > fit) lines = lines.mid(0, fit);

@@ -1,15 +1,23 @@
 #pragma once
 // The bar of a navigation stack: 44 points under the 20-point status area,
 // which it paints too. Shows the top screen's item: the title (painted) or
-// its title view, and the left and right items' custom views.
+// its title view, and the left and right items' custom views. When the item
+// has no left item, does not hide the back button and a screen lies under
+// it, the bar shows the phone's back item in the left place: the back
+// picture (a chevron in the tint colour, or the app's own picture) and the
+// title of the screen below ("返回" when that has none or is too long).
 
+#include "Image.h"
 #include "NavigationItem.h"
 #include "View.h"
 
 #include <QImage>
 #include <QPointer>
+#include <functional>
 
 namespace kit {
+
+class Button;
 
 class NavigationBar : public View {
     Q_OBJECT
@@ -40,6 +48,16 @@ public:
     // The title as shown: the item's title.
     QString title() const;
 
+    // The back item. `below` is the item of the screen under the shown one
+    // (nullptr: none); the action runs when the back item is tapped.
+    void setBackItem(NavigationItem* below);
+    void setBackAction(std::function<void()> action) { m_backAction = std::move(action); }
+    // The app's own back picture in place of the chevron (null: the chevron).
+    Image backIndicatorImage() const { return m_backIndicator; }
+    void setBackIndicatorImage(const Image& image);
+    // The back item's view while it shows, else nullptr.
+    Button* backItemView() const;
+
     // Paints the bar's background over `rect`, which spans status area and
     // bar (64 points high); used by the status area above the bar too.
     void paintBackground(QPainter& painter, const QRectF& rect) const;
@@ -52,6 +70,8 @@ protected:
 private:
     void takeViews();
     void releaseViews();
+    void updateBackItem();
+    QWidget* leftView() const;
 
     QColor m_titleColor = Qt::black;
     QFont m_titleFont;
@@ -60,6 +80,11 @@ private:
     QImage m_backgroundImage;
     bool m_translucent = true;
     QPointer<NavigationItem> m_item;
+    QPointer<NavigationItem> m_backItem;
+    QMetaObject::Connection m_backItemConnection;
+    Image m_backIndicator;
+    std::function<void()> m_backAction;
+    Button* m_backView = nullptr;   // owned by the bar
     QPointer<QWidget> m_left, m_right, m_titleView;
     QMetaObject::Connection m_itemConnection;
 };

@@ -15,6 +15,7 @@ constexpr double kEdgeWidth = 20.0;   // where a back-swipe may start
 
 NavigationController::NavigationController(ViewControllerPtr root) {
     m_bar = new NavigationBar(nullptr);
+    m_bar->setBackAction([this] { popViewController(true); });
     m_popGesture = new PanGestureRecognizer({}, this);
     m_popGesture->setShouldReceiveTouch([this](const QPointF& pos) {
         return pos.x() <= kEdgeWidth && m_stack.size() > 1;
@@ -36,6 +37,8 @@ NavigationController::~NavigationController() {
         if (vc->parentViewController() == this) setParentOf(vc.get(), nullptr);
     }
     if (m_bar) {
+        m_bar->setBackAction({});
+        m_bar->setBackItem(nullptr);
         m_bar->setItem(nullptr);
         if (!m_bar->parentWidget()) delete m_bar;
     }
@@ -102,6 +105,7 @@ void NavigationController::placeView(ViewController* controller) {
 
 void NavigationController::updateBar() {
     ViewControllerPtr top = topViewController();
+    m_bar->setBackItem(m_stack.size() > 1 ? m_stack[m_stack.size() - 2]->navigationItem() : nullptr);
     m_bar->setItem(top ? top->navigationItem() : nullptr);
 }
 

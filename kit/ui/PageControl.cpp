@@ -16,7 +16,24 @@ void PageControl::setNumberOfPages(int pages) {
     m_pages = std::max(0, pages);
     m_current = std::clamp(m_current, 0, std::max(0, m_pages - 1));
     updateHidden();
+    fitDrawingArea();
     update();
+}
+
+bool PageControl::event(QEvent* event) {
+    const bool handled = Control::event(event);
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize) fitDrawingArea();
+    return handled;
+}
+
+void PageControl::fitDrawingArea() {
+    // The frame, grown about its centre to hold the row of dots (one pixel
+    // of room for the smoothed edges).
+    const QRectF f = frame();
+    const double w = std::max(f.width(), sizeForNumberOfPages(m_pages).width() + 2);
+    const double h = std::max(f.height(), kDot + 2);
+    const QRect area = QRectF(f.center().x() - w / 2, f.center().y() - h / 2, w, h).toAlignedRect();
+    if (geometry() != area) setGeometry(area);
 }
 
 void PageControl::setCurrentPage(int page) {
@@ -49,9 +66,12 @@ QSizeF PageControl::sizeForNumberOfPages(int pages) const {
 
 void PageControl::drawRect(QPainter& p, const QRectF& rect) {
     if (m_pages <= 0 || (m_hidesForSingle && m_pages == 1)) return;
+    Q_UNUSED(rect);
+    // Centred on the frame, whatever room the widget has around it.
+    const QPointF centre = frame().center() - QPointF(geometry().topLeft());
     const double total = sizeForNumberOfPages(m_pages).width();
-    double x = rect.center().x() - total / 2;
-    const double y = rect.center().y() - kDot / 2;
+    double x = centre.x() - total / 2;
+    const double y = centre.y() - kDot / 2;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
@@ -65,7 +85,8 @@ void PageControl::drawRect(QPainter& p, const QRectF& rect) {
 
 void PageControl::mouseReleaseEvent(QMouseEvent* event) {
     if (!isEnabled() || m_pages <= 1) return;
-    const int next = event->position().x() < frame().width() / 2 ? m_current - 1 : m_current + 1;
+    const double centreX = frame().center().x() - geometry().left();
+    const int next = event->position().x() < centreX ? m_current - 1 : m_current + 1;
     if (next < 0 || next >= m_pages) return;
     setCurrentPage(next);
     sendActions(ControlEvent::ValueChanged);

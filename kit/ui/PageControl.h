@@ -1,6 +1,10 @@
 #pragma once
 // A row of dots, one per page, the current one highlighted. A tap on the
 // left or right half moves one page and sends ValueChanged.
+//
+// As on the phone, the dots are centred on the control and drawn beyond its
+// frame when the frame is smaller than the row (a 10-point box still shows
+// every dot): the widget covers the frame and the row, the frame is kept.
 
 #include "Control.h"
 
@@ -28,9 +32,11 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void updateHidden();
+    void fitDrawingArea();
     int m_pages = 0;
     int m_current = 0;
     bool m_hidesForSingle = false;

@@ -34,15 +34,13 @@ double TextMeasurer::lineHeight(const QFont& font) const {
     return fm.height();
 }
 
-QSizeF TextMeasurer::boundingSize(const QString& text, const QFont& font, double width,
-                                  double maxHeight, LineBreakMode mode) const {
-    if (text.isEmpty()) return QSizeF(0, 0);
-    const double lh = lineHeight(font);
-    double usedWidth = 0, height = 0;
-    const QStringList paragraphs = text.split(QLatin1Char('\n'));
+QList<TextLine> TextMeasurer::breakLines(const QString& text, const QFont& font, double width,
+                                        LineBreakMode mode) const {
+    QList<TextLine> out;
     QTextOption option;
     option.setWrapMode(wrapFor(mode));
-    for (const QString& para : paragraphs) {
+    int paraStart = 0;
+    for (const QString& para : text.split(QLatin1Char('\n'))) {
         QTextLayout layout(para, font);
         layout.setTextOption(option);
         layout.beginLayout();
@@ -52,18 +50,24 @@ QSizeF TextMeasurer::boundingSize(const QString& text, const QFont& font, double
             if (!line.isValid()) break;
             line.setLineWidth(width);
             any = true;
-            if (maxHeight > 0 && height + lh > maxHeight + 0.001) {
-                layout.endLayout();
-                return QSizeF(usedWidth, height);
-            }
-            usedWidth = std::max(usedWidth, std::min(width, line.naturalTextWidth()));
-            height += lh;
+            out << TextLine{paraStart + line.textStart(), line.textLength(), line.naturalTextWidth()};
         }
         layout.endLayout();
-        if (!any) {
-            if (maxHeight > 0 && height + lh > maxHeight + 0.001) break;
-            height += lh;
-        }
+        if (!any) out << TextLine{paraStart, 0, 0};
+        paraStart += int(para.size()) + 1;
+    }
+    return out;
+}
+
+QSizeF TextMeasurer::boundingSize(const QString& text, const QFont& font, double width, double maxHeight,
+                                  LineBreakMode mode) const {
+    if (text.isEmpty()) return QSizeF(0, 0);
+    const double lh = lineHeight(font);
+    double usedWidth = 0, height = 0;
+    for (const TextLine& line : breakLines(text, font, width, mode)) {
+        if (maxHeight > 0 && height + lh > maxHeight + 0.001) break;
+        usedWidth = std::max(usedWidth, std::min(width, line.width));
+        height += lh;
     }
     return QSizeF(usedWidth, height);
 }
@@ -90,29 +94,27 @@ QSizeF FixedTextMeasurer::singleLineSize(const QString& text, const QFont& font)
     return QSizeF(w, lineHeight(font));
 }
 
-QSizeF FixedTextMeasurer::boundingSize(const QString& text, const QFont& font, double width,
-                                       double maxHeight, LineBreakMode) const {
-    if (text.isEmpty()) return QSizeF(0, 0);
-    const double lh = lineHeight(font);
-    int lines = 1;
-    double x = 0, used = 0;
-    for (QChar c : text) {
-        if (c.isLowSurrogate()) continue;
+QList<TextLine> FixedTextMeasurer::breakLines(const QString& text, const QFont& font, double width,
+                                             LineBreakMode) const {
+    QList<TextLine> out;
+    TextLine line;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
         if (c == QLatin1Char('\n')) {
-            ++lines;
-            x = 0;
+            out << line;
+            line = TextLine{i + 1, 0, 0};
             continue;
         }
-        double cw = charWidth(c, font);
-        if (x > 0 && x + cw > width + 1e-9) {
-            ++lines;
-            x = 0;
+        const double cw = c.isLowSurrogate() ? 0 : charWidth(c, font);
+        if (line.length > 0 && cw > 0 && line.width + cw > width + 1e-9) {
+            out << line;
+            line = TextLine{i, 0, 0};
         }
-        x += cw;
-        used = std::max(used, x);
+        line.length += 1;
+        line.width += cw;
     }
-    if (maxHeight > 0) lines = std::min(lines, std::max(0, int(std::floor((maxHeight + 1e-9) / lh))));
-    return QSizeF(std::min(used, width), lines * lh);
+    out << line;
+    return out;
 }
 
 } // namespace kit

@@ -3,6 +3,8 @@
 // points, with the look the platform gives a view (background, corner radius,
 // border, alpha of the whole subtree, tag) and the hooks screens rely on.
 
+#include "kit/foundation/Lifetime.h"
+
 #include <QBrush>
 #include <QColor>
 #include <QFont>
@@ -116,6 +118,10 @@ public:
     // Draw-time hook for subclasses that paint themselves.
     virtual void drawRect(QPainter& painter, const QRectF& rect) {}
 
+    // Timers, animation steps and replies that may outlive the view run
+    // through lifetime().guard(...) and do nothing once it is gone.
+    const Lifetime& lifetime() const { return m_lifetime; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -140,6 +146,7 @@ private:
     bool m_needsLayout = false;
     int m_tag = 0;
     QWidget* m_lastParent = nullptr;
+    Lifetime m_lifetime;
 };
 
 } // namespace kit

@@ -118,6 +118,10 @@ public:
     // Drops presentations waiting for one that will never end (tests).
     static void resetPresentationsForTesting();
 
+    // Replies, timers and notices that may arrive after the screen is gone
+    // run through lifetime().guard(...) and then do nothing.
+    const Lifetime& lifetime() const { return m_lifetime; }
+
 signals:
     void viewLoaded();
 
@@ -156,6 +160,7 @@ private:
     bool m_autoInsets = true;
     int m_edges = RectEdgeAll;
     bool m_includesOpaque = false;
+    Lifetime m_lifetime;
 };
 
 } // namespace kit

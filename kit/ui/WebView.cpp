@@ -1,34 +1,25 @@
 #include "WebView.h"
 
-#include <QFile>
+#include "kit/net/TlsTrust.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLibrary>
 #include <QMetaMethod>
+#include <QOpenGLContext>
 #include <QPointer>
-#include <QWebChannel>
-#include <QWebEngineHistory>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
+#include <mutex>
+
+// Qt's process-wide shared GL context (exported by Qt GUI, not in its public
+// headers). The web engine needs it and makes it itself only when it is
+// linked into the executable; loaded later, it finds it here.
+QOpenGLContext* qt_gl_global_share_context();
+void qt_gl_set_global_share_context(QOpenGLContext* context);
 
 namespace kit {
-
-// The page: routes navigation requests to the view and keeps the page's
-// console to itself.
-class WebViewPage : public QWebEnginePage {
-public:
-    WebViewPage(WebView* view, QObject* parent) : QWebEnginePage(parent), m_view(view) {}
-
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
-        return m_view->navigationRequested(url, int(type), isMainFrame);
-    }
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
-
-private:
-    WebView* m_view;
-};
 
 namespace {
 bool isWebAddress(const QUrl& url) {
@@ -58,57 +49,95 @@ QStringList bridgeMethods(const QObject* object) {
     return names;
 }
 
-QString channelScript() {
-    static const QString source = [] {
-        QFile f(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }();
-    return source;
+// The engine library: next to the executable where the app is installed,
+// else where this build put it.
+struct EngineLibrary {
+    std::once_flag once;
+    WebEngineFactory factory = nullptr;
+};
+
+EngineLibrary& engineLibrary() {
+    static EngineLibrary lib;
+    return lib;
 }
 
-WebViewDelegate::NavigationType navigationType(int type) {
-    switch (QWebEnginePage::NavigationType(type)) {
-    case QWebEnginePage::NavigationTypeLinkClicked: return WebViewDelegate::NavigationType::LinkClicked;
-    case QWebEnginePage::NavigationTypeFormSubmitted: return WebViewDelegate::NavigationType::FormSubmitted;
-    case QWebEnginePage::NavigationTypeBackForward: return WebViewDelegate::NavigationType::BackForward;
-    case QWebEnginePage::NavigationTypeReload: return WebViewDelegate::NavigationType::Reload;
-    default: return WebViewDelegate::NavigationType::Other;
-    }
+WebEngineFactory engineFactory() {
+    EngineLibrary& lib = engineLibrary();
+    std::call_once(lib.once, [&lib] {
+        QStringList candidates;
+        if (QCoreApplication::instance())
+            candidates << QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libkit_webview.so"));
+#ifdef KIT_WEBVIEW_LIBRARY
+        candidates << QStringLiteral(KIT_WEBVIEW_LIBRARY);
+#endif
+        // What the engine sets up when the application starts, done here on
+        // first use: contexts share with one made before any page.
+        if (!qt_gl_global_share_context()) {
+            auto* shared = new QOpenGLContext(QCoreApplication::instance());
+            shared->create();
+            qt_gl_set_global_share_context(shared);
+        }
+        // Qt warns that the attribute belongs before the application; here it
+        // comes with the shared context already made, which is what it asks.
+        static QtMessageHandler previous = nullptr;
+        previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (previous && !text.startsWith(QLatin1String("Attribute Qt::AA_ShareOpenGLContexts")))
+                previous(type, context, text);
+        });
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        qInstallMessageHandler(previous);
+        QString errors;
+        for (const QString& path : candidates) {
+            if (!QFileInfo::exists(path)) continue;
+            QLibrary library(path);
+            // The engine stays loaded for the rest of the process.
+            library.setLoadHints(QLibrary::PreventUnloadHint);
+            if (auto f = reinterpret_cast<WebEngineFactory>(library.resolve(kWebEngineFactorySymbol))) {
+                lib.factory = f;
+                return;
+            }
+            errors += library.errorString() + u' ';
+        }
+        qWarning("kit: the web engine library could not be loaded %s", qPrintable(errors));
+    });
+    return lib.factory;
 }
 } // namespace
 
 WebView::WebView(QWidget* parent) : WebView(QRectF(), parent) {}
 
-WebView::WebView(const QRectF& frame, QWidget* parent) : View(frame, parent), m_view(new QWebEngineView(this)) {
-    m_page = new WebViewPage(this, m_view);
-    m_view->setPage(m_page);
-    m_page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
-    m_page->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
-    m_page->setBackgroundColor(Qt::white);
-    connect(m_page, &QWebEnginePage::loadStarted, this, [this] { loadStarted(); });
-    connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) { loadFinished(ok); });
-    connect(m_page, &QWebEnginePage::contentsSizeChanged, this, [this](const QSizeF& size) {
-        if (size.height() == m_contentHeight) return;
-        m_contentHeight = size.height();
-        if (onContentHeightChanged) onContentHeightChanged(m_contentHeight);
-    });
-    m_view->show();
+WebView::WebView(const QRectF& frame, QWidget* parent) : View(frame, parent) {
+    if (WebEngineFactory make = engineFactory()) {
+        m_engine.reset(make(this, this));
+        m_engine->widget()->show();
+    }
     layoutSubviews();
 }
 
 WebView::~WebView() {
-    // The page goes first so no callback reaches a half-destroyed view.
-    disconnect(m_page, nullptr, this, nullptr);
+    // The engine goes first so no callback reaches a half-destroyed view.
     m_delegate = nullptr;
+    m_engine.reset();
 }
 
-void WebView::layoutSubviews() { m_view->setGeometry(QRect(QPoint(0, 0), QSizeF(frame().size()).toSize())); }
+bool WebView::loadEngine() { return engineFactory() != nullptr; }
 
-bool WebView::navigationRequested(const QUrl& url, int type, bool mainFrame) {
+bool WebView::isEngineLoaded() {
+    EngineLibrary& lib = engineLibrary();
+    return lib.factory != nullptr;
+}
+
+QWidget* WebView::engineView() const { return m_engine ? m_engine->widget() : nullptr; }
+
+void WebView::layoutSubviews() {
+    if (m_engine) m_engine->widget()->setGeometry(QRect(QPoint(0, 0), QSizeF(frame().size()).toSize()));
+}
+
+bool WebView::engineNavigationRequested(const QUrl& url, WebNavigationType type, bool mainFrame) {
     if (!mainFrame) return true;
     const QString scheme = url.scheme().toLower();
     if (!isWebAddress(url) && scheme != QLatin1String("about") && scheme != QLatin1String("data")) return false;
-    if (m_delegate && !m_delegate->webViewShouldStartLoad(this, url, navigationType(type))) return false;
+    if (m_delegate && !m_delegate->webViewShouldStartLoad(this, url, type)) return false;
     // The channel exists in a page only when its address may have the bridge.
     // Markup loads carry a data: address; loadHtml() decided by its base.
     if (scheme != QLatin1String("data")) {
@@ -119,10 +148,8 @@ bool WebView::navigationRequested(const QUrl& url, int type, bool mainFrame) {
 }
 
 void WebView::applyChannel(const QUrl& url) {
-    if (!m_channel) return;
-    const bool allowed = bridgeAllowedFor(url);
-    if (allowed && m_page->webChannel() != m_channel) m_page->setWebChannel(m_channel);
-    else if (!allowed && m_page->webChannel()) m_page->setWebChannel(nullptr);
+    if (!m_engine || m_bridgeName.isEmpty()) return;
+    m_engine->setChannelEnabled(bridgeAllowedFor(url));
 }
 
 void WebView::loadUrl(const QUrl& url) {
@@ -130,33 +157,53 @@ void WebView::loadUrl(const QUrl& url) {
         if (m_delegate) m_delegate->webViewDidFailLoad(this, QStringLiteral("unsupported URL"));
         return;
     }
+    if (!m_engine) {
+        if (m_delegate) m_delegate->webViewDidFailLoad(this, QStringLiteral("no web engine"));
+        return;
+    }
     applyChannel(url);
-    m_page->load(url);
+    m_engine->load(url);
 }
 
 void WebView::loadHtml(const QString& html, const QUrl& baseUrl) {
     const QUrl base = baseUrl.isValid() ? baseUrl : QUrl(QStringLiteral("about:blank"));
+    if (!m_engine) {
+        if (m_delegate) m_delegate->webViewDidFailLoad(this, QStringLiteral("no web engine"));
+        return;
+    }
     m_htmlBase = base;
     applyChannel(base);
-    m_page->setHtml(html, base);
+    m_engine->setHtml(html, base);
 }
 
-void WebView::stopLoading() { m_page->triggerAction(QWebEnginePage::Stop); }
-void WebView::reload() { m_page->triggerAction(QWebEnginePage::Reload); }
-bool WebView::canGoBack() const { return m_page->history()->canGoBack(); }
-void WebView::goBack() { m_page->triggerAction(QWebEnginePage::Back); }
-bool WebView::canGoForward() const { return m_page->history()->canGoForward(); }
-void WebView::goForward() { m_page->triggerAction(QWebEnginePage::Forward); }
-QUrl WebView::url() const { return m_page->url(); }
-QString WebView::title() const { return m_page->title(); }
+void WebView::stopLoading() {
+    if (m_engine) m_engine->stop();
+}
+void WebView::reload() {
+    if (m_engine) m_engine->reload();
+}
+bool WebView::canGoBack() const { return m_engine && m_engine->canGoBack(); }
+void WebView::goBack() {
+    if (m_engine) m_engine->goBack();
+}
+bool WebView::canGoForward() const { return m_engine && m_engine->canGoForward(); }
+void WebView::goForward() {
+    if (m_engine) m_engine->goForward();
+}
+QUrl WebView::url() const { return m_engine ? m_engine->url() : QUrl(); }
+QString WebView::title() const { return m_engine ? m_engine->title() : QString(); }
 
 void WebView::evaluateScript(const QString& script, std::function<void(const QVariant&)> done) {
+    if (!m_engine) {
+        if (done) done(QVariant());
+        return;
+    }
     QPointer<WebView> self(this);
     // Exceptions stay in the page: the script runs inside try/catch and a
     // throw answers an invalid value.
     const QString wrapped = QStringLiteral("(function(){try{return (0,eval)(%1);}catch(e){return undefined;}})()")
                                 .arg(jsString(script));
-    m_page->runJavaScript(wrapped, [self, done](const QVariant& result) {
+    m_engine->runJavaScript(wrapped, [self, done](const QVariant& result) {
         if (self && done) done(result);
     });
 }
@@ -165,17 +212,17 @@ double WebView::contentHeight() const { return m_contentHeight; }
 
 void WebView::setScrollEnabled(bool enabled) {
     m_scrollEnabled = enabled;
-    if (!m_loading)
-        m_page->runJavaScript(enabled ? QStringLiteral("document.documentElement.style.overflow='';")
-                                      : QStringLiteral("document.documentElement.style.overflow='hidden';"));
+    if (!m_loading && m_engine)
+        m_engine->runJavaScript(enabled ? QStringLiteral("document.documentElement.style.overflow='';")
+                                        : QStringLiteral("document.documentElement.style.overflow='hidden';"),
+                                {});
 }
 
 void WebView::installBridge(const QString& name, QObject* object) {
-    if (!m_channel) m_channel = new QWebChannel(this);
-    if (m_bridgeObject && !m_bridgeName.isEmpty()) m_channel->deregisterObject(m_bridgeObject);
+    if (m_engine && m_bridgeObject && !m_bridgeName.isEmpty()) m_engine->deregisterObject(m_bridgeObject);
     m_bridgeName = name;
     m_bridgeObject = object;
-    m_channel->registerObject(name, object);
+    if (m_engine) m_engine->registerObject(name, object);
 }
 
 void WebView::setBridgeAllowed(std::function<bool(const QUrl&)> allow) { m_allow = std::move(allow); }
@@ -185,13 +232,26 @@ bool WebView::bridgeAllowedFor(const QUrl& url) const {
     return !m_allow || m_allow(url);
 }
 
-void WebView::loadStarted() {
+void WebView::engineLoadStarted() {
     m_loading = true;
     m_bridgeInstalled = false;
     if (m_delegate) m_delegate->webViewDidStartLoad(this);
 }
 
-void WebView::loadFinished(bool ok) {
+bool WebView::engineCertificateTrusted(const QList<QSslCertificate>& chain, const QString& host) {
+    // The engine checks certificates on its own; a chain it cannot place is
+    // accepted only when it leads to an authority the network layer trusts
+    // (the "extraCAFile" setting) and names the host.
+    return TlsTrust::chainIsTrusted(chain, host);
+}
+
+void WebView::engineContentHeightChanged(double height) {
+    if (height == m_contentHeight) return;
+    m_contentHeight = height;
+    if (onContentHeightChanged) onContentHeightChanged(m_contentHeight);
+}
+
+void WebView::engineLoadFinished(bool ok) {
     m_loading = false;
     QPointer<WebView> self(this);
     if (!ok) {
@@ -199,26 +259,25 @@ void WebView::loadFinished(bool ok) {
         if (m_delegate) m_delegate->webViewDidFailLoad(this, QStringLiteral("load failed"));
         return;
     }
-    if (!m_scrollEnabled) m_page->runJavaScript(QStringLiteral("document.documentElement.style.overflow='hidden';"));
+    if (!m_scrollEnabled) m_engine->runJavaScript(QStringLiteral("document.documentElement.style.overflow='hidden';"), {});
     injectBridge();
     // The rendered height, also where nothing is drawn (headless runs).
-    m_page->runJavaScript(QStringLiteral("Math.max(document.documentElement.scrollHeight,"
-                                         "document.body?document.body.scrollHeight:0)"),
-                          [self](const QVariant& v) {
-                              if (!self || !v.isValid()) return;
-                              const double h = v.toDouble();
-                              if (h <= 0 || h == self->m_contentHeight) return;
-                              self->m_contentHeight = h;
-                              if (self->onContentHeightChanged) self->onContentHeightChanged(h);
-                          });
+    m_engine->runJavaScript(QStringLiteral("Math.max(document.documentElement.scrollHeight,"
+                                           "document.body?document.body.scrollHeight:0)"),
+                            [self](const QVariant& v) {
+                                if (!self || !v.isValid()) return;
+                                const double h = v.toDouble();
+                                if (h <= 0) return;
+                                self->engineContentHeightChanged(h);
+                            });
     if (self && m_delegate) m_delegate->webViewDidFinishLoad(this);
 }
 
 void WebView::injectBridge() {
     m_bridgeInstalled = false;
-    const QUrl page = m_page->url().scheme() == QLatin1String("data") && m_htmlBase.isValid() ? m_htmlBase : m_page->url();
-    if (!m_channel || !bridgeAllowedFor(page) || m_page->webChannel() != m_channel) return;
-    const QString source = channelScript();
+    const QUrl page = m_engine->url().scheme() == QLatin1String("data") && m_htmlBase.isValid() ? m_htmlBase : m_engine->url();
+    if (m_bridgeName.isEmpty() || !bridgeAllowedFor(page) || !m_engine->isChannelEnabled()) return;
+    const QString source = m_engine->channelScript();
     if (source.isEmpty()) return;
     // The name is a JavaScript identifier chosen by the app, never by a page.
     const QString init = QStringLiteral(
@@ -233,7 +292,7 @@ void WebView::injectBridge() {
                              .arg(jsString(m_bridgeName),
                                   QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(bridgeMethods(m_bridgeObject)))
                                                         .toJson(QJsonDocument::Compact)));
-    m_page->runJavaScript(source + init);
+    m_engine->runJavaScript(source + init, {});
     m_bridgeInstalled = true;
 }
 

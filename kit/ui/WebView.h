@@ -1,5 +1,5 @@
 #pragma once
-// A web page in a view, on Qt WebEngine: load an address or markup, stop,
+// A web page in a view: load an address or markup, stop,
 // go back, run scripts, read the rendered height, and hand the page's
 // scripts a named C++ object ("the bridge") after each finished load on an
 // allowed page.
@@ -7,18 +7,22 @@
 // Only http(s) addresses (and about:blank) are loaded. The bridge is
 // installed only where the allow predicate accepts the page's address; on
 // other pages the script side has no channel to it at all.
+//
+// The engine (Qt WebEngine) sits in a library of its own that is loaded
+// when the first web view is made; where it cannot be loaded, every load
+// fails with a message.
 
 #include "View.h"
+#include "WebEngine.h"
 
 #include <QPointer>
 #include <QUrl>
 #include <QVariant>
 #include <functional>
 
+#include <memory>
+
 class QObject;
-class QWebChannel;
-class QWebEnginePage;
-class QWebEngineView;
 
 namespace kit {
 
@@ -26,7 +30,7 @@ class WebView;
 
 class WebViewDelegate {
 public:
-    enum class NavigationType { LinkClicked, FormSubmitted, BackForward, Reload, Other };
+    using NavigationType = WebNavigationType;
     virtual ~WebViewDelegate() = default;
     virtual bool webViewShouldStartLoad(WebView*, const QUrl& url, NavigationType type) {
         (void)url;
@@ -38,7 +42,7 @@ public:
     virtual void webViewDidFailLoad(WebView*, const QString& error) { (void)error; }
 };
 
-class WebView : public View {
+class WebView : public View, private WebEngineHost {
     Q_OBJECT
 public:
     explicit WebView(QWidget* parent = nullptr);
@@ -83,22 +87,26 @@ public:
     // Whether the page loaded last got the bridge.
     bool isBridgeInstalled() const { return m_bridgeInstalled; }
 
-    QWebEngineView* engineView() const { return m_view; }
+    // The engine's widget; null where the engine could not be loaded.
+    QWidget* engineView() const;
+    // Loads the engine library now (once); false where it cannot be loaded.
+    static bool loadEngine();
+    // Whether the engine library is loaded in this process.
+    static bool isEngineLoaded();
 
     void layoutSubviews() override;
 
 private:
-    friend class WebViewPage;
-    bool navigationRequested(const QUrl& url, int type, bool mainFrame);
-    void loadStarted();
-    void loadFinished(bool ok);
+    bool engineNavigationRequested(const QUrl& url, WebNavigationType type, bool mainFrame) override;
+    void engineLoadStarted() override;
+    void engineLoadFinished(bool ok) override;
+    void engineContentHeightChanged(double height) override;
+    bool engineCertificateTrusted(const QList<QSslCertificate>& chain, const QString& host) override;
     bool bridgeAllowedFor(const QUrl& url) const;
     void applyChannel(const QUrl& url);
     void injectBridge();
 
-    QWebEngineView* m_view;
-    QWebEnginePage* m_page;
-    QWebChannel* m_channel = nullptr;
+    std::unique_ptr<WebEngine> m_engine;
     WebViewDelegate* m_delegate = nullptr;
     QString m_bridgeName;
     QPointer<QObject> m_bridgeObject;

@@ -1,5 +1,7 @@
 #include "Window.h"
 
+#include "FirstFrame.h"
+
 #include "kit/foundation/Device.h"
 
 #include "kit/foundation/Clock.h"
@@ -38,6 +40,7 @@ Window* Window::keyWindow() { return key(); }
 void Window::makeKeyAndVisible() {
     key() = this;
     const bool wasVisible = isVisible();
+    if (!wasVisible) exitAfterFirstFrameIfAsked(this);
     show();
     if (!wasVisible && m_root && !m_root->isOnScreen()) {
         m_root->beginAppearanceTransition(true, false);

@@ -58,6 +58,9 @@ ApiReply profile(ApiContext& c) {
     reply.insert(QStringLiteral("userId"), QString::number(c.accountId));
     reply.insert(QStringLiteral("loginName"), account.value(QStringLiteral("login_id")));
     reply.insert(QStringLiteral("mobile"), account.value(QStringLiteral("mobile")));
+    // A head image kept as a path on the sandbox is answered as its address here.
+    const QString head = reply.value(QStringLiteral("headImage")).toString();
+    if (head.startsWith(QLatin1Char('/'))) reply.insert(QStringLiteral("headImage"), c.sandbox.baseUrl() + head);
     // Real-name state only when asked for.
     if (!c.has(QStringLiteral("showRealNameVerify"))) reply.remove(QStringLiteral("isRealNameVerify"));
     return ApiReply::ok(reply);
@@ -104,12 +107,10 @@ ApiReply upload(ApiContext& c) {
         ext = QStringLiteral("png");
     const QString stored = uuid + u'.' + ext;
     // Kept in memory and served back; the oldest go first past a bound.
-    auto& uploads = c.sandbox.uploads();
-    if (uploads.size() >= 64) uploads.clear();
     const QByteArray type = ext == QLatin1String("png")                           ? QByteArrayLiteral("image/png")
                             : (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg")) ? QByteArrayLiteral("image/jpeg")
                                                                                    : QByteArrayLiteral("application/octet-stream");
-    uploads.insert(stored, {part->data, type});
+    c.sandbox.uploads().add(stored, {part->data, type});
     return ApiReply::ok({{QStringLiteral("data"),
                           QVariantList{QVariantMap{
                               {QStringLiteral("uuid"), uuid},
@@ -129,7 +130,10 @@ void registerCoreApi(ApiRoutes& routes) {
     routes.add(QStringLiteral("/common/checkcode/verify.json"), verifyCode, ApiRoute::Login::Optional);
     routes.add(QStringLiteral("/order/ordermsg/getcheckcode.json"), orderCheckCode, ApiRoute::Login::Required);
     routes.add(QStringLiteral("/common/version/getinfo.json"), versionInfo, ApiRoute::Login::Optional);
-    routes.add(QStringLiteral("/upload/commonupload"), upload, ApiRoute::Login::Optional);
+    // The upload client answers -2 and -6 as the main clients do: uploads
+    // need a signed-in session.
+    // Feedback pictures may be sent signed out; a token that is sent must be live.
+    routes.add(QStringLiteral("/upload/commonupload"), upload, ApiRoute::Login::WhenPresented);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Health news and the back-end's web pages: the article list in pages, one
-// article, and the addresses of the hospital's article page and of the
-// pages named by an abbreviation ("cjwt": common problems).
+// article, and the addresses of the pages named by an abbreviation ("cjwt":
+// common problems). The hospital's article pages ("geturl") are the
+// hospital area's.
 //
 // Articles are seeded in data/db/articles.json, newest first by "sort"; the
 // pages they point to are static files under data/static/pages/.
@@ -57,21 +58,10 @@ ApiReply route(ApiContext& c) {
     return ApiReply::ok({{QStringLiteral("url"), pageAddress(c, path)}, {QStringLiteral("abbr"), abbr}});
 }
 
-// The hospital's article page; "type" 0 is the health-news page.
-ApiReply hospitalArticleAddress(ApiContext& c) {
-    const QString path =
-        c.db.scalar(QStringLiteral("SELECT path FROM web_routes WHERE abbr = ?"),
-                    {QStringLiteral("article:%1").arg(c.integer(QStringLiteral("type"), 0))})
-            .toString();
-    if (path.isEmpty()) return ApiReply::error(QStringLiteral("1"), QStringLiteral("页面不存在"));
-    return ApiReply::ok({{QStringLiteral("url"), pageAddress(c, path)}});
-}
-
 void registerNewsApi(ApiRoutes& routes) {
     routes.add(QStringLiteral("/external/news/articleList.json"), articleList, ApiRoute::Login::Optional);
     routes.add(QStringLiteral("/external/news/article.json"), article, ApiRoute::Login::Optional);
     routes.add(QStringLiteral("/common/route.json"), route, ApiRoute::Login::Optional);
-    routes.add(QStringLiteral("/common/hospitalarticle/geturl.json"), hospitalArticleAddress, ApiRoute::Login::Optional);
 }
 
 } // namespace
@@ -86,8 +76,7 @@ Area newsArea() {
                                " summary TEXT,"
                                " content TEXT,"
                                " sort INTEGER NOT NULL DEFAULT 0)"),
-                // Web pages by abbreviation ("cjwt"; "article:<type>" for the
-                // hospital's article pages): a path on the HTTPS port.
+                // Web pages by abbreviation ("cjwt"): a path on the HTTPS port.
                 QStringLiteral("CREATE TABLE web_routes (abbr TEXT PRIMARY KEY, path TEXT NOT NULL)"),
             },
             {QStringLiteral("articles.json"), QStringLiteral("web_routes.json")},

@@ -44,6 +44,7 @@ public:
     bool start(QString* error = nullptr);
     void stop();
     bool isRunning() const;
+    qint64 processId() const { return m_process ? m_process->processId() : 0; }
 
     quint16 httpsPort() const { return m_httpsPort; }
     quint16 controlPort() const { return m_controlPort; }

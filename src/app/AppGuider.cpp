@@ -1,7 +1,9 @@
 #include "AppGuider.h"
 
 #include "session/FlagManager.h"
+#include "ui/Theme.h"
 
+#include "kit/foundation/Clock.h"
 #include "kit/foundation/Device.h"
 #include "kit/foundation/Value.h"
 #include "kit/ui/Button.h"
@@ -11,6 +13,10 @@
 #include "kit/ui/Window.h"
 
 #include <QHash>
+#include <QPainter>
+#include <QThreadPool>
+
+#include <algorithm>
 
 namespace app {
 
@@ -56,6 +62,32 @@ QStringList AppGuider::guideImageNames() {
             QStringLiteral("app_guide_4.jpg")};
 }
 
+namespace {
+void placePicture(kit::ScrollView* scroll, int page, const kit::Image& picture) {
+    const double pageWidth = scroll->frame().width();
+    const QSizeF pixels = picture.pixelSize();
+    auto* view = new kit::ImageView(QRectF((pageWidth - pixels.width() / 2) / 2 + page * pageWidth, 0,
+                                           pixels.width() / 2, pixels.height() / 2));
+    view->setImage(picture);
+    scroll->addSubview(view);
+}
+} // namespace
+
+void AppGuider::loadLaterPictures() {
+    if (m_laterPicturesAsked || !m_scrollView) return;
+    m_laterPicturesAsked = true;
+    const QStringList names = guideImageNames();
+    QPointer<kit::ScrollView> scroll = m_scrollView;
+    for (int i = 1; i < names.size(); ++i) {
+        QThreadPool::globalInstance()->start([scroll, page = i, name = names[i]] {
+            const kit::Image picture = kit::Image::fromFile(name);
+            kit::async([scroll, page, picture] {
+                if (scroll) placePicture(scroll, page, picture);
+            });
+        });
+    }
+}
+
 kit::ScrollView* AppGuider::scrollView() {
     if (m_scrollView) return m_scrollView;
     const QRectF bounds = windowBounds();
@@ -69,14 +101,9 @@ kit::ScrollView* AppGuider::scrollView() {
     m_scrollView->setBounces(false);
     m_scrollView->setDelegate(this);
     // Pictures at half their pixel size, centred in their page, at the top.
-    for (int i = 0; i < names.size(); ++i) {
-        const kit::Image picture = kit::Image::fromFile(names[i]);
-        const QSizeF pixels = picture.pixelSize();
-        auto* view = new kit::ImageView(QRectF((bounds.width() - pixels.width() / 2) / 2 + i * bounds.width(), 0,
-                                               pixels.width() / 2, pixels.height() / 2));
-        view->setImage(picture);
-        m_scrollView->addSubview(view);
-    }
+    // Only the first page shows at first; the others are decoded when the
+    // guide is first moved (loadLaterPictures).
+    if (!names.isEmpty()) placePicture(m_scrollView, 0, kit::Image::fromFile(names.first()));
     return m_scrollView;
 }
 
@@ -87,8 +114,8 @@ kit::PageControl* AppGuider::pageControl() {
     m_pageControl->setObjectName(QStringLiteral("guidePageControl"));
     m_pageControl->setFrame(QRectF((w - 10) / 2, h - 40, 10, 10));
     m_pageControl->setNumberOfPages(int(guideImageNames().size()));
-    m_pageControl->setPageIndicatorTintColor(kit::rgb(157, 157, 157));
-    m_pageControl->setCurrentPageIndicatorTintColor(kit::rgb(225, 87, 133));
+    m_pageControl->setPageIndicatorTintColor(ui::theme::grey());
+    m_pageControl->setCurrentPageIndicatorTintColor(ui::theme::accent());
     addSubview(m_pageControl);
     return m_pageControl;
 }
@@ -121,24 +148,55 @@ void AppGuider::scrollViewDidEndDragging(kit::ScrollView* scrollView, bool willD
 
 void AppGuider::scrollViewDidEndDecelerating(kit::ScrollView* scrollView) { nextView(scrollView); }
 
+void AppGuider::scrollViewDidScroll(kit::ScrollView* scrollView) {
+    if (scrollView->contentOffset().x() != 0) loadLaterPictures();
+}
+
+void AppGuider::scrollViewWillBeginDragging(kit::ScrollView*) { loadLaterPictures(); }
+
 void AppGuider::btnEnterAppClicked() {
+    if (m_closing) return;
+    m_closing = true;
+    constexpr double duration = 1.0;
+    constexpr double stepsPerSecond = 60;
+    // A view's transform scales only what the view itself paints, not its
+    // subviews: the guide closes as one picture of itself.
+    m_closingPicture = QImage(size() * 2, QImage::Format_ARGB32_Premultiplied);
+    m_closingPicture.setDevicePixelRatio(2);
+    m_closingPicture.fill(Qt::transparent);
+    {
+        QPainter p(&m_closingPicture);
+        render(&p);
+    }
+    for (QWidget* child : subviews()) child->hide();
+
     const QTransform remembered = transform();
-    QPointer<AppGuider> self(this);
-    kit::View::animate(
-        1.0,
-        [self, remembered] {
-            if (!self) return;
-            self->setTransform(remembered * QTransform::fromScale(1.4, 1.4));
-            self->setAlpha(0);
-        },
-        [self, remembered](bool) {
-            if (!self) return;
-            self->setTransform(remembered);
-            self->setAlpha(1);
-            self->removeFromSuperview();
-            session::FlagManager::setDiskFlag(false, firstOpenFlagKey());
-            delete self.data();
-        });
+    const double start = kit::Scheduler::instance().now();
+    const kit::Lifetime::Token alive = lifetime().token();
+    auto step = [this, alive, remembered, start](kit::Timer& timer) {
+        if (!alive) {
+            timer.invalidate();
+            return;
+        }
+        const double t = std::clamp((kit::Scheduler::instance().now() - start) / duration, 0.0, 1.0);
+        const double eased = t * t * (3 - 2 * t);   // eases in and out
+        const double scale = 1 + 0.4 * eased;
+        setTransform(remembered * QTransform::fromScale(scale, scale));
+        setAlpha(1 - eased);
+    };
+    m_closingSteps = kit::Timer::scheduled(1 / stepsPerSecond, true, step);
+    kit::after(duration, lifetime().guard([this, remembered] {
+        m_closingSteps->invalidate();
+        setTransform(remembered);
+        setAlpha(1);
+        removeFromSuperview();
+        session::FlagManager::setDiskFlag(false, firstOpenFlagKey());
+        delete this;
+    }));
+}
+
+void AppGuider::drawRect(QPainter& painter, const QRectF& rect) {
+    if (!m_closingPicture.isNull()) painter.drawImage(rect, m_closingPicture);
 }
 
 } // namespace app

@@ -6,11 +6,14 @@
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/View.h"
 
+#include <QImage>
 #include <QStringList>
+#include <memory>
 
 namespace kit {
 class Button;
 class PageControl;
+class Timer;
 }
 
 namespace app {
@@ -35,19 +38,32 @@ public:
 
     int calculatePageNo(kit::ScrollView* scrollView) const;
     void nextView(kit::ScrollView* scrollView);
-    // Closes the guide: scale 1.4 and fade over 1 s, then leave the window
-    // and store the flag.
+    // Closes the guide: scale 1.4 and fade over 1 s, stepped on the clock,
+    // then leave the window and store the flag. A second tap meanwhile does
+    // nothing.
     void btnEnterAppClicked();
 
+    void scrollViewDidScroll(kit::ScrollView* scrollView) override;
+    void scrollViewWillBeginDragging(kit::ScrollView* scrollView) override;
     void scrollViewDidEndDragging(kit::ScrollView* scrollView, bool willDecelerate) override;
     void scrollViewDidEndDecelerating(kit::ScrollView* scrollView) override;
 
+protected:
+    void drawRect(QPainter& painter, const QRectF& rect) override;
+
 private:
     QRectF windowBounds() const;
+    // The pictures after the first, decoded on a worker once the guide is
+    // first moved (once).
+    void loadLaterPictures();
+    bool m_laterPicturesAsked = false;
 
     kit::ScrollView* m_scrollView = nullptr;
     kit::PageControl* m_pageControl = nullptr;
     kit::Button* m_btnEnterApp = nullptr;
+    bool m_closing = false;
+    QImage m_closingPicture;   // the guide as it looked when closing began
+    std::shared_ptr<kit::Timer> m_closingSteps;
 };
 
 } // namespace app

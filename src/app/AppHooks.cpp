@@ -1,52 +1,73 @@
 #include "AppHooks.h"
 
+#include "kit/foundation/AppState.h"
 #include "kit/services/MapManager.h"
 #include "kit/services/MessagingPlatform.h"
 
+#include "app/UpdateChecker.h"
 #include "app/VersionChecker.h"
+#include "net/ClientHooks.h"
 #include "net/VantoroHttpClient.h"
 #include "net/VantoroHttpClientNew.h"
+#include "session/UserCenter.h"
 #include "ui/MixProgressHUD.h"
 
 namespace app {
 
+namespace {
+
+void dismissTheProgressView() { ui::MixProgressHUD::dismiss(); }
+void showAProgressError(const QString& text, double delay) { ui::MixProgressHUD::showError(text, delay); }
+void startTheMapManager() { kit::MapManager::shared().start(); }
+void registerWithTheMessagingPlatform(const QString& appId) { kit::MessagingPlatform::shared().registerApp(appId); }
+
+// The hooks go back to their defaults with the rest of the app's state.
+void registerReset() {
+    static const bool registered = kit::registerStateReset(kit::StateLayer::Hooks, "app hooks", &AppHooks::reset);
+    (void)registered;
+}
+
+} // namespace
+
 std::function<void()>& AppHooks::dismissProgress() {
-    static std::function<void()> f = [] { ui::MixProgressHUD::dismiss(); };
+    static std::function<void()> f = dismissTheProgressView;
+    registerReset();
     return f;
 }
 
 std::function<void(const QString&, double)>& AppHooks::showProgressError() {
-    static std::function<void(const QString&, double)> f = [](const QString& text, double delay) {
-        ui::MixProgressHUD::showError(text, delay);
-    };
+    static std::function<void(const QString&, double)> f = showAProgressError;
+    registerReset();
     return f;
 }
 
 std::function<void()>& AppHooks::startMapManager() {
-    static std::function<void()> f = [] { kit::MapManager::shared().start(); };
+    static std::function<void()> f = startTheMapManager;
+    registerReset();
     return f;
 }
 
 std::function<void(const QString&)>& AppHooks::registerMessagingApp() {
-    static std::function<void(const QString&)> f = [](const QString& appId) {
-        kit::MessagingPlatform::shared().registerApp(appId);
-    };
+    static std::function<void(const QString&)> f = registerWithTheMessagingPlatform;
+    registerReset();
     return f;
 }
 
 std::function<void(const QString&, const QVariantMap&)>& AppHooks::gotoPage() {
-    static std::function<void(const QString&, const QVariantMap&)> f;
-    return f;
+    // Kept with the clients' hooks, below them, so the clients reach it too.
+    registerReset();
+    return net::ClientHooks::gotoPage();
 }
 
 std::function<void(bool)>& AppHooks::gotoRoot() {
     static std::function<void(bool)> f;
+    registerReset();
     return f;
 }
 
 std::function<void()>& AppHooks::gotoBackPage() {
-    static std::function<void()> f;
-    return f;
+    registerReset();
+    return net::ClientHooks::gotoBackPage();
 }
 
 namespace {
@@ -64,23 +85,48 @@ void remindOfTheForcedUpdate() { VersionChecker::shared().applicationDidBecomeAc
 
 std::function<void()>& AppHooks::cancelLastMainRequests() {
     static std::function<void()> f = cancelLastOfBothClients;
+    registerReset();
     return f;
 }
 
 std::function<void()>& AppHooks::startVersionCheck() {
     static std::function<void()> f = startTheVersionCheck;
+    registerReset();
     return f;
 }
 
 std::function<void()>& AppHooks::versionCheckDidBecomeActive() {
     static std::function<void()> f = remindOfTheForcedUpdate;
+    registerReset();
     return f;
 }
 
+void AppHooks::connectClients() {
+    registerReset();
+    net::ClientHooks::setSession({
+        [] { return session::UserCenter::shareCenter().authToken(); },
+        [] { session::UserCenter::shareCenter().logout(nullptr); },
+        [] { session::UserCenter::shareCenter().clearUserState(); },
+    });
+    net::ClientHooks::startForcedStoreCheck() = [] { UpdateChecker::shareCheker().startForceUpdate(); };
+}
+
 void AppHooks::restoreClientHooks() {
+    connectClients();
     cancelLastMainRequests() = cancelLastOfBothClients;
     startVersionCheck() = startTheVersionCheck;
     versionCheckDidBecomeActive() = remindOfTheForcedUpdate;
+}
+
+void AppHooks::reset() {
+    dismissProgress() = dismissTheProgressView;
+    showProgressError() = showAProgressError;
+    startMapManager() = startTheMapManager;
+    registerMessagingApp() = registerWithTheMessagingPlatform;
+    gotoPage() = nullptr;
+    gotoRoot() = nullptr;
+    gotoBackPage() = nullptr;
+    restoreClientHooks();
 }
 
 } // namespace app

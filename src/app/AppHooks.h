@@ -1,7 +1,9 @@
 #pragma once
 // Meeting points between parts of the core that are built apart: the page
 // router fills the navigation hooks at start-up, the HTTP clients fill the
-// request hooks. Each hook does nothing until it is filled.
+// request hooks. Each hook does nothing until it is filled. The hooks the
+// back-end clients call themselves live below them (net/ClientHooks.h); the
+// navigation ones here are the same hooks.
 
 #include <QString>
 #include <QVariantMap>
@@ -35,10 +37,17 @@ struct AppHooks {
     // delegate each time the application becomes active.
     static std::function<void()>& versionCheckDidBecomeActive();
 
+    // Hands the back-end clients what they need from above them: the login
+    // session (token, sign-outs) and the store's forced update check. The
+    // application's start-up calls it.
+    static void connectClients();
     // Puts back what the HTTP clients and the version check fill in
-    // (cancelling, the version check and its reminder); tests that replaced
-    // them call it.
+    // (cancelling, the version check and its reminder) and connects the
+    // clients again; tests that replaced them call it.
     static void restoreClientHooks();
+    // Every hook back to its default, the router's empty (until a launch
+    // fills them again).
+    static void reset();
 };
 
 } // namespace app

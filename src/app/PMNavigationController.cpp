@@ -141,15 +141,13 @@ void PMNavigationController::handlePanGesture(kit::GestureRecognizer& gesture) {
         m_captureScale = 0.94;
         if (!m_lastCaptureView) {
             m_lastCaptureView = new kit::ContainerView(v->frame());
-            QPointer<PMNavigationController> self(this);
-            m_lastCaptureView->setDrawHandler([self](QPainter& p, const QRectF& r) {
-                if (!self) return;
+            m_lastCaptureView->setDrawHandler(lifetime().guard([this](QPainter& p, const QRectF& r) {
                 QRectF target = r;
-                const double s = self->m_captureScale;
+                const double s = m_captureScale;
                 target = QRectF(r.center().x() - r.width() * s / 2, r.center().y() - r.height() * s / 2,
                                 r.width() * s, r.height() * s);
-                p.drawImage(target, self->m_lastCapture);
-            });
+                p.drawImage(target, m_lastCapture);
+            }));
         }
         m_lastCaptureView->setFrame(v->frame());
         if (m_shadowView) {
@@ -177,25 +175,24 @@ void PMNavigationController::handlePanGesture(kit::GestureRecognizer& gesture) {
     case kit::GestureState::Ended: {
         m_lastPt = QPointF();
         const bool pop = v->frame().x() > v->frame().width() / 15;
-        QPointer<PMNavigationController> self(this);
-        kit::View::animate(0.3, 0, kit::AnimationCurve::Linear, [self, pop] {
-            if (!self || !self->isViewLoaded()) return;
-            kit::View* view = self->view();
+        kit::View::animate(0.3, 0, kit::AnimationCurve::Linear, lifetime().guard([this, pop] {
+            if (!isViewLoaded()) return;
+            kit::View* view = this->view();
             if (pop) view->setFrame(QRectF(QPointF(view->frame().width(), view->frame().y()), view->frame().size()));
             else view->setFrame(QRectF(QPointF(0, view->frame().y()), view->frame().size()));
-            if (self->m_shadowView) self->m_shadowView->setAlpha(pop ? 0 : 0.3);
-            self->m_captureScale = pop ? 1.0 : 0.94;
-        }, [self, pop](bool) {
-            if (!self || !self->isViewLoaded()) return;
-            kit::View* view = self->view();
+            if (m_shadowView) m_shadowView->setAlpha(pop ? 0 : 0.3);
+            m_captureScale = pop ? 1.0 : 0.94;
+        }), lifetime().guard([this, pop](bool) {
+            if (!isViewLoaded()) return;
+            kit::View* view = this->view();
             view->setFrame(QRectF(QPointF(0, view->frame().y()), view->frame().size()));
-            if (self->m_shadowView) self->m_shadowView->removeFromSuperview();
-            if (self->m_lastCaptureView) {
-                self->m_lastCaptureView->removeFromSuperview();
-                delete self->m_lastCaptureView.data();
+            if (m_shadowView) m_shadowView->removeFromSuperview();
+            if (m_lastCaptureView) {
+                m_lastCaptureView->removeFromSuperview();
+                delete m_lastCaptureView.data();
             }
-            if (pop) self->popViewController(false);
-        });
+            if (pop) popViewController(false);
+        }));
         break;
     }
     default:

@@ -3,6 +3,8 @@
 #include "AppHooks.h"
 #include "PageManager.h"
 
+#include "ui/Theme.h"
+
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Image.h"
@@ -13,7 +15,7 @@ namespace app {
 
 PMViewController::PMViewController() = default;
 
-QColor PMViewController::backgroundColor() { return kit::rgb(241, 241, 241); }
+QColor PMViewController::backgroundColor() { return ui::theme::paleGrey(); }
 
 void PMViewController::viewDidLoad() {
     kit::ViewController::viewDidLoad();
@@ -45,10 +47,7 @@ void PMViewController::setDefaultBackBtn() {
     button->setObjectName(QStringLiteral("naviBackButton"));
     button->setImage(kit::Image::named(QStringLiteral("navi_default_back.png")));
     button->setImage(kit::Image::named(QStringLiteral("navi_default_back_press.png")), kit::ControlState::Highlighted);
-    QPointer<PMViewController> self(this);
-    button->addAction(kit::ControlEvent::TouchUpInside, [self] {
-        if (self) self->goBack();
-    });
+    button->addAction(kit::ControlEvent::TouchUpInside, lifetime().guard([this] { goBack(); }));
     setLeftBarButton(button);
 }
 

@@ -1,8 +1,14 @@
 #include "PageManager.h"
 
+#include <QSet>
+#include <algorithm>
+
 #include "AppHooks.h"
 #include "PlaceholderViewController.h"
 
+#include "ui/Theme.h"
+
+#include "kit/foundation/AppState.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Device.h"
 #include "kit/foundation/NotificationCenter.h"
@@ -24,6 +30,8 @@ namespace app {
 namespace {
 std::unique_ptr<PageManager>& instance() {
     static std::unique_ptr<PageManager> manager;
+    static const bool registered = kit::registerStateReset(kit::StateLayer::Screens, "router", &PageManager::destroyInstance);
+    (void)registered;
     return manager;
 }
 
@@ -126,7 +134,7 @@ void PageManager::initFrame() {
         PMNavigationPtr nav = navigationForID(info->ID);
         if (!nav) continue;
         kit::NavigationBar* bar = nav->navigationBar();
-        bar->setTitleTextAttributes(m_naviBarTextColor, kit::systemFont(19));
+        bar->setTitleTextAttributes(m_naviBarTextColor, ui::theme::navigationTitleFont());
         bar->setBackgroundImage(m_naviBarBackImage);
         if (kit::Device::systemVersionInt() < 7) bar->setTintColor(m_naviBarBackColor);
         else bar->setBarTintColor(m_naviBarBackColor);
@@ -136,8 +144,8 @@ void PageManager::initFrame() {
             auto* item = new kit::TabBarItem(info->tabName, {}, tabItems++);
             item->setSelectedImage(tabImage(info->tabImageNamePressed));
             item->setImage(tabImage(info->tabImageName));
-            item->setTitleTextAttributes(kit::rgb(225, 87, 133), kit::systemFont(11), true);
-            item->setTitleTextAttributes(kit::rgb(157, 157, 157), kit::systemFont(11), false);
+            item->setTitleTextAttributes(ui::theme::accent(), ui::theme::tabTitleFont(), true);
+            item->setTitleTextAttributes(ui::theme::grey(), ui::theme::tabTitleFont(), false);
             nav->setTabBarItem(item);
         }
     }
@@ -164,8 +172,37 @@ kit::ViewControllerPtr PageManager::viewControllerForID(const QString& pageId) {
         screen->setPageInfo(info);
         vc->setHidesBottomBarWhenPushed(info->hidesBottomBar);
         m_controllerPool.insert(info->ID, vc);
+        noteVisit(info->ID);
     }
     return vc;
+}
+
+void PageManager::setRecentScreenLimit(int count) {
+    m_recentScreenLimit = std::max(0, count);
+    trimPool();
+}
+
+void PageManager::noteVisit(const QString& pageId) {
+    m_recentVisits.removeOne(pageId);
+    m_recentVisits.prepend(pageId);
+}
+
+void PageManager::trimPool() {
+    QSet<const kit::ViewController*> onStacks;
+    for (const PMNavigationPtr& nav : std::as_const(m_navigationPool))
+        for (const kit::ViewControllerPtr& vc : nav->viewControllers()) onStacks.insert(vc.get());
+    int offStack = 0;
+    QStringList kept;
+    for (const QString& id : std::as_const(m_recentVisits)) {
+        const kit::ViewControllerPtr vc = m_controllerPool.value(id);
+        if (!vc) continue;
+        if (!onStacks.contains(vc.get()) && ++offStack > m_recentScreenLimit) {
+            m_controllerPool.remove(id);
+            continue;
+        }
+        kept << id;
+    }
+    m_recentVisits = kept;
 }
 
 PMNavigationPtr PageManager::navigationForID(const QString& stackId) {
@@ -230,8 +267,10 @@ void PageManager::gotoPage(const QString& pageId, const QVariantMap& params, con
     if (screen) {
         screen->setParameters(params);
         screen->setBackPageId(backPageId);
+        noteVisit(info->ID);
     }
     nav->locateToViewController(vc, nav == m_curStack);
+    trimPool();
     nav->setDelegate(this);
     if (kit::PanGestureRecognizer* swipe = nav->interactivePopGestureRecognizer()) {
         swipe->setDelegate(nullptr);
@@ -296,6 +335,8 @@ void PageManager::switchStackTo(PMNavigationPtr target) {
 void PageManager::navigationControllerDidShow(kit::NavigationController& nav, kit::ViewController&, bool) {
     if (kit::PanGestureRecognizer* swipe = nav.interactivePopGestureRecognizer())
         swipe->setEnabled(nav.count() > 1);
+    // Screens popped off a stack count towards the recent ones from now on.
+    trimPool();
 }
 
 bool PageManager::tabBarControllerShouldSelect(kit::TabBarController& tabs, kit::ViewController& vc) {
@@ -326,6 +367,13 @@ void PageManager::doSomethingForMemoryWarning() {
             if (screen && screen->pageInfo()) m_controllerPool.insert(screen->pageInfo()->ID, vc);
         }
     }
+    // Only screens on a stack are left; the recent order holds for them.
+    QStringList recent;
+    for (const QString& id : std::as_const(m_recentVisits))
+        if (m_controllerPool.contains(id)) recent << id;
+    for (auto it = m_controllerPool.cbegin(); it != m_controllerPool.cend(); ++it)
+        if (!recent.contains(it.key())) recent << it.key();
+    m_recentVisits = recent;
 }
 
 } // namespace app

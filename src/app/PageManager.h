@@ -91,6 +91,12 @@ public:
     // On the memory-warning notice: keep only the screens still on a stack.
     void doSomethingForMemoryWarning();
 
+    // Besides the screens on the stacks, the pool keeps this many screens
+    // that are off every stack, the ones visited last; an older one is
+    // dropped and built afresh on its next visit (default 8).
+    int recentScreenLimit() const { return m_recentScreenLimit; }
+    void setRecentScreenLimit(int count);
+
 private:
     PageManager();
     void initConfigInfo();
@@ -101,11 +107,17 @@ private:
     // stack's top screen has not appeared.
     bool mustWait(std::function<void(PageManager&)> retry);
     static int typeOf(const PMNavigationPtr& stack);
+    // Marks a page as visited now.
+    void noteVisit(const QString& pageId);
+    // Drops the pooled screens off every stack beyond the recent ones.
+    void trimPool();
 
     QHash<QString, PageInfoPtr> m_dataPageCfg;
     QList<StackInfoPtr> m_dataNaviCfg;
     QHash<QString, kit::ViewControllerPtr> m_controllerPool;
     QHash<QString, PMNavigationPtr> m_navigationPool;
+    QStringList m_recentVisits;   // pooled page ids, visited last first
+    int m_recentScreenLimit = 8;
     PMNavigationPtr m_curStack;
     bool m_useMutilLayer = false;
     QUrl m_naviCfgURL;

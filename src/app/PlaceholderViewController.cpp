@@ -1,6 +1,8 @@
 #include "PlaceholderViewController.h"
 
-#include <QLabel>
+#include "ui/Theme.h"
+
+#include "kit/ui/Label.h"
 
 namespace app {
 
@@ -8,13 +10,14 @@ PlaceholderViewController::PlaceholderViewController(QString className) : m_clas
 
 void PlaceholderViewController::viewDidLoad() {
     PMViewController::viewDidLoad();
-    auto* label = new QLabel(view());
+    const double width = view()->frame().width();
+    auto* label = new kit::Label(QRectF(20, ui::theme::kTopBarHeight + 40, width - 40, 80), view());
     label->setObjectName(QStringLiteral("placeholderLabel"));
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    label->setFont(kit::systemFont(15));
-    label->setStyleSheet(QStringLiteral("color: rgb(157,157,157); background: transparent;"));
-    label->setGeometry(20, 64 + 40, int(view()->frame().width()) - 40, 80);
+    label->setTextAlignment(Qt::AlignHCenter);
+    label->setNumberOfLines(0);
+    label->setLineBreakMode(kit::LineBreakMode::CharWrap);
+    label->setFont(ui::theme::bodyFont());
+    label->setTextColor(ui::theme::grey());
     label->setText(m_className);
 }
 

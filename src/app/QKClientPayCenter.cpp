@@ -2,12 +2,17 @@
 
 #include "RawURL.h"
 
+#include "kit/foundation/AppState.h"
 #include "kit/foundation/Bundle.h"
 
 namespace app {
 
 QKClientPayCenter* QKClientPayCenter::sharePayService() {
-    static QKClientPayCenter* center = new QKClientPayCenter;
+    static QKClientPayCenter* center = [] {
+        auto* made = new QKClientPayCenter;
+        kit::registerStateReset(kit::StateLayer::Features, "pay centre", [made] { made->resetForTesting(); });
+        return made;
+    }();
     return center;
 }
 

@@ -4,6 +4,7 @@
 
 #include "net/NetUI.h"
 
+#include "kit/foundation/AppState.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Json.h"
@@ -16,6 +17,8 @@ namespace {
 
 std::unique_ptr<UpdateChecker>& instance() {
     static std::unique_ptr<UpdateChecker> checker;
+    static const bool registered = kit::registerStateReset(kit::StateLayer::Features, "store update checker", &UpdateChecker::resetShared);
+    (void)registered;
     return checker;
 }
 
@@ -51,12 +54,10 @@ void UpdateChecker::startForceUpdate() {
 
 void UpdateChecker::startCheck() {
     // The store's lookup of this app's store id ("storeId"), 20 s at most.
-    std::weak_ptr<int> alive = m_alive;
-    m_lookup->lookup([this, alive](const kit::StoreLookup::Answer& answer) {
+    m_lookup->lookup(m_lifetime.guard([this](const kit::StoreLookup::Answer& answer) {
         // A failed connection does nothing at all.
-        if (alive.expired() || !answer.received) return;
-        doSomethingForUpdate(answer.body);
-    });
+        if (answer.received) doSomethingForUpdate(answer.body);
+    }));
 }
 
 void UpdateChecker::doSomethingForUpdate(const QByteArray& receivedData) {
@@ -80,22 +81,17 @@ void UpdateChecker::doSomethingForUpdate(const QByteArray& receivedData) {
     }
     if (!newer) return;
     if (auto& alert = net::NetUI::showAlertView()) {
-        std::weak_ptr<int> alive = m_alive;
         alert(QStringLiteral("提醒"), QStringLiteral("您的版本过低，已经无法使用，请立即更新！"),
               QStringLiteral("现在更新"), QString(),
-              [this, alive] {
-                  if (!alive.expired()) openAppStore();
-              },
+              m_lifetime.guard([this] { openAppStore(); }),
               nullptr);
     }
 }
 
 void UpdateChecker::report(bool shouldUpdate) {
-    std::weak_ptr<int> alive = m_alive;
-    kit::async([this, alive, shouldUpdate] {
-        if (alive.expired() || !m_delegate) return;
-        m_delegate->updateCheck(*this, shouldUpdate);
-    });
+    kit::async(m_lifetime.guard([this, shouldUpdate] {
+        if (m_delegate) m_delegate->updateCheck(*this, shouldUpdate);
+    }));
 }
 
 void UpdateChecker::openAppStore() {

@@ -6,6 +6,8 @@
 
 #include "UpdateCheckerDelegate.h"
 
+#include "kit/foundation/Lifetime.h"
+
 #include <QByteArray>
 #include <QString>
 #include <memory>
@@ -36,6 +38,9 @@ public:
     void setDelegate(UpdateCheckerDelegate* delegate) { m_delegate = delegate; }
     UpdateCheckerDelegate* delegate() const { return m_delegate; }
 
+    // Work that may outlive the checker (an answer shown later) checks it.
+    const kit::Lifetime& lifetime() const { return m_lifetime; }
+
     bool forceUpdate() const { return m_forceUpdate; }
     QString trackViewUrl() const { return m_trackViewUrl; }
     QString appVersion();
@@ -51,7 +56,7 @@ private:
     QString m_trackViewUrl;
     QString m_appVersion;
     bool m_forceUpdate = false;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    kit::Lifetime m_lifetime;
 };
 
 } // namespace app

@@ -6,11 +6,16 @@
 #include "QKClientPayCenter.h"
 #include "RawURL.h"
 
+#include "ui/Theme.h"
+
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Device.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/ui/Application.h"
+#include "net/VantoroHttpClient.h"
+#include "net/VantoroHttpClientHZ.h"
 #include "session/Department.h"
+#include "session/UserCenter.h"
 #include "session/OrderInfoManager.h"
 
 namespace app {
@@ -29,6 +34,8 @@ QString VTAppDelegate::urlScheme() {
 }
 
 bool VTAppDelegate::didFinishLaunching(const QVariantMap&) {
+    // The back-end clients learn the login session before any request.
+    AppHooks::connectClients();
     // 1, 2: outside services.
     if (auto& start = AppHooks::startMapManager()) start();
     if (auto& registerApp = AppHooks::registerMessagingApp())
@@ -68,7 +75,7 @@ void VTAppDelegate::initUIFrame() {
     manager->setNaviCfgURL(listURL(QStringLiteral("NavigationConfigs.plist")));
     manager->setPageCfgURL(listURL(QStringLiteral("PageConfigs.plist")));
     manager->setNaviBarTextColor(Qt::white);
-    manager->setNaviBarBackColor(kit::rgb(225, 87, 133));
+    manager->setNaviBarBackColor(ui::theme::accent());
     AppHooks::gotoPage() = [](const QString& pageId, const QVariantMap& params) {
         PageManager::shareInstance()->gotoPage(pageId, params);
     };
@@ -111,6 +118,17 @@ void VTAppDelegate::didReceiveRemoteNotification(const QVariantMap&,
 }
 
 void VTAppDelegate::applicationWillEnterForeground() { kit::Application::shared().setApplicationIconBadgeNumber(0); }
+
+void VTAppDelegate::applicationWillTerminate() {
+    // Exit in a known order instead of leaving it to static destruction: the
+    // back-end clients cancel what is in flight and go while the clock, the
+    // queues and the event loop they use still run; then the session's
+    // pending save is written. What the clients' cancelled replies would
+    // have done is not done.
+    net::VantoroHttpClient::resetSharedClients();
+    net::VantoroHttpClientHZ::resetSharedClient();
+    session::UserCenter::shareCenter().waitForPendingSaves();
+}
 
 void VTAppDelegate::applicationDidBecomeActive() {
     if (auto& remind = AppHooks::versionCheckDidBecomeActive()) remind();

@@ -36,6 +36,9 @@ public:
                                       std::function<void(kit::BackgroundFetchResult)> completion) override;
     void applicationWillEnterForeground() override;
     void applicationDidBecomeActive() override;
+    // The app's part of an orderly exit (see the .cpp); the push client and
+    // the message store end on the will-terminate notice that follows.
+    void applicationWillTerminate() override;
 
     // Both URL entries: in-application links open their page, every other
     // URL goes to the payment centre. Always YES.

@@ -8,6 +8,7 @@
 #include "net/VersionInfo.h"
 #include "net/VersionInfoTask.h"
 
+#include "kit/foundation/AppState.h"
 #include "kit/foundation/Bundle.h"
 
 namespace app {
@@ -16,6 +17,8 @@ namespace {
 
 std::unique_ptr<VersionChecker>& instance() {
     static std::unique_ptr<VersionChecker> checker;
+    static const bool registered = kit::registerStateReset(kit::StateLayer::Features, "version checker", &VersionChecker::resetShared);
+    (void)registered;
     return checker;
 }
 
@@ -36,11 +39,10 @@ VersionChecker::~VersionChecker() = default;
 void VersionChecker::startVersionCheck() {
     const QString installed = kit::stringValue(kit::Bundle::infoValue(QStringLiteral("CFBundleShortVersionString")));
     m_task = std::make_unique<net::VersionInfoTask>();
-    std::weak_ptr<int> alive = m_alive;
-    m_task->startTaskWithParams({}, [this, alive, installed](const net::ResultPtr& result, const QVariant& data) {
-        if (alive.expired()) return;
+    m_task->startTaskWithParams({}, m_lifetime.guard([this, installed](const net::ResultPtr& result,
+                                                                        const QVariant& data) {
         versionDecision(result, data, installed);
-    });
+    }));
 }
 
 void VersionChecker::versionDecision(const net::ResultPtr& result, const QVariant& data,
@@ -75,17 +77,15 @@ void VersionChecker::versionDecision(const net::ResultPtr& result, const QVarian
 void VersionChecker::showForcedUpdateAlert() {
     auto& alert = net::NetUI::showAlertView();
     if (!alert) return;
-    std::weak_ptr<int> alive = m_alive;
     alert(QStringLiteral("提示"), QStringLiteral("您的版本过低,已经无法使用,请立即更新!"), QStringLiteral("退出"),
           QStringLiteral("下载"),
           [] {
               if (auto& quit = net::NetUI::exitProcess()) quit(1);
           },
-          [this, alive] {
-              if (alive.expired()) return;
+          m_lifetime.guard([this] {
               m_needShowUpdate = true;
               net::NetUI::openNetworkAddress(m_downUrl);
-          });
+          }));
 }
 
 void VersionChecker::applicationDidBecomeActive() {

@@ -6,6 +6,8 @@
 
 #include "net/Result.h"
 
+#include "kit/foundation/Lifetime.h"
+
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -43,7 +45,7 @@ private:
     bool m_needForceUpdate = false;
     bool m_needShowUpdate = false;
     QString m_downUrl;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    kit::Lifetime m_lifetime;
 };
 
 } // namespace app

@@ -12,7 +12,6 @@ namespace booking {
 
 class PayChannel : public net::ModelBase {
 public:
-    static std::shared_ptr<PayChannel> fromDict(const QVariantMap& dict);
     void initWithDict(const QVariantMap& dict) override;
 
     QVariant ID;   // "payId"

@@ -12,7 +12,6 @@ namespace booking {
 
 class TimeSection : public net::ModelBase {
 public:
-    static std::shared_ptr<TimeSection> fromDict(const QVariantMap& dict);
     void initWithDict(const QVariantMap& dict) override;
 
     QVariant ID;        // "timeId"

@@ -12,7 +12,6 @@ namespace doctors {
 
 class Doctor : public net::ModelBase {
 public:
-    static std::shared_ptr<Doctor> fromDict(const QVariantMap& dict);
     void initWithDict(const QVariantMap& dict) override;
 
     QVariant ID;   // "doctorId", as the reply gives it

@@ -12,7 +12,6 @@ namespace doctors {
 
 class Schedule : public net::ModelBase {
 public:
-    static std::shared_ptr<Schedule> fromDict(const QVariantMap& dict);
     void initWithDict(const QVariantMap& dict) override;
 
     QVariant ID;   // "shiftCaseId", as the reply gives it

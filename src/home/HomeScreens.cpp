@@ -1,5 +1,9 @@
 #include "HomeScreens.h"
 
+#include "BannerNewsViewController.h"
+#include "HomePageViewController.h"
+#include "HospitalInfoViewController.h"
+#include "NavigationViewController.h"
 #include "NewsDetailViewController.h"
 #include "NewsHTMLViewController.h"
 #include "NewsViewController.h"
@@ -8,6 +12,10 @@
 #include "kit/ui/ViewControllerRegistry.h"
 
 void registerHomeScreens(kit::ViewControllerRegistry& registry) {
+    registry.registerClass<home::HomePageViewController>(QStringLiteral("HomePageViewController"));
+    registry.registerClass<home::NavigationViewController>(QStringLiteral("NavigationViewController"));
+    registry.registerClass<home::HospitalInfoViewController>(QStringLiteral("HospitalInfoViewController"));
+    registry.registerClass<home::BannerNewsViewController>(QStringLiteral("BannerNewsViewController"));
     registry.registerClass<NewsViewController>(QStringLiteral("NewsViewController"));
     registry.registerClass<NewsDetailViewController>(QStringLiteral("NewsDetailViewController"));
     registry.registerClass<NewsHTMLViewController>(QStringLiteral("NewsHTMLViewController"));

@@ -1,5 +1,7 @@
 #include "NewsCell.h"
 
+#include "ui/Theme.h"
+
 #include "kit/ui/Label.h"
 #include "kit/ui/TextMeasurer.h"
 #include "kit/ui/View.h"
@@ -17,27 +19,27 @@ NewsCell::NewsCell(const QString& reuseIdentifier, QWidget* parent)
     m_titleLab->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_titleLab->setNumberOfLines(1);
     m_titleLab->setFont(kit::boldSystemFont(15));
-    m_titleLab->setTextColor(kit::rgb(225, 87, 133));
+    m_titleLab->setTextColor(ui::theme::accent());
     m_titleLab->setBackgroundColor(Qt::white);
 
     m_line = new kit::View(QRectF(), contentView());
-    m_line->setBackgroundColor(kit::rgb(241, 241, 241));
+    m_line->setBackgroundColor(ui::theme::paleGrey());
 
     m_contentLab = new kit::Label(QRectF(), contentView());
     m_contentLab->setFont(kit::systemFont(15));
-    m_contentLab->setTextColor(kit::rgb(157, 157, 157));
+    m_contentLab->setTextColor(ui::theme::grey());
     m_contentLab->setNumberOfLines(2);
     m_contentLab->setLineBreakMode(kit::LineBreakMode::WordWrap);
 
     m_bar = new kit::View(QRectF(), contentView());
-    m_bar->setBackgroundColor(kit::rgb(239, 241, 243));
+    m_bar->setBackgroundColor(ui::theme::cardGap());
 }
 
 void NewsCell::setTitle(const QString& title) { m_titleLab->setText(title); }
 
 void NewsCell::setContent(const QString& content) {
     m_contentLab->setText(content);
-    m_contentHeight = contentTextHeight(content, m_contentLab->font(), frame().width()) + 20;
+    // Measured at the width the cell has when it is laid out.
     setNeedsLayout();
 }
 
@@ -60,7 +62,6 @@ double NewsCell::contentTextHeight(const QString& content, const QFont& font, do
 void NewsCell::layoutSubviews() {
     kit::TableViewCell::layoutSubviews();
     const double width = frame().width();
-    // The text is measured again when the width the table gave differs.
     m_contentHeight = contentTextHeight(m_contentLab->text(), m_contentLab->font(), width) + 20;
     m_titleLab->setFrame(QRectF(10, 0, width - 20, kTitleHeight));
     m_line->setFrame(QRectF(0, kTitleHeight, width, 1));

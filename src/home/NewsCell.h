@@ -22,8 +22,7 @@ public:
     kit::View* bar() const { return m_bar; }
 
     void setTitle(const QString& title);
-    // Measures the text at the content label's width and makes the label
-    // that high plus 20.
+    // The label becomes as high as the text measured at its width, plus 20.
     void setContent(const QString& content);
     bool showBar() const { return m_showBar; }
     void setShowBar(bool show);
@@ -46,5 +45,5 @@ private:
     QPointer<kit::Label> m_contentLab;
     QPointer<kit::View> m_bar;
     bool m_showBar = true;
-    double m_contentHeight = 58;
+    double m_contentHeight = 58;   // until the first layout
 };

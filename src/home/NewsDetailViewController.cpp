@@ -15,11 +15,7 @@ NewsDetailViewController::~NewsDetailViewController() = default;
 
 void NewsDetailViewController::viewDidLoad() {
     app::PMViewController::viewDidLoad();
-    setTitle(news::title());
-    view()->setBackgroundColor(news::pageColor());
-    m_tableView = news::makeCardTable(view());
-    m_tableView->setDataSource(this);
-    m_tableView->setDelegate(this);
+    m_tableView = news::setUpCardPage(*this, this, this);
     const QFont font = m_textFont;
     m_tableView->registerCell(cellIdentifier(), [font] {
         auto* cell = new NewsCell(cellIdentifier());
@@ -43,14 +39,14 @@ void NewsDetailViewController::loadArticle(const QString& articleId) {
     if (articleId.isNull()) return;
     if (!m_task) m_task = std::make_unique<NewsDetailTask>();
     ui::MixProgressHUD::show(QString());
-    QPointer<NewsDetailViewController> self(this);
+    const kit::Lifetime::Token alive = lifetime().token();
     m_task->startTaskWithParams({{QStringLiteral("articleId"), articleId}},
-                                [self](const net::ResultPtr& result, const QVariant& data) {
-                                    if (!self) return;
+                                [alive, this](const net::ResultPtr& result, const QVariant& data) {
+                                    if (!alive) return;
                                     ui::MixProgressHUD::dismiss();
                                     if (const auto article = kit::unwrap<Article>(data)) {
-                                        self->m_curArticle = article;
-                                        if (self->m_tableView) self->m_tableView->reloadData();
+                                        m_curArticle = article;
+                                        if (m_tableView) m_tableView->reloadData();
                                     } else if (!net::TaskBase::codeAndFlagZero(result)) {
                                         const QString message = news::failureMessage(result);
                                         if (!message.isEmpty()) ui::MixProgressHUD::showError(message);

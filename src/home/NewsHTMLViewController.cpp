@@ -30,14 +30,14 @@ void NewsHTMLViewController::viewWillAppear(bool animated) {
     app::PMViewController::viewWillAppear(animated);
     if (!isPush()) return;
     ensureWebView();
-    if (!m_task) m_task = std::make_unique<HospitalTask>();
-    QPointer<NewsHTMLViewController> self(this);
-    m_task->articleTaskWithParams({{QStringLiteral("type"), 0}}, [self](const net::ResultPtr& result, const QVariant& data) {
-        if (!self) return;
+    if (!m_task) m_task = std::make_unique<home::HospitalTask>();
+    const kit::Lifetime::Token alive = lifetime().token();
+    m_task->articleTaskWithParams({{QStringLiteral("type"), 0}}, [alive, this](const net::ResultPtr& result, const QVariant& data) {
+        if (!alive) return;
         // Code and flag are read as numbers: "0" and 0 are both a success.
         if (net::TaskBase::codeAndFlagZero(result) && data.isValid()) {
             const QUrl url = news::webAddress(data);
-            if (!url.isEmpty() && self->m_webView) self->m_webView->loadUrl(url);
+            if (!url.isEmpty() && m_webView) m_webView->loadUrl(url);
             return;
         }
         const QString message = news::failureMessage(result);

@@ -1,5 +1,8 @@
 #include "NewsPages.h"
 
+#include "app/PMViewController.h"
+#include "ui/Theme.h"
+
 #include "kit/ui/TableView.h"
 #include "kit/ui/View.h"
 
@@ -7,13 +10,19 @@ namespace news {
 
 QString title() { return QStringLiteral("健康资讯"); }
 
-QColor pageColor() { return kit::rgb(235, 237, 240); }
+QColor pageColor() { return ui::theme::cardPageBackground(); }
 
-kit::TableView* makeCardTable(QWidget* parent) {
-    const QSizeF size = parent->size();
-    constexpr double top = 64 + 10;
+kit::TableView* setUpCardPage(app::PMViewController& screen, kit::TableViewDataSource* source,
+                              kit::TableViewDelegate* delegate) {
+    screen.setTitle(title());
+    kit::View* view = screen.view();
+    view->setBackgroundColor(pageColor());
+    const QSizeF size = view->frame().size();
+    constexpr double top = ui::theme::kTopBarHeight + 10;
     auto* table = new kit::TableView(QRectF(10, top, size.width() - 20, size.height() - top),
-                                     kit::TableView::Style::Plain, parent);
+                                     kit::TableView::Style::Plain, view);
+    table->setDataSource(source);
+    table->setDelegate(delegate);
     table->setSeparatorStyle(kit::TableView::SeparatorStyle::None);
     table->setShowsVerticalScrollIndicator(false);
     auto* background = new kit::View();

@@ -12,8 +12,13 @@
 
 class QWidget;
 
+namespace app {
+class PMViewController;
+}
 namespace kit {
 class TableView;
+class TableViewDataSource;
+class TableViewDelegate;
 }
 
 namespace news {
@@ -21,10 +26,11 @@ namespace news {
 QString title();                                     // "健康资讯"
 QColor pageColor();                                  // RGB(235,237,240)
 
-// A plain table 10 points in from the sides, from 74 points down to the
-// bottom of `parent`: no separators, no vertical indicator, the page colour
-// behind the rows.
-kit::TableView* makeCardTable(QWidget* parent);
+// Titles the screen "健康资讯" in the page colour and lays a plain table 10
+// points in from the sides, from 74 points down to the bottom: no
+// separators, no vertical indicator, the page colour behind the rows.
+kit::TableView* setUpCardPage(app::PMViewController& screen, kit::TableViewDataSource* source,
+                              kit::TableViewDelegate* delegate);
 // The 10-point header in the page colour that spaces the cards apart.
 QWidget* makeCardSpacer();
 

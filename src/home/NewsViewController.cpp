@@ -23,11 +23,7 @@ ArticleListTask& NewsViewController::task() {
 
 void NewsViewController::viewDidLoad() {
     app::PMViewController::viewDidLoad();
-    setTitle(news::title());
-    view()->setBackgroundColor(news::pageColor());
-    m_tableView = news::makeCardTable(view());
-    m_tableView->setDataSource(this);
-    m_tableView->setDelegate(this);
+    m_tableView = news::setUpCardPage(*this, this, this);
     m_tableView->registerCell(newsCellIdentifier(), [] {
         auto* cell = new NewsCell(newsCellIdentifier());
         cell->setSelectionStyle(kit::TableViewCell::SelectionStyle::Gray);
@@ -57,15 +53,15 @@ void NewsViewController::requestFirstPage() {
     ++m_generation;
     m_nextPageInFlight = false;
     ui::MixProgressHUD::show(QString());
-    QPointer<NewsViewController> self(this);
+    const kit::Lifetime::Token alive = lifetime().token();
     const int generation = m_generation;
     task().startTaskWithParams(
         {{QStringLiteral("pageNo"), QStringLiteral("1")}, {QStringLiteral("pageSize"), QStringLiteral("20")}},
-        [self, generation](const net::ResultPtr& result, const QVariant& data) {
-            if (!self || generation != self->m_generation) return;
+        [alive, this, generation](const net::ResultPtr& result, const QVariant& data) {
+            if (!alive || generation != m_generation) return;
             ui::MixProgressHUD::dismiss();
             if (const auto page = kit::unwrap<net::List>(data)) {
-                self->takePage(page);
+                takePage(page);
             } else if (const QString message = news::failureMessage(result); !message.isEmpty()) {
                 ui::MixProgressHUD::showError(message, 0.3);
             }
@@ -75,15 +71,15 @@ void NewsViewController::requestFirstPage() {
 void NewsViewController::requestNextPage() {
     if (!m_list || m_nextPageInFlight) return;
     m_nextPageInFlight = true;
-    QPointer<NewsViewController> self(this);
+    const kit::Lifetime::Token alive = lifetime().token();
     const int generation = m_generation;
     task().startTaskWithParams(
         {{QStringLiteral("pageNo"), m_list->pageNo + 1}, {QStringLiteral("pageSize"), m_list->pageSize}},
-        [self, generation](const net::ResultPtr& result, const QVariant& data) {
-            if (!self || generation != self->m_generation) return;
-            self->m_nextPageInFlight = false;
+        [alive, this, generation](const net::ResultPtr& result, const QVariant& data) {
+            if (!alive || generation != m_generation) return;
+            m_nextPageInFlight = false;
             if (const auto page = kit::unwrap<net::List>(data)) {
-                self->takePage(page);
+                takePage(page);
             } else if (const QString message = news::failureMessage(result); !message.isEmpty()) {
                 ui::MixProgressHUD::showError(message);
             }

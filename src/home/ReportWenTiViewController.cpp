@@ -1,5 +1,7 @@
 #include "ReportWenTiViewController.h"
 
+#include "ui/Theme.h"
+
 #include "GetH5ListTask.h"
 #include "NewsPages.h"
 
@@ -13,7 +15,7 @@ void ReportWenTiViewController::viewDidLoad() {
     app::PMViewController::viewDidLoad();
     setTitle(QStringLiteral("常见问题"));
     view()->setBackgroundColor(news::pageColor());
-    constexpr double top = 64;
+    constexpr double top = ui::theme::kTopBarHeight;
     const QSizeF size = view()->frame().size();
     m_webView = new kit::WebView(QRectF(0, top, size.width(), size.height() - top), view());
     m_webView->setDelegate(this);
@@ -23,13 +25,13 @@ void ReportWenTiViewController::viewWillAppear(bool animated) {
     app::PMViewController::viewWillAppear(animated);
     ui::MixProgressHUD::show(loadingText());
     if (!m_task) m_task = std::make_unique<GetH5ListTask>();
-    QPointer<ReportWenTiViewController> self(this);
+    const kit::Lifetime::Token alive = lifetime().token();
     m_task->startTaskWithParams({{QStringLiteral("abbr"), QStringLiteral("cjwt")}},
-                                [self](const net::ResultPtr& result, const QVariant& data) {
-        if (!self) return;
+                                [alive, this](const net::ResultPtr& result, const QVariant& data) {
+        if (!alive) return;
         const QUrl url = news::webAddress(data);
-        if (net::TaskBase::codeAndFlagZero(result) && !url.isEmpty() && self->m_webView) {
-            self->m_webView->loadUrl(url);
+        if (net::TaskBase::codeAndFlagZero(result) && !url.isEmpty() && m_webView) {
+            m_webView->loadUrl(url);
             return;
         }
         // No page to show: the loading text goes and the reason shows.

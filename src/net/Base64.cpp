@@ -29,7 +29,8 @@ QByteArray Base64::decodeString(const QString& text) {
         if (alphabetValue(c) < 0 || padding > 0) return {};
         chars += char(c);
     }
-    if (chars.isEmpty()) return {};
+    // Whole groups of four only: padding may not be left out.
+    if (chars.isEmpty() || chars.size() % 4 != 0) return {};
     // Second pass: six bits a character, a byte whenever eight are ready.
     QByteArray out;
     out.reserve((6 * chars.size() + 7) / 8);

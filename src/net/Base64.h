@@ -1,6 +1,6 @@
 #pragma once
-// Strict Base64 decoder: refuses any text that is not clean Base64 (line
-// feeds and CR-LF pairs excepted).
+// Strict Base64 decoder: refuses any text that is not clean, padded Base64
+// (line feeds and CR-LF pairs excepted).
 
 #include <QByteArray>
 #include <QString>

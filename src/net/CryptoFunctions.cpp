@@ -9,6 +9,7 @@
 #include <openssl/sha.h>
 
 #include <memory>
+#include <mutex>
 
 namespace net {
 
@@ -41,22 +42,67 @@ QByteArray readFile(const QString& path) {
     return f.readAll();
 }
 
+// An RSA public key read from its PEM once, with an encryption context set
+// up for PKCS#1 v1.5. A context serves one call at a time, so each thread
+// keeps its own for the key it used last; the parsed keys are shared.
+struct PublicKeyCache {
+    std::mutex mutex;
+    QByteArray pem;                 // the key read last, and the result
+    std::shared_ptr<EVP_PKEY> key;  // null: that text holds no RSA key
+};
+
+PublicKeyCache& publicKeyCache() {
+    static PublicKeyCache cache;
+    return cache;
+}
+
+std::shared_ptr<EVP_PKEY> rsaPublicKey(const QByteArray& pem) {
+    PublicKeyCache& cache = publicKeyCache();
+    std::lock_guard lock(cache.mutex);
+    if (cache.pem.isNull() || cache.pem != pem) {
+        PKeyPtr parsed = publicKeyFromPem(pem);
+        if (parsed && EVP_PKEY_get_base_id(parsed.get()) != EVP_PKEY_RSA) parsed.reset();
+        cache.key = std::shared_ptr<EVP_PKEY>(parsed.release(), PKeyFree());
+        cache.pem = pem;
+    }
+    return cache.key;
+}
+
+struct EncryptContext {
+    std::shared_ptr<EVP_PKEY> key;
+    CtxPtr ctx;
+};
+
+EVP_PKEY_CTX* encryptContext(const std::shared_ptr<EVP_PKEY>& key) {
+    thread_local EncryptContext current;
+    if (current.key != key || !current.ctx) {
+        current.ctx.reset();
+        current.key = key;
+        CtxPtr ctx(EVP_PKEY_CTX_new(key.get(), nullptr));
+        if (!ctx || EVP_PKEY_encrypt_init(ctx.get()) <= 0
+            || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) <= 0)
+            return nullptr;
+        current.ctx = std::move(ctx);
+    }
+    return current.ctx.get();
+}
+
 } // namespace
 
 int encrypt_with_public_pem(const unsigned char* data, int length, unsigned char* out,
                             int outCapacity, const QString& pem) {
-    PKeyPtr key = publicKeyFromPem(pem.toUtf8());
-    if (!key || EVP_PKEY_get_base_id(key.get()) != EVP_PKEY_RSA) return -1;
-    CtxPtr ctx(EVP_PKEY_CTX_new(key.get(), nullptr));
-    if (!ctx || EVP_PKEY_encrypt_init(ctx.get()) <= 0
-        || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) <= 0)
-        return -1;
+    const std::shared_ptr<EVP_PKEY> key = rsaPublicKey(pem.toUtf8());
+    if (!key) return -1;
+    EVP_PKEY_CTX* ctx = encryptContext(key);
+    if (!ctx) return -1;
     size_t outLen = 0;
-    if (EVP_PKEY_encrypt(ctx.get(), nullptr, &outLen, data, size_t(length)) <= 0) return -1;
+    if (EVP_PKEY_encrypt(ctx, nullptr, &outLen, data, size_t(length)) <= 0) return -1;
     if (outLen > size_t(outCapacity)) return -1;
-    if (EVP_PKEY_encrypt(ctx.get(), out, &outLen, data, size_t(length)) <= 0) return -1;
+    if (EVP_PKEY_encrypt(ctx, out, &outLen, data, size_t(length)) <= 0) return -1;
     return int(outLen);
 }
+
+
 
 bool encrypt_text_with_public_pem(const QString& text, const QString& pem, QString* cipherBase64) {
     if (cipherBase64) *cipherBase64 = QString();

@@ -42,7 +42,7 @@ QByteArray DataBase64Additions::dataWithBase64EncodedString(const QString& text)
 }
 
 QString DataBase64Additions::base64EncodingWithLineLength(const QByteArray& data, unsigned lineLength) {
-    QString out;
+    QString out = QStringLiteral("");   // no data: the empty text, never a null one
     unsigned onLine = 0;
     for (qsizetype i = 0; i < data.size(); i += 3) {
         const qsizetype left = data.size() - i;

@@ -1,5 +1,6 @@
 #include "NetUI.h"
 
+#include "kit/foundation/AppState.h"
 #include "kit/foundation/Clock.h"
 
 #include "kit/ui/AlertController.h"
@@ -33,47 +34,61 @@ void systemOpen(const QUrl& url) { kit::Application::shared().openURL(url.toStri
 
 void systemExit(int status) { kit::Application::shared().exitProcess(status); }
 
+// The hooks go back to their defaults with the rest of the app's state.
+void registerReset() {
+    static const bool registered = kit::registerStateReset(kit::StateLayer::Hooks, "client progress and alert hooks", &NetUI::reset);
+    (void)registered;
+}
+
 } // namespace
 
 std::function<void(const QString&, const QString&, const QString&, const QString&, NetUI::Action,
                    NetUI::Action)>& NetUI::showAlertView() {
     static std::function<void(const QString&, const QString&, const QString&, const QString&, Action, Action)> f =
         alertView;
+    registerReset();
     return f;
 }
 
 std::function<void(const QString&, const QString&, const QString&)>& NetUI::showSystemAlert() {
     static std::function<void(const QString&, const QString&, const QString&)> f = systemAlert;
+    registerReset();
     return f;
 }
 
 std::function<void(const QString&)>& NetUI::showError() {
     static std::function<void(const QString&)> f = [](const QString& text) { ui::MixProgressHUD::showError(text); };
+    registerReset();
     return f;
 }
 
 std::function<void(const QString&)>& NetUI::showSuccess() {
     static std::function<void(const QString&)> f = [](const QString& text) { ui::MixProgressHUD::showSuccess(text); };
+    registerReset();
     return f;
 }
 
 std::function<void()>& NetUI::dismissProgress() {
     static std::function<void()> f = [] { ui::MixProgressHUD::dismiss(); };
+    registerReset();
     return f;
 }
 
 std::function<bool(const QUrl&)>& NetUI::canOpenURL() {
     static std::function<bool(const QUrl&)> f = systemCanOpen;
+    registerReset();
     return f;
 }
 
 std::function<void(const QUrl&)>& NetUI::openURL() {
     static std::function<void(const QUrl&)> f = systemOpen;
+    registerReset();
     return f;
 }
 
 std::function<void(int)>& NetUI::exitProcess() {
     static std::function<void(int)> f = systemExit;
+    registerReset();
     return f;
 }
 

@@ -13,8 +13,15 @@ QString RSADataEncypter::backendPublicKey() {
 QString RSADataEncypter::encryptString(const QString& text) {
     const QString key = backendPublicKey();
     if (key.isEmpty()) return QString();
+    // The armour is made once per key text (the key itself is read once).
+    thread_local QString armouredFor;
+    thread_local QString armoured;
+    if (armoured.isNull() || armouredFor != key) {
+        armoured = formatPublicKey(key);
+        armouredFor = key;
+    }
     QString cipher;
-    if (!encrypt_text_with_public_pem(text, formatPublicKey(key), &cipher)) return QString();
+    if (!encrypt_text_with_public_pem(text, armoured, &cipher)) return QString();
     return cipher;
 }
 

@@ -22,12 +22,11 @@ void TaskBase::run(const std::function<kit::HttpOperationPtr(Reply)>& post, bool
         return;
     }
     auto slot = std::make_shared<std::weak_ptr<kit::HttpOperation>>();
-    std::weak_ptr<int> alive = m_alive;
-    kit::HttpOperationPtr operation = post([this, alive, slot, onReply = std::move(onReply)](
+    kit::HttpOperationPtr operation = post([this, alive = m_lifetime.token(), slot, onReply = std::move(onReply)](
                                                const ResultPtr& result, const QVariant& response) {
         // Only the reply of the kept operation drops it: the late -9999 of a
         // request replaced by a new start leaves the new one kept.
-        if (!alive.expired() && m_currentOperation && m_currentOperation == slot->lock())
+        if (alive && m_currentOperation && m_currentOperation == slot->lock())
             m_currentOperation = nullptr;
         if (onReply) onReply(result, response);
     });

@@ -26,6 +26,7 @@
 
 #include "Result.h"
 
+#include "kit/foundation/Lifetime.h"
 #include "kit/net/HttpOperation.h"
 
 #include <QVariant>
@@ -69,7 +70,7 @@ protected:
 
 private:
     kit::HttpOperationPtr m_currentOperation;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    kit::Lifetime m_lifetime;
 };
 
 } // namespace net

@@ -1,14 +1,13 @@
 #include "VantoroHttpClient.h"
 
+#include "ClientHooks.h"
 #include "Encoding.h"
 #include "NetUI.h"
 #include "RSADataEncypter.h"
 #include "RequestError.h"
 #include "VantoroHttpClientNew.h"
 
-#include "app/AppHooks.h"
-#include "session/UserCenter.h"
-
+#include "kit/foundation/AppState.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Json.h"
@@ -22,18 +21,22 @@ namespace {
 
 std::unique_ptr<VantoroHttpClient>& mainInstance() {
     static std::unique_ptr<VantoroHttpClient> client;
+    static const bool registered = kit::registerStateReset(kit::StateLayer::Network, "main clients", &VantoroHttpClient::resetSharedClients);
+    (void)registered;
     return client;
 }
 
 std::unique_ptr<VantoroHttpClientNew>& newInstance() {
     static std::unique_ptr<VantoroHttpClientNew> client;
+    static const bool registered = kit::registerStateReset(kit::StateLayer::Network, "main clients", &VantoroHttpClient::resetSharedClients);
+    (void)registered;
     return client;
 }
 
 const char kLastUsedCardPath[] = "/card/getlastusedcard.json";
 
 void gotoPage(const QString& pageId) {
-    if (auto& go = app::AppHooks::gotoPage()) go(pageId, {});
+    if (auto& go = ClientHooks::gotoPage()) go(pageId, {});
 }
 
 } // namespace
@@ -126,7 +129,7 @@ kit::HttpOperationPtr VantoroHttpClient::send(kit::HttpRequest request, Completi
 void VantoroHttpClient::addHeaderFieldForRequest(kit::HttpRequest& request) {
     request.timeout = 60;
     QMap<QString, QString>& headers = httpHeaders();
-    const QString token = session::UserCenter::shareCenter().authToken();
+    const QString token = ClientHooks::authToken();
     if (token.isNull()) headers.remove(QStringLiteral("authentication"));
     else headers.insert(QStringLiteral("authentication"), token);
     for (auto it = headers.cbegin(); it != headers.cend(); ++it) request.headers.insert(it.key(), it.value());
@@ -142,7 +145,7 @@ void VantoroHttpClient::addHeaderFieldForRequest(kit::HttpRequest& request) {
 }
 
 QString VantoroHttpClient::getEncryptSign(const QString& bodyText) {
-    const QString token = session::UserCenter::shareCenter().authToken();
+    const QString token = ClientHooks::authToken();
     const QString signText = token.isNull() ? bodyText + u'_' : bodyText + u'_' + token;
     return RSADataEncypter::encryptString(Encoding::MD5(signText).toLower());
 }
@@ -161,10 +164,12 @@ void VantoroHttpClient::doRequestSuccess(const kit::HttpResult& result, const Co
         if (completion) completion(Result::failed(), reply);
         return;
     }
-    auto& center = session::UserCenter::shareCenter();
+    auto signOut = [] {
+        if (ClientHooks::isLogined() && ClientHooks::session().logout) ClientHooks::session().logout();
+    };
     switch (envelope->codeValue()) {
     case -2:
-        if (center.isLogined()) center.logout(nullptr);
+        signOut();
         if (result.url.path() == QLatin1String(kLastUsedCardPath)) return;
         gotoPage(QStringLiteral("S10017"));
         break;
@@ -172,7 +177,7 @@ void VantoroHttpClient::doRequestSuccess(const kit::HttpResult& result, const Co
         if (auto& show = NetUI::showError()) show(QStringLiteral("您的版本过低,已经无法使用,请立即更新!"));
         break;
     case -6:
-        if (center.isLogined()) center.logout(nullptr);
+        signOut();
         gotoPage(QStringLiteral("S10000"));
         gotoPage(QStringLiteral("S10017"));
         NetUI::alertSignedInElsewhere();

@@ -1,15 +1,13 @@
 #include "VantoroHttpClientHZ.h"
 
+#include "ClientHooks.h"
 #include "Encoding.h"
 #include "NetUI.h"
 #include "RSADataEncypter.h"
 #include "RequestError.h"
 #include "VantoroHttpClient.h"
 
-#include "app/AppHooks.h"
-#include "app/UpdateChecker.h"
-#include "session/UserCenter.h"
-
+#include "kit/foundation/AppState.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Device.h"
 #include "kit/foundation/Json.h"
@@ -24,15 +22,17 @@ namespace {
 
 std::unique_ptr<VantoroHttpClientHZ>& instance() {
     static std::unique_ptr<VantoroHttpClientHZ> client;
+    static const bool registered = kit::registerStateReset(kit::StateLayer::Network, "upload client", &VantoroHttpClientHZ::resetSharedClient);
+    (void)registered;
     return client;
 }
 
 void gotoPage(const QString& pageId) {
-    if (auto& go = app::AppHooks::gotoPage()) go(pageId, {});
+    if (auto& go = ClientHooks::gotoPage()) go(pageId, {});
 }
 
 void gotoBackPage() {
-    if (auto& back = app::AppHooks::gotoBackPage()) back();
+    if (auto& back = ClientHooks::gotoBackPage()) back();
 }
 
 } // namespace
@@ -76,7 +76,7 @@ QMap<QString, QString> VantoroHttpClientHZ::requestHeaders() {
         {QStringLiteral("hospital"), hospital},
         {QStringLiteral("appid"), kit::Settings::string(QStringLiteral("appId"), QStringLiteral("u_xtr_hxzwzza_neenjxrz"))},
     };
-    const QString token = session::UserCenter::shareCenter().authToken();
+    const QString token = ClientHooks::authToken();
     if (!token.isNull()) headers.insert(QStringLiteral("authentication"), token);
     return headers;
 }
@@ -132,7 +132,7 @@ void VantoroHttpClientHZ::addHeaderFieldForRequest(kit::HttpRequest& request) {
     const QString bodyText = decoder.decode(bytes);
     request.headers.remove(QStringLiteral("sign"));
     if (decoder.hasError()) return;
-    const QString token = session::UserCenter::shareCenter().authToken();
+    const QString token = ClientHooks::authToken();
     const QString signText = bodyText + u'_' + (token.isNull() ? QStringLiteral("(null)") : token);
     const QString sign = RSADataEncypter::encryptString(Encoding::MD5(signText).toLower());
     if (!sign.isNull()) request.headers.insert(QStringLiteral("sign"), sign);
@@ -152,10 +152,10 @@ void VantoroHttpClientHZ::doRequestSuccess(const kit::HttpResult& result, const 
         gotoPage(QStringLiteral("S10017"));
         break;
     case -4:
-        app::UpdateChecker::shareCheker().startForceUpdate();
+        if (auto& check = ClientHooks::startForcedStoreCheck()) check();
         break;
     case -6:
-        session::UserCenter::shareCenter().clearUserState();
+        if (auto& clear = ClientHooks::session().clearUserState) clear();
         gotoBackPage();
         gotoPage(QStringLiteral("S10017"));
         NetUI::alertSignedInElsewhere();

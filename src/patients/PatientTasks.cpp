@@ -34,7 +34,7 @@ ContactList contactsOf(const QVariant& data, bool* ok) {
     if (ok) *ok = true;
     ContactList contacts;
     for (const QVariant& item : items.toList())
-        if (kit::isMap(item)) contacts.append(session::Contact::fromDict(item.toMap()));
+        if (kit::isMap(item)) contacts.append(net::makeModel<session::Contact>(item.toMap()));
     return contacts;
 }
 
@@ -66,7 +66,7 @@ QVariant lastCardNumber(const net::ResultPtr& result, const QVariant& response) 
 
 QVariant contactRecord(const net::ResultPtr& result, const QVariant& response) {
     if (!net::TaskBase::codeZero(result) || !kit::isMap(response)) return {};
-    return kit::wrap(session::Contact::fromDict(response.toMap()));
+    return kit::wrap(net::makeModel<session::Contact>(response.toMap()));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "PushMessageManager.h"
 
 #include "app/PageManager.h"
+#include "ui/Theme.h"
 #include "ui/VTAlertView.h"
 
 #include "kit/foundation/Value.h"
@@ -11,20 +12,13 @@
 #include "kit/ui/TextView.h"
 #include "kit/ui/View.h"
 
-namespace {
-
-const QColor kGrey(157, 157, 157);
-const QColor kAccent(225, 87, 133);
-
-} // namespace
-
 MessageDetailViewController::MessageDetailViewController() = default;
 
 void MessageDetailViewController::viewDidLoad() {
     app::PMViewController::viewDidLoad();
     // Content starts below the navigation bar.
     const double width = view()->frame().width();
-    const double top = 64;
+    const double top = ui::theme::kTopBarHeight;
     m_backView = new kit::View(QRectF(0, top + 10, width, view()->frame().height() - top - 10), view());
     m_backView->setBackgroundColor(Qt::white);
 
@@ -33,8 +27,8 @@ void MessageDetailViewController::viewDidLoad() {
     m_titleLab->setTextColor(Qt::black);
 
     m_timeLab = new kit::Label(QRectF(15, 38, width - 30, 18), m_backView);
-    m_timeLab->setFont(kit::systemFont(13));
-    m_timeLab->setTextColor(kGrey);
+    m_timeLab->setFont(ui::theme::detailFont());
+    m_timeLab->setTextColor(ui::theme::grey());
 
     m_textView = new kit::TextView(QRectF(10, 62, width - 20, m_backView->frame().height() - 62 - 70), m_backView);
     m_textView->setEditable(false);
@@ -42,7 +36,7 @@ void MessageDetailViewController::viewDidLoad() {
     m_deleteButton = new kit::Button(QRectF(15, m_backView->frame().height() - 60, width - 30, 40), m_backView);
     m_deleteButton->setTitle(QStringLiteral("删除"));
     m_deleteButton->setTitleColor(Qt::white);
-    m_deleteButton->setBackgroundColor(kAccent);
+    m_deleteButton->setBackgroundColor(ui::theme::accent());
     m_deleteButton->addAction(kit::ControlEvent::TouchUpInside, [this] { deleteMessage(); });
 }
 

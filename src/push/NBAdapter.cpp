@@ -10,12 +10,14 @@
 #include "NubixPushManager.h"
 #include "PushSession.h"
 
+#include "kit/foundation/AppState.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/DispatchQueue.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/ui/Application.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -26,6 +28,8 @@ const char* const kResource = "u_xtr_hxzwzza_neenjxrz";
 std::mutex g_instanceMutex;
 std::shared_ptr<NBAdapter>& instance() {
     static std::shared_ptr<NBAdapter> adapter;
+    static const bool registered = kit::registerStateReset(kit::StateLayer::Features, "push adapter", &NBAdapter::resetForTesting);
+    (void)registered;
     return adapter;
 }
 
@@ -52,6 +56,7 @@ void NBAdapter::resetForTesting() {
     }
     if (!adapter) return;
     adapter->uninstallNotifications();
+    adapter->cancelRetry();
     adapter->teardownStream();
 }
 
@@ -71,6 +76,15 @@ void NBAdapter::installNotifications() {
     m_logoutObserver = kit::ObserverToken(center.addObserver(logoutNotification(), [weak](const kit::Notification&) {
         if (auto self = weak.lock()) self->systemDidLogoutSuccessfully();
     }));
+    // At exit the connection, its modules and their timers end here, before
+    // the process takes the queues and the clock away.
+    m_terminateObserver = kit::ObserverToken(center.addObserver(
+        kit::Application::willTerminateNotification(), [](const kit::Notification&) { NBAdapter::shutdown(); }));
+}
+
+void NBAdapter::shutdown() {
+    resetForTesting();
+    kit::SerialQueue::waitAllIdle();
 }
 
 void NBAdapter::uninstallNotifications() {
@@ -78,6 +92,7 @@ void NBAdapter::uninstallNotifications() {
     m_loginObserver.reset();
     m_logoutObserver.reset();
     m_activeObserver.reset();
+    m_terminateObserver.reset();
 }
 
 void NBAdapter::applicationDidEnterBackground() {
@@ -89,6 +104,7 @@ void NBAdapter::applicationDidEnterBackground() {
                 if (auto self = weak.lock()) self->applicationDidBecomeActive();
             }));
     }
+    cancelRetry();
     disconnect();
 }
 
@@ -97,6 +113,7 @@ void NBAdapter::applicationDidBecomeActive() { connect(); }
 void NBAdapter::loginNBUser() { connect(); }
 
 void NBAdapter::systemDidLogoutSuccessfully() {
+    cancelRetry();
     if (auto module = userModule()) module->loginOut();
 }
 
@@ -128,6 +145,44 @@ void NBAdapter::shouldReconnect() {
     kit::after(1.0, [weak] {
         if (auto self = weak.lock()) self->connect();
     });
+}
+
+bool NBAdapter::shouldRetry() const {
+    if (kit::Application::shared().state() == kit::ApplicationState::Background) return false;
+    if (!stream()) return false;   // torn down (logged in elsewhere): waits for the next login notice
+    return PushSession::current().isLogined;
+}
+
+double NBAdapter::nextRetryDelay() const {
+    return std::min(kMaxRetryDelay, kFirstRetryDelay * double(1 << std::min(m_retries, 16)));
+}
+
+bool NBAdapter::isRetryScheduled() const { return m_retryWork != 0; }
+
+void NBAdapter::scheduleRetry() {
+    if (m_retryWork || !shouldRetry()) return;
+    const double delay = nextRetryDelay();
+    ++m_retries;
+    std::weak_ptr<NBAdapter> weak = weak_from_this();
+    m_retryWork = kit::after(delay, [weak] {
+        if (auto self = weak.lock()) self->retryConnect();
+    });
+}
+
+void NBAdapter::retryConnect() {
+    m_retryWork = 0;
+    if (!shouldRetry()) return;
+    auto s = stream();
+    if (s->isConnected() || s->isConnecting()) return;
+    connect();
+    // Refused at once (no address, socket busy): try again later. A refused
+    // or failed connection reports a disconnect, which schedules the next.
+    if (!s->isConnected() && !s->isConnecting()) scheduleRetry();
+}
+
+void NBAdapter::cancelRetry() {
+    if (m_retryWork) kit::Scheduler::instance().cancel(m_retryWork);
+    m_retryWork = 0;
 }
 
 std::shared_ptr<NubixPushManager> NBAdapter::nubixPushManager() {
@@ -216,6 +271,7 @@ void NBAdapter::addNonAuthenticateModules(const std::shared_ptr<NBStream>& s) {
 void NBAdapter::nbUserModuleDidAuthenticate(NBUserModule& module, const std::shared_ptr<NBResponse>&) {
     auto s = stream();
     if (!s || module.nbStream() != s) return;
+    m_retries = 0;   // the connection is back: the next loss starts from the first delay
     std::weak_ptr<NBAdapter> weak = weak_from_this();
     s->nubixQueue().sync([weak, s] {
         if (auto self = weak.lock()) self->addAuthenticateModules(s);
@@ -226,11 +282,16 @@ void NBAdapter::addAuthenticateModules(const std::shared_ptr<NBStream>& s) {
     if (s != stream()) return;
     std::shared_ptr<NBPushModule> push;
     std::shared_ptr<NBSystemNoticeModule> notices;
+    QVariant loginUserId;
     {
         std::lock_guard lock(m_mutex);
         if (!m_pushModule) push = m_pushModule = std::make_shared<NBPushModule>();
         if (!m_systemNoticeModule) notices = m_systemNoticeModule = std::make_shared<NBSystemNoticeModule>();
+        if (m_userModule) loginUserId = m_userModule->uid();
     }
+    // What these modules deliver belongs to the user this login was made for,
+    // whoever is signed in by the time it arrives.
+    if (push || notices) nubixPushManager()->setLoginUserId(loginUserId);
     if (push) {
         push->activate(s);
         nubixPushManager()->setPushModule(push);
@@ -267,9 +328,15 @@ void NBAdapter::nbUserModuleDidLoginOut(NBUserModule&, const std::shared_ptr<NBR
 
 void NBAdapter::nbUserModuleDidNotLoginOut(NBUserModule&, const std::shared_ptr<NBResponse>&) { disconnect(); }
 
-void NBAdapter::nbStreamDidDisconnect(const std::shared_ptr<NBStream>& s, const std::optional<NBError>&) {
+void NBAdapter::nbStreamDidDisconnect(const std::shared_ptr<NBStream>& s, const std::optional<NBError>& error) {
     if (!s || s != stream()) return;
     std::weak_ptr<NBAdapter> weak = weak_from_this();
+    // Lost, not closed on purpose (background, sign-out): come back by itself.
+    if (error) {
+        kit::async([weak] {
+            if (auto self = weak.lock()) self->scheduleRetry();
+        });
+    }
     s->nubixQueue().async([weak, s] {
         auto self = weak.lock();
         if (!self || s != self->stream()) return;

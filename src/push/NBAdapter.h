@@ -30,6 +30,10 @@ public:
     static constexpr int kReconnectAttempts = 5;
     static constexpr double kMaxFreeInterval = 200.0;
     static constexpr int kDefaultPort = 7001;
+    // A connection lost while a user is signed in and the app is in front
+    // comes back after 1, 2, 4 … seconds, never more than this apart.
+    static constexpr double kFirstRetryDelay = 1.0;
+    static constexpr double kMaxRetryDelay = 60.0;
 
     static QString loginNotification() { return QStringLiteral("loginNubixNotification"); }
     static QString logoutNotification() { return QStringLiteral("LoginOutSuccessfullyNotification"); }
@@ -39,6 +43,8 @@ public:
     static std::shared_ptr<NBAdapter> sharedInstance();
     // Tests: tears the adapter down; the next sharedInstance() is a new one.
     static void resetForTesting();
+    // At exit: tears the adapter down and lets the push queues finish.
+    static void shutdown();
 
     ~NBAdapter() override;
 
@@ -46,6 +52,9 @@ public:
     void connect();
     void disconnect();
     void shouldReconnect();
+    // The delay of the next retry after a lost connection, in seconds.
+    double nextRetryDelay() const;
+    bool isRetryScheduled() const;
 
     std::shared_ptr<NubixPushManager> nubixPushManager();
     std::shared_ptr<NBAutoReconnectModule> nbAutoReconnectModule() const;
@@ -86,6 +95,11 @@ private:
     void removeAllActivatedModules();
     void teardownStream();
     void doSomethingForLoginRemotely() {}
+    // The lost-connection retry (main thread).
+    void scheduleRetry();
+    void retryConnect();
+    void cancelRetry();
+    bool shouldRetry() const;
 
     mutable std::recursive_mutex m_mutex;
     std::shared_ptr<NBStream> m_stream;
@@ -101,8 +115,13 @@ private:
     QList<std::shared_ptr<NBPacket>> m_earlyFrames;
     static constexpr qsizetype kMaxEarlyFrames = 200;
 
+    // Main thread only.
+    int m_retries = 0;
+    quint64 m_retryWork = 0;
+
     kit::ObserverToken m_backgroundObserver;
     kit::ObserverToken m_loginObserver;
     kit::ObserverToken m_logoutObserver;
     kit::ObserverToken m_activeObserver;
+    kit::ObserverToken m_terminateObserver;
 };

@@ -32,29 +32,28 @@ void NBAutoBeatModule::sendBeatResponse() { sendPacket(NBBeat::beatPacket()); }
 void NBAutoBeatModule::resetBeatTimer() {
     std::lock_guard lock(m_timerMutex);
     if (m_beatInterval <= 0) return;
-    if (m_beatTimer) kit::Scheduler::instance().cancel(m_beatTimer);
+    if (m_beatTimer) m_beatTimer->invalidate();
     std::weak_ptr<NBModule> weak = weak_from_this();
-    auto id = std::make_shared<kit::WorkId>(0);
-    m_beatTimer = kit::Scheduler::instance().schedule(
-        m_beatInterval,
-        [weak, id] {
-            if (auto self = std::static_pointer_cast<NBAutoBeatModule>(weak.lock())) self->beatHit(*id);
+    m_beatTimer = kit::Timer::scheduled(
+        m_beatInterval, false,
+        [weak](kit::Timer& fired) {
+            if (auto self = std::static_pointer_cast<NBAutoBeatModule>(weak.lock())) self->beatHit(fired);
         },
         &moduleQueue());
-    *id = m_beatTimer;
 }
 
 void NBAutoBeatModule::cancelBeatTimer() {
     std::lock_guard lock(m_timerMutex);
-    if (m_beatTimer) kit::Scheduler::instance().cancel(m_beatTimer);
-    m_beatTimer = 0;
+    if (m_beatTimer) m_beatTimer->invalidate();
+    m_beatTimer.reset();
 }
 
-void NBAutoBeatModule::beatHit(kit::WorkId fired) {
+void NBAutoBeatModule::beatHit(const kit::Timer& fired) {
     {
+        // A timer replaced while its fire was on the way does nothing.
         std::lock_guard lock(m_timerMutex);
-        if (!m_beatTimer || m_beatTimer != fired) return;
-        m_beatTimer = 0;
+        if (m_beatTimer.get() != &fired) return;
+        m_beatTimer.reset();
     }
     nb::debugLog(QStringLiteral("beatHit"));
     sendPacket(NBBeat::beatPacket(), [](const std::shared_ptr<NBPacket>&) {});

@@ -30,9 +30,9 @@ public:
                                   const std::shared_ptr<NBPacket>& packet) override;
 
 private:
-    void beatHit(kit::WorkId fired);
+    void beatHit(const kit::Timer& fired);
 
     mutable std::mutex m_timerMutex;
     double m_beatInterval = 0;
-    kit::WorkId m_beatTimer = 0;
+    std::shared_ptr<kit::Timer> m_beatTimer;
 };

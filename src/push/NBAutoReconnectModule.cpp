@@ -40,8 +40,8 @@ NBAutoReconnectModule::~NBAutoReconnectModule() {
     {
         std::lock_guard lock(m_mutex);
         monitor.swap(m_monitor);
-        if (m_reconnectTimer) kit::Scheduler::instance().cancel(m_reconnectTimer);
-        m_reconnectTimer = 0;
+        if (m_reconnectTimer) m_reconnectTimer->invalidate();
+        m_reconnectTimer.reset();
     }
 }
 
@@ -136,29 +136,28 @@ void NBAutoReconnectModule::resetReconnectTimer() {
     const double interval = m_maxFreeInterval.load();
     if (interval <= 0) return;
     std::lock_guard lock(m_mutex);
-    if (m_reconnectTimer) kit::Scheduler::instance().cancel(m_reconnectTimer);
+    if (m_reconnectTimer) m_reconnectTimer->invalidate();
     std::weak_ptr<NBModule> weak = weak_from_this();
-    auto id = std::make_shared<kit::WorkId>(0);
-    m_reconnectTimer = kit::Scheduler::instance().schedule(
-        interval,
-        [weak, id] {
-            if (auto self = std::static_pointer_cast<NBAutoReconnectModule>(weak.lock())) self->reconnectHit(*id);
+    m_reconnectTimer = kit::Timer::scheduled(
+        interval, false,
+        [weak](kit::Timer& fired) {
+            if (auto self = std::static_pointer_cast<NBAutoReconnectModule>(weak.lock())) self->reconnectHit(fired);
         },
         &moduleQueue());
-    *id = m_reconnectTimer;
 }
 
 void NBAutoReconnectModule::cancelReconnectTimer() {
     std::lock_guard lock(m_mutex);
-    if (m_reconnectTimer) kit::Scheduler::instance().cancel(m_reconnectTimer);
-    m_reconnectTimer = 0;
+    if (m_reconnectTimer) m_reconnectTimer->invalidate();
+    m_reconnectTimer.reset();
 }
 
-void NBAutoReconnectModule::reconnectHit(kit::WorkId fired) {
+void NBAutoReconnectModule::reconnectHit(const kit::Timer& fired) {
     {
+        // A timer replaced while its fire was on the way does nothing.
         std::lock_guard lock(m_mutex);
-        if (!m_reconnectTimer || m_reconnectTimer != fired) return;
-        m_reconnectTimer = 0;
+        if (m_reconnectTimer.get() != &fired) return;
+        m_reconnectTimer.reset();
     }
     nb::debugLog(QStringLiteral("reconnectHit"));
     startReconnect();

@@ -64,7 +64,7 @@ public:
                                   const std::shared_ptr<NBPacket>& packet) override;
 
 private:
-    void reconnectHit(kit::WorkId fired);
+    void reconnectHit(const kit::Timer& fired);
 
     std::atomic<unsigned> m_attemptReconnectTimes{0};
     std::atomic<double> m_maxFreeInterval{0};
@@ -73,5 +73,5 @@ private:
 
     mutable std::mutex m_mutex;
     std::shared_ptr<void> m_monitor;
-    kit::WorkId m_reconnectTimer = 0;
+    std::shared_ptr<kit::Timer> m_reconnectTimer;
 };

@@ -40,7 +40,7 @@ std::shared_ptr<NBPacket> NBPacket::packetWithData(const QByteArray& data) {
     }
     auto text = decodeUtf8(body);
     if (!text) return packet;
-    packet->setMessage(*text);
+    packet->setMessageText(*text, body);
     return packet;
 }
 
@@ -57,10 +57,45 @@ QList<std::shared_ptr<NBPacket>> NBPacket::parsePacketFromData(const QByteArray&
     return packets;
 }
 
+struct NBPacket::Body {
+    std::once_flag read;
+    QByteArray utf8;   // the text to read, until it is read
+    std::optional<QVariantMap> dict;
+    std::optional<QVariantList> array;
+};
+
 void NBPacket::clearBody() {
     m_message = QString();
-    m_messageDict.reset();
-    m_messageArray.reset();
+    m_body.reset();
+}
+
+const NBPacket::Body* NBPacket::readBody() const {
+    if (!m_body) return nullptr;
+    Body* body = m_body.get();
+    std::call_once(body->read, [body] {
+        kit::json::ParseError error;
+        auto parsed = kit::json::parse(body->utf8, &error);
+        body->utf8 = QByteArray();
+        if (!parsed) {
+            nb::debugLog([&] { return QStringLiteral("Error: %1").arg(error.message); });
+            return;
+        }
+        if (kit::isMap(*parsed)) body->dict = parsed->toMap();
+        else if (kit::isList(*parsed)) body->array = parsed->toList();
+    });
+    return body;
+}
+
+const std::optional<QVariantMap>& NBPacket::messageDict() const {
+    static const std::optional<QVariantMap> none;
+    const Body* body = readBody();
+    return body ? body->dict : none;
+}
+
+const std::optional<QVariantList>& NBPacket::messageArray() const {
+    static const std::optional<QVariantList> none;
+    const Body* body = readBody();
+    return body ? body->array : none;
 }
 
 void NBPacket::setMessage(const QString& text) {
@@ -68,19 +103,18 @@ void NBPacket::setMessage(const QString& text) {
         clearBody();
         return;
     }
-    m_message = text;
-    const QByteArray utf8 = text.toUtf8();
-    m_messageLength = std::uint32_t(m_headerLength) + std::uint32_t(utf8.size());
-    m_messageDict.reset();
-    m_messageArray.reset();
-    kit::json::ParseError error;
-    auto parsed = kit::json::parse(utf8, &error);
-    if (!parsed) {
-        nb::debugLog(QStringLiteral("Error: %1").arg(error.message));
+    setMessageText(text, text.toUtf8());
+}
+
+void NBPacket::setMessageText(const QString& text, const QByteArray& utf8) {
+    if (text.isEmpty()) {
+        clearBody();
         return;
     }
-    if (kit::isMap(*parsed)) m_messageDict = parsed->toMap();
-    else if (kit::isList(*parsed)) m_messageArray = parsed->toList();
+    m_message = text;
+    m_messageLength = std::uint32_t(m_headerLength) + std::uint32_t(utf8.size());
+    m_body = std::make_shared<Body>();
+    m_body->utf8 = utf8;
 }
 
 void NBPacket::setMessageDict(const std::optional<QVariantMap>& dict) {
@@ -91,8 +125,8 @@ void NBPacket::setMessageDict(const std::optional<QVariantMap>& dict) {
     const QByteArray json = kit::json::serialize(*dict);
     m_messageLength = std::uint32_t(m_headerLength) + std::uint32_t(json.size());
     m_message = QString::fromUtf8(json);
-    m_messageDict = *dict;
-    m_messageArray.reset();
+    m_body = std::make_shared<Body>();
+    std::call_once(m_body->read, [&] { m_body->dict = *dict; });
 }
 
 void NBPacket::setMessageArray(const std::optional<QVariantList>& array) {
@@ -103,8 +137,8 @@ void NBPacket::setMessageArray(const std::optional<QVariantList>& array) {
     const QByteArray json = kit::json::serialize(*array);
     m_messageLength = std::uint32_t(m_headerLength) + std::uint32_t(json.size());
     m_message = QString::fromUtf8(json);
-    m_messageArray = *array;
-    m_messageDict.reset();
+    m_body = std::make_shared<Body>();
+    std::call_once(m_body->read, [&] { m_body->array = *array; });
 }
 
 QByteArray NBPacket::streamData() const {

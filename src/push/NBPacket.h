@@ -1,7 +1,9 @@
 #pragma once
 // A push frame: header plus an optional JSON body (object or array), plain or
 // AES-encrypted. The body has three views (text, dictionary, array); setting
-// one decides the other two.
+// one decides the other two. A body received as text is read into a
+// dictionary or array when one of those is first asked for (once, from any
+// thread), not when the frame is cut from the stream.
 
 #include "NBHeader.h"
 
@@ -9,6 +11,8 @@
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 class NBPacket : public NBHeader {
@@ -30,17 +34,19 @@ public:
 
     bool hasMessage() const { return !m_message.isNull(); }
     const QString& message() const { return m_message; }
-    const std::optional<QVariantMap>& messageDict() const { return m_messageDict; }
-    const std::optional<QVariantList>& messageArray() const { return m_messageArray; }
+    const std::optional<QVariantMap>& messageDict() const;
+    const std::optional<QVariantList>& messageArray() const;
 
     // The whole frame; the body is encrypted when encryptType is AES.
     QByteArray streamData() const override;
     QString description() const override;
 
 private:
+    struct Body;
     void clearBody();
+    void setMessageText(const QString& text, const QByteArray& utf8);
+    const Body* readBody() const;
 
     QString m_message;
-    std::optional<QVariantMap> m_messageDict;
-    std::optional<QVariantList> m_messageArray;
+    std::shared_ptr<Body> m_body;   // the read views; shared by copies
 };

@@ -9,6 +9,9 @@ public:
     QString media;
     quint64 ts = 0;
     QVariant date;   // epoch milliseconds, as a number
+    // The user id of the push login the notice came through (set by the
+    // client, not read from the frame): whose notice it is.
+    QVariant loginUserId;
 
     // The content; a text is read as JSON on every read (invalid when it
     // does not parse).

@@ -7,6 +7,8 @@
 #include "NBQueuePool.h"
 #include "NBTcpTransport.h"
 
+#include <vector>
+
 namespace {
 
 std::mutex g_factoryMutex;
@@ -64,7 +66,7 @@ void NBStream::wireTransport() {
     events.read = [weak](const QByteArray& data) {
         auto self = weak.lock();
         if (!self) return;
-        nb::debugLog(QStringLiteral("socketDidReadData:%1 bytes").arg(data.size()));
+        nb::debugLog([&] { return QStringLiteral("socketDidReadData:%1 bytes").arg(data.size()); });
         self->receiveData(data);
     };
     m_transport->setEvents(std::move(events), &nubixQueue());
@@ -164,7 +166,7 @@ void NBStream::writePacket(const std::shared_ptr<NBHeader>& packet) {
     }
     m_transport->write(packet->streamData());
     inform([packet](NBStreamDelegate& d, const std::shared_ptr<NBStream>& s) { d.nbStreamDidSendPacket(s, packet); });
-    nb::debugLog(QStringLiteral("didSendPacket:\n%1").arg(packet->description()));
+    nb::debugLog([&] { return QStringLiteral("didSendPacket:\n%1").arg(packet->description()); });
 }
 
 void NBStream::sendAckForPacket(const NBPacket& packet) {
@@ -245,37 +247,65 @@ void NBStream::closeWithBadFrame(const QString& reason) {
 }
 
 void NBStream::parseNextPacketAndInformDelegate() {
-    // Runs on the stream's queue (receiveData), so the buffer is ours.
-    while (!m_readBuffer.isEmpty()) {
-        if (m_readBuffer.size() < 4) return;
-        const std::uint32_t length = NBHeader::readUInt32(m_readBuffer, 0);
+    // Runs on the stream's queue (receiveData), so the buffer is ours. What
+    // one read completes goes to each listener in one hop, in order; the
+    // buffer is shortened once, by what was taken.
+    struct Item {
+        QByteArray beat;                   // set for a beat
+        std::shared_ptr<NBPacket> packet;  // set for a frame
+    };
+    std::vector<Item> items;
+    auto deliver = [this, &items] {
+        if (items.empty()) return;
+        auto batch = std::make_shared<const std::vector<Item>>(std::move(items));
+        items.clear();
+        inform([batch](NBStreamDelegate& d, const std::shared_ptr<NBStream>& s) {
+            for (const Item& item : *batch) {
+                if (item.packet) d.nbStreamDidReceivePacket(s, item.packet);
+                else d.nbStreamDidNotParseData(s, item.beat);
+            }
+        });
+    };
+    qsizetype pos = 0;
+    auto badFrame = [&](const QString& reason) {
+        deliver();
+        closeWithBadFrame(reason);
+    };
+    while (true) {
+        const qsizetype available = m_readBuffer.size() - pos;
+        if (available < 4) break;
+        const std::uint32_t length = NBHeader::readUInt32(m_readBuffer, pos);
         if (length == 4) {
             // A beat; no frame is shorter than its 15-byte header.
-            const QByteArray beat = m_readBuffer.left(4);
-            m_readBuffer.remove(0, 4);
-            inform([beat](NBStreamDelegate& d, const std::shared_ptr<NBStream>& s) { d.nbStreamDidNotParseData(s, beat); });
+            items.push_back({m_readBuffer.mid(pos, 4), nullptr});
+            pos += 4;
             continue;
         }
         if (length < std::uint32_t(NBHeader::kHeaderLength) || length > kMaxMessageLength) {
-            closeWithBadFrame(QStringLiteral("impossible frame length %1").arg(length));
+            badFrame(QStringLiteral("impossible frame length %1").arg(length));
             return;
         }
-        if (m_readBuffer.size() < NBHeader::kHeaderLength) return;
-        const std::uint16_t headerLength = NBHeader::readUInt16(m_readBuffer, 4);
+        if (available < NBHeader::kHeaderLength) break;
+        const std::uint16_t headerLength = NBHeader::readUInt16(m_readBuffer, pos + 4);
         if (headerLength < NBHeader::kHeaderLength || headerLength > length) {
-            closeWithBadFrame(QStringLiteral("impossible header length %1 in a frame of %2").arg(headerLength).arg(length));
+            badFrame(QStringLiteral("impossible header length %1 in a frame of %2").arg(headerLength).arg(length));
             return;
         }
-        if (std::uint64_t(m_readBuffer.size()) < length) return;   // wait for the rest
+        if (std::uint64_t(available) < length) break;   // wait for the rest
 
-        const QByteArray frame = m_readBuffer.left(qsizetype(length));
-        m_readBuffer.remove(0, qsizetype(length));
-        auto packet = NBPacket::packetWithData(frame);
+        auto packet = NBPacket::packetWithData(m_readBuffer.mid(pos, qsizetype(length)));
+        pos += qsizetype(length);
         if (!packet || packet->messageLength() < std::uint32_t(NBHeader::kHeaderLength)) continue;
-        nb::debugLog(QStringLiteral("didReceivePacket:\n%1").arg(packet->description()));
-        inform([packet](NBStreamDelegate& d, const std::shared_ptr<NBStream>& s) { d.nbStreamDidReceivePacket(s, packet); });
-        if (packet->qosLevel() > 0x3F) sendAckForPacket(*packet);
+        nb::debugLog([&] { return QStringLiteral("didReceivePacket:\n%1").arg(packet->description()); });
+        items.push_back({QByteArray(), packet});
+        if (packet->qosLevel() > 0x3F) {
+            // Listeners hear of the frame before they hear of its answer.
+            deliver();
+            sendAckForPacket(*packet);
+        }
     }
+    if (pos > 0) m_readBuffer.remove(0, pos);
+    deliver();
 }
 
 namespace {

@@ -4,7 +4,7 @@
 // the listeners (modules and the adapter), each on its own queue.
 //
 // Socket events, parsing and acknowledgements run on the stream's serial
-// queue. The reader delivers every complete frame once and in order whatever
+// queue; what one read completes reaches each listener in one hop, in order. The reader delivers every complete frame once and in order whatever
 // the segmentation, separates beats from frames, keeps incomplete data for
 // the next read, and closes the connection with an error on a frame whose
 // lengths cannot be right rather than lose its place in the byte stream.

@@ -36,6 +36,16 @@ std::shared_ptr<NBSystemNoticeModule> NubixPushManager::systemNoticeModule() con
     return m_systemNoticeModule;
 }
 
+void NubixPushManager::setLoginUserId(const QVariant& userId) {
+    std::lock_guard lock(m_mutex);
+    m_loginUserId = userId;
+}
+
+QVariant NubixPushManager::loginUserId() const {
+    std::lock_guard lock(m_mutex);
+    return m_loginUserId;
+}
+
 void NubixPushManager::detachModules() {
     std::shared_ptr<NBPushModule> push;
     std::shared_ptr<NBSystemNoticeModule> notices;
@@ -73,6 +83,7 @@ void NubixPushManager::nbSystemNoticeMuduleDidReceiveSystemOfflineMessageList(NB
 
 void NubixPushManager::pushNotificationWithNbpush(const std::shared_ptr<NBPush>& push) {
     if (!push || push->module != surgeryModule()) return;
+    push->loginUserId = loginUserId();
     didReceiveBasePush(push, notifyNotification());
 }
 

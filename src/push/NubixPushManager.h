@@ -26,6 +26,10 @@ public:
     void setSystemNoticeModule(const std::shared_ptr<NBSystemNoticeModule>& module);
     std::shared_ptr<NBPushModule> pushModule() const;
     std::shared_ptr<NBSystemNoticeModule> systemNoticeModule() const;
+    // The user id of the push login this manager's modules serve; every push
+    // it routes carries it.
+    void setLoginUserId(const QVariant& userId);
+    QVariant loginUserId() const;
     // Stops listening to both modules and lets them go.
     void detachModules();
 
@@ -43,4 +47,5 @@ private:
     mutable std::mutex m_mutex;
     std::shared_ptr<NBPushModule> m_pushModule;
     std::shared_ptr<NBSystemNoticeModule> m_systemNoticeModule;
+    QVariant m_loginUserId;
 };

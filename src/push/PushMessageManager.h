@@ -4,19 +4,29 @@
 // at login and emptied in memory at sign-out.
 //
 // Notices arrive on push-client queues while screens read and change the
-// store on the main thread: every operation holds the store's lock, and
-// saves happen under it too, so no notice is lost, stored twice, or written
-// back out of order.
+// store on the main thread: every operation holds the store's lock, so no
+// notice is lost or listed twice.
+//
+// The list belongs to one user (its owner): the one signed in when it was
+// loaded or named by the last login. Saves are not written at once: a change
+// marks the owner's list unsaved and one write, on the store's own queue,
+// takes everything changed until it runs (a burst of notices costs one
+// write). Writes run in order and each replaces the file atomically.
 
 #include "PushMessage.h"
 
+#include "kit/foundation/DispatchQueue.h"
 #include "kit/foundation/NotificationCenter.h"
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QVariant>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class PushMessageManager {
 public:
@@ -33,11 +43,18 @@ public:
     // Inserts at the front (once: a message already listed is not added
     // again) and saves.
     void addMessage(const std::shared_ptr<PushMessage>& message);
+    // The same for a notice that came to a user's push login: listed when the
+    // list is that user's, otherwise only stored under that user's key, so a
+    // notice arriving after sign-out or an account switch never lands in the
+    // next user's list. An empty owner is the list's owner.
+    void addMessage(const std::shared_ptr<PushMessage>& message, const QVariant& ownerUserId);
     // Removes the record wherever it occurs and saves.
     void removeMessage(const std::shared_ptr<PushMessage>& message);
     // Marks a listed message read, lowers the count and saves, in one step.
     void markRead(const std::shared_ptr<PushMessage>& message);
     void syncMessages();
+    // Blocks until every change so far is written (tests, shutdown).
+    void waitForPendingWrites();
 
     qint64 unReadNumber() const;
     void setUnReadNumber(qint64 number);
@@ -57,13 +74,32 @@ public:
 
 private:
     PushMessageManager();
+    // Marks the owner's list unsaved and queues a write when none is queued.
     void saveAllMessagesLocked();
+    // Hands the current list to the writer as its owner's (before the list or
+    // its owner changes).
+    void setAsideUnsavedLocked();
+    void scheduleWriteLocked();
+    void writePending();
+    void adoptSignedInUserLocked(std::optional<qint64>& changed);
+    void replaceListLocked(QList<std::shared_ptr<PushMessage>> list, std::optional<qint64>& changed);
+    std::optional<QList<std::shared_ptr<PushMessage>>> storedMessagesLocked(const QString& owner);
     void setUnReadNumberLocked(qint64 number, std::optional<qint64>& changed);
     void notifyUnRead(std::optional<qint64> changed);
 
     mutable std::recursive_mutex m_mutex;
     QList<std::shared_ptr<PushMessage>> m_messages;
+    QSet<const PushMessage*> m_listed;   // the records in m_messages
     qint64 m_unReadNumber = 0;
+    QString m_owner;                     // user id text; empty: nobody known yet
+
+    // Unsaved state (under m_mutex): the list itself when m_dirty, lists set
+    // aside for former owners, and notices for users whose list is not loaded.
+    bool m_dirty = false;
+    bool m_writeQueued = false;
+    QHash<QString, QList<std::shared_ptr<PushMessage>>> m_setAside;
+    QList<QPair<QString, std::shared_ptr<PushMessage>>> m_foreign;
+    QHash<QString, QVariantList> m_writing;   // the lists the writer is writing now
 
     std::mutex m_observerMutex;
     int m_nextObserverId = 1;
@@ -71,4 +107,8 @@ private:
 
     kit::ObserverToken m_loginObserver;
     kit::ObserverToken m_logoutObserver;
+    kit::ObserverToken m_terminateObserver;
+
+    // Last: stopped (after finishing its writes) before anything it uses goes.
+    std::unique_ptr<kit::SerialQueue> m_writeQueue;
 };

@@ -2,6 +2,8 @@
 
 #include "session/UserCenter.h"
 
+#include "kit/foundation/Clock.h"
+
 #include <mutex>
 
 namespace {
@@ -12,13 +14,20 @@ PushSession::Provider& provider() {
     return p;
 }
 
-// The signed-in account's token and its loaded profile's user id.
+// The signed-in account's token and its loaded profile's user id, from the
+// session's published state: push queues read it while sign-in and sign-out
+// change the session on the main thread.
 PushSession::Info fromUserCenter() {
-    auto& center = session::UserCenter::shareCenter();
+    auto state = session::UserCenter::state();
+    if (!state->user && kit::isMainThread()) {
+        // Nothing read yet: the first read of the stored record publishes it.
+        session::UserCenter::shareCenter().user();
+        state = session::UserCenter::state();
+    }
     PushSession::Info info;
-    info.isLogined = center.isLogined();
-    info.authToken = center.authToken();
-    if (auto profile = center.profile()) info.userId = profile->userId;
+    info.isLogined = state->isLogined();
+    info.authToken = state->authToken();
+    if (state->profile) info.userId = state->profile->userId;
     return info;
 }
 

@@ -20,7 +20,6 @@ enum ContactRelation {
 
 class Contact : public net::ModelBase {
 public:
-    static std::shared_ptr<Contact> fromDict(const QVariantMap& dict);
     void initWithDict(const QVariantMap& dict) override;
 
     QVariant ID;            // "id", as received (sent as "patientId")

@@ -17,7 +17,6 @@ namespace session {
 
 class CtrlNameValue : public net::ModelBase {
 public:
-    static std::shared_ptr<CtrlNameValue> fromDict(const QVariantMap& dict);
     void initWithDict(const QVariantMap& dict) override;
 
     QVariant name;           // "name": the option's text

@@ -6,12 +6,6 @@ namespace session {
 
 using util::StrUtils;
 
-std::shared_ptr<Department> Department::fromDict(const QVariantMap& dict) {
-    auto dept = std::make_shared<Department>();
-    dept->initWithDict(dict);
-    return dept;
-}
-
 void Department::initWithDict(const QVariantMap& dict) {
     net::ModelBase::initWithDict(dict);
     if (!StrUtils::isEmpty(dict.value("deptId"))) ID = dict.value("deptId");

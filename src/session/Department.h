@@ -13,7 +13,6 @@ namespace session {
 
 class Department : public net::ModelBase {
 public:
-    static std::shared_ptr<Department> fromDict(const QVariantMap& dict);
     void initWithDict(const QVariantMap& dict) override;
 
     QVariant ID;     // "deptId", else "id" (the first that is a non-empty value)

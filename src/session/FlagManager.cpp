@@ -1,5 +1,6 @@
 #include "FlagManager.h"
 
+#include "kit/foundation/AppState.h"
 #include "kit/foundation/UserDefaults.h"
 
 #include <QVariantMap>
@@ -13,11 +14,15 @@ const char kDiskKey[] = "keyDiskSave";
 
 std::optional<QVariantMap>& memoryFlags() {
     static std::optional<QVariantMap> flags;
+    static const bool registered = kit::registerStateReset(kit::StateLayer::Session, "flags", &FlagManager::resetForTesting);
+    (void)registered;
     return flags;
 }
 
 std::optional<QVariantMap>& diskFlags() {
     static std::optional<QVariantMap> flags;
+    static const bool registered = kit::registerStateReset(kit::StateLayer::Session, "disk flags", &FlagManager::resetForTesting);
+    (void)registered;
     return flags;
 }
 

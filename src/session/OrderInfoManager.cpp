@@ -3,6 +3,8 @@
 #include "net/DataTools.h"
 #include "util/StrUtils.h"
 
+#include "kit/foundation/AppState.h"
+
 #include <mutex>
 
 namespace session {
@@ -18,6 +20,13 @@ void putIfPresent(QVariantMap& params, const char* key, const QVariant& value) {
     if (present(value)) params.insert(QLatin1String(key), value);
 }
 
+// The entry's memo as the missing-entry messages put it in their "%@"
+// place: a memo the reply did not give reads "(null)", as the message
+// format writes a missing object, so the message never ends in nothing.
+QString memoText(const QVariant& memo) {
+    return present(memo) ? kit::stringValue(memo) : QStringLiteral("(null)");
+}
+
 QVariantMap item(const QVariant& name, const QVariant& value) {
     return QVariantMap{{QStringLiteral("name"), name}, {QStringLiteral("value"), value}};
 }
@@ -27,8 +36,16 @@ QVariantMap item(const QVariant& name, const QVariant& value) {
 OrderInfoManager* OrderInfoManager::shareManager() {
     static OrderInfoManager* manager = nullptr;
     static std::once_flag once;
-    std::call_once(once, [] { manager = new OrderInfoManager(); });
+    std::call_once(once, [] {
+        manager = new OrderInfoManager();
+        kit::registerStateReset(kit::StateLayer::Session, "booking selection", &OrderInfoManager::resetShared);
+    });
     return manager;
+}
+
+void OrderInfoManager::resetShared() {
+    // In place: screens keep the manager's address for the whole run.
+    *shareManager() = OrderInfoManager();
 }
 
 void OrderInfoManager::clear() {
@@ -72,7 +89,7 @@ QVariantList OrderInfoManager::requiredDatas(bool check, bool nameByCtrlId, QStr
                 }
             }
             if (!added && entry->require && check) {
-                *message = QStringLiteral("请选择%1").arg(kit::stringValue(entry->memo));
+                *message = QStringLiteral("请选择%1").arg(memoText(entry->memo));
                 return {};
             }
         } else if (entry->type == RequiredEntryTypeInput) {
@@ -80,7 +97,7 @@ QVariantList OrderInfoManager::requiredDatas(bool check, bool nameByCtrlId, QStr
             if (given && !StrUtils::isEmpty(given->ctrlId) && !StrUtils::isEmpty(given->value)) {
                 list.append(item(nameByCtrlId ? given->ctrlId : entry->name, given->value));
             } else if (entry->require && check) {
-                *message = QStringLiteral("请填写%1").arg(kit::stringValue(entry->memo));
+                *message = QStringLiteral("请填写%1").arg(memoText(entry->memo));
                 return {};
             }
         }

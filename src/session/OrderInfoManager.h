@@ -24,6 +24,8 @@ enum OrderPayMode { OrderPayModeAtHospital = 0, OrderPayModeOnline = 1, OrderPay
 class OrderInfoManager {
 public:
     static OrderInfoManager* shareManager();
+    // Everything back to a fresh start, the hospital id and pay mode too.
+    static void resetShared();
 
     // Back to the start of a flow; the hospital id and the pay mode stay.
     void clear();

@@ -1,7 +1,5 @@
 #include "Profile.h"
 
-#include "net/DataTools.h"
-
 #include "kit/foundation/KeyedArchiver.h"
 #include "kit/foundation/KeyedUnarchiver.h"
 
@@ -48,14 +46,8 @@ Profile::Profile(const kit::KeyedUnarchiver& in) {
 
 void Profile::initWithDict(const QVariantMap& dict) {
     ModelBase::initWithDict(dict);
-    eachText(*this, [&](const char* key, QString& field) {
-        const QVariant v = dict.value(QLatin1String(key));
-        if (!net::DataTools::isEmpty(v)) field = kit::stringValue(v);
-    });
-    eachNumber(*this, [&](const char* key, QVariant& field) {
-        const QVariant v = dict.value(QLatin1String(key));
-        if (!net::DataTools::isEmpty(v)) field = v;
-    });
+    eachText(*this, [&](const char* key, QString& field) { net::copyPresent(dict, key, field); });
+    eachNumber(*this, [&](const char* key, QVariant& field) { net::copyPresent(dict, key, field); });
 }
 
 void Profile::encode(kit::KeyedArchiver& out) const {

@@ -7,7 +7,6 @@ namespace session {
 
 class RequireConfig : public net::ModelBase {
 public:
-    static std::shared_ptr<RequireConfig> fromDict(const QVariantMap& dict);
     void initWithDict(const QVariantMap& dict) override;
 
     QVariant visitTypeId;     // "visitTypeId", sent unchanged as "visitType"

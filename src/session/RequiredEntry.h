@@ -14,7 +14,6 @@ enum RequiredEntryType { RequiredEntryTypeInput = 0, RequiredEntryTypeChoice = 2
 
 class RequiredEntry : public net::ModelBase {
 public:
-    static std::shared_ptr<RequiredEntry> fromDict(const QVariantMap& dict);
     void initWithDict(const QVariantMap& dict) override;
 
     QVariant name;          // "name": the key the entry's value is sent under

@@ -1,7 +1,5 @@
 #include "User.h"
 
-#include "net/DataTools.h"
-
 #include "kit/foundation/KeyedArchiver.h"
 #include "kit/foundation/KeyedUnarchiver.h"
 
@@ -16,11 +14,10 @@ User::User(const kit::KeyedUnarchiver& in)
 
 void User::initWithDict(const QVariantMap& dict) {
     ModelBase::initWithDict(dict);
-    using net::DataTools;
-    if (!DataTools::isEmpty(dict.value("authentication"))) authToken = kit::stringValue(dict.value("authentication"));
-    if (!DataTools::isEmpty(dict.value("userName"))) userName = kit::stringValue(dict.value("userName"));
-    if (!DataTools::isEmpty(dict.value("userId"))) userId = kit::stringValue(dict.value("userId"));
-    if (!DataTools::isEmpty(dict.value("userType"))) type = quint64(kit::intValue(dict.value("userType")));
+    net::copyPresent(dict, "authentication", authToken);
+    net::copyPresent(dict, "userName", userName);
+    net::copyPresent(dict, "userId", userId);
+    net::copyPresent(dict, "userType", type, [](const QVariant& v) { return kit::intValue(v); });
 }
 
 void User::encode(kit::KeyedArchiver& out) const {

@@ -3,6 +3,7 @@
 #include "net/CheckCodeTask.h"
 #include "net/LoginTask.h"
 
+#include "kit/foundation/AppState.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/DispatchQueue.h"
 #include "kit/foundation/KeyedArchiver.h"
@@ -21,7 +22,22 @@ const char kTokenItem[] = "authentication";
 
 std::unique_ptr<UserCenter>& instance() {
     static std::unique_ptr<UserCenter> center;
+    static const bool registered = kit::registerStateReset(kit::StateLayer::Session, "user centre", &UserCenter::resetShared);
+    (void)registered;
     return center;
+}
+
+// The published state; swapped whole under the lock, read by copying the pointer.
+std::mutex g_stateLock;
+std::shared_ptr<const UserCenter::State>& publishedState() {
+    static std::shared_ptr<const UserCenter::State> state = std::make_shared<const UserCenter::State>();
+    return state;
+}
+
+void setPublishedState(std::shared_ptr<const UserCenter::State> state) {
+    std::lock_guard lock(g_stateLock);
+    publishedState().swap(state);
+    // The old state is released here, outside nothing the readers hold.
 }
 
 void registerArchivedClasses() {
@@ -40,7 +56,27 @@ UserCenter& UserCenter::shareCenter() {
     return *center;
 }
 
-void UserCenter::resetShared() { instance().reset(); }
+void UserCenter::resetShared() {
+    instance().reset();
+    setPublishedState(std::make_shared<const State>());
+}
+
+std::shared_ptr<const UserCenter::State> UserCenter::state() {
+    std::lock_guard lock(g_stateLock);
+    return publishedState();
+}
+
+void UserCenter::publish() {
+    auto state = std::make_shared<State>();
+    if (m_user) state->user = std::make_shared<const User>(*m_user);
+    if (m_profile) state->profile = std::make_shared<const Profile>(*m_profile);
+    setPublishedState(std::move(state));
+}
+
+void UserCenter::setProfile(std::shared_ptr<Profile> profile) {
+    m_profile = std::move(profile);
+    publish();
+}
 
 UserCenter::UserCenter() : m_saveQueue(std::make_unique<kit::SerialQueue>(QStringLiteral("session.save"))) {
     registerArchivedClasses();
@@ -71,27 +107,34 @@ std::shared_ptr<User> UserCenter::user() {
     }
     if (record->uuid.isEmpty()) record->uuid = generateUUID();
     m_user = record;
+    publish();
     return m_user;
 }
 
-void UserCenter::setUser(std::shared_ptr<User> user) { m_user = std::move(user); }
+void UserCenter::setUser(std::shared_ptr<User> user) {
+    m_user = std::move(user);
+    publish();
+}
 
 void UserCenter::saveUser() {
     if (!m_user) return;
-    // The record is complete now; what is written is this state, unless the
-    // session has ended by the time the queue gets to it.
-    auto snapshot = std::make_shared<User>(*m_user);
+    // Edits made to the record in place since the last change show from now on.
+    publish();
     const quint64 generation = m_generation->load();
     auto lock = m_storeLock;
     auto current = m_generation;
     const QString service = secretService();
-    m_saveQueue->async([snapshot, generation, lock, current, service] {
+    m_saveQueue->async([generation, lock, current, service] {
         std::lock_guard<std::mutex> guard(*lock);
         if (current->load() != generation) return;
-        const QByteArray archive = kit::KeyedArchiver::archivedData(snapshot);
+        // The record the session holds when the save runs, not when it was
+        // queued: a later change is never overwritten by an older copy.
+        const std::shared_ptr<const User> record = state()->user;
+        if (!record) return;
+        const QByteArray archive = kit::KeyedArchiver::archivedData(std::make_shared<User>(*record));
         if (archive.isNull()) return;
-        if (snapshot->authToken.isNull()) kit::SecretStore::remove(service, QString::fromLatin1(kTokenItem));
-        else kit::SecretStore::set(service, QString::fromLatin1(kTokenItem), snapshot->authToken.toUtf8());
+        if (record->authToken.isNull()) kit::SecretStore::remove(service, QString::fromLatin1(kTokenItem));
+        else kit::SecretStore::set(service, QString::fromLatin1(kTokenItem), record->authToken.toUtf8());
         auto& defaults = kit::UserDefaults::standard();
         defaults.setValue(QString::fromLatin1(kUserInfoKey), archive);
         defaults.synchronize();
@@ -103,6 +146,7 @@ void UserCenter::waitForPendingSaves() { m_saveQueue->waitUntilIdle(); }
 void UserCenter::endSession() {
     m_user.reset();
     m_profile.reset();
+    publish();
     std::lock_guard<std::mutex> guard(*m_storeLock);
     m_generation->fetch_add(1);
     auto& defaults = kit::UserDefaults::standard();
@@ -138,10 +182,9 @@ void UserCenter::loginUserName(const QString& loginName, const QString& passwd, 
     const QVariantMap params{{QStringLiteral("loginId"), loginName},
                              {QStringLiteral("password"), passwd},
                              {QStringLiteral("deviceId"), deviceId}};
-    std::weak_ptr<int> alive = m_alive;
-    m_loginTask->startTaskWithParams(params, [this, alive, loginName, completion](const net::ResultPtr& result,
+    m_loginTask->startTaskWithParams(params, [this, alive = m_lifetime.token(), loginName, completion](const net::ResultPtr& result,
                                                                                  const QVariant& data) {
-        if (!alive.expired() && result && result->codeValue() == 0 && result->flagValue() == 0 && kit::isMap(data)) {
+        if (alive && result && result->codeValue() == 0 && result->flagValue() == 0 && kit::isMap(data)) {
             user()->userName = loginName;
             fillUserInfo(data.toMap());
             kit::NotificationCenter::defaultCenter().post(QStringLiteral("LoginSuccessfullyNotification"), data);

@@ -6,11 +6,18 @@
 // The record is saved on a background queue; the token goes to the secret
 // store, the rest under "userInfo" in the user-defaults store. A sign-out
 // always wins over a save still pending.
+//
+// The session object itself belongs to the main thread. Other threads (the
+// push client's queues, the save queue) read state(): an unchanging copy of
+// the record and the profile, replaced as a whole on the main thread after
+// every change.
 
 #include "Profile.h"
 #include "User.h"
 
 #include "net/Result.h"
+
+#include "kit/foundation/Lifetime.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -33,6 +40,16 @@ namespace session {
 class UserCenter {
 public:
     using ResultCompletion = std::function<void(const net::ResultPtr& result)>;
+
+    // What the session holds, as of its last change. Never changes once made.
+    struct State {
+        std::shared_ptr<const User> user;         // null before the record is first read
+        std::shared_ptr<const Profile> profile;   // null until a profile is handed over
+        bool isLogined() const { return user && !user->authToken.isNull(); }
+        QString authToken() const { return user ? user->authToken : QString(); }
+    };
+    // Safe from any thread; never null.
+    static std::shared_ptr<const State> state();
 
     static UserCenter& shareCenter();
     // Drops the session object (tests: the next use reads the stores again,
@@ -61,11 +78,13 @@ public:
     void saveUser();
     // Blocks until queued saves are written (tests, shutdown).
     void waitForPendingSaves();
+    // The queue saves run on (tests hold it to see what a late save writes).
+    kit::SerialQueue& saveQueue() { return *m_saveQueue; }
     // A new UUID as 32 upper-case hexadecimal digits.
     static QString generateUUID();
 
     std::shared_ptr<Profile> profile() const { return m_profile; }
-    void setProfile(std::shared_ptr<Profile> profile) { m_profile = std::move(profile); }
+    void setProfile(std::shared_ptr<Profile> profile);
     QString userNameMy() const { return m_userNameMy; }
     void setUserNameMy(const QString& name) { m_userNameMy = name; }
 
@@ -81,6 +100,8 @@ public:
 
 private:
     void endSession();
+    // Makes state() show the record and profile as they are now.
+    void publish();
 
     std::unique_ptr<net::LoginTask> m_loginTask;
     std::unique_ptr<net::CheckCodeTask> m_checkCodeTask;
@@ -93,7 +114,7 @@ private:
     std::shared_ptr<std::mutex> m_storeLock = std::make_shared<std::mutex>();
     std::shared_ptr<std::atomic<quint64>> m_generation = std::make_shared<std::atomic<quint64>>(0);
     std::unique_ptr<kit::SerialQueue> m_saveQueue;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    kit::Lifetime m_lifetime;
 };
 
 } // namespace session

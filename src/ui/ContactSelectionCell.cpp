@@ -1,5 +1,7 @@
 #include "ContactSelectionCell.h"
 
+#include "Theme.h"
+
 #include "kit/ui/Label.h"
 #include "kit/ui/TextMeasurer.h"
 
@@ -9,7 +11,7 @@ ContactSelectionCell::ContactSelectionCell(Style style, const QString& reuseIden
     : kit::TableViewCell(style, reuseIdentifier, parent) {
     setCornerRadius(4);
     setBorderWidth(1);
-    setBorderColor(kit::rgb(201, 201, 201));
+    setBorderColor(theme::lightGrey());
     setClipsToBounds(true);
     setSelectedBackgroundView(customSelectedBackground());
 }
@@ -21,10 +23,10 @@ ContactSelectionCell::~ContactSelectionCell() {
 kit::View* ContactSelectionCell::customSelectedBackground() {
     if (!m_customSelectedBackground) {
         m_customSelectedBackground = new kit::View();
-        m_customSelectedBackground->setBackgroundColor(kit::rgb(207, 222, 239));
+        m_customSelectedBackground->setBackgroundColor(theme::chosenCardFill());
         m_customSelectedBackground->setCornerRadius(4);
         m_customSelectedBackground->setBorderWidth(1);
-        m_customSelectedBackground->setBorderColor(kit::rgb(151, 164, 195));
+        m_customSelectedBackground->setBorderColor(theme::chosenCardBorder());
         m_customSelectedBackground->setClipsToBounds(true);
     }
     return m_customSelectedBackground;
@@ -33,8 +35,8 @@ kit::View* ContactSelectionCell::customSelectedBackground() {
 kit::Label* ContactSelectionCell::lblName() {
     if (!m_lblName) {
         m_lblName = new kit::Label(QRectF(10, 13, 0, 20));
-        m_lblName->setFont(kit::boldSystemFont(14));
-        m_lblName->setTextColor(kit::rgb(105, 105, 105));
+        m_lblName->setFont(theme::boldSmallFont());
+        m_lblName->setTextColor(theme::textMedium());
         contentView()->addSubview(m_lblName);
     }
     return m_lblName;
@@ -44,8 +46,8 @@ kit::Label* ContactSelectionCell::lblVerified() {
     if (!m_lblVerified) {
         const QRectF name = lblName()->frame();
         m_lblVerified = new kit::Label(QRectF(0, name.y(), 98, name.height()));
-        m_lblVerified->setFont(kit::boldSystemFont(14));
-        m_lblVerified->setTextColor(kit::rgb(201, 201, 201));
+        m_lblVerified->setFont(theme::boldSmallFont());
+        m_lblVerified->setTextColor(theme::lightGrey());
         m_lblVerified->setText(QStringLiteral("［验证就诊人］"));
     }
     return m_lblVerified;

@@ -1,12 +1,14 @@
 #include "CustomArrowCell.h"
 
+#include "Theme.h"
+
 namespace ui {
 
 CustomArrowCell::CustomArrowCell(Style style, const QString& reuseIdentifier, QWidget* parent)
     : kit::TableViewCell(style, reuseIdentifier, parent) {
     setAccessoryType(AccessoryType::DisclosureIndicator);
-    textLabel()->setFont(kit::boldSystemFont(17));
-    textLabel()->setTextColor(kit::rgb(61, 61, 61));
+    textLabel()->setFont(theme::titleFont());
+    textLabel()->setTextColor(theme::textStrong());
 }
 
 CustomArrowCell::~CustomArrowCell() {
@@ -26,7 +28,7 @@ void CustomArrowCell::layoutSubviews() {
     if (!line()->superview() && superview()) {
         const QSizeF size = frame().size();
         line()->setFrame(QRectF(0, size.height() - 1, size.width(), 1));
-        line()->setBackgroundColor(kit::rgb(241, 241, 241));
+        line()->setBackgroundColor(theme::paleGrey());
         contentView()->addSubview(line());
         line()->show();
     }

@@ -1,5 +1,7 @@
 #include "CustomBorderSegmentControl.h"
 
+#include "Theme.h"
+
 #include "kit/foundation/Device.h"
 
 namespace ui {
@@ -12,9 +14,9 @@ CustomBorderSegmentControl::CustomBorderSegmentControl(const QStringList& items,
     setBackgroundImage(kit::Image::named(QStringLiteral("cmg1@2x.png")).stretchable(10, 10),
                        kit::ControlState::Selected);
     setDividerImage(kit::Image::named(QStringLiteral("meg3@2x.png")).stretchable(15, 0));
-    setTitleFont(kit::systemFont(14));
+    setTitleFont(theme::smallFont());
     setTitleColor(Qt::white, kit::ControlState::Normal);
-    setTitleColor(kit::rgb(0, 177, 165), kit::ControlState::Selected);
+    setTitleColor(theme::accentGreen(), kit::ControlState::Selected);
 }
 
 } // namespace ui

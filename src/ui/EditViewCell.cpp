@@ -1,5 +1,7 @@
 #include "EditViewCell.h"
 
+#include "Theme.h"
+
 #include "kit/ui/Label.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/TextMeasurer.h"
@@ -22,7 +24,7 @@ kit::View* EditViewCell::backView() {
     if (!m_backView) {
         m_backView = new kit::View();
         m_backView->setBorderWidth(1);
-        m_backView->setBorderColor(kit::rgb(201, 201, 201));
+        m_backView->setBorderColor(theme::lightGrey());
         m_backView->setCornerRadius(2);
         m_backView->setBackgroundColor(Qt::white);
         contentView()->addSubview(m_backView);
@@ -33,7 +35,7 @@ kit::View* EditViewCell::backView() {
 kit::Label* EditViewCell::preLabel() {
     if (!m_preLabel) {
         m_preLabel = new kit::Label();
-        m_preLabel->setFont(kit::systemFont(15));
+        m_preLabel->setFont(theme::bodyFont());
         m_preLabel->setTextColor(Qt::gray);
         backView()->addSubview(m_preLabel);
     }
@@ -43,7 +45,7 @@ kit::Label* EditViewCell::preLabel() {
 kit::TextField* EditViewCell::tfContent() {
     if (!m_tfContent) {
         m_tfContent = new kit::TextField();
-        m_tfContent->setFont(kit::systemFont(13));
+        m_tfContent->setFont(theme::detailFont());
         backView()->addSubview(m_tfContent);
     }
     return m_tfContent;

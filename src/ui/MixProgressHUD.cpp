@@ -2,6 +2,7 @@
 
 #include "MixProgressHUDView.h"
 
+#include "kit/foundation/AppState.h"
 #include "kit/foundation/Clock.h"
 #include "kit/ui/Window.h"
 
@@ -25,6 +26,8 @@ struct HudState {
 
 HudState& state() {
     static HudState s;
+    static const bool registered = kit::registerStateReset(kit::StateLayer::Screens, "progress view", &MixProgressHUD::reset);
+    (void)registered;
     return s;
 }
 

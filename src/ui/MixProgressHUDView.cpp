@@ -1,5 +1,7 @@
 #include "MixProgressHUDView.h"
 
+#include "Theme.h"
+
 #include "kit/foundation/Clock.h"
 
 #include <QFontMetricsF>
@@ -17,7 +19,7 @@ constexpr double kMarkSize = 28;
 constexpr double kMinBox = 100;
 constexpr int kSpokes = 12;
 
-QFont hudFont() { return kit::boldSystemFont(15); }
+QFont hudFont() { return theme::boldBodyFont(); }
 } // namespace
 
 MixProgressHUDView::MixProgressHUDView(QWidget* parent) : kit::View(parent) {
@@ -58,7 +60,7 @@ void MixProgressHUDView::drawRect(QPainter& painter, const QRectF&) {
     const QRectF box = boxRect();
     QPainterPath path;
     path.addRoundedRect(box, 10, 10);
-    painter.fillPath(path, QColor(0, 0, 0, 204));
+    painter.fillPath(path, theme::progressBackground());
 
     const double markTop = m_text.isEmpty() ? box.center().y() - kMarkSize / 2 : box.top() + kPadding;
     const QRectF markRect(box.center().x() - kMarkSize / 2, markTop, kMarkSize, kMarkSize);
@@ -104,14 +106,13 @@ void MixProgressHUDView::drawRect(QPainter& painter, const QRectF&) {
 void MixProgressHUDView::updateSpinner() {
     const bool spin = m_mark == Mark::Spinner && isVisible();
     if (spin && !(m_spinTimer && m_spinTimer->isValid())) {
-        QPointer<MixProgressHUDView> self(this);
-        m_spinTimer = kit::Timer::scheduled(0.1, true, [self](kit::Timer& timer) {
-            if (!self) {
+        m_spinTimer = kit::Timer::scheduled(0.1, true, [this, alive = lifetime().token()](kit::Timer& timer) {
+            if (!alive) {
                 timer.invalidate();
                 return;
             }
-            self->m_spinStep = (self->m_spinStep + 1) % kSpokes;
-            self->update();
+            m_spinStep = (m_spinStep + 1) % kSpokes;
+            update();
         });
     } else if (!spin && m_spinTimer) {
         m_spinTimer->invalidate();

@@ -1,5 +1,7 @@
 #include "PopTableViewCell.h"
 
+#include "Theme.h"
+
 #include "kit/ui/Label.h"
 
 namespace ui {
@@ -14,9 +16,9 @@ PopTableViewCell::PopTableViewCell(const QSizeF& size, const QString& reuseIdent
     m_inner = new kit::View(QRectF(5, 2, size.width() - 10, height - 6));
     m_inner->setBackgroundColor(Qt::white);
     m_inner->setTag(755);
-    const QList<QWidget*> own = subviews();
-    if (own.isEmpty()) addSubview(m_inner);
-    else insertSubviewBelow(m_inner, own.last());
+    // Just below the view that holds the text (on the phone the topmost of
+    // the cell's own views); above it, the box would hide the text.
+    insertSubviewBelow(m_inner, contentView());
     QFont font = textLabel()->font();
     font.setPixelSize(15);
     textLabel()->setFont(font);
@@ -24,7 +26,7 @@ PopTableViewCell::PopTableViewCell(const QSizeF& size, const QString& reuseIdent
 
 void PopTableViewCell::setSelected(bool selected, bool animated) {
     kit::TableViewCell::setSelected(selected, animated);
-    m_inner->setBackgroundColor(selected && !branchFlag.isEmpty() ? kit::rgb(201, 231, 229)
+    m_inner->setBackgroundColor(selected && !branchFlag.isEmpty() ? theme::selectedFill()
                                                                   : QColor(Qt::white));
 }
 

@@ -1,5 +1,7 @@
 #include "SubtableForRowsView.h"
 
+#include "Theme.h"
+
 #include "kit/ui/Label.h"
 #include "kit/ui/TableViewCell.h"
 
@@ -9,11 +11,14 @@ namespace {
 const QString kSuperIdentifier = QStringLiteral("superIdentifier");
 const QString kSubIdentifier = QStringLiteral("subIdentifier");
 const QString kTopLine = QStringLiteral("superCellTopLine");
+// The phone's dark grey is a third of white; Qt's darkGray (128) is nearly
+// the grey of disabled text and made the chosen row look switched off.
+const QColor kDarkGray(85, 85, 85);
 } // namespace
 
 SubtableForRowsView::SubtableForRowsView(const QRectF& frame, QWidget* parent) : kit::View(frame, parent) {
     setBorderWidth(1);
-    setBorderColor(kit::rgb(232, 231, 231));
+    setBorderColor(theme::panelBorder());
     setClipsToBounds(true);
     addSubview(superTable());
     addSubview(subTable());
@@ -32,7 +37,7 @@ kit::TableView* SubtableForRowsView::superTable() {
     if (!m_superTable) {
         const QRectF f = frame();
         m_superTable = makeTable(QRectF(0, 0, f.width() / 2, f.height()));
-        m_superTable->setBackgroundColor(kit::rgb(245, 245, 245));
+        m_superTable->setBackgroundColor(theme::panelGrey());
     }
     return m_superTable;
 }
@@ -79,10 +84,10 @@ kit::TableViewCell* SubtableForRowsView::cellForRow(kit::TableView* table, const
         if (!cell) {
             cell = new kit::TableViewCell(kit::TableViewCell::Style::Default, kSuperIdentifier);
             cell->textLabel()->setFont(kit::systemFont(16));
-            cell->textLabel()->setHighlightedTextColor(Qt::darkGray);
+            cell->textLabel()->setHighlightedTextColor(kDarkGray);
             auto* line = new kit::View();
             line->setObjectName(kTopLine);
-            line->setBackgroundColor(kit::rgb(238, 238, 238));
+            line->setBackgroundColor(theme::rowLine());
             cell->contentView()->addSubview(line);
             cell->setSelectedBackgroundView(new kit::View());
         }
@@ -101,8 +106,8 @@ kit::TableViewCell* SubtableForRowsView::cellForRow(kit::TableView* table, const
     if (!cell) {
         cell = new kit::TableViewCell(kit::TableViewCell::Style::Default, kSubIdentifier);
         cell->setSelectionStyle(kit::TableViewCell::SelectionStyle::Gray);
-        cell->textLabel()->setFont(kit::systemFont(15));
-        cell->textLabel()->setHighlightedTextColor(Qt::darkGray);
+        cell->textLabel()->setFont(theme::bodyFont());
+        cell->textLabel()->setHighlightedTextColor(kDarkGray);
     }
     cell->setBackgroundColor(m_selectionColor);
     cell->contentView()->setBackgroundColor(m_selectionColor);

@@ -1,5 +1,7 @@
 #include "VTAlertPopupView.h"
 
+#include "Theme.h"
+
 #include "VTAlertView.h"
 
 #include "kit/ui/Button.h"
@@ -14,22 +16,20 @@ namespace {
 constexpr double kBoxWidth = 270;
 constexpr double kButtonHeight = 44;
 constexpr double kTextInset = 16;
-const QColor kSystemBlue(0, 122, 255);
-const QColor kLine(219, 219, 224);
 } // namespace
 
 VTAlertPopupView::VTAlertPopupView(const QString& title, const QString& message, QWidget* parent)
     : kit::View(parent) {
-    setBackgroundColor(kit::rgb(0, 0, 0, 0.4));   // the window behind takes no touch
+    setBackgroundColor(theme::dimming());   // the window behind takes no touch
     m_box = new kit::View();
-    m_box->setBackgroundColor(kit::rgb(248, 248, 248));
+    m_box->setBackgroundColor(theme::alertBackground());
     m_box->setCornerRadius(10);
     m_box->setClipsToBounds(true);
     addSubview(m_box);
 
     m_title = new kit::Label();
-    m_title->setFont(kit::boldSystemFont(17));
-    m_title->setTextColor(kSystemBlue);
+    m_title->setFont(theme::titleFont());
+    m_title->setTextColor(theme::systemBlue());
     m_title->setTextAlignment(Qt::AlignHCenter);
     m_title->setNumberOfLines(0);
     m_title->setLineBreakMode(kit::LineBreakMode::WordWrap);
@@ -37,8 +37,8 @@ VTAlertPopupView::VTAlertPopupView(const QString& title, const QString& message,
     m_box->addSubview(m_title);
 
     m_message = new kit::Label();
-    m_message->setFont(kit::systemFont(14));
-    m_message->setTextColor(kit::rgb(51, 51, 51));
+    m_message->setFont(theme::smallFont());
+    m_message->setTextColor(theme::textDark());
     m_message->setTextAlignment(Qt::AlignHCenter);
     m_message->setNumberOfLines(0);
     m_message->setLineBreakMode(kit::LineBreakMode::WordWrap);
@@ -53,19 +53,19 @@ QString VTAlertPopupView::message() const { return m_message->text(); }
 void VTAlertPopupView::addButton(const QString& title, ButtonStyle style, std::function<void()> action) {
     auto* button = new kit::Button();
     button->setTitle(title);
-    button->setTitleFont(kit::boldSystemFont(15));
-    button->setTitleColor(kSystemBlue);
-    button->setTitleColor(kSystemBlue.lighter(150), kit::ControlState::Highlighted);
+    button->setTitleFont(theme::boldBodyFont());
+    button->setTitleColor(theme::systemBlue());
+    button->setTitleColor(theme::systemBlue().lighter(150), kit::ControlState::Highlighted);
     m_box->addSubview(button);
     const int index = m_buttons.size();
     m_buttons.append({title, style, button});
-    QPointer<VTAlertPopupView> self(this);
-    button->addAction(kit::ControlEvent::TouchUpInside, [self, index, action] {
-        if (!self || self->m_closing) return;
-        VTAlertView::notePress(self->recordIndex, self->m_buttons.at(index).title);
-        // The callback first, then the alert closes.
+    button->addAction(kit::ControlEvent::TouchUpInside, [this, alive = lifetime().token(), index, action] {
+        if (!alive || m_closing) return;
+        VTAlertView::notePress(recordIndex, m_buttons.at(index).title);
+        // The callback first, then the alert closes (unless the callback
+        // took it away).
         if (action) action();
-        if (self) self->dismiss();
+        if (alive) dismiss();
     });
     setNeedsLayout();
 }
@@ -102,7 +102,7 @@ void VTAlertPopupView::layoutSubviews() {
         if (!top) {
             top = new kit::View();
             top->setObjectName(QStringLiteral("alertLineTop"));
-            top->setBackgroundColor(kLine);
+            top->setBackgroundColor(theme::alertLine());
             m_box->addSubview(top);
         }
         top->setFrame(QRectF(0, y, kBoxWidth, 0.5));
@@ -111,7 +111,7 @@ void VTAlertPopupView::layoutSubviews() {
             if (!mid) {
                 mid = new kit::View();
                 mid->setObjectName(QStringLiteral("alertLineMid"));
-                mid->setBackgroundColor(kLine);
+                mid->setBackgroundColor(theme::alertLine());
                 m_box->addSubview(mid);
             }
             mid->setFrame(QRectF(kBoxWidth / 2, y, 0.5, kButtonHeight));
@@ -140,14 +140,10 @@ void VTAlertPopupView::dismiss() {
     if (m_closing) return;
     m_closing = true;
     VTAlertView::noteClosed(this);
-    QPointer<VTAlertPopupView> self(this);
-    kit::View::animate(0.2, [self] {
-        if (self) self->setAlpha(0);
-    }, [self](bool) {
-        if (!self) return;
-        self->setHidden(true);
-        self->deleteLater();
-    });
+    kit::View::animate(0.2, lifetime().guard([this] { setAlpha(0); }), lifetime().guard([this](bool) {
+        setHidden(true);
+        deleteLater();
+    }));
 }
 
 } // namespace ui

@@ -2,6 +2,7 @@
 
 #include "VTAlertPopupView.h"
 
+#include "kit/foundation/AppState.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Window.h"
 
@@ -18,6 +19,8 @@ struct AlertState {
 
 AlertState& state() {
     static AlertState s;
+    static const bool registered = kit::registerStateReset(kit::StateLayer::Screens, "alert view", &VTAlertView::reset);
+    (void)registered;
     return s;
 }
 

@@ -1,5 +1,7 @@
 #include "VTTimerActionView.h"
 
+#include "Theme.h"
+
 #include "util/ImageUtils.h"
 
 #include "kit/foundation/Clock.h"
@@ -26,7 +28,7 @@ kit::Button* VTTimerActionView::btnAction() {
         const QRectF f = frame();
         m_btnAction = new kit::Button(QRectF(0, 10, f.width(), f.height() - 20));
         m_btnAction->setTitle(QStringLiteral("重新发送验证码"));
-        m_btnAction->setTitleFont(kit::systemFont(15));
+        m_btnAction->setTitleFont(theme::bodyFont());
         m_btnAction->setBackgroundImage(util::ImageUtils::stretchableImageNamed("bigbtn_nomol.png"));
         m_btnAction->setBackgroundImage(util::ImageUtils::stretchableImageNamed("bigbtn_press.png"),
                                         kit::ControlState::Highlighted);
@@ -40,7 +42,7 @@ kit::Label* VTTimerActionView::lblTimer() {
         const QRectF b = btnAction()->frame();
         m_lblTimer = new kit::Label(QRectF(b.x(), b.y(), b.width() * 2 / 5, b.height()));
         m_lblTimer->setFont(kit::systemFont(22));
-        m_lblTimer->setTextColor(kit::rgb(225, 87, 133));
+        m_lblTimer->setTextColor(theme::accent());
         m_lblTimer->setTextAlignment(Qt::AlignRight);
         m_lblTimer->setBackgroundColor(Qt::transparent);
     }
@@ -52,8 +54,8 @@ kit::Label* VTTimerActionView::lblTips() {
         const QRectF b = btnAction()->frame();
         const QRectF t = lblTimer()->frame();
         m_lblTips = new kit::Label(QRectF(t.right(), b.y(), b.width() * 3 / 5, b.height()));
-        m_lblTips->setFont(kit::boldSystemFont(15));
-        m_lblTips->setTextColor(kit::rgb(201, 201, 201));
+        m_lblTips->setFont(theme::boldBodyFont());
+        m_lblTips->setTextColor(theme::lightGrey());
         m_lblTips->setTextAlignment(Qt::AlignLeft);
         m_lblTips->setBackgroundColor(Qt::transparent);
         m_lblTips->setText(QStringLiteral(" 秒重新发送"));
@@ -67,9 +69,8 @@ void VTTimerActionView::runWithAction(std::function<void()> action) {
     setActionBtnHidden(true);
     lblTimer()->setText(QString::number(m_count));
     // The timer must not outlive the view it ticks.
-    QPointer<VTTimerActionView> self(this);
-    m_actionTimer = kit::Timer::scheduled(1.0, true, [self](kit::Timer& timer) {
-        if (self) self->refreshAction();
+    m_actionTimer = kit::Timer::scheduled(1.0, true, [this, alive = lifetime().token()](kit::Timer& timer) {
+        if (alive) refreshAction();
         else timer.invalidate();
     });
 }

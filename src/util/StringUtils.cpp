@@ -6,6 +6,7 @@
 #include "kit/foundation/Device.h"
 #include "kit/foundation/Value.h"
 
+#include <QDate>
 #include <QHash>
 #include <QSet>
 
@@ -29,8 +30,19 @@ int digitValue(QChar c) {
     return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ? c.unicode() - '0' : 0;
 }
 
-bool isLeapYear(int year) {
-    return year % 400 == 0 || (year % 4 == 0 && year % 100 != 0);
+bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+bool allAsciiDigits(QStringView text) {
+    if (text.isEmpty()) return false;
+    for (QChar c : text)
+        if (!isAsciiDigit(c)) return false;
+    return true;
+}
+
+int digitsValue(QStringView digits) {
+    int v = 0;
+    for (QChar c : digits) v = v * 10 + (c.unicode() - '0');
+    return v;
 }
 
 } // namespace
@@ -63,7 +75,7 @@ QString StringUtils::deviceNameForMachine(const QString& machine) {
 bool StringUtils::isValidateIDCard(const QString& card) { return CheckIDCard(card); }
 
 bool StringUtils::CheckIDCard(const QString& card) {
-    if (card.size() == 15) return CheckIDCard18(convertCard15To18(card));
+    if (card.size() == 15) return allAsciiDigits(card) && CheckIDCard18(convertCard15To18(card));
     if (card.size() == 18) return CheckIDCard18(card);
     return false;
 }
@@ -87,20 +99,23 @@ QString StringUtils::convertCard15To18(const QString& card) {
     return first17 + checkCharacter(first17);
 }
 
+// A birth date: digits only, a real calendar day from year 1 on, and not
+// after today where the user is.
 bool StringUtils::CheckDate(const QString& year, const QString& month, const QString& day) {
-    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const int y = kit::intValue(year);
-    const int m = kit::intValue(month);
-    const int d = kit::intValue(day);
-    if (m < 1 || m > 12) return false;
-    int days = kDays[m - 1];
-    if (m == 2 && isLeapYear(y)) days = 29;
-    return d >= 1 && d <= days;
+    if (!allAsciiDigits(year) || !allAsciiDigits(month) || !allAsciiDigits(day)) return false;
+    if (year.size() > 4 || month.size() > 2 || day.size() > 2) return false;
+    const int y = digitsValue(year);
+    if (y < 1 || !QDate::isValid(y, digitsValue(month), digitsValue(day))) return false;
+    const QDate today = kit::currentDateTime().toTimeZone(kit::currentTimeZone()).date();
+    return QDate(y, digitsValue(month), digitsValue(day)) <= today;
 }
 
+// The first 17 characters must be ASCII digits and the last a digit or X/x.
 bool StringUtils::VarifyCode(const QString& card) {
-    if (card.size() != 18) return false;
-    return checkCharacter(card.left(17)) == card.at(17).toUpper();
+    if (card.size() != 18 || !allAsciiDigits(QStringView(card).left(17))) return false;
+    const QChar last = card.at(17);
+    if (!isAsciiDigit(last) && last != QLatin1Char('X') && last != QLatin1Char('x')) return false;
+    return checkCharacter(card.left(17)) == last.toUpper();
 }
 
 QString StringUtils::getBirthdayFromId(const QString& card) {

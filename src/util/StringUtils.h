@@ -23,8 +23,10 @@ public:
     static bool CheckIDCard18(const QString& card);
     // The 18-character form of a 15-character number; empty for other lengths.
     static QString convertCard15To18(const QString& card);
+    // ASCII digits forming a real date from year 1 on, not after today.
     static bool CheckDate(const QString& year, const QString& month, const QString& day);
-    // The check character (18th) matches the first 17, letter case ignored.
+    // The first 17 are ASCII digits and the check character (18th, a digit or
+    // X/x) matches them.
     static bool VarifyCode(const QString& card);
 
     // "yyyyMMdd"; null for null, empty or another length than 15 or 18.

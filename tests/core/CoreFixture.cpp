@@ -1,11 +1,9 @@
 #include "CoreFixture.h"
 
+#include "AppReset.h"
+
 #include "app/AppHooks.h"
-#include "app/UpdateChecker.h"
-#include "app/VersionChecker.h"
 #include "net/NetUI.h"
-#include "net/VantoroHttpClientHZ.h"
-#include "session/FlagManager.h"
 #include "session/UserCenter.h"
 
 #include "kit/foundation/Bundle.h"
@@ -19,15 +17,7 @@ void AlertRecord::press(const QString& button) const {
     else if (button == right && rightAction) rightAction();
 }
 
-void CoreFixture::resetCore() {
-    // The session first: its queue writes what is pending before it goes.
-    session::UserCenter::resetShared();
-    net::VantoroHttpClient::resetSharedClients();
-    net::VantoroHttpClientHZ::resetSharedClient();
-    app::VersionChecker::resetShared();
-    app::UpdateChecker::resetShared();
-    session::FlagManager::resetForTesting();
-}
+void CoreFixture::resetCore() { apptest::resetSingletons(); }
 
 void CoreFixture::SetUp() {
     resetCore();

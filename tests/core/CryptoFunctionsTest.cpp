@@ -10,8 +10,10 @@
 
 #include "kit/foundation/Bundle.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace net;
 
@@ -37,6 +39,34 @@ TEST(RSADataEncypter, FailuresGiveNoValue) {
     EXPECT_TRUE(RSADataEncypter::encryptString("x").isNull());
     kit::Settings::set("backendPublicKey", "");
     EXPECT_TRUE(RSADataEncypter::encryptString("x").isNull());
+}
+
+TEST(RSADataEncypter, TheKeyReadOnceFollowsTheSettingAndServesEveryThread) {
+    QFile walletFile(coretest::certPath("wallet_public.b64"));
+    ASSERT_TRUE(walletFile.open(QIODevice::ReadOnly));
+    const QString walletKey = QString::fromLatin1(walletFile.readAll()).trimmed();
+    const QString backendKey = coretest::backendPublicKeyStored();
+    struct Step {
+        QString key;
+        bool backendDecrypts;   // only ciphertext made with the back-end key does
+    };
+    const QList<Step> steps = {{backendKey, true}, {walletKey, false}, {"bm90IGEga2V5", false}, {backendKey, true}};
+    for (const Step& step : steps) {
+        kit::Settings::set("backendPublicKey", step.key);
+        const bool valid = step.key != QLatin1String("bm90IGEga2V5");
+        // The same key from the main thread and from a worker at once.
+        QString fromWorker;
+        std::thread worker([&] { fromWorker = RSADataEncypter::encryptString("digest"); });
+        const QString fromMain = RSADataEncypter::encryptString("digest");
+        worker.join();
+        for (const QString& cipher : {fromMain, fromWorker}) {
+            EXPECT_EQ(cipher.isNull(), !valid) << step.key.left(12).toStdString();
+            if (!valid) continue;
+            EXPECT_EQ(coretest::decryptWithBackendKey(QByteArray::fromBase64(cipher.toLatin1())) == "digest",
+                      step.backendDecrypts)
+                << step.key.left(12).toStdString();
+        }
+    }
 }
 
 TEST(RSADataEncypter, PemArmourIgnoresLineBreaks) {
@@ -88,6 +118,12 @@ TEST(Base64, ThreeDecodersAgreeOnCleanTextAndDifferOnDirt) {
         {"QUJD\rRA==", invalid, "", "ABCD"},  // a lone carriage return
         {"Q===", invalid, "", "@"},           // three "="
         {"QQ=A", invalid, "", "A"},           // data after "="
+        {"QUI", invalid, "", ""},             // padding left out
+        {"QQ", invalid, "", ""},
+        {"QQ=", invalid, "", "A"},            // half the padding
+        {"QUJDRA", invalid, "", "ABC"},
+        {"QUJD\nRA", invalid, "", "ABC"},     // padding left out after a line feed
+        {"QUJDR", invalid, "", "ABC"},        // one character over a group
     };
     for (const Case& c : cases) {
         const QByteArray block = base64_text_to_data(c.text);
@@ -103,6 +139,19 @@ TEST(Base64, ThreeDecodersAgreeOnCleanTextAndDifferOnDirt) {
     EXPECT_EQ(DataBase64Additions::base64Encoding("ABCDEFGHI"), QString("QUJDREVGR0hJ"));
     EXPECT_EQ(DataBase64Additions::base64EncodingWithLineLength("ABCDEFGHIJ", 8), QString("QUJDREVG\nR0hJSg==\n"));
 }
+
+TEST(Base64, EncodersGiveTheSameEmptyTextForNoData) {
+    for (const QByteArray& none : {QByteArray(), QByteArray("")}) {
+        const QString viaBlock = data_to_base64_text(none);
+        const QString viaAdditions = DataBase64Additions::base64Encoding(none);
+        const QString viaLines = DataBase64Additions::base64EncodingWithLineLength(none, 8);
+        for (const QString& text : {viaBlock, viaAdditions, viaLines}) {
+            EXPECT_FALSE(text.isNull());
+            EXPECT_TRUE(text.isEmpty());
+        }
+    }
+}
+
 
 TEST(CryptoFunctions, Sha1SignaturesWithKeyFiles) {
     const QByteArray message = "resultStatus=9000";

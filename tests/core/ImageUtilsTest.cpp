@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using util::ImageUtils;
@@ -111,4 +112,18 @@ TEST_F(ImageUtilsTest, TextStampAndImageViewFit) {
     mixed.setImage(kit::Image(QImage(200, 50, QImage::Format_ARGB32)));
     ImageUtils::setImageCenterWihtImageView(&mixed);
     EXPECT_EQ(mixed.frame(), QRectF(0, 0, 100, 100));
+}
+
+TEST_F(ImageUtilsTest, ImageViewWithoutWidthOrHeightKeepsItsFrame) {
+    // A view not laid out yet has no size to fit: dividing by it would put
+    // infinite or undefined numbers into its frame.
+    const QRectF frames[] = {QRectF(5, 6, 0, 100), QRectF(5, 6, 100, 0), QRectF(5, 6, 0, 0)};
+    for (const QRectF& frame : frames) {
+        SCOPED_TRACE(frame.width());
+        kit::ImageView view(frame);
+        view.setImage(kit::Image(QImage(400, 200, QImage::Format_ARGB32)));
+        ImageUtils::setImageCenterWihtImageView(&view);
+        EXPECT_EQ(view.frame(), frame);
+        EXPECT_TRUE(std::isfinite(view.frame().x()) && std::isfinite(view.frame().width()));
+    }
 }

@@ -10,10 +10,10 @@ using namespace session;
 
 namespace {
 
-QVariantMap dict(const char* json) { return kit::json::parse(QByteArray(json)).value_or(QVariant()).toMap(); }
+QVariantMap dict(const QByteArray& json) { return kit::json::parse(json).value_or(QVariant()).toMap(); }
 
 ContactPtr patient(const char* json = R"({"id": "P1", "mobile": "13800138000"})") {
-    return Contact::fromDict(dict(json));
+    return net::makeModel<Contact>(dict(json));
 }
 
 CtrlNameValuePtr typed(const QVariant& ctrlId, const QVariant& value) {
@@ -34,7 +34,7 @@ protected:
     // A visit type with a required choice, a required typed entry, an
     // optional choice and an entry of an unknown type.
     RequireConfigPtr visitType() {
-        return RequireConfig::fromDict(dict(R"({
+        return net::makeModel<RequireConfig>(dict(R"({
             "visitTypeId": 3, "visitTypeName": "初诊", "selected": true,
             "requireEntrys": [
                 {"name": "disease", "memo": "病种", "type": 2, "require": true,
@@ -51,6 +51,30 @@ protected:
 
 } // namespace
 
+TEST_F(OrderInfoManagerTest, AMissingMemoIsNamedAsTheMessageFormatWritesIt) {
+    // An entry whose memo the reply left out or sent as null: the message
+    // does not end in nothing but reads as the "%@" format writes a missing
+    // object. An empty memo is a given (empty) text.
+    struct Case {
+        const char* entry;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"name": "disease", "type": 2, "require": true, "nameValues": []})", "请选择(null)"},
+        {R"({"name": "disease", "memo": null, "type": 2, "require": true})", "请选择(null)"},
+        {R"({"name": "disease", "memo": "", "type": 2, "require": true})", "请选择"},
+        {R"({"name": "height", "type": 0, "require": true})", "请填写(null)"},
+        {R"({"name": "height", "memo": null, "type": 0, "require": true})", "请填写(null)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        m->selectedContact = patient();
+        m->selectedRequiredConfig = net::makeModel<RequireConfig>(
+            dict(QByteArray(R"({"visitTypeId": 3, "requireEntrys": [)") + c.entry + "]}"));
+        EXPECT_EQ(m->getOrderParams(), QVariant(QString::fromUtf8(c.message)));
+    }
+}
+
 TEST_F(OrderInfoManagerTest, OnlyAPatientChosen) {
     m->orderPayType = 1;
     m->selectedContact = patient();
@@ -64,10 +88,10 @@ TEST_F(OrderInfoManagerTest, OnlyAPatientChosen) {
 
 TEST_F(OrderInfoManagerTest, EverythingButAPatient) {
     m->selectedHospitalId = "H1";
-    m->selectedDeparment = Department::fromDict(dict(R"({"deptId": "D1", "deptName": "内科"})"));
-    m->selectedDoctor = doctors::Doctor::fromDict(dict(R"({"doctorId": 77})"));
-    m->selectedSchedule = doctors::Schedule::fromDict(dict(R"({"shiftCaseId": "S9"})"));
-    m->selectedTimeSection = booking::TimeSection::fromDict(dict(R"({"timeId": "T1", "timeSection": "08:00-08:30"})"));
+    m->selectedDeparment = net::makeModel<Department>(dict(R"({"deptId": "D1", "deptName": "内科"})"));
+    m->selectedDoctor = net::makeModel<doctors::Doctor>(dict(R"({"doctorId": 77})"));
+    m->selectedSchedule = net::makeModel<doctors::Schedule>(dict(R"({"shiftCaseId": "S9"})"));
+    m->selectedTimeSection = net::makeModel<booking::TimeSection>(dict(R"({"timeId": "T1", "timeSection": "08:00-08:30"})"));
     m->selectedRequiredConfig = visitType();
     EXPECT_EQ(m->getOrderParams(), QVariant(QStringLiteral("请选择就诊人")));
 
@@ -137,7 +161,7 @@ TEST_F(OrderInfoManagerTest, SeveralOptionsAndNoExtraEntries) {
     EXPECT_EQ(datas[1].toMap().value("name"), "disease");
 
     // A visit type whose entries are all optional and unanswered: no key at all.
-    m->selectedRequiredConfig = RequireConfig::fromDict(dict(R"({"visitTypeId": "2",
+    m->selectedRequiredConfig = net::makeModel<RequireConfig>(dict(R"({"visitTypeId": "2",
         "requireEntrys": [{"name": "note", "memo": "备注", "type": 0}]})"));
     const QVariant plain = m->getOrderParams();
     ASSERT_TRUE(kit::isMap(plain));
@@ -168,7 +192,7 @@ TEST_F(OrderInfoManagerTest, PlainSelectionsWithoutChecks) {
     m->selectedRequiredConfig = visitType();   // required entries unanswered: no message
     EXPECT_EQ(m->getOrderParamsNoRequire(), (QVariantMap{{"payType", "afterpay"}, {"visitType", 3}}));
 
-    m->selectedPayChannel = booking::PayChannel::fromDict(dict(R"({"payId": "wxpay"})"));
+    m->selectedPayChannel = net::makeModel<booking::PayChannel>(dict(R"({"payId": "wxpay"})"));
     m->selectedContact = patient();
     EXPECT_EQ(m->getOrderParamsNoRequire(),
               (QVariantMap{{"payType", "wxpay"}, {"visitType", 3}, {"backupMobile", "13800138000"},

@@ -316,3 +316,34 @@ TEST_F(PageManagerTest, SnapshotSwipeBackKeepsOneSnapshotPerPushWhileOn) {
     nav->setUseMutilLayer(false);
     EXPECT_EQ(nav->panGesture(), nullptr);
 }
+
+TEST_F(PageManagerTest, ScreensOffEveryStackArePooledUpToACountNotForATime) {
+    pm->setRecentScreenLimit(2);
+    go("P2");
+    go("P3");
+    go("Q2");
+    go("P1");   // P2 and P3 leave stack "one"
+    go("Q1");   // Q2 leaves stack "two"
+    ProbeScreen* q2 = screen("Q2");
+    ProbeScreen* p3 = screen("P3");
+    kit::test::advance(3600);   // time alone drops nothing
+    QStringList pooled = pm->controllerPool().keys();
+    pooled.sort();
+    // The roots stay on their stacks; of the three screens off every stack
+    // the two visited last stay.
+    EXPECT_EQ(pooled, QStringList({"L1", "M1", "N1", "P1", "P3", "Q1", "Q2"}));
+    EXPECT_EQ(screen("Q2"), q2);
+    EXPECT_EQ(screen("P3"), p3);
+
+    ProbeScreen::log().clear();
+    go("P2");
+    EXPECT_TRUE(ProbeScreen::log().contains("P2.load")) << "P2 was dropped and is built afresh";
+    EXPECT_EQ(stackOf("one"), QStringList({"P1", "P2"}));
+
+    // A memory warning still leaves only what is on a stack.
+    kit::Application::shared().simulateMemoryWarning();
+    kit::test::advance(1);
+    pooled = pm->controllerPool().keys();
+    pooled.sort();
+    EXPECT_EQ(pooled, QStringList({"L1", "M1", "N1", "P1", "P2", "Q1"}));
+}

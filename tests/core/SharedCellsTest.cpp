@@ -121,7 +121,9 @@ TEST(PopTableViewCell, TintedOnlyForACampusRow) {
     PopTableViewCell cell(QSizeF(200, 10), "pop");
     EXPECT_EQ(cell.innerView()->frame(), QRectF(5, 2, 190, 38));
     EXPECT_EQ(cell.viewWithTag(755), cell.innerView());
-    EXPECT_EQ(cell.subviews().at(cell.subviews().size() - 2), cell.innerView());
+    const QList<QWidget*> own = cell.subviews();
+    ASSERT_GT(own.indexOf(cell.contentView()), 0);
+    EXPECT_EQ(own.at(own.indexOf(cell.contentView()) - 1), cell.innerView()) << "the box lies under the text";
     cell.setSelected(true);
     EXPECT_EQ(cell.innerView()->backgroundColor(), QColor(Qt::white));
     cell.branchFlag = "1";
@@ -129,6 +131,27 @@ TEST(PopTableViewCell, TintedOnlyForACampusRow) {
     EXPECT_EQ(cell.innerView()->backgroundColor(), kit::rgb(201, 231, 229));
     cell.setSelected(false);
     EXPECT_EQ(cell.innerView()->backgroundColor(), QColor(Qt::white));
+}
+
+TEST(PopTableViewCell, TextShowsOnTheTintedBox) {
+    PopTableViewCell cell(QSizeF(200, 44), "pop");
+    cell.setFrame(QRectF(0, 0, 200, 44));
+    cell.textLabel()->setText("城东院区");
+    cell.branchFlag = "1";
+    cell.setSelected(true);
+    cell.layoutSubviews();
+    QImage shot(QSize(200, 44), QImage::Format_ARGB32_Premultiplied);
+    shot.fill(Qt::white);
+    cell.render(&shot);
+    int text = 0, tint = 0;
+    for (int x = 0; x < 200; ++x)
+        for (int y = 0; y < 44; ++y) {
+            const QColor c = shot.pixelColor(x, y);
+            text += c.lightness() < 80;
+            tint += c == kit::rgb(201, 231, 229);
+        }
+    EXPECT_GT(text, 30) << "the row's text is drawn over the box";
+    EXPECT_GT(tint, 1000);
 }
 
 TEST_F(FixedMeasurer, EditViewCellSplitsTheBox) {

@@ -55,15 +55,22 @@ TEST(StrUtils, DateTextsWithWeekdays) {
         {"2015-03-08", "2015年03月08日", "2015年03月08日.周日", "03/08.周日"},
         {"2016-02-29", "2016年02月29日", "2016年02月29日.周一", "02/29.周一"},
     };
-    // The weekday must not follow the zone or the locale's first weekday.
-    for (const char* zone : {"Asia/Shanghai", "Pacific/Kiritimati", "Pacific/Pago_Pago"}) {
-        kit::setCurrentTimeZone(QTimeZone(zone));
-        for (const auto& c : cases) {
-            EXPECT_EQ(StrUtils::timeParse(c.in), QString::fromUtf8(c.parsed)) << zone;
-            EXPECT_EQ(StrUtils::timeNumToStr(c.in), QString::fromUtf8(c.full)) << zone;
-            EXPECT_EQ(StrUtils::timeNumToBubbleStr(c.in), QString::fromUtf8(c.bubble)) << zone;
+    // The weekday must not follow the zone or the locale's first weekday
+    // (Sunday in zh_CN and en_US, Monday in de_DE and fr_FR).
+    for (const char* locale : {"zh_CN", "de_DE", "en_US", "fr_FR"}) {
+        kit::setCurrentLocaleName(QString::fromLatin1(locale));
+        for (const char* zone : {"Asia/Shanghai", "Pacific/Kiritimati", "Pacific/Pago_Pago"}) {
+            kit::setCurrentTimeZone(QTimeZone(zone));
+            for (const auto& c : cases) {
+                SCOPED_TRACE(std::string(locale) + " " + zone + " " + c.in);
+                EXPECT_EQ(StrUtils::timeParse(c.in), QString::fromUtf8(c.parsed));
+                EXPECT_EQ(StrUtils::timeNumToStr(c.in), QString::fromUtf8(c.full));
+                EXPECT_EQ(StrUtils::timeNumToBubbleStr(c.in), QString::fromUtf8(c.bubble));
+            }
         }
     }
+    kit::setCurrentLocaleName(QString());
+    kit::setCurrentTimeZone(QTimeZone());
     for (const char* bad : {"2015-02-30", "07/03/2015", "2015-03-07 08:00"}) {
         EXPECT_TRUE(StrUtils::timeParse(bad).isNull()) << bad;
         EXPECT_TRUE(StrUtils::timeNumToStr(bad).isNull()) << bad;

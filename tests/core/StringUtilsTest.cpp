@@ -43,6 +43,36 @@ TEST(StringUtils, IdCardValidation) {
     EXPECT_FALSE(StringUtils::isValidateIDCard(QString()));
 }
 
+TEST(StringUtils, IdCardTakesOnlyAsciiDigitsAndARealPastBirthDate) {
+    kit::setCurrentTimeZone(QTimeZone("Asia/Shanghai"));
+    // 31 Dec 2025 20:00 GMT is already New Year's Day 2026 in Beijing.
+    kit::setWallClockBase(QDateTime(QDate(2025, 12, 31), QTime(20, 0), QTimeZone::utc()));
+    // Each card below carries the check character its first 17 would give if
+    // a character that is no digit counted as 0, and a date read leniently.
+    const IdCase cases[] = {
+        {"110101198001011232", true, "the plain card the others are bent from"},
+        {"1101011980010112A8", false, "a letter among the first 17"},
+        {"1101011980+1011232", false, "a sign in the month"},
+        {"1101011980 1011232", false, "a blank in the month"},
+        {"110101000001011236", false, "year 0000"},
+        {"110101209901011239", false, "born in 2099"},
+        {"110101202601021230", false, "born tomorrow (Beijing time)"},
+        {"110101202601011235", true, "born today (Beijing time)"},
+        {"110101202512311236", true, "born yesterday"},
+        {"11010180010112A", false, "15 characters with a letter"},
+        {"11010180+101123", false, "15 characters with a sign in the month"},
+        {"11010119800101123Y", false, "a last character other than a digit or X"},
+    };
+    for (const IdCase& c : cases)
+        EXPECT_EQ(StringUtils::isValidateIDCard(QString::fromLatin1(c.card)), c.valid) << c.card << ": " << c.why;
+    // Digits of other scripts are no ASCII digits.
+    const QString arabicIndic = QStringLiteral("11010119800101") + QChar(0x0661) + QStringLiteral("23X");
+    EXPECT_FALSE(StringUtils::isValidateIDCard(arabicIndic));
+    const QString fullWidth = QStringLiteral("1101011980010112") + QChar(0xFF13) + QStringLiteral("8");
+    EXPECT_FALSE(StringUtils::isValidateIDCard(fullWidth));
+    kit::setCurrentTimeZone(QTimeZone());
+}
+
 TEST(StringUtils, FifteenToEighteenAndBirthday) {
     EXPECT_EQ(StringUtils::convertCard15To18("110101800229123"), "11010119800229123X");
     EXPECT_EQ(StringUtils::convertCard15To18("1101018002291"), "");

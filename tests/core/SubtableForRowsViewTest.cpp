@@ -129,4 +129,14 @@ TEST_F(SubtableForRowsViewTest, Renders) {
     // The chosen group is drawn in the selection colour on the grey left side.
     EXPECT_EQ(shot.pixelColor(20, 60), QColor(Qt::white));
     EXPECT_EQ(shot.pixelColor(20, 60 + 88), kit::rgb(245, 245, 245));
+    // Its text is the platform's dark grey, clearly darker than the grey of
+    // disabled text.
+    auto darkest = [&shot](int row) {
+        int least = 255;
+        for (int x = 0; x < 300; ++x)
+            for (int y = row * 88 + 10; y < row * 88 + 78; ++y) least = std::min(least, shot.pixelColor(x, y).lightness());
+        return least;
+    };
+    EXPECT_LE(darkest(0), 90);
+    EXPECT_LT(darkest(1), 20) << "the other groups stay black";
 }

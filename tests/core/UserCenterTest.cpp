@@ -7,6 +7,7 @@
 #include "session/UserCenter.h"
 
 #include "kit/foundation/Bundle.h"
+#include "kit/foundation/DispatchQueue.h"
 #include "kit/foundation/Json.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/SecretStore.h"
@@ -15,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <future>
 
 using namespace coretest;
 using session::UserCenter;
@@ -181,4 +183,26 @@ TEST_F(UserCenterTest, TheCheckCodeRequestHandsOnTheEnvelopeOnly) {
     EXPECT_EQ(call->result->flagValue(), 2);
     EXPECT_EQ(call->result->message(), QString("请求过于频繁"));
     EXPECT_EQ(stub->requests[0].target, QByteArray("/common/checkcode/getcode.json"));
+}
+
+TEST_F(UserCenterTest, ASaveWritesTheRecordTheSessionHoldsWhenItRuns) {
+    auto& center = UserCenter::shareCenter();
+    // Hold the save queue so the save runs only after the record has changed.
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    center.saveQueue().async([released] { released.wait(); });
+
+    center.user()->userName = QStringLiteral("first");
+    center.fillUserInfo({{"authentication", "TOKEN-A"}, {"userId", "1"}});   // queues a save
+    auto replacement = std::make_shared<session::User>(*center.user());
+    replacement->userName = QStringLiteral("second");
+    replacement->userId = QStringLiteral("2");
+    center.setUser(replacement);
+    release.set_value();
+    center.waitForPendingSaves();
+
+    restart();
+    EXPECT_EQ(UserCenter::shareCenter().user()->userName, QStringLiteral("second"));
+    EXPECT_EQ(UserCenter::shareCenter().user()->userId, QStringLiteral("2"));
+    EXPECT_EQ(UserCenter::shareCenter().authToken(), QStringLiteral("TOKEN-A"));
 }

@@ -1,15 +1,13 @@
 // Start-up with the shipped page lists: window, router, token, badge and
-// the first-launch guide; and the rules for URLs opened in the app.
+// the first-launch guide; and the payment centre's reading of returns.
 
 #include "app/AppGuider.h"
 #include "app/AppHooks.h"
 #include "app/PageManager.h"
-#include "app/PlaceholderViewController.h"
+#include "app/PMViewController.h"
 #include "app/QKClientPayCenter.h"
 #include "app/VTAppDelegate.h"
-#include "session/Department.h"
 #include "session/FlagManager.h"
-#include "session/OrderInfoManager.h"
 
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/UserDefaults.h"
@@ -19,9 +17,11 @@
 #include "kit/testing/UiTesting.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/ImageView.h"
 #include "kit/ui/PageControl.h"
 #include "kit/ui/RemoteNotificationTokenSource.h"
 #include "kit/ui/ScrollView.h"
+#include "kit/ui/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -48,8 +48,9 @@ protected:
         kit::Application::shared().setDelegate(delegate.get());
         EXPECT_TRUE(kit::Application::shared().launch());
     }
-    app::PlaceholderViewController* top() {
-        return qobject_cast<app::PlaceholderViewController*>(PageManager::shareInstance()->topViewController().get());
+    // The home screen, whichever class this test binary registered for it.
+    app::PMViewController* top() {
+        return qobject_cast<app::PMViewController*>(PageManager::shareInstance()->topViewController().get());
     }
 
     std::unique_ptr<VTAppDelegate> delegate;
@@ -74,10 +75,8 @@ TEST_F(VTAppDelegateTest, LaunchBuildsTheWindowStoresTheTokenClearsTheBadgeAndSh
     kit::test::advance(1);
     EXPECT_EQ(kit::UserDefaults::standard().value("pushtoken").toString(), "0a1b2c3d4e5f6071");
     ASSERT_NE(top(), nullptr);
-    EXPECT_EQ(top()->className(), "HomePageViewController");
     EXPECT_EQ(top()->pageInfo()->ID, "S10000");
     EXPECT_TRUE(top()->bDidAppear());
-    EXPECT_EQ(kit::test::navigationTitle(), "HomePageViewController S10000");
 
     app::AppGuider* guide = delegate->guide();
     ASSERT_NE(guide, nullptr);
@@ -87,6 +86,31 @@ TEST_F(VTAppDelegateTest, LaunchBuildsTheWindowStoresTheTokenClearsTheBadgeAndSh
     EXPECT_EQ(guide->pageControl()->numberOfPages(), 4);
     EXPECT_FALSE(top()->isOnScreen() == false) << "the guide is an overlay: the home page stays shown";
     kit::test::renderWindow("app_launch_guide");
+}
+
+TEST_F(VTAppDelegateTest, GuidePicturesAfterTheFirstArriveWhenTheGuideMovesEachCentredInItsPage) {
+    launch();
+    app::AppGuider* guide = delegate->guide();
+    ASSERT_NE(guide, nullptr);
+    // The first picture is there at once; the others are decoded once the
+    // guide is moved, and each lands in its own page.
+    auto pictures = [&] {
+        QList<kit::ImageView*> views;
+        for (QWidget* w : guide->scrollView()->subviews())
+            if (auto* v = qobject_cast<kit::ImageView*>(w)) views << v;
+        return views;
+    };
+    kit::test::settle();
+    EXPECT_EQ(pictures().size(), 1);
+    guide->scrollView()->setContentOffset(QPointF(320, 0));
+    ASSERT_TRUE(kit::test::waitUntil([&] { return pictures().size() == 4; }));
+    QList<double> centres;
+    for (kit::ImageView* v : pictures()) {
+        EXPECT_FALSE(v->image().isNull());
+        centres << v->frame().center().x();
+    }
+    std::sort(centres.begin(), centres.end());
+    EXPECT_EQ(centres, QList<double>({160, 480, 800, 1120}));
 }
 
 TEST_F(VTAppDelegateTest, LaunchRunsItsStepsInOrder) {
@@ -134,8 +158,30 @@ TEST_F(VTAppDelegateTest, GuideClosesForGoodAfterItsAnimation) {
 
     QWidget* enter = kit::test::findViewByText("立即使用");
     ASSERT_NE(enter, nullptr);
+    const QImage before = kit::Window::keyWindow()->snapshot(1);
     ASSERT_TRUE(kit::test::tap(enter));
-    kit::test::advance(0.9);
+    // Halfway the guide is seen growing and fading over the home page.
+    kit::test::advance(0.5);
+    EXPECT_NEAR(guide->alpha(), 0.5, 0.05);
+    EXPECT_NEAR(guide->transform().m11(), 1.2, 0.02);
+    EXPECT_NEAR(guide->transform().m22(), 1.2, 0.02);
+    const QImage halfway = kit::Window::keyWindow()->snapshot(1);
+    kit::test::renderWindow("S10000-guide-closing");
+    // The button (110–210 × 468–508) is drawn 1.2 times as large about the
+    // window's centre (160, 284): 100–220 × 505–553.
+    // Inside the grown button but outside the button as it was: button
+    // colour now, page before; just outside the grown button: page both times.
+    auto distance = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    for (QPoint at : {QPoint(105, 530), QPoint(215, 530)}) {
+        EXPECT_GT(distance(halfway.pixelColor(at), before.pixelColor(at)), 60) << at.x();
+        EXPECT_LT(distance(halfway.pixelColor(at), halfway.pixelColor(160, 545)), 20) << at.x();
+    }
+    for (QPoint at : {QPoint(95, 530), QPoint(225, 530)})
+        EXPECT_LT(distance(halfway.pixelColor(at), before.pixelColor(at)), 40) << at.x();
+    kit::test::advance(0.4);
+    EXPECT_LT(guide->alpha(), 0.1);
     EXPECT_TRUE(app::AppGuider::isDue()) << "stored only when the animation has completed";
     kit::test::advance(0.1);
     EXPECT_FALSE(app::AppGuider::isDue());
@@ -146,7 +192,6 @@ TEST_F(VTAppDelegateTest, GuideClosesForGoodAfterItsAnimation) {
     launch();
     kit::test::advance(1);
     EXPECT_EQ(delegate->guide(), nullptr);
-    EXPECT_EQ(kit::test::navigationTitle(), "HomePageViewController S10000");
     kit::test::renderWindow("app_home_placeholder");
 }
 
@@ -189,67 +234,6 @@ TEST_F(VTAppDelegateTest, BadgeGoesToZeroOnNotificationsAndForegroundAndAFailedR
     application.enterBackground();
     application.enterForeground();
     EXPECT_EQ(application.applicationIconBadgeNumber(), 0);
-}
-
-TEST_F(VTAppDelegateTest, OpenedURLsAreRoutedOnTheirRawText) {
-    session::FlagManager::setDiskFlag(false, "isFirstOpenApp");
-    launch();
-    kit::test::advance(1);
-    using Route = app::QKClientPayCenter::Route;
-    struct Case {
-        QString url;
-        QString opensDept;    // department id opened, or empty
-        QString deptName;
-        int payRoute;         // -1: not handed to the payment centre
-    };
-    const QString s = "qermotvantorosolmerebrackwell";
-    const Case cases[] = {
-        {s + "://kvtm/17/%E5%A6%87%E7%A7%91", "17", "妇科", -1},
-        {s + "://kvtm/23/%E5%84%BF%E7%A7%91/extra", "23", "儿科", -1},
-        {s + "://kvtm/17", "", "", -1},
-        {s + "://kvtm", "", "", -1},
-        {s + "://other/17/name", "", "", -1},
-        {"qermotVantoroSolmereBrackwell://kvtm/17/x", "", "", int(Route::BankCardPlugin)},
-        {"qermotVantoroSolmereBrackwell://safepay/?resultStatus%3D9000", "", "", int(Route::WalletResult)},
-        {"wx51c7d2e08b4f9a63://pay/?returnKey=&ret=0", "", "", int(Route::MessagingPlatform)},
-        {"WX51C7D2E08B4F9A63://pay/?ret=0", "", "", int(Route::BankCardPlugin)},
-        {"qermotVantoroSolmereBrackwell://uppayresult?code=success&tn=7", "", "", int(Route::BankCardPlugin)},
-    };
-    auto* center = app::QKClientPayCenter::sharePayService();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.url.toStdString());
-        PageManager::shareInstance()->gotoPage("S10000");
-        kit::test::advance(1);
-        center->resetForTesting();
-        EXPECT_TRUE(kit::Application::shared().handleIncomingURL(c.url)) << "every URL is answered YES";
-        kit::test::advance(1);
-        auto* top = qobject_cast<app::PMViewController*>(PageManager::shareInstance()->topViewController().get());
-        ASSERT_NE(top, nullptr);
-        if (c.opensDept.isEmpty()) {
-            EXPECT_EQ(top->pageInfo()->ID, "S10000");
-        } else {
-            EXPECT_EQ(top->pageInfo()->ID, "S10011");
-            const QVariantMap p = top->parameters();
-            EXPECT_EQ(p.value("deptId").toString(), c.opensDept);
-            EXPECT_EQ(p.value("deptName").toString(), c.deptName);
-            EXPECT_EQ(p.value("isKSYS"), QVariant(QStringLiteral("0")));
-            EXPECT_EQ(p.value("doctorListType"), QVariant(QStringLiteral("2")));
-            EXPECT_TRUE(kit::isNumber(p.value("curOrderType")));
-            EXPECT_EQ(p.value("curOrderType").toInt(), 1);
-            auto* order = session::OrderInfoManager::shareManager();
-            EXPECT_EQ(order->orderType, 1);
-            ASSERT_TRUE(order->selectedDeparment);
-            EXPECT_EQ(order->selectedDeparment->ID.toString(), c.opensDept);
-        }
-        if (c.payRoute < 0) {
-            EXPECT_TRUE(center->handled().isEmpty());
-        } else {
-            ASSERT_EQ(center->handled().size(), 1);
-            EXPECT_EQ(int(center->handled().first().route), c.payRoute);
-            EXPECT_EQ(center->handled().first().url, c.url) << "the raw text, case kept";
-        }
-    }
-    EXPECT_EQ(app::QKClientPayCenter::sharePayService()->handled().size(), 1);
 }
 
 TEST_F(VTAppDelegateTest, WalletResultIsDecodedFromTheQuery) {

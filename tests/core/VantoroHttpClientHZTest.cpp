@@ -95,6 +95,42 @@ TEST_F(VantoroHttpClientHZTest, HtmlRepliesAreReadAndTheGateDoesNotApply) {
     EXPECT_TRUE(call->response.toList().isEmpty());
 }
 
+TEST_F(VantoroHttpClientHZTest, ARepliedValueThatIsNoObjectIsAFailedRequest) {
+    // JSON that is not an object carries no envelope: the upload fails
+    // ("请求失败", -8888) with the value as the response, and no session
+    // code is acted on.
+    signIn("T2");
+    struct Case {
+        QByteArray body;
+        QVariant response;
+    };
+    const Case cases[] = {
+        {"[]", QVariantList()},
+        {R"([{"code":-6}])", QVariantList{QVariantMap{{"code", -6}}}},
+        {R"("-2")", QString("-2")},
+        {"42", 42},
+        {"null", QVariant()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body.toStdString());
+        stub->handler = [&c](const StubRequest&) { return json(c.body); };
+        auto call = std::make_shared<Call>();
+        net::VantoroHttpClientHZ::shareClient().POST(
+            QStringLiteral("/upload/commonupload?type=8"), QVariantMap(),
+            [](QList<kit::HttpFilePart>& form) { form.append({QStringLiteral("upload"), QStringLiteral("a.png"), QStringLiteral("image/png"), QByteArray("x")}); },
+            recorder(call));
+        ASSERT_TRUE(wait(call));
+        EXPECT_EQ(call->calls, 1);
+        ASSERT_TRUE(call->result);
+        EXPECT_EQ(call->result->codeValue(), -8888);
+        EXPECT_EQ(call->result->message(), QString("请求失败"));
+        if (c.response.isValid()) EXPECT_EQ(call->response, c.response);
+        else EXPECT_TRUE(call->response.isNull());
+    }
+    EXPECT_TRUE(ui.pages.isEmpty());
+    EXPECT_TRUE(session::UserCenter::shareCenter().isLogined());
+}
+
 TEST_F(VantoroHttpClientHZTest, SessionCodesGoBackAndOpenTheLoginPage) {
     signIn("T1");
     stub->handler = [](const StubRequest&) { return json(R"({"code":-2})"); };

@@ -5,6 +5,7 @@
 #include "TestKeys.h"
 
 #include "app/AppHooks.h"
+#include "net/ClientHooks.h"
 #include "net/Encoding.h"
 #include "net/NetUI.h"
 #include "net/RequestError.h"
@@ -260,4 +261,29 @@ TEST_F(VantoroHttpClientTest, AScreenLeavingCancelsTheLastRequestOfBothMainClien
     stub->release();
     ASSERT_TRUE(wait(first));
     EXPECT_EQ(first->result->codeValue(), 0);
+}
+
+// The clients know the login session only through the provider they are
+// handed: its token signs, and a session code ends the session it gives.
+TEST_F(VantoroHttpClientTest, TheSessionComesFromTheProviderTheClientsAreHanded) {
+    QString token = QStringLiteral("P1");
+    int logouts = 0;
+    net::ClientHooks::setSession({[&] { return token; }, [&] { ++logouts; token = QString(); }, nullptr});
+    ASSERT_TRUE(wait(post(VantoroHttpClient::shareClient(), "/a.json")));
+    EXPECT_EQ(stub->requests[0].header("authentication"), QString("P1"));
+    EXPECT_EQ(signedDigest(stub->requests[0].header("sign")), md5("{}_P1"));
+    EXPECT_FALSE(session::UserCenter::shareCenter().isLogined());
+
+    stub->handler = [](const StubRequest&) { return json(R"({"code":-2})"); };
+    ASSERT_TRUE(wait(post(VantoroHttpClient::shareClient(), "/b.json")));
+    EXPECT_EQ(logouts, 1);
+    ASSERT_TRUE(wait(post(VantoroHttpClient::shareClient(), "/c.json")));
+    EXPECT_EQ(logouts, 1);   // nobody signed in any more: nothing to end
+    EXPECT_FALSE(stub->requests[2].has("authentication"));
+
+    // Without a provider nobody is signed in.
+    net::ClientHooks::setSession({});
+    ASSERT_TRUE(wait(post(VantoroHttpClient::shareClient(), "/d.json")));
+    EXPECT_FALSE(stub->requests[3].has("authentication"));
+    app::AppHooks::connectClients();
 }

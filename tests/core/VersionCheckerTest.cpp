@@ -198,6 +198,34 @@ TEST_F(VersionCheckerTest, SettingsPageAnswersAfterHalfASecond) {
     EXPECT_EQ(ui.alerts[0].right, QString("更新"));
 }
 
+TEST_F(VersionCheckerTest, SettingsPageAnswerOfACheckerGoneMeanwhileDoesNothing) {
+    // The checker ends during the half second, or between the alert and the
+    // press of its button: nothing shows, nothing opens, nothing crashes.
+    {
+        auto checker = std::make_unique<app::UpdateChecker>();
+        app::UpdateCheckAnswer answer;
+        answer.updateCheck(*checker, false);
+        answer.updateCheck(*checker, true);
+        checker.reset();
+        kit::test::advance(1);
+        EXPECT_TRUE(ui.successes.isEmpty());
+        EXPECT_TRUE(ui.alerts.isEmpty());
+    }
+    auto checker = std::make_unique<app::UpdateChecker>();
+    checker->doSomethingForUpdate(R"({"results":[{"version":"9.9","trackViewUrl":"https://store.test/app"}]})");
+    app::UpdateCheckAnswer answer;
+    answer.updateCheck(*checker, true);
+    answer.updateCheck(*checker, true);
+    kit::test::advance(0.5);
+    ASSERT_EQ(ui.alerts.size(), 2);
+    ui.alerts[0].press("更新");
+    ASSERT_EQ(ui.opened.size(), 1);
+    EXPECT_EQ(ui.opened[0].toString(), QString("https://store.test/app"));
+    checker.reset();
+    ui.alerts[1].press("更新");
+    EXPECT_EQ(ui.opened.size(), 1);
+}
+
 TEST_F(VersionCheckerTest, TheDownloadGoesToTheApplicationsOpenerByDefault) {
     kit::Application::shared().resetForTesting();
     net::NetUI::canOpenURL() = nullptr;

@@ -47,3 +47,68 @@ TEST(Json, TextRoundTripWithEscapesAndChinese) {
     EXPECT_EQ(json::parse(R"("\ud83d\ude00")")->toString(), QString::fromUtf8("😀"));
     EXPECT_EQ(json::serialize(QVariantMap{}), QByteArray("{}"));
 }
+
+TEST(Json, LoneSurrogatesAreEscapedAndReadBack) {
+    const QChar high(char16_t(0xD83D)), low(char16_t(0xDE00));
+    struct Case { QString text; QByteArray json; };
+    const Case cases[] = {
+        {QString("a") + high + "b", R"("a\ud83db")"},
+        {QString("a") + low + "b", R"("a\ude00b")"},
+        {QString(low) + high, R"("\ude00\ud83d")"},            // a pair the wrong way round
+        {QString("x") + high, R"("x\ud83d")"},                  // cut at the end
+        {QString(high) + high + low, "\"\\ud83d\xF0\x9F\x98\x80\""},   // a lone one, then a pair
+        {QString("\xE5\xBC\xA0") + high, "\"\xE5\xBC\xA0\\ud83d\""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(json::serialize(c.text), c.json) << c.json.toStdString();
+        auto back = json::parse(c.json);
+        ASSERT_TRUE(back) << c.json.toStdString();
+        EXPECT_EQ(back->toString(), c.text) << c.json.toStdString();
+        // In keys too.
+        EXPECT_EQ(json::parse(json::serialize(QVariantMap{{c.text, 1}}))->toMap(), (QVariantMap{{c.text, 1}}));
+    }
+}
+
+namespace {
+
+// Nests `depth` one-element lists (or one-key maps) around an empty list.
+QVariant nested(int depth, bool maps) {
+    QVariant v = QVariantList{};
+    for (int i = 0; i < depth; ++i)
+        v = maps ? QVariant(QVariantMap{{"k", v}}) : QVariant(QVariantList{v});
+    return v;
+}
+
+// Takes a nested value apart one level at a time: letting it go at once
+// would recurse through every level.
+void release(QVariant& v) {
+    while (isList(v) || isMap(v)) {
+        const QVariant inner = isList(v) ? (v.toList().isEmpty() ? QVariant() : v.toList().first())
+                                         : v.toMap().value("k");
+        v = inner;
+    }
+}
+
+} // namespace
+
+TEST(Json, WritingHasTheReadersDepthLimit) {
+    for (bool maps : {false, true}) {
+        // As deep as the reader takes: written, and read back.
+        QVariant deepest = nested(512, maps);
+        const QByteArray text = json::serialize(deepest);
+        ASSERT_FALSE(text.isEmpty());
+        auto back = json::parse(text);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(json::serialize(*back), text);
+        release(*back);
+        release(deepest);
+        // One level more cannot be read back, so it is not written either.
+        QVariant tooDeep = nested(513, maps);
+        EXPECT_TRUE(json::serialize(tooDeep).isNull());
+        release(tooDeep);
+        // Far deeper than any stack: refused, not a crash.
+        QVariant abyss = nested(300000, maps);
+        EXPECT_TRUE(json::serialize(QVariantList{1, abyss}).isNull());
+        release(abyss);
+    }
+}

@@ -3,9 +3,11 @@
 #include "kit/foundation/UserDefaults.h"
 #include "kit/foundation/Value.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
@@ -55,6 +57,21 @@ TEST(UserDefaults, ValuesSurviveRestartWithTheirKinds) {
     EXPECT_FALSE(d.value("pushtoken").isValid());
     EXPECT_TRUE(d.stringForKey("pushtoken").isNull());
     EXPECT_EQ(d.integerForKey("number"), 42);
+}
+
+TEST(UserDefaults, DatesComeBackAsStoredAfterARestart) {
+    auto& d = UserDefaults::standard();
+    const QDateTime dates[] = {
+        QDateTime(QDate(1900, 1, 1), QTime(0, 0), QTimeZone::utc()),
+        QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 999), QTimeZone::utc()),
+        QDateTime(QDate(2100, 7, 1), QTime(12, 0, 0, 1), QTimeZone::utc()),
+    };
+    for (const QDateTime& when : dates) {
+        ASSERT_TRUE(d.setValue("when", when));
+        EXPECT_EQ(d.value("when").toDateTime(), when) << when.toString(Qt::ISODateWithMs).toStdString();
+        d.reload();
+        EXPECT_EQ(d.value("when").toDateTime(), when) << when.toString(Qt::ISODateWithMs).toStdString();
+    }
 }
 
 TEST(UserDefaults, FileIsOwnerOnlyAndKeysAreNotPaths) {

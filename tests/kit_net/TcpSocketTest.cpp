@@ -78,7 +78,8 @@ TEST_F(TcpSocketTest, DeliversBytesBothWaysInOrderAndReportsARemoteClose) {
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
     TcpSocket socket(&recorder, queue);
     ASSERT_TRUE(socket.connectToHost(QStringLiteral("127.0.0.1"), server.serverPort()));
-    EXPECT_TRUE(socket.isConnecting());
+    // On loopback the network thread may finish connecting before this line.
+    EXPECT_TRUE(socket.isConnecting() || socket.isConnected());
 
     ASSERT_TRUE(waitFor(QStringLiteral("connected 127.0.0.1:%1").arg(server.serverPort())));
     EXPECT_TRUE(socket.isConnected());

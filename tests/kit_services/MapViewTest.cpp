@@ -143,6 +143,46 @@ TEST_F(MapViewTest, PinColoursDifferAndTheSelectedPinShowsItsCallout) {
     EXPECT_EQ(map.selectedAnnotation(), nullptr);
 }
 
+TEST_F(MapViewTest, TheCalloutStaysOverEveryPin) {
+    // A pin standing where the hospital's callout will show, another added
+    // after the callout shows (made by the delegate, or taken back from the
+    // reuse queue), and a move of the map: the callout is drawn over all.
+    auto hospital = std::make_shared<PointAnnotation>(delegate.home, "市第一医院", "解放路 1 号");
+    const double metresUp = 30 * map.metresPerPoint();   // the callout's body, above the pin
+    const Coordinate underCallout{delegate.home.latitude + metresUp / MapRegion::metresPerDegree,
+                                  delegate.home.longitude};
+    auto before = std::make_shared<PointAnnotation>(underCallout, "药店");
+    map.addAnnotations({hospital, before});
+    kit::test::advance(0.3);
+    map.selectAnnotation(hospital);
+    auto after = std::make_shared<PointAnnotation>(underCallout, "银行");
+    map.addAnnotation(after);
+    map.removeAnnotation(after);
+    map.addAnnotation(after);   // the same view again, from the reuse queue
+    map.setCenterCoordinate(delegate.home);
+    kit::test::advance(0.3);
+
+    CalloutView* callout = map.calloutView();
+    ASSERT_FALSE(callout->isHidden());
+    const QList<QWidget*> order = map.subviews();
+    EXPECT_EQ(order.last(), callout) << "the callout is the top subview";
+    const QImage shot = map.grab().toImage();
+    save(shot, "map_view_callout_over_pins.png");
+    // The pins' heads lie inside the callout's bubble, where no pin colour
+    // may show.
+    AnnotationView* covered = map.viewForAnnotation(after);
+    ASSERT_NE(covered, nullptr);
+    const QRect bubble = callout->geometry().adjusted(2, 2, -2, -int(CalloutView::arrowHeight) - 2);
+    ASSERT_TRUE(bubble.intersects(covered->geometry()));
+    int pinPixels = 0;
+    for (int x = bubble.left(); x <= bubble.right(); ++x)
+        for (int y = bubble.top(); y <= bubble.bottom(); ++y) {
+            const QColor c = shot.pixelColor(x, y);
+            pinPixels += c.red() > 150 && c.green() < 120 && c.blue() < 120;
+        }
+    EXPECT_EQ(pinPixels, 0);
+}
+
 TEST_F(MapViewTest, ScaleBarIsDrawnOnlyWhenSwitchedOn) {
     EXPECT_EQ(MapView::scaleBarMetres(2000.0 / 320, 96), 500);
     EXPECT_EQ(MapView::scaleBarLabel(500), QStringLiteral("500米"));

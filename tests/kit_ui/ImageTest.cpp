@@ -55,6 +55,27 @@ TEST_F(ImageFiles, NamedLookupFindsExtensionsScaleAndChineseNames) {
                 Image::named(QStringLiteral("../images/logo")).size() == QSizeF(30, 30));
 }
 
+TEST_F(ImageFiles, NamedCacheIsBoundedByBytesAndDropsTheLeastRecentlyUsed) {
+    // Three pictures of about 3.7 MiB of pixels each: two fit the cache.
+    const QStringList names = {"big1", "big2", "big3"};
+    for (const QString& name : names) {
+        QImage img(1000, 960, QImage::Format_ARGB32);
+        img.fill(Qt::red);
+        ASSERT_TRUE(img.save(dir.filePath("images/" + name + ".png")));
+    }
+    auto keyOf = [](const QString& name) { return Image::named(name).pixels().cacheKey(); };
+    const qint64 first = keyOf("big1");
+    const qint64 second = keyOf("big2");
+    EXPECT_EQ(keyOf("big1"), first) << "both fit, so both are served from the cache";
+    EXPECT_EQ(keyOf("big2"), second);
+    EXPECT_EQ(keyOf("big1"), first);   // big2 is now the least recently used
+    keyOf("big3");
+    EXPECT_LE(Image::cachedBytes(), Image::namedCacheBytes);
+    EXPECT_EQ(keyOf("big1"), first) << "the one used last stays";
+    EXPECT_NE(keyOf("big2"), second) << "the least recently used was dropped and is read again";
+    EXPECT_LE(Image::cachedBytes(), Image::namedCacheBytes);
+}
+
 TEST_F(ImageFiles, StretchableKeepsCapsAndStretchesTheMiddle) {
     // Left half red, right half blue, 10 × 10; caps at half.
     QImage img(10, 10, QImage::Format_ARGB32);

@@ -3,6 +3,7 @@
 #include "kit/ui/TextMeasurer.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 
 using namespace kit;
 
@@ -98,4 +99,50 @@ TEST(Label, DrawsStyledRunsInTheirColours) {
         }
     EXPECT_GT(red, 20);
     EXPECT_GT(black, 20);
+}
+
+// A label framed at the height the measurer gives for its text (as a row
+// is) shows every line, the last one included, whichever measurer is in use.
+TEST(Label, ShowsEveryLineOfTheHeightTheMeasurerGaveIt) {
+    FixedTextMeasurer tight{0.5, 1.0, 1.0};   // lines lower than the font's own
+    struct Case {
+        const char* name;
+        const TextMeasurer* measurer;
+        QString text;
+        double width;
+    };
+    const QList<Case> cases = {
+        {"font metrics, Chinese", nullptr, QStringLiteral("预约挂号已成功请按时就诊"), 60},
+        {"font metrics, mixed", nullptr, QStringLiteral("Dr. Wang 王医生 门诊 10:30 二楼"), 70},
+        {"fixed, Chinese", &tight, QStringLiteral("预约挂号已成功请按时就诊"), 60},
+        {"fixed, mixed", &tight, QStringLiteral("Dr. Wang 王医生 门诊 10:30 二楼"), 70},
+        {"fixed, empty line", &tight, QStringLiteral("第一行\n\n第三行"), 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextMeasurer::setShared(c.measurer);
+        const QFont font = systemFont(15);
+        const double height = TextMeasurer::shared().boundingSize(c.text, font, c.width).height();
+        Label label(QRectF(0, 0, c.width, height));
+        label.setFont(font);
+        label.setNumberOfLines(0);
+        label.setBackgroundColor(Qt::white);
+        label.setTextColor(Qt::black);
+        // The last character in red: it is drawn only if the last line is.
+        label.setAttributedText(c.text, {{int(c.text.size()) - 1, 1, QColor(255, 0, 0), false, {}, false}});
+        EXPECT_EQ(label.sizeThatFits(QSizeF(c.width, 0)).height(), std::ceil(height));
+        EXPECT_FALSE(label.isTruncated());
+        const QStringList lines = label.displayedLines();
+        EXPECT_EQ(lines.size() * TextMeasurer::shared().lineHeight(font), height);
+        EXPECT_EQ(QString(lines.join(QString())).remove(' '), QString(c.text).remove('\n').remove(' '));
+        const QImage shot = Image::capture(&label, 1.0).pixels();
+        int red = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor px = shot.pixelColor(x, y);
+                if (px.red() > 200 && px.green() < 80 && px.blue() < 80) ++red;
+            }
+        EXPECT_GT(red, 5);
+    }
+    TextMeasurer::setShared(nullptr);
 }

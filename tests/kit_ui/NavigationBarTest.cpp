@@ -3,6 +3,8 @@
 
 #include "kit/testing/Testing.h"
 #include "kit/testing/UiTesting.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Image.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/NavigationItem.h"
@@ -29,14 +31,18 @@ public:
         view()->setBackgroundColor(rgb(241, 241, 241));
         auto* label = new QLabel(QStringLiteral("挂号须知"), view());
         label->setGeometry(20, 84, 280, 30);
-        auto* back = new QPushButton(QStringLiteral("返回"));
-        back->resize(40, 30);
-        QObject::connect(back, &QPushButton::clicked, [this] { ++backTaps; });
-        navigationItem()->setLeftBarButtonItem(new BarButtonItem(back));
     }
     void viewWillAppear(bool animated) override {
         ViewController::viewWillAppear(animated);
         navigationController()->setNavigationBarHidden(m_hideBar, animated);
+    }
+    // A left item of the screen's own, as the app's screens give one.
+    void giveOwnBackButton() {
+        auto* back = new Button(QRectF(0, 0, 30, 40));
+        back->setObjectName(QStringLiteral("ownBack"));
+        back->setImage(Image::named(QStringLiteral("navi_default_back.png")));
+        back->addAction(ControlEvent::TouchUpInside, [this] { ++backTaps; });
+        navigationItem()->setLeftBarButtonItem(new BarButtonItem(back));
     }
     int backTaps = 0;
 
@@ -47,10 +53,12 @@ private:
 
 TEST(NavigationBar, ShowsTheTopScreensItemAndHidesPerScreen) {
     Window window;
-    auto nav = std::make_shared<NavigationController>(std::make_shared<Sample>(QStringLiteral("预约挂号")));
+    auto first = std::make_shared<Sample>(QStringLiteral("预约挂号"));
+    auto nav = std::make_shared<NavigationController>(first);
     NavigationBar* bar = nav->navigationBar();
     bar->setBarTintColor(rgb(225, 87, 133));
     bar->setTitleTextAttributes(Qt::white, systemFont(19));
+    bar->setTintColor(Qt::white);
     window.setRootViewController(nav);
     window.makeKeyAndVisible();
     kit::test::advance(0.3);
@@ -58,12 +66,26 @@ TEST(NavigationBar, ShowsTheTopScreensItemAndHidesPerScreen) {
     EXPECT_EQ(bar->frame(), QRectF(0, 20, 320, 44));
     EXPECT_EQ(bar->frame().bottom(), 64);
     EXPECT_EQ(kit::test::navigationTitle(), QStringLiteral("预约挂号"));
-    QWidget* back = kit::test::findViewByText(QStringLiteral("返回"));
-    ASSERT_NE(back, nullptr);
-    EXPECT_TRUE(bar->isAncestorOf(back));
-    EXPECT_TRUE(kit::test::tap(back));
-    EXPECT_EQ(static_cast<Sample*>(nav->topViewController().get())->backTaps, 1);
+    EXPECT_EQ(bar->backItemView(), nullptr) << "nothing under the first screen";
+    first->giveOwnBackButton();
+    QWidget* own = bar->findChild<QWidget*>(QStringLiteral("ownBack"));
+    ASSERT_NE(own, nullptr);
+    EXPECT_TRUE(kit::test::tap(own));
+    EXPECT_EQ(first->backTaps, 1);
     EXPECT_NE(kit::test::findViewByText(QStringLiteral("挂号须知")), nullptr);
+    first->navigationItem()->setLeftBarButtonItem(nullptr);
+
+    // A screen above gets the phone's back item: the chevron in the tint
+    // colour and the title of the screen below.
+    nav->pushViewController(std::make_shared<Sample>(QStringLiteral("挂号须知")), true);
+    kit::test::advance(0.3);
+    Button* back = bar->backItemView();
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->currentTitle(), QStringLiteral("预约挂号"));
+    EXPECT_EQ(back->currentTitleColor(), QColor(Qt::white));
+    EXPECT_FALSE(back->currentImage().isNull());
+    EXPECT_EQ(back->frame().x(), 8);
+    EXPECT_EQ(bar->findChildren<QPushButton*>().size(), 0) << "no desktop push button in the bar";
 
     const QString path = kit::test::renderWindow(QStringLiteral("kit_ui_navigation_bar_sample"));
     ASSERT_FALSE(path.isEmpty());
@@ -72,6 +94,16 @@ TEST(NavigationBar, ShowsTheTopScreensItemAndHidesPerScreen) {
     EXPECT_EQ(shot.pixelColor(4, 4), rgb(225, 87, 133)) << "the status area takes the bar's colour";
     EXPECT_EQ(shot.pixelColor(600, 100), rgb(225, 87, 133));
     EXPECT_EQ(shot.pixelColor(600, 600), rgb(241, 241, 241));
+    int white = 0;   // the chevron's strokes, left of the back title
+    for (int x = 16; x < 44; ++x)
+        for (int y = 60; y < 108; ++y) white += shot.pixelColor(x, y) == QColor(Qt::white);
+    EXPECT_GT(white, 40);
+
+    EXPECT_TRUE(kit::test::tap(back));
+    kit::test::advance(0.3);
+    EXPECT_EQ(nav->count(), 1) << "the back item goes back";
+    EXPECT_EQ(kit::test::navigationTitle(), QStringLiteral("预约挂号"));
+    EXPECT_EQ(bar->backItemView(), nullptr);
 
     // The next screen hides the bar; going back shows it again, with the
     // first screen's items.
@@ -84,7 +116,48 @@ TEST(NavigationBar, ShowsTheTopScreensItemAndHidesPerScreen) {
     kit::test::advance(0.3);
     EXPECT_TRUE(bar->isVisible());
     EXPECT_EQ(kit::test::navigationTitle(), QStringLiteral("预约挂号"));
-    EXPECT_NE(kit::test::findViewByText(QStringLiteral("返回")), nullptr);
+}
+
+TEST(NavigationBar, BackItemFollowsTheScreenBelowAndTheAppsOwnPicture) {
+    const Image own = Image::named(QStringLiteral("navi_default_back.png"));
+    ASSERT_FALSE(own.isNull());
+    struct Case {
+        const char* what;
+        QString belowTitle;
+        bool ownPicture, ownLeftItem, hidesBack;
+        bool shows;
+        QString title;
+    };
+    const Case cases[] = {
+        {"title of the screen below", QStringLiteral("科室列表"), false, false, false, true, QStringLiteral("科室列表")},
+        {"no title below", QString(), false, false, false, true, QStringLiteral("返回")},
+        {"too long a title below", QStringLiteral("心血管内科专家门诊预约须知"), false, false, false, true,
+         QStringLiteral("返回")},
+        {"the app's own picture", QStringLiteral("科室列表"), true, false, false, true, QStringLiteral("科室列表")},
+        {"a left item of the screen's own", QStringLiteral("科室列表"), false, true, false, false, QString()},
+        {"back button hidden", QStringLiteral("科室列表"), false, false, true, false, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Window window;
+        auto nav = std::make_shared<NavigationController>(std::make_shared<Sample>(c.belowTitle));
+        NavigationBar* bar = nav->navigationBar();
+        if (c.ownPicture) bar->setBackIndicatorImage(own);
+        window.setRootViewController(nav);
+        window.makeKeyAndVisible();
+        auto top = std::make_shared<Sample>(QStringLiteral("医生"));
+        nav->pushViewController(top, false);
+        kit::test::advance(0.3);
+        if (c.ownLeftItem) top->giveOwnBackButton();
+        top->navigationItem()->setHidesBackButton(c.hidesBack);
+        kit::test::advance(0.1);
+        Button* back = bar->backItemView();
+        ASSERT_EQ(back != nullptr, c.shows);
+        if (!back) continue;
+        EXPECT_EQ(back->currentTitle(), c.title);
+        if (c.ownPicture) EXPECT_EQ(back->currentImage().pixels(), own.pixels());
+        else EXPECT_NE(back->currentImage().pixels(), own.pixels());
+    }
 }
 
 TEST(NavigationBar, ItemsCanBeReplacedRemovedAndReused) {

@@ -2,6 +2,7 @@
 #include "kit/ui/PageControl.h"
 #include "kit/ui/SegmentedControl.h"
 #include "kit/ui/TextMeasurer.h"
+#include "kit/ui/View.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -51,6 +52,40 @@ TEST(PageControl, PagesSizeAndSinglePage) {
     pc.setCurrentPage(5);
     EXPECT_EQ(pc.currentPage(), 2);
     EXPECT_DOUBLE_EQ(pc.sizeForNumberOfPages(3).width(), 3 * 7 + 2 * 9);
+}
+
+TEST(PageControl, DotsShowCentredBeyondASmallFrame) {
+    // A 10-point box, as screens give it: every dot must still show, centred
+    // on the box, the current one in its own colour.
+    View parent(QRectF(0, 0, 200, 100));
+    parent.setBackgroundColor(Qt::white);
+    auto* pc = new PageControl(&parent);
+    pc->setFrame(QRectF(95, 45, 10, 10));
+    pc->setNumberOfPages(4);
+    pc->setPageIndicatorTintColor(QColor(157, 157, 157));
+    pc->setCurrentPageIndicatorTintColor(QColor(225, 87, 133));
+    pc->setCurrentPage(2);
+    EXPECT_EQ(pc->frame(), QRectF(95, 45, 10, 10)) << "the frame stays what the screen set";
+    const QImage shot = parent.grab().toImage();
+    // Dots of 7 with gaps of 9, centred on x = 100: centres at 76, 92, 108, 124.
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const QColor want = i == 2 ? QColor(225, 87, 133) : QColor(157, 157, 157);
+        EXPECT_EQ(shot.pixelColor(76 + 16 * i, 50), want);
+    }
+    EXPECT_EQ(shot.pixelColor(84, 50), QColor(Qt::white)) << "gap between dots";
+    EXPECT_EQ(shot.pixelColor(70, 50), QColor(Qt::white)) << "nothing before the first dot";
+
+    // Moved, the row follows the frame's centre; a tap left of it goes back.
+    pc->setFrame(QRectF(20, 10, 10, 10));
+    const QImage moved = parent.grab().toImage();
+    EXPECT_EQ(moved.pixelColor(25 - 24 + 16 * 2, 15), QColor(225, 87, 133));
+    const QPointF left = pc->mapFrom(&parent, QPointF(5, 15));
+    QMouseEvent press(QEvent::MouseButtonPress, left, left, left, Qt::LeftButton, Qt::LeftButton, {});
+    QMouseEvent release(QEvent::MouseButtonRelease, left, left, left, Qt::LeftButton, {}, {});
+    QApplication::sendEvent(pc, &press);
+    QApplication::sendEvent(pc, &release);
+    EXPECT_EQ(pc->currentPage(), 1);
 }
 
 TEST(CollectionView, SquareGridBuildsVisibleItemsAndTaps) {

@@ -283,3 +283,53 @@ TEST_F(TableFixture, PlainHeadersStickToTheTopWhileTheirSectionScrolls) {
     ASSERT_TRUE(h1->findChild<Label*>());
     EXPECT_EQ(h1->findChild<Label*>()->text(), QStringLiteral("第1组"));
 }
+
+TEST(TableViewCell, HighlightedTextKeepsItsPlaceAndPadding) {
+    // Where the first dark pixel of the text is, in points from the left.
+    auto textStart = [](TableViewCell& cell) {
+        QImage shot(QSize(320, 44) * 2, QImage::Format_ARGB32_Premultiplied);
+        shot.setDevicePixelRatio(2);
+        shot.fill(Qt::white);
+        cell.render(&shot);
+        for (int x = 0; x < shot.width(); ++x)
+            for (int y = 0; y < shot.height(); ++y)
+                if (shot.pixelColor(x, y).lightness() < 100) return x / 2.0;
+        return -1.0;
+    };
+    struct Case {
+        const char* what;
+        TableViewCell::Style style;
+        TableViewCell::SelectionStyle selection;
+        bool customBackground;
+    };
+    const Case cases[] = {
+        {"default, grey", TableViewCell::Style::Default, TableViewCell::SelectionStyle::Gray, false},
+        {"default, blue", TableViewCell::Style::Default, TableViewCell::SelectionStyle::Blue, false},
+        {"value 1", TableViewCell::Style::Value1, TableViewCell::SelectionStyle::Default, false},
+        {"subtitle", TableViewCell::Style::Subtitle, TableViewCell::SelectionStyle::Gray, false},
+        {"own selected background", TableViewCell::Style::Default, TableViewCell::SelectionStyle::Gray, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TableViewCell cell(c.style, QStringLiteral("cell"));
+        cell.setFrame(QRectF(0, 0, 320, 44));
+        cell.setSelectionStyle(c.selection);
+        if (c.customBackground) {
+            auto* back = new View;
+            back->setBackgroundColor(QColor(225, 235, 245));
+            cell.setSelectedBackgroundView(back);
+        }
+        cell.textLabel()->setText(QStringLiteral("心血管内科"));
+        cell.textLabel()->setHighlightedTextColor(QColor(85, 85, 85));
+        cell.layoutSubviews();
+        const double normal = textStart(cell);
+        cell.setHighlighted(true, false);
+        const double highlighted = textStart(cell);
+        cell.setHighlighted(false, false);
+        cell.setSelected(true, false);
+        const double selected = textStart(cell);
+        EXPECT_GE(normal, 15);
+        EXPECT_EQ(highlighted, normal);
+        EXPECT_EQ(selected, normal);
+    }
+}

@@ -31,7 +31,15 @@ inline QString emptyAccount() { return QStringLiteral("13800000004"); }
 
 class PatientsTest : public apptest::ScreenTest {
 protected:
-    bool signInAs(const QString& account) { return signIn(account, seededPassword()); }
+    // Signs in and lets the home page load the profile it asks for a second
+    // after a sign-in, so a profile a test sets afterwards stays.
+    bool signInAs(const QString& account) {
+        const QString profilePath = QStringLiteral("/user/profile/getinfo.json");
+        const int before = sent(profilePath);
+        if (!signIn(account, seededPassword())) return false;
+        advance(1);
+        return waitForAnswer(profilePath, before + 1);
+    }
 
     kit::TextField* field(const QString& placeholder) const {
         for (kit::TextField* f : kit::test::findViews<kit::TextField>())

@@ -1,25 +1,33 @@
-// The message detail screen shows a stored notice and deletes it on request.
+// The message detail screen (S300113) shows a stored notice and deletes it
+// on request; opened through the router of the running app.
+
+#include "ScreenTest.h"
 
 #include "push/MessageDetailViewController.h"
 #include "push/PushMessageManager.h"
 #include "push/PushSession.h"
 
-#include "ui/VTAlertView.h"
-
 #include "kit/foundation/Clock.h"
-#include "kit/foundation/UserDefaults.h"
-#include "kit/testing/Testing.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/TextView.h"
 
-#include <gtest/gtest.h>
+namespace {
 
-TEST(MessageDetailTest, ShowsTheMessageAndDeletesItOnlyWhenConfirmed) {
-    kit::UserDefaults::resetStandard();
-    PushSession::setProvider([] { return PushSession::Info{true, QStringLiteral("tok"), QStringLiteral("42")}; });
-    PushMessageManager::resetForTesting();
-    ui::VTAlertView::reset();
+class MessageDetailTest : public apptest::ScreenTest {
+protected:
+    void SetUp() override {
+        PushSession::setProvider([] { return PushSession::Info{true, QStringLiteral("tok"), QStringLiteral("42")}; });
+        PushMessageManager::resetForTesting();
+        apptest::ScreenTest::SetUp();
+    }
+    void TearDown() override {
+        apptest::ScreenTest::TearDown();
+        PushMessageManager::resetForTesting();
+        PushSession::setProvider(nullptr);
+    }
+};
 
+TEST_F(MessageDetailTest, ShowsTheMessageAndDeletesItOnlyWhenConfirmed) {
     const qint64 at = QDateTime(QDate(2015, 6, 12), QTime(17, 0), kit::currentTimeZone()).toMSecsSinceEpoch();
     auto message = std::make_shared<PushMessage>(
         QVariantMap{{"title", "手术通知"}, {"message", "明早八点手术"}, {"time", QString::number(at)}});
@@ -27,36 +35,32 @@ TEST(MessageDetailTest, ShowsTheMessageAndDeletesItOnlyWhenConfirmed) {
     store.addMessage(message);
     ASSERT_EQ(store.unReadNumber(), 1);
 
-    auto screen = std::make_shared<MessageDetailViewController>();
-    screen->setParameters({{"message", kit::wrap(message)}});
-    screen->view();
-    screen->viewWillAppear(false);
-    EXPECT_EQ(screen->title(), QStringLiteral("手术通知"));
-    EXPECT_EQ(screen->titleLab()->text(), QStringLiteral("手术通知"));
-    EXPECT_EQ(screen->timeLab()->text(), QStringLiteral("2015-06-12"));
-    EXPECT_EQ(screen->textView()->text(), QStringLiteral("明早八点手术"));
+    open("S300113", {{"message", kit::wrap(message)}});
+    auto* screen = screenAs<MessageDetailViewController>();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(title(), "手术通知");
+    EXPECT_TRUE(seesText("2015-06-12"));
+    EXPECT_TRUE(seesText("明早八点手术"));
+    screenshot("S300113-message");
 
-    screen->deleteButton()->sendActions();
-    ASSERT_EQ(ui::VTAlertView::records().size(), 1);
-    const auto record = ui::VTAlertView::records().first();
-    EXPECT_EQ(record.message, QStringLiteral("删除后将无法恢复，您是否确认删除？"));
-    EXPECT_EQ(record.leftButton, QStringLiteral("删除"));
-    EXPECT_EQ(record.rightButton, QStringLiteral("取消"));
-    ASSERT_TRUE(ui::VTAlertView::pressButton(QStringLiteral("取消")));
+    ASSERT_TRUE(tap("删除"));
+    EXPECT_EQ(alertText(), "\n删除后将无法恢复，您是否确认删除？");
+    ASSERT_TRUE(pressAlertButton("取消"));
+    EXPECT_EQ(alertText(), "");
     EXPECT_EQ(store.messages().size(), 1);
+    EXPECT_EQ(topPageId(), "S300113");
 
-    screen->deleteMessage();
-    ASSERT_TRUE(ui::VTAlertView::pressButton(QStringLiteral("删除")));
+    ASSERT_TRUE(tap("删除"));
+    ASSERT_TRUE(pressAlertButton("删除"));
+    advance(1);
     EXPECT_TRUE(store.messages().isEmpty());
     EXPECT_EQ(store.unReadNumber(), 0);
+    EXPECT_EQ(topPageId(), "S10000") << "back to the page below";
 
     // Opened again without a message: nothing is shown.
-    screen->setParameters({});
-    screen->viewWillAppear(false);
+    open("S300113");
     EXPECT_TRUE(screen->titleLab()->text().isEmpty());
     EXPECT_TRUE(screen->textView()->text().isEmpty());
-
-    ui::VTAlertView::reset();
-    PushMessageManager::resetForTesting();
-    PushSession::setProvider(nullptr);
 }
+
+} // namespace

@@ -22,6 +22,7 @@
 #include "kit/foundation/Json.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/ui/Application.h"
 #include "kit/testing/Testing.h"
 
 #include <gtest/gtest.h>
@@ -149,8 +150,61 @@ TEST_F(NBAdapterTest, LogsInAndRoutesSurgeryPushes) {
     auto got = notices();
     ASSERT_EQ(got.size(), 1);
     EXPECT_EQ(got[0]->context().toMap().value("title"), QVariant(QStringLiteral("surgery")));
+    // Whose notice it is: the user this push login was made for, not
+    // whoever is signed in when it is stored.
+    EXPECT_EQ(kit::stringValue(got[0]->loginUserId), QStringLiteral("42"));
+    signIn(false);
+    serverSends(6001, 1000004, surgeryPush("after sign-out"));
+    ASSERT_EQ(notices().size(), 2);
+    EXPECT_EQ(kit::stringValue(notices()[1]->loginUserId), QStringLiteral("42"));
     std::lock_guard lock(m_mutex);
-    EXPECT_EQ(m_postedOnMain, QList<bool>{false});
+    EXPECT_EQ(m_postedOnMain, (QList<bool>{false, false}));
+}
+
+TEST_F(NBAdapterTest, ALostConnectionComesBackWithABoundedBackOff) {
+    auto adapter = NBAdapter::sharedInstance();
+    post(NBAdapter::loginNotification());
+    connectAndLogIn();
+    auto attempts = [&] { return transport()->connectRequests; };
+    auto lose = [&] {
+        fakeDropped(*transport(), NBError{1, QStringLiteral("closed by the server")});
+        kit::test::settle();
+        kit::test::settle();
+    };
+    lose();
+    // Each failed attempt waits twice as long as the one before, up to a minute.
+    int expected = attempts();
+    for (double delay : {1.0, 2.0, 4.0, 8.0, 16.0, 32.0, 60.0, 60.0}) {
+        kit::test::advance(delay - 0.1);
+        EXPECT_EQ(attempts(), expected) << "too early, delay " << delay;
+        kit::test::advance(0.2);
+        EXPECT_EQ(attempts(), ++expected) << "no attempt after " << delay;
+        lose();   // the server is still down
+    }
+
+    // Back: the connection logs in again and the next loss starts from 1 s.
+    kit::test::advance(60.1);
+    ASSERT_EQ(attempts(), ++expected);
+    connectAndLogIn();
+    ASSERT_TRUE(adapter->pushModule());
+    lose();
+    kit::test::advance(1.1);
+    EXPECT_EQ(attempts(), ++expected);
+
+    // In the background, or signed out, a lost connection stays down.
+    kit::Application::shared().enterBackground();
+    kit::test::settle();
+    lose();
+    kit::test::advance(120);
+    EXPECT_EQ(attempts(), expected);
+    EXPECT_FALSE(adapter->isRetryScheduled());
+    kit::Application::shared().enterForeground();
+    kit::test::settle();
+    expected = attempts();   // coming back connects once, as before
+    signIn(false);
+    lose();
+    kit::test::advance(120);
+    EXPECT_EQ(attempts(), expected);
 }
 
 TEST_F(NBAdapterTest, FetchesOfflinePagesAndRoutesTheirPushes) {

@@ -10,6 +10,9 @@
 #include "kit/foundation/Json.h"
 
 #include <gtest/gtest.h>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -185,6 +188,80 @@ TEST_F(NBCodecTest, EncryptedFramesRoundTrip) {
     auto back = NBPacket::packetWithData(bytes);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->message(), QStringLiteral(R"({"f":true})"));
+}
+
+TEST_F(NBCodecTest, CipherKeepsNoStateBetweenKeysOrAfterAFailure) {
+    const QByteArray keyA(kKey);
+    const QByteArray keyB = QByteArray(kKey).replace('5', '6');
+    const QByteArray plain = R"({"title":"就诊提醒","n":1})";
+    const QByteArray cipherA = *NBCipher::encrypt(plain, keyA);
+    const QByteArray cipherB = *NBCipher::encrypt(plain, keyB);
+    EXPECT_NE(cipherA, cipherB);
+    // Alternating keys and directions, with failures in between: each call
+    // answers as if it were the first.
+    struct Step {
+        QByteArray cipher;
+        QByteArray key;
+        bool decrypts;
+    };
+    const QList<Step> steps = {
+        {cipherA, keyA, true},  {cipherB, keyB, true},           {cipherA, keyA, true},
+        {cipherB, keyA, false}, {cipherA, keyA, true},           {cipherA.left(16), keyA, false},
+        {cipherA, keyA, true},  {cipherA, QByteArray(31, 'k'), false}, {cipherB, keyB, true},
+    };
+    for (int i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto out = NBCipher::decrypt(steps[i].cipher, steps[i].key);
+        if (steps[i].decrypts) {
+            ASSERT_TRUE(out);
+            EXPECT_EQ(*out, plain);
+        } else {
+            EXPECT_TRUE(!out || *out != plain);
+        }
+        EXPECT_EQ(*NBCipher::encrypt(plain, keyA), cipherA);
+    }
+}
+
+TEST_F(NBCodecTest, Base64DecodingIsStrict) {
+    struct Case {
+        const char* text;
+        std::optional<QByteArray> decoded;
+    };
+    const QList<Case> cases = {
+        {"aGk=", QByteArray("hi")},
+        {"aGVsbG8h", QByteArray("hello!")},
+        {"aA==", QByteArray("h")},
+        {"AAAA", QByteArray(3, '\0')},
+        {"", std::nullopt},
+        {"aGk", std::nullopt},          // not whole groups
+        {"aG=k", std::nullopt},         // padding inside
+        {"a===", std::nullopt},         // too much padding
+        {"aGk-", std::nullopt},         // URL alphabet
+        {"aG k", std::nullopt},         // space
+        {"aGk=aGk=", std::nullopt},     // padding before the end
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(NBCipher::base64Decode(QByteArray(c.text)), c.decoded);
+    }
+}
+
+TEST_F(NBCodecTest, AReceivedBodyIsReadOnceWhicheverThreadAsksFirst) {
+    NBPacket plain;
+    plain.setMessage(QStringLiteral(R"({"id":7,"list":[1,2]})"));
+    auto packet = NBPacket::packetWithData(plain.streamData());
+    ASSERT_TRUE(packet);
+    const NBPacket copy = *packet;   // copies share the reading
+    std::vector<std::thread> readers;
+    std::atomic<int> seen{0};
+    for (int i = 0; i < 4; ++i)
+        readers.emplace_back([&, i] {
+            const NBPacket& p = i % 2 ? copy : *packet;
+            if (p.messageDict() && p.messageDict()->value("id").toInt() == 7 && !p.messageArray()) ++seen;
+        });
+    for (auto& t : readers) t.join();
+    EXPECT_EQ(seen.load(), 4);
+    EXPECT_EQ(&packet->messageDict(), &copy.messageDict());
 }
 
 TEST_F(NBCodecTest, BeatsAreOnlyTheValueFour) {

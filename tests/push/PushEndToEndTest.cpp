@@ -47,7 +47,7 @@ protected:
                 if (!push) return;
                 auto message = std::make_shared<PushMessage>(push->context().toMap());
                 message->time = kit::stringValue(push->date);
-                PushMessageManager::shareInstance().addMessage(message);
+                PushMessageManager::shareInstance().addMessage(message, push->loginUserId);
                 std::lock_guard lock(m_mutex);
                 m_titles << message->title;
             }));
@@ -214,4 +214,35 @@ TEST_F(PushEndToEndTest, AnIdleConnectionIsReopenedAfter200Seconds) {
         return now.size() == 1 && now[0].toMap().value("id").toLongLong() != firstId &&
                now[0].toMap().value("loggedIn").toBool();
     }));
+}
+
+TEST_F(PushEndToEndTest, ANoticeSentWhileThePushServerIsDownIsStoredOnceWhenItIsBack) {
+    connectAndLogIn();
+    auto adapter = NBAdapter::sharedInstance();
+    auto reply = m_backend->control("POST", QStringLiteral("/ctl/push/server"), QVariantMap{{"running", false}});
+    ASSERT_TRUE(reply.ok()) << reply.error.toStdString();
+    ASSERT_TRUE(kit::test::waitUntil([&] { return !adapter->stream()->isConnected() && !adapter->pushModule(); }));
+
+    reply = m_backend->control("POST", QStringLiteral("/ctl/push/send"),
+                               QVariantMap{{"userId", m_userId},
+                                           {"notice", QVariantMap{{"title", "离线"}, {"message", "明早八点手术"}}}});
+    EXPECT_EQ(reply.json.toMap().value("sent").toInt(), 0);
+    EXPECT_EQ(reply.json.toMap().value("queued").toInt(), 1);
+    // Retries meanwhile find nobody listening.
+    kit::test::advance(1.1);
+    kit::test::advance(2.1);
+    ASSERT_TRUE(m_backend->control("POST", QStringLiteral("/ctl/push/server"), QVariantMap{{"running", true}}).ok());
+
+    // No trip to the background: the client comes back by itself.
+    ASSERT_TRUE(kit::test::waitUntil([&] {
+        kit::test::advance(1.0);
+        return titles().size() == 1;
+    }));
+    kit::test::waitUntil([] { return false; }, 300);
+    EXPECT_EQ(titles(), QStringList{"离线"});
+    PushMessageManager::shareInstance().waitForPendingWrites();
+    EXPECT_EQ(kit::UserDefaults::standard().value(QStringLiteral("keyForUserDefaultsForPushMessage") + m_userId).toList().size(), 1);
+    EXPECT_EQ(PushMessageManager::shareInstance().messages().size(), 1);
+    // Delivered once: a later login finds nothing waiting.
+    EXPECT_EQ(receivedOfType(9005).size(), 1);
 }

@@ -39,6 +39,7 @@ protected:
     }
 
     static QStringList storedTitles(const QString& userId) {
+        PushMessageManager::shareInstance().waitForPendingWrites();
         QStringList titles;
         const QVariant stored = kit::UserDefaults::standard().value(QStringLiteral("keyForUserDefaultsForPushMessage") + userId);
         for (const QVariant& block : stored.toList()) {
@@ -118,10 +119,77 @@ TEST_F(PushMessageStoreTest, FollowsSignOutAndLogin) {
     EXPECT_EQ(store.unReadNumber(), 2);
     EXPECT_EQ(store.messages().size(), 3);
 
-    // A user with nothing stored leaves the list as it is.
+    // Another user with nothing stored never sees the list of the one before.
     kit::NotificationCenter::defaultCenter().post(QStringLiteral("LoginSuccessfullyNotification"),
                                                   QVariantMap{{"userId", "99"}});
-    EXPECT_EQ(store.messages().size(), 3);
+    EXPECT_TRUE(store.messages().isEmpty());
+    EXPECT_EQ(store.unReadNumber(), 0);
+    store.addMessage(notice("for 99"));
+    EXPECT_EQ(storedTitles("99"), QStringList{"for 99"});
+    EXPECT_EQ(storedTitles("7"), (QStringList{"c", "b", "a"}));
+}
+
+TEST_F(PushMessageStoreTest, ANoticeIsStoredForTheUserOfItsPushLogin) {
+    auto& store = PushMessageManager::shareInstance();
+    store.addMessage(notice("old"), QStringLiteral("7"));
+    store.addMessage(notice("mine"), 42);
+    store.addMessage(notice("newer"), QStringLiteral("7"));
+    EXPECT_EQ(titles(store.messages()), QStringList{"mine"});
+    EXPECT_EQ(store.unReadNumber(), 1);
+    EXPECT_EQ(storedTitles("42"), QStringList{"mine"});
+    EXPECT_EQ(storedTitles("7"), (QStringList{"newer", "old"}));
+
+    // Quick account switch: 42 signs out, 99 signs in, and a notice of 42's
+    // push login (still up) arrives only then, before and after 99's login notice.
+    PushSession::setProvider([] { return PushSession::Info{}; });
+    kit::NotificationCenter::defaultCenter().post(QStringLiteral("LoginOutSuccessfullyNotification"));
+    store.addMessage(notice("late 1"), 42);
+    signIn(QStringLiteral("99"));
+    store.addMessage(notice("late 2"), 42);
+    kit::NotificationCenter::defaultCenter().post(QStringLiteral("LoginSuccessfullyNotification"),
+                                                  QVariantMap{{"userId", "99"}});
+    store.addMessage(notice("late 3"), 42);
+    EXPECT_TRUE(store.messages().isEmpty());
+    EXPECT_EQ(store.unReadNumber(), 0);
+    EXPECT_TRUE(storedTitles("99").isEmpty());
+    EXPECT_EQ(storedTitles("42"), (QStringList{"late 3", "late 2", "late 1", "mine"}));
+
+    // Back as 7: the notices kept for 7 meanwhile are there.
+    signIn(7);
+    kit::NotificationCenter::defaultCenter().post(QStringLiteral("LoginSuccessfullyNotification"),
+                                                  QVariantMap{{"userId", 7}});
+    EXPECT_EQ(titles(store.messages()), (QStringList{"newer", "old"}));
+}
+
+TEST_F(PushMessageStoreTest, ChangesRightBeforeSignOutAreWrittenForTheirUser) {
+    // Writes are gathered and made later; a sign-out or a new login in
+    // between must not lose them or hand them to someone else.
+    struct Case { const char* name; bool viaLogin; };
+    for (const Case c : {Case{"sign-out", false}, Case{"login of another user", true}}) {
+        kit::UserDefaults::standard().remove(QStringLiteral("keyForUserDefaultsForPushMessage42"));
+        signIn(QStringLiteral("42"));
+        PushMessageManager::resetForTesting();
+        auto& store = PushMessageManager::shareInstance();
+        for (int i = 0; i < 50; ++i) store.addMessage(notice(QString::number(i)));
+        store.markRead(store.messages().first());
+        if (c.viaLogin) {
+            signIn(QStringLiteral("5"));
+            store.usercenterLogin(kit::Notification{QStringLiteral("LoginSuccessfullyNotification"),
+                                                    QVariantMap{{"userId", "5"}}, {}});
+        } else {
+            kit::NotificationCenter::defaultCenter().post(QStringLiteral("LoginOutSuccessfullyNotification"));
+        }
+        const QStringList stored = storedTitles("42");
+        ASSERT_EQ(stored.size(), 50) << c.name;
+        EXPECT_EQ(stored.first(), QStringLiteral("49")) << c.name;
+        EXPECT_TRUE(storedTitles("5").isEmpty()) << c.name;
+        kit::UserDefaults::standard().reload();   // what the file holds
+        PushMessageManager::resetForTesting();
+        signIn(QStringLiteral("42"));
+        auto& again = PushMessageManager::shareInstance();
+        EXPECT_EQ(again.messages().size(), 50) << c.name;
+        EXPECT_EQ(again.unReadNumber(), 49) << c.name;
+    }
 }
 
 TEST_F(PushMessageStoreTest, SkipsBlocksThatDoNotReadBack) {

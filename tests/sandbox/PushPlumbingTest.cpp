@@ -132,3 +132,47 @@ TEST_F(PushPlumbing, DropsAHeaderLongerThanItsFrame) {
     EXPECT_TRUE(serverClosed());
     EXPECT_TRUE(frames.isEmpty());
 }
+
+TEST(PushLoginTimeOut, ConnectionsThatDoNotLogInAreClosed) {
+    const struct {
+        const char* name;
+        QByteArray send;   // every 10 s
+        bool open;         // still open after the time-out
+    } cases[] = {
+        {"silent", {}, false},
+        {"beats only", PushFrame::beat(), false},
+        {"refused login", PushFrame::make(1000, 100001, QVariantMap{{QStringLiteral("token"), QStringLiteral("bad")}}, 0).encode(), false},
+        {"logged in", PushFrame::make(1000, 100001, QVariantMap{{QStringLiteral("token"), QStringLiteral("T0K")}}, 0).encode(), true},
+    };
+    for (const auto& c : cases) {
+        PushServer server;
+        server.setBeatInterval(0);
+        server.setLoginTimeout(30);
+        server.setHandler(1000, [](PushConnection& connection, const PushFrame& f) {
+            const bool ok = f.json()->toMap().value(QStringLiteral("token")) == QStringLiteral("T0K");
+            connection.state().insert(QStringLiteral("loggedIn"), ok);
+            connection.send(PushFrame::make(1000, f.messageId, QVariantMap{{QStringLiteral("f"), ok}}, PushFrame::kAnswer));
+        });
+        QString error;
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0, &error)) << error.toStdString();
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, server.port());
+        ASSERT_TRUE(kit::test::waitUntil([&] {
+            return client.state() == QAbstractSocket::ConnectedState && server.connections().size() == 1;
+        })) << c.name;
+        for (int second = 0; second < 30; second += 10) {
+            if (!c.send.isEmpty()) {
+                client.write(c.send);
+                ASSERT_TRUE(kit::test::waitUntil([&] { return client.bytesAvailable() > 0; }, 5000)) << c.name;
+                client.readAll();
+            }
+            kit::test::advance(second + 10 < 30 ? 10 : 9.5);
+        }
+        kit::test::waitUntil([&] { return client.state() != QAbstractSocket::ConnectedState; }, 100);
+        EXPECT_EQ(client.state(), QAbstractSocket::ConnectedState) << c.name << ": closed before the time-out";
+        kit::test::advance(1);
+        const bool closed = kit::test::waitUntil([&] { return client.state() == QAbstractSocket::UnconnectedState; }, c.open ? 300 : 5000);
+        EXPECT_EQ(closed, !c.open) << c.name;
+        EXPECT_EQ(server.connections().size(), c.open ? 1 : 0) << c.name;
+    }
+}

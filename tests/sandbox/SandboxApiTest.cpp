@@ -397,6 +397,92 @@ TEST_F(SandboxApi, FaultsCountTheirUsesAndClear) {
     EXPECT_TRUE(box->faults().list().isEmpty());
 }
 
+TEST_F(SandboxApi, TheRequestLogHidesTokensPasswordsDigestsAndCodes) {
+    const QByteArray token = box->sessions().issueToken(1).toUtf8();
+    const struct {
+        const char* name;
+        HttpRequest request;
+        QList<QByteArray> secrets;   // must not appear anywhere in the entry
+        QList<QByteArray> kept;      // must still be there
+    } cases[] = {
+        {"login: the password digest and the token in the answer",
+         post(QStringLiteral("/user/account/login.json"),
+              R"({"loginId":"13800000001","password":"E10ADC3949BA59ABBE56E057F20F883E"})"),
+         {"E10ADC3949BA59ABBE56E057F20F883E"}, {"13800000001"}},
+        {"token header, codes and passwords at any depth, echoed back",
+         post(QStringLiteral("/open/echo.json"),
+              R"({"mobile":"13912345678","checkCode":"482913","pwd":{"oldPwd":"b2xkLXJzYQ==","newPwd":"bmV3LXJzYQ=="},)"
+              R"("list":[{"deviceToken":"dev-tok-1"}],"pageNo":"7"})",
+              token),
+         {token, "482913", "b2xkLXJzYQ==", "bmV3LXJzYQ==", "dev-tok-1"}, {"13912345678", "pageNo"}},
+    };
+    for (const auto& c : cases) {
+        HttpRequest request = c.request;
+        request.query.setQuery(QStringLiteral("token=q-tok-9&page=2"));
+        const HttpResponse response = send(request);
+        EXPECT_EQ(json(response).value(QStringLiteral("code")), QVariant(QStringLiteral("0"))) << c.name;
+        const QVariantMap entry = lastLog();
+        const QByteArray text = kit::json::serialize(entry);
+        const QByteArray sign = request.header("sign");
+        ASSERT_FALSE(sign.isEmpty());
+        QList<QByteArray> secrets = c.secrets + QList<QByteArray>{sign, "q-tok-9"};
+        const QByteArray issued = json(response).value(QStringLiteral("authentication")).toString().toUtf8();
+        if (!issued.isEmpty()) secrets << issued;   // the token a login answers with
+        for (const QByteArray& secret : secrets)
+            EXPECT_FALSE(text.contains(secret)) << c.name << ": " << secret.constData() << " in " << text.constData();
+        for (const QByteArray& kept : c.kept) EXPECT_TRUE(text.contains(kept)) << c.name << ": " << kept.constData();
+        EXPECT_EQ(entry.value(QStringLiteral("query")).toString(), QStringLiteral("token=***&page=2")) << c.name;
+        EXPECT_EQ(entry.value(QStringLiteral("headers")).toMap().value(QStringLiteral("sign")), QVariant(QStringLiteral("***")));
+        EXPECT_EQ(entry.value(QStringLiteral("sign")).toString(), QStringLiteral("ok")) << c.name;   // the verdict stays
+        EXPECT_TRUE(entry.value(QStringLiteral("bodyRedacted")).toBool()) << c.name;
+        EXPECT_TRUE(entry.value(QStringLiteral("answerRedacted")).toBool()) << c.name;
+    }
+}
+
+TEST_F(SandboxApi, UploadsCheckASentTokenAndTheOldestGoFirstWhenTheStoreIsFull) {
+    auto upload = [&](const QByteArray& token, const QByteArray& data) {
+        const QByteArray body = "--B0uNd\r\nContent-Disposition: form-data; name=\"upload\"; filename=\"20260302090000.png\"\r\n"
+                                "Content-Type: image/png\r\n\r\n" + data + "\r\n--B0uNd--\r\n";
+        HttpRequest r = post(QStringLiteral("/upload/commonupload"), body, token);
+        r.query.setQuery(QStringLiteral("type=8"));
+        setHeader(r, "Content-Type", "multipart/form-data; boundary=B0uNd");
+        setHeader(r, "sign", testsupport::clientSign("_" + (token.isEmpty() ? QByteArray("(null)") : token)));
+        return call(r);
+    };
+    auto fetch = [&](const QVariantMap& reply) {
+        HttpRequest r;
+        r.method = "GET";
+        r.path = reply.value(QStringLiteral("data")).toList().value(0).toMap().value(QStringLiteral("filePath")).toString();
+        return send(r);
+    };
+
+    // A token that is not a live session gets the session codes the upload
+    // client handles: unknown -2, signed in elsewhere -6.
+    EXPECT_EQ(upload("no-such-token", "PNG").value(QStringLiteral("code")), QVariant(QStringLiteral("-2")));
+    const QByteArray old = box->sessions().issueToken(1).toUtf8();
+    const QByteArray token = box->sessions().issueToken(1).toUtf8();
+    EXPECT_EQ(upload(old, "PNG").value(QStringLiteral("code")), QVariant(QStringLiteral("-6")));
+    EXPECT_EQ(box->uploads().count(), 0);
+    // Feedback pictures are sent signed out too (no token at all).
+    const QVariantMap anonymous = upload({}, "PNG-anon");
+    ASSERT_EQ(anonymous.value(QStringLiteral("code")), QVariant(QStringLiteral("0")));
+    EXPECT_EQ(fetch(anonymous).body, "PNG-anon");
+    box->uploads().clear();
+
+    QList<QVariantMap> replies;
+    for (int i = 0; i <= UploadStore::kMaxFiles; ++i) {
+        replies << upload(token, "PNG#" + QByteArray::number(i));
+        ASSERT_EQ(replies.last().value(QStringLiteral("code")), QVariant(QStringLiteral("0"))) << i;
+    }
+    EXPECT_EQ(fetch(replies.first()).status, 404);   // the oldest made room
+    for (int i : {1, 2, UploadStore::kMaxFiles}) {
+        const HttpResponse file = fetch(replies[i]);
+        EXPECT_EQ(file.status, 200) << i;
+        EXPECT_EQ(file.body, "PNG#" + QByteArray::number(i));
+        EXPECT_EQ(file.contentType, "image/png");
+    }
+}
+
 TEST_F(SandboxApi, NewsArticlesComeInPagesOfTheAskedSize) {
     const struct {
         const char* body;

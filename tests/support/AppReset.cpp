@@ -1,37 +1,13 @@
 #include "AppReset.h"
 
-#include "app/AppHooks.h"
-#include "app/PageManager.h"
-#include "app/QKClientPayCenter.h"
-#include "app/UpdateChecker.h"
-#include "app/VersionChecker.h"
-#include "net/NetUI.h"
-#include "net/VantoroHttpClient.h"
-#include "net/VantoroHttpClientHZ.h"
-#include "session/FlagManager.h"
-#include "session/UserCenter.h"
-#include "ui/MixProgressHUD.h"
-#include "ui/VTAlertView.h"
-
+#include "kit/foundation/AppState.h"
 #include "kit/testing/Testing.h"
 
 namespace apptest {
 
-void resetApp() {
-    app::PageManager::destroyInstance();
-    // The session first: its queue writes what is pending before it goes.
-    session::UserCenter::resetShared();
-    net::VantoroHttpClient::resetSharedClients();
-    net::VantoroHttpClientHZ::resetSharedClient();
-    app::VersionChecker::resetShared();
-    app::UpdateChecker::resetShared();
-    session::FlagManager::resetForTesting();
-    app::QKClientPayCenter::sharePayService()->resetForTesting();
-    app::AppHooks::restoreClientHooks();
-    net::NetUI::reset();
-    ui::MixProgressHUD::reset();
-    ui::VTAlertView::reset();
-}
+void resetSingletons() { kit::resetAppState(kit::StateLayer::Network); }
+
+void resetApp() { kit::resetAppState(); }
 
 void installAppResets() {
     static bool installed = false;

@@ -22,8 +22,10 @@
 #include "kit/ui/TableView.h"
 #include "kit/ui/TableViewCell.h"
 #include "kit/ui/TextField.h"
+#include "kit/net/HttpImageLoader.h"
 #include "kit/ui/ViewControllerRegistry.h"
 
+#include <QCoreApplication>
 #include <QUrlQuery>
 
 namespace apptest {
@@ -81,11 +83,15 @@ void ScreenTest::TearDown() {
     m_delegate.reset();
     app::PageManager::destroyInstance();
     kit::test::settle();
+    // Views dropped with deleteLater (web views among them) go now.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void ScreenTest::launch() {
     // The first-launch guide has been seen.
     session::FlagManager::setDiskFlag(false, app::AppGuider::firstOpenFlagKey());
+    // As the executable's start: remote pictures and every subsystem's screens.
+    kit::installRemoteImageLoader();
     registerAppScreens(kit::ViewControllerRegistry::shared());
     m_delegate = std::make_unique<app::VTAppDelegate>();
     kit::Application::shared().setDelegate(m_delegate.get());
@@ -102,6 +108,12 @@ void ScreenTest::goBack() {
     if (app::PMViewController* screen = topScreen()) screen->goBack();
     else app::PageManager::shareInstance()->gotoBackPage();
     advance(1);
+}
+
+bool ScreenTest::openLink(const QString& url) {
+    const bool answered = kit::Application::shared().handleIncomingURL(url);
+    advance(1);
+    return answered;
 }
 
 bool ScreenTest::signIn(const QString& account, const QString& password) {
@@ -152,9 +164,11 @@ bool ScreenTest::type(const QString& field, const QString& text) {
     return false;
 }
 
-void ScreenTest::scrollTo(int section, int row) {
-    if (kit::TableView* t = table()) kit::test::scrollToRow(t, {section, row});
+kit::TableViewCell* ScreenTest::scrollTo(int section, int row) {
+    kit::TableView* t = table();
+    kit::TableViewCell* cell = t ? kit::test::scrollToRow(t, {section, row}) : nullptr;
     kit::test::settle();
+    return cell;
 }
 
 QStringList ScreenTest::textsOnScreen() const {
@@ -181,13 +195,21 @@ bool ScreenTest::pressAlertButton(const QString& title) {
     return pressed;
 }
 
-QString ScreenTest::progressText() const {
-    return ui::MixProgressHUD::isVisible() ? ui::MixProgressHUD::currentText() : QString();
+QString ScreenTest::progressText() const { return progressShows() ? ui::MixProgressHUD::currentText() : QString(); }
+
+bool ScreenTest::progressShows() const {
+    // A dismissed view still fades out for a moment: it counts as gone.
+    const auto records = ui::MixProgressHUD::records();
+    return ui::MixProgressHUD::isVisible()
+           && (records.isEmpty() || records.constLast().kind != ui::MixProgressHUD::Kind::Dismiss);
 }
+
+void ScreenTest::forgetProgressHistory() { ui::MixProgressHUD::clearRecords(); }
 
 QStringList ScreenTest::progressHistory() const {
     QStringList texts;
-    for (const auto& record : ui::MixProgressHUD::records()) texts << record.text;
+    for (const auto& record : ui::MixProgressHUD::records())
+        if (record.kind != ui::MixProgressHUD::Kind::Dismiss) texts << record.text;
     return texts;
 }
 
@@ -225,9 +247,21 @@ int ScreenTest::answered(const QString& path) const {
 
 bool ScreenTest::waitForAnswer(const QString& path, int count, int ms) {
     const bool ok = kit::test::waitUntil([&] { return answered(path) >= count && mainClientIdle(); }, ms);
+    // The network stack sends a request once more when its connection closes
+    // without an answer: wait until the path stays quiet for a moment, so a
+    // late second sending is not taken for the next request's answer.
+    int seen = answered(path);
+    for (int quiet = 0; ok && quiet < 3;) {
+        kit::test::waitUntil([] { return false; }, 20);
+        const int now = answered(path);
+        quiet = now == seen && mainClientIdle() ? quiet + 1 : 0;
+        seen = now;
+    }
     kit::test::settle();
     return ok;
 }
+
+bool ScreenTest::waitUntil(const std::function<bool()>& done, int ms) { return kit::test::waitUntil(done, ms); }
 
 void ScreenTest::fault(const QString& path, const QString& kind, const QVariantMap& more) {
     QVariantMap spec = more;

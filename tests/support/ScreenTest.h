@@ -25,6 +25,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -33,6 +34,7 @@ class VTAppDelegate;
 }
 namespace kit {
 class TableView;
+class TableViewCell;
 }
 
 namespace apptest {
@@ -57,6 +59,9 @@ protected:
     void open(const QString& pageId, const QVariantMap& params = {});
     // The router's back action (the back button of the top screen).
     void goBack();
+    // Another application opens `url` in this one (a link or a payment
+    // return); the app's answer.
+    bool openLink(const QString& url);
     // Signs in through the session with a seeded account; true on success.
     bool signIn(const QString& account = seededAccount(), const QString& password = seededPassword());
 
@@ -68,8 +73,8 @@ protected:
     // Types into the text field whose placeholder is `field`, or the one
     // beside the label that reads `field`.
     bool type(const QString& field, const QString& text);
-    // Scrolls the top screen's table until `section` is in view.
-    void scrollTo(int section, int row = 0);
+    // Scrolls the top screen's table until the row is in view; its cell.
+    kit::TableViewCell* scrollTo(int section, int row = 0);
 
     // --- reading ---
     // Every text on screen, back to front (labels, buttons, fields, alerts).
@@ -83,7 +88,9 @@ protected:
     // What the progress view shows now (empty when hidden), and every text
     // it showed in this test.
     QString progressText() const;
+    bool progressShows() const;
     QStringList progressHistory() const;
+    void forgetProgressHistory();
     QString title() const;
     app::PMViewController* topScreen() const;
     QString topPageId() const;
@@ -98,6 +105,10 @@ protected:
     bool waitForAnswer(const QString& path, int count = 1, int ms = 10000);
     // The requests to `path` the sandbox logged in this test, oldest first.
     QVariantList requests(const QString& path) const;
+    // Lets real time pass (at most `ms`) with the network running, until
+    // `done` holds; for things that must not happen, wait with no `done`.
+    bool waitUntil(const std::function<bool()>& done, int ms = 10000);
+    void letTheNetworkRun(int ms) { waitUntil([] { return false; }, ms); }
     // Adds a fault for `path` (see the sandbox's /ctl/fault): "status",
     // "unparsable", "drop", "code", ... with its further keys.
     void fault(const QString& path, const QString& kind, const QVariantMap& more = {});

@@ -1,6 +1,6 @@
 // URLs handed over by a second start reach the running instance as raw text.
 
-#include "app/IncomingURLChannel.h"
+#include "kit/ui/IncomingURLChannel.h"
 
 #include "kit/testing/Testing.h"
 
@@ -8,12 +8,12 @@
 #include <gtest/gtest.h>
 
 TEST(IncomingURLChannel, SecondStartHandsItsURLToTheFirst) {
-    const QString name = app::IncomingURLChannel::defaultServerName();
-    app::IncomingURLChannel first(name);
+    const QString name = kit::IncomingURLChannel::defaultServerName();
+    kit::IncomingURLChannel first(name);
     QStringList received;
     ASSERT_TRUE(first.listen([&](const QString& url) { received << url; }));
 
-    app::IncomingURLChannel second(name);
+    kit::IncomingURLChannel second(name);
     EXPECT_FALSE(second.listen({})) << "one listener at a time";
     const QString raw = QStringLiteral("qermotVantoroSolmereBrackwell://safepay/?a=%7B%7D&Sign=Ab+/=");
     EXPECT_TRUE(second.send(raw));
@@ -22,6 +22,6 @@ TEST(IncomingURLChannel, SecondStartHandsItsURLToTheFirst) {
     EXPECT_EQ(received.first(), raw);
     EXPECT_EQ(received.last(), QStringLiteral("qermotvantorosolmerebrackwell://kvtm/17/%E5%A6%87%E7%A7%91"));
 
-    app::IncomingURLChannel nobody(name + QStringLiteral("-none"));
+    kit::IncomingURLChannel nobody(name + QStringLiteral("-none"));
     EXPECT_FALSE(nobody.send(QStringLiteral("x://y"), 200));
 }

@@ -10,7 +10,7 @@
 
 class QLocalServer;
 
-namespace app {
+namespace kit {
 
 class IncomingURLChannel : public QObject {
     Q_OBJECT
@@ -32,4 +32,4 @@ private:
     std::function<void(const QString&)> m_onURL;
 };
 
-} // namespace app
+} // namespace kit

@@ -5,7 +5,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 
-namespace app {
+namespace kit {
 
 namespace {
 constexpr qint64 kMaxURLLength = 64 * 1024;
@@ -71,4 +71,4 @@ bool IncomingURLChannel::send(const QString& url, int timeoutMs) const {
     return written;
 }
 
-} // namespace app
+} // namespace kit

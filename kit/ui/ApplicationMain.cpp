@@ -1,0 +1,65 @@
+#include "ApplicationMain.h"
+
+#include "Application.h"
+
+#include "kit/foundation/Clock.h"
+
+#include "PlatformStart.h"
+
+#include <QApplication>
+
+namespace kit {
+
+namespace {
+const QString kOpenURLPrefix = QStringLiteral("--open-url=");
+}
+
+ApplicationHost::ApplicationHost(ApplicationMainOptions options, QString channelName)
+    : m_options(std::move(options)), m_channel(std::move(channelName)) {}
+
+ApplicationHost::~ApplicationHost() {
+    Application& application = Application::shared();
+    if (m_delegate && application.delegate() == m_delegate.get()) application.setDelegate(nullptr);
+    m_delegate.reset();
+}
+
+bool ApplicationHost::start(const QStringList& arguments) {
+    QString openedURL;
+    for (const QString& arg : arguments)
+        if (arg.startsWith(kOpenURLPrefix)) openedURL = arg.mid(kOpenURLPrefix.size());
+
+    const bool first = m_channel.listen([](const QString& url) { Application::shared().handleIncomingURL(url); });
+    if (!first && !openedURL.isEmpty() && m_channel.send(openedURL)) return false;
+
+    if (m_options.makeDelegate) m_delegate = m_options.makeDelegate();
+    Application& application = Application::shared();
+    application.setDelegate(m_delegate.get());
+    if (m_options.tokenSource) application.setTokenSource(m_options.tokenSource);
+    application.launch();
+    if (!openedURL.isEmpty()) kit::async([openedURL] { Application::shared().handleIncomingURL(openedURL); });
+
+    if (auto* qtApp = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(qtApp, &QGuiApplication::applicationStateChanged, this, [](Qt::ApplicationState state) {
+            Application& a = Application::shared();
+            switch (state) {
+            case Qt::ApplicationActive: a.enterForeground(); break;
+            case Qt::ApplicationInactive: a.resignActive(); break;
+            default: a.enterBackground(); break;
+            }
+        });
+        connect(qtApp, &QCoreApplication::aboutToQuit, this, [] { Application::shared().terminate(); });
+    }
+    return true;
+}
+
+int applicationMain(int argc, char** argv, ApplicationMainOptions options) {
+    preparePlatform();
+    QApplication qtApp(argc, argv);
+    if (!options.name.isEmpty()) QApplication::setApplicationName(options.name);
+    keepVncOnLoopback();
+    ApplicationHost host(std::move(options));
+    if (!host.start(QApplication::arguments())) return 0;
+    return QApplication::exec();
+}
+
+} // namespace kit

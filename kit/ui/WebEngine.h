@@ -1,0 +1,66 @@
+#pragma once
+// The seam between WebView and the web engine. The engine lives in a library
+// of its own (kit_webview), loaded when the first web view is made, so that
+// starting the app never loads it. Only plain Qt types cross the seam: the
+// library links Qt's web engine and nothing of the kit.
+
+#include <QList>
+#include <QSslCertificate>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+#include <functional>
+
+class QObject;
+class QWidget;
+
+namespace kit {
+
+enum class WebNavigationType { LinkClicked, FormSubmitted, BackForward, Reload, Other };
+
+// The view side: what the engine reports.
+class WebEngineHost {
+public:
+    virtual bool engineNavigationRequested(const QUrl& url, WebNavigationType type, bool mainFrame) = 0;
+    virtual void engineLoadStarted() = 0;
+    virtual void engineLoadFinished(bool ok) = 0;
+    virtual void engineContentHeightChanged(double height) = 0;
+    // A certificate chain the engine could not place: accept it or not.
+    virtual bool engineCertificateTrusted(const QList<QSslCertificate>& chain, const QString& host) = 0;
+
+protected:
+    ~WebEngineHost() = default;
+};
+
+// The engine side: one page in one widget.
+class WebEngine {
+public:
+    virtual ~WebEngine() = default;
+    virtual QWidget* widget() = 0;
+    virtual void load(const QUrl& url) = 0;
+    virtual void setHtml(const QString& html, const QUrl& baseUrl) = 0;
+    virtual void stop() = 0;
+    virtual void reload() = 0;
+    virtual bool canGoBack() const = 0;
+    virtual void goBack() = 0;
+    virtual bool canGoForward() const = 0;
+    virtual void goForward() = 0;
+    virtual QUrl url() const = 0;
+    virtual QString title() const = 0;
+    // `done` (if any) runs on the main thread with the script's value.
+    virtual void runJavaScript(const QString& script, std::function<void(const QVariant&)> done) = 0;
+    // The script channel: objects published under names, and whether the
+    // page currently has the channel at all.
+    virtual void registerObject(const QString& name, QObject* object) = 0;
+    virtual void deregisterObject(QObject* object) = 0;
+    virtual void setChannelEnabled(bool enabled) = 0;
+    virtual bool isChannelEnabled() const = 0;
+    // The script that defines QWebChannel in a page (empty when unavailable).
+    virtual QString channelScript() const = 0;
+};
+
+// The entry point the library exports (C linkage, looked up by name).
+using WebEngineFactory = WebEngine* (*)(WebEngineHost* host, QWidget* parent);
+inline constexpr const char* kWebEngineFactorySymbol = "kit_create_web_engine";
+
+} // namespace kit

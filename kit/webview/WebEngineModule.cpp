@@ -1,0 +1,124 @@
+// The web engine behind kit::WebView, on Qt WebEngine.
+
+#include "kit/ui/WebEngine.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QWebChannel>
+#include <QWebEngineHistory>
+#include <QWebEngineCertificateError>
+#include <QWebEnginePage>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+namespace {
+
+using kit::WebNavigationType;
+
+WebNavigationType navigationType(QWebEnginePage::NavigationType type) {
+    switch (type) {
+    case QWebEnginePage::NavigationTypeLinkClicked: return WebNavigationType::LinkClicked;
+    case QWebEnginePage::NavigationTypeFormSubmitted: return WebNavigationType::FormSubmitted;
+    case QWebEnginePage::NavigationTypeBackForward: return WebNavigationType::BackForward;
+    case QWebEnginePage::NavigationTypeReload: return WebNavigationType::Reload;
+    default: return WebNavigationType::Other;
+    }
+}
+
+// The page: routes navigation requests to the host and keeps the page's
+// console to itself.
+class Page : public QWebEnginePage {
+public:
+    Page(kit::WebEngineHost* host, QObject* parent) : QWebEnginePage(parent), m_host(host) {}
+    void detach() { m_host = nullptr; }
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
+        return m_host && m_host->engineNavigationRequested(url, navigationType(type), isMainFrame);
+    }
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
+
+private:
+    kit::WebEngineHost* m_host;
+};
+
+class Engine final : public kit::WebEngine {
+public:
+    Engine(kit::WebEngineHost* host, QWidget* parent) : m_view(new QWebEngineView(parent)) {
+        m_page = new Page(host, m_view);
+        m_view->setPage(m_page);
+        m_page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
+        m_page->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+        m_page->setBackgroundColor(Qt::white);
+        QObject::connect(m_page, &QWebEnginePage::loadStarted, m_page, [host] { host->engineLoadStarted(); });
+        QObject::connect(m_page, &QWebEnginePage::loadFinished, m_page, [host](bool ok) { host->engineLoadFinished(ok); });
+        QObject::connect(m_page, &QWebEnginePage::contentsSizeChanged, m_page,
+                         [host](const QSizeF& size) { host->engineContentHeightChanged(size.height()); });
+        QObject::connect(m_page, &QWebEnginePage::certificateError, m_page, [host](const QWebEngineCertificateError& error) {
+            QWebEngineCertificateError e = error;
+            if (host->engineCertificateTrusted(e.certificateChain(), e.url().host())) e.acceptCertificate();
+            else e.rejectCertificate();
+        });
+    }
+    ~Engine() override {
+        // The host is going: nothing of the page reaches it any more. The
+        // widget itself belongs to the host's widget tree.
+        if (m_page) {
+            QObject::disconnect(m_page, nullptr, nullptr, nullptr);
+            static_cast<Page*>(m_page.data())->detach();
+        }
+    }
+
+    QWidget* widget() override { return m_view; }
+    void load(const QUrl& url) override { m_page->load(url); }
+    void setHtml(const QString& html, const QUrl& baseUrl) override { m_page->setHtml(html, baseUrl); }
+    void stop() override { m_page->triggerAction(QWebEnginePage::Stop); }
+    void reload() override { m_page->triggerAction(QWebEnginePage::Reload); }
+    bool canGoBack() const override { return m_page->history()->canGoBack(); }
+    void goBack() override { m_page->triggerAction(QWebEnginePage::Back); }
+    bool canGoForward() const override { return m_page->history()->canGoForward(); }
+    void goForward() override { m_page->triggerAction(QWebEnginePage::Forward); }
+    QUrl url() const override { return m_page->url(); }
+    QString title() const override { return m_page->title(); }
+
+    void runJavaScript(const QString& script, std::function<void(const QVariant&)> done) override {
+        if (!done) {
+            m_page->runJavaScript(script);
+            return;
+        }
+        m_page->runJavaScript(script, [done = std::move(done)](const QVariant& v) { done(v); });
+    }
+
+    void registerObject(const QString& name, QObject* object) override {
+        if (!m_channel) m_channel = new QWebChannel(m_view);
+        m_channel->registerObject(name, object);
+    }
+    void deregisterObject(QObject* object) override {
+        if (m_channel) m_channel->deregisterObject(object);
+    }
+    void setChannelEnabled(bool enabled) override {
+        if (enabled && m_channel && m_page->webChannel() != m_channel) m_page->setWebChannel(m_channel);
+        else if (!enabled && m_page->webChannel()) m_page->setWebChannel(nullptr);
+    }
+    bool isChannelEnabled() const override { return m_channel && m_page->webChannel() == m_channel; }
+
+    QString channelScript() const override {
+        static const QString source = [] {
+            QFile f(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        }();
+        return source;
+    }
+
+private:
+    QPointer<QWebEngineView> m_view;
+    QPointer<QWebEnginePage> m_page;
+    QWebChannel* m_channel = nullptr;
+};
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) kit::WebEngine* kit_create_web_engine(kit::WebEngineHost* host,
+                                                                                        QWidget* parent) {
+    return new Engine(host, parent);
+}

@@ -1,0 +1,123 @@
+#pragma once
+// The home page ("S10000"): the two-line hospital title, the looping banners
+// of the chosen campus with the login area and the campus buttons over them,
+// the seven tiles and the animated arrow that hints at more content. It
+// keeps the campus list, the hospital record and the login session's
+// profile current, starts the push connection once a profile has loaded and
+// turns surgery notices into stored messages and an alert.
+
+#include "HomeBtnInfo.h"
+#include "HomeExpandView.h"
+#include "HomeLoginView.h"
+#include "HomeTileView.h"
+#include "LoopImage.h"
+#include "LoopImgView.h"
+
+#include "app/PMViewController.h"
+#include "kit/foundation/Clock.h"
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/ui/ScrollView.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <memory>
+#include <vector>
+
+namespace kit {
+class Button;
+}
+namespace net {
+class GetProfileTask;
+}
+namespace session {
+class Profile;
+}
+
+namespace home {
+
+class GetLoopImagesTask;
+
+class HomePageViewController : public app::PMViewController,
+                               public LoopImgViewDelegate,
+                               public kit::ScrollViewDelegate {
+    Q_OBJECT
+public:
+    static constexpr double kBannerHeight = 183.5;
+    static constexpr double kCampusRetrySeconds = 10;
+    static QString welcomeText() { return QStringLiteral("澄川市栎园妇幼医院欢迎您！"); }
+    static QString surgeryAlertMessage() { return QStringLiteral("您已预约手术，请到“手术消息”中查看详细信息"); }
+
+    HomePageViewController();
+    ~HomePageViewController() override;
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
+
+    // Actions.
+    void homeBtnClicked(int tag);
+    void meButtonClick();
+    void changeBranchBtnClick(kit::Button* sender);
+    void loginBtnClicked();
+    void registerBtnClicked();
+    void clickBannerWithIndex(const LoopImagePtr& banner) override;
+    void scrollViewDidScroll(kit::ScrollView* scrollView) override;
+
+    // Duties.
+    void getLoopImages();
+    void getHospitalListNew();
+    void loadHospitalInfo();
+    void changeBranch();
+    void loginStatusHasChanged();
+    void loadProfile();
+    void fillProfile(const std::shared_ptr<session::Profile>& profile);
+    void checkLogin();
+    void showExpandView(bool show, bool animated);
+
+    // What the page holds (tests and the benchmark read them).
+    const QList<HomeBtnInfo>& tiles() const { return m_tiles; }
+    kit::ScrollView* scrollView() const { return m_scrollView; }
+    kit::View* bannerView() const { return m_bannerView; }
+    LoopImgView* loopImgView() const { return m_loopImgView; }
+    HomeTileView* homeView() const { return m_homeView; }
+    HomeLoginView* loginView();
+    HomeExpandView* expandView() const { return m_expandView; }
+    QList<kit::Button*> branchBtnAry() const;
+    bool isCampusRetryPending() const { return m_campusRetry != 0; }
+    // The banners kept for a campus code ("" when no campus is chosen).
+    QList<LoopImagePtr> bannersFor(const QString& campusFlag) const { return m_banners.value(campusFlag); }
+
+private:
+    void initSubviews();
+    void initHomeTiles();
+    QWidget* navigationTitleView();
+    void rebuildCampusButtons();
+    void markCampusButton(int index);
+    void getPushMessage(const kit::Notification& notification);
+    void showAlert();
+    bool topScreenIs(const char* className) const;
+
+    QList<HomeBtnInfo> m_tiles;
+    QPointer<kit::ScrollView> m_scrollView;
+    QPointer<kit::View> m_bannerView;
+    QPointer<LoopImgView> m_loopImgView;
+    QPointer<HomeTileView> m_homeView;
+    QPointer<HomeLoginView> m_loginView;
+    QPointer<kit::Button> m_meButton;
+    QPointer<HomeExpandView> m_expandView;
+    QPointer<QWidget> m_navigationTitleView;
+    QList<QPointer<kit::Button>> m_branchBtnAry;
+
+    std::unique_ptr<net::GetProfileTask> m_getProfileTask;
+    std::unique_ptr<GetLoopImagesTask> m_getLoopImagesTask;
+    // Banner lists by campus code, and the tag each code gets on the view.
+    QHash<QString, QList<LoopImagePtr>> m_banners;
+    QHash<QString, int> m_bannerTags;
+
+    kit::WorkId m_campusRetry = 0;
+    std::vector<kit::ObserverToken> m_observers;
+};
+
+} // namespace home

@@ -1,0 +1,32 @@
+#include "ClientHooks.h"
+
+namespace net {
+
+ClientHooks::Session& ClientHooks::session() {
+    static Session s;
+    return s;
+}
+
+void ClientHooks::setSession(Session session) { ClientHooks::session() = std::move(session); }
+
+QString ClientHooks::authToken() {
+    const auto& provider = session().authToken;
+    return provider ? provider() : QString();
+}
+
+std::function<void(const QString&, const QVariantMap&)>& ClientHooks::gotoPage() {
+    static std::function<void(const QString&, const QVariantMap&)> f;
+    return f;
+}
+
+std::function<void()>& ClientHooks::gotoBackPage() {
+    static std::function<void()> f;
+    return f;
+}
+
+std::function<void()>& ClientHooks::startForcedStoreCheck() {
+    static std::function<void()> f;
+    return f;
+}
+
+} // namespace net

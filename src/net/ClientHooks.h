@@ -1,0 +1,35 @@
+#pragma once
+// What the back-end clients need from the layers above them, handed down at
+// start-up so that the clients include nothing above themselves: the login
+// session (its token and its two ways of ending) through a provider, and the
+// router's and the store check's meeting points. The application's start-up
+// connects them (app::AppHooks::connectClients); until then the clients see
+// nobody signed in and the meeting points do nothing.
+
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+
+namespace net {
+
+struct ClientHooks {
+    // The login session as the clients see it.
+    struct Session {
+        std::function<QString()> authToken;    // a null text when nobody is signed in
+        std::function<void()> logout;          // the session's sign-out
+        std::function<void()> clearUserState;  // forgets the user, no request
+    };
+    static Session& session();
+    static void setSession(Session session);   // an empty one: nobody signed in
+    // Convenience readings of the provider.
+    static QString authToken();
+    static bool isLogined() { return !authToken().isNull(); }
+
+    // Page router: open a page by id with parameters; back one page.
+    static std::function<void(const QString& pageId, const QVariantMap& params)>& gotoPage();
+    static std::function<void()>& gotoBackPage();
+    // The application store's forced update check (the upload client's -4).
+    static std::function<void()>& startForcedStoreCheck();
+};
+
+} // namespace net

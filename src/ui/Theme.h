@@ -1,0 +1,59 @@
+#pragma once
+// The app's look, named once: its colours, the fonts its screens repeat and
+// the metrics every screen lays out against. Screens and cells take their
+// colours and recurring fonts from here instead of typing the values.
+
+#include "kit/ui/View.h"
+
+#include <QColor>
+#include <QFont>
+
+namespace ui::theme {
+
+// ---- Colours ----
+// The app's pink: navigation bar, selected tab, marks and main buttons.
+inline QColor accent() { return kit::rgb(225, 87, 133); }
+// The green of chosen segments and of a chosen row's fill.
+inline QColor accentGreen() { return kit::rgb(0, 177, 165); }
+inline QColor selectedFill() { return kit::rgb(201, 231, 229); }
+
+// Greys from darkest to lightest.
+inline QColor textDark() { return kit::rgb(51, 51, 51); }         // alert messages
+inline QColor textStrong() { return kit::rgb(61, 61, 61); }       // arrow rows' titles
+inline QColor textMedium() { return kit::rgb(105, 105, 105); }    // names in lists
+inline QColor grey() { return kit::rgb(157, 157, 157); }          // secondary text, idle tabs
+inline QColor lightGrey() { return kit::rgb(201, 201, 201); }     // field borders, tips
+inline QColor hairline() { return kit::rgb(231, 232, 234); }      // unchosen boxes' borders
+inline QColor paleGrey() { return kit::rgb(241, 241, 241); }      // page background, row lines
+inline QColor panelGrey() { return kit::rgb(245, 245, 245); }     // side panels
+inline QColor alertBackground() { return kit::rgb(248, 248, 248); }
+inline QColor alertLine() { return kit::rgb(219, 219, 224); }      // between alert buttons
+inline QColor panelBorder() { return kit::rgb(232, 231, 231); }    // side panels' frame
+inline QColor rowLine() { return kit::rgb(238, 238, 238); }        // side panels' row lines
+inline QColor choiceBackground() { return kit::rgb(235, 237, 240); }  // grids of choices
+inline QColor cardPageBackground() { return kit::rgb(235, 237, 240); } // pages of cards (news)
+inline QColor cardGap() { return kit::rgb(239, 241, 243); }            // bar under a card's text
+// A chosen patient card.
+inline QColor chosenCardFill() { return kit::rgb(207, 222, 239); }
+inline QColor chosenCardBorder() { return kit::rgb(151, 164, 195); }
+// Alert buttons' text.
+inline QColor systemBlue() { return kit::rgb(0, 122, 255); }
+// The dimming behind an alert, and the progress view's box.
+inline QColor dimming() { return kit::rgb(0, 0, 0, 0.4); }
+inline QColor progressBackground() { return kit::rgb(0, 0, 0, 0.8); }
+
+// ---- Fonts (point sizes the screens repeat) ----
+inline QFont navigationTitleFont() { return kit::systemFont(19); }
+inline QFont tabTitleFont() { return kit::systemFont(11); }
+inline QFont titleFont() { return kit::boldSystemFont(17); }       // alert and row titles
+inline QFont bodyFont() { return kit::systemFont(15); }
+inline QFont boldBodyFont() { return kit::boldSystemFont(15); }    // buttons, progress texts
+inline QFont smallFont() { return kit::systemFont(14); }
+inline QFont boldSmallFont() { return kit::boldSystemFont(14); }
+inline QFont detailFont() { return kit::systemFont(13); }
+
+// ---- Metrics ----
+// Where a screen's content starts: the status bar and the navigation bar.
+inline constexpr double kTopBarHeight = 64;
+
+} // namespace ui::theme

@@ -1,0 +1,164 @@
+// The hospital menu (S10006) and the hospital card page (S10012) against the
+// sandbox: when the menu loads, what the card shows, the phone button and
+// the introduction at its rendered height.
+
+#include "HomeRoadFixture.h"
+
+#include "home/HospitalInfoViewController.h"
+#include "home/HospitalTask.h"
+#include "home/NavigationContactCell.h"
+#include "home/NavigationViewController.h"
+
+#include "kit/ui/Button.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/TableView.h"
+#include "kit/ui/WebView.h"
+
+using namespace hometest;
+
+namespace {
+
+class HospitalScreensRoadTest : public HomeRoadFixture {
+protected:
+    // Launches, waits for the home page's own hospital load, opens the menu.
+    void openMenu() {
+        launch();
+        ASSERT_TRUE(waitFor([] { return !home::Hospital::shareInstance()->needReload(); }));
+        ASSERT_TRUE(kit::test::tap(home()->homeView()->yydhButton()));
+        kit::test::advance(0.5);
+        ASSERT_EQ(topPageId(), "S10006");
+    }
+    home::NavigationViewController* menu() {
+        return qobject_cast<home::NavigationViewController*>(
+            app::PageManager::shareInstance()->viewControllerForID(QStringLiteral("S10006")).get());
+    }
+    home::HospitalInfoViewController* card() {
+        return qobject_cast<home::HospitalInfoViewController*>(
+            app::PageManager::shareInstance()->viewControllerForID(QStringLiteral("S10012")).get());
+    }
+};
+
+} // namespace
+
+TEST_F(HospitalScreensRoadTest, TheMenuUsesTheLoadedRecordAndReloadsOnlyWhenAskedAndPushed) {
+    openMenu();
+    settleNetwork();
+    const int detailRequests = requestCount(kDetailPath);
+    ASSERT_EQ(detailRequests, 1) << "only the home page's own load";
+    EXPECT_EQ(menu()->hospital(), home::Hospital::shareInstance());
+    EXPECT_NE(kit::test::findViewByText("青禾市妇幼保健院湖滨院区"), nullptr);
+    EXPECT_NE(kit::test::findViewByText("地图导航"), nullptr);
+    EXPECT_NE(kit::test::findViewByText("周边导航"), nullptr);
+    kit::test::renderWindow("S10006-menu");
+
+    // A record that asks for a reload is requested when the menu is pushed...
+    goBack();
+    // Back home, the page loads campuses and hospital again; let that pass.
+    ASSERT_TRUE(waitFor([&] { return requestCount(kDetailPath) == detailRequests + 1; }));
+    settleNetwork();
+    home::Hospital::shareInstance()->setNeedReload(true);
+    const int beforeMenu = requestCount(kDetailPath);
+    ASSERT_TRUE(kit::test::tap(home()->homeView()->yydhButton()));
+    kit::test::advance(0.5);
+    ASSERT_TRUE(waitFor([&] { return requestCount(kDetailPath) == beforeMenu + 1; }));
+    settleNetwork();
+    kit::test::advance(0.5);
+    // ... but not when the menu is only revealed again by a return from above.
+    kit::test::tapText("地图导航");
+    kit::test::advance(0.5);
+    EXPECT_EQ(topPageId(), "S10013");
+    EXPECT_EQ(kit::unwrap<home::Hospital>(topParameters().value("Hospital")), home::Hospital::shareInstance());
+    goBack();
+    ASSERT_EQ(topPageId(), "S10006");
+    settleNetwork();
+    EXPECT_EQ(requestCount(kDetailPath), beforeMenu + 1);
+}
+
+TEST_F(HospitalScreensRoadTest, TheCardPageShowsTheCardTheIntroductionAtItsHeightAndDialsOnlyDigits) {
+    openMenu();
+    ASSERT_TRUE(kit::test::tapText("青禾市妇幼保健院湖滨院区"));
+    kit::test::advance(0.5);
+    ASSERT_EQ(topPageId(), "S10012");
+    home::HospitalInfoViewController* page = card();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(kit::test::navigationTitle(), "医院导航");
+    EXPECT_NE(kit::test::findViewByText("三级甲等"), nullptr);
+    EXPECT_NE(kit::test::findViewByText("青禾市湖滨区保健路 58 号"), nullptr);
+    EXPECT_NE(kit::test::findViewByText("医院简介"), nullptr);
+
+    // The introduction renders, then its row takes its full height.
+    ASSERT_TRUE(waitFor([&] { return page->webView() && page->webView()->contentHeight() > 1; }, 20000));
+    kit::test::drainMain();
+    const double rendered = page->webView()->contentHeight();
+    EXPECT_EQ(page->webView()->frame().height(), rendered);
+    EXPECT_FALSE(page->webView()->isScrollEnabled());
+    EXPECT_EQ(page->tableView()->rectForRow({1, 0}).height(), 20 + rendered);
+
+    // The round photo arrives from the sandbox.
+    ASSERT_TRUE(waitFor([&] { return !page->card()->icon()->backgroundImage(kit::ControlState::Normal).isNull(); }));
+    kit::test::renderWindow("S10012-hospital");
+
+    ASSERT_TRUE(kit::test::tap(page->card()->phoneCall()));
+    ASSERT_FALSE(kit::test::openedURLTexts().isEmpty());
+    EXPECT_EQ(kit::test::openedURLTexts().last(), "tel://057186500001");
+}
+
+TEST_F(HospitalScreensRoadTest, TheCardPageWithoutARecordHidesItsTable) {
+    launch();
+    app::PageManager::shareInstance()->gotoPage(QStringLiteral("S10012"));
+    kit::test::advance(0.5);
+    ASSERT_EQ(topPageId(), "S10012");
+    EXPECT_TRUE(card()->tableView()->isHidden());
+}
+
+TEST(NavigationContactCellTest, TelephoneTextsKeepOnlyDialableCharacters) {
+    const struct {
+        const char* text;
+        const char* dialled;
+    } cases[] = {
+        {"0571-86500001", "tel://057186500001"},
+        {"0571 8650 0001", "tel://057186500001"},
+        {"+86 571 86500001", "tel://+8657186500001"},
+        {"86500001转8001", "tel://865000018001"},
+        {"120;ext=1#", "tel://120;1#"},
+        {"//evil.example/x?y=1", "tel://1"},
+        {"请拨打总机", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(home::NavigationContactCell::telephoneAddress(QString::fromUtf8(c.text)), QString::fromUtf8(c.dialled)) << c.text;
+}
+
+TEST_F(HospitalScreensRoadTest, TheHospitalTaskAnswersTheDetailAndArticleAddressesOfTheSandbox) {
+    struct Answer {
+        bool done = false;
+        net::ResultPtr result;
+        QVariant data;
+    };
+    auto ask = [&](bool article, const QVariantMap& params) {
+        auto answer = std::make_shared<Answer>();
+        home::HospitalTask task;
+        auto record = [answer](const net::ResultPtr& r, const QVariant& d) {
+            answer->done = true;
+            answer->result = r;
+            answer->data = d;
+        };
+        if (article) task.articleTaskWithParams(params, record);
+        else task.hospitalTaskWithParams(params, record);
+        EXPECT_TRUE(waitFor([&] { return answer->done; }));
+        return answer;
+    };
+    net::VantoroHttpClient::shareClient().httpHeaders().insert(QStringLiteral("hospital"), kCendu);
+    auto detail = ask(false, {});
+    const QVariantMap d = detail->data.toMap();
+    EXPECT_EQ(d.value("hospitalName").toString(), "青禾市妇幼保健院岑渡院区");
+    EXPECT_EQ(d.value("hospitalPhone").toString(), "0571-86500002");
+    EXPECT_TRUE(d.value("hospitalPhoto").toString().startsWith(backend->baseURL() + "/images/")) << d.value("hospitalPhoto").toString().toStdString();
+    EXPECT_FALSE(d.value("hospitalIntroduction").toString().isEmpty());
+
+    auto news = ask(true, {{"type", 0}});
+    EXPECT_EQ(news->data.toMap().value("url").toString(), backend->baseURL() + "/pages/news.html");
+    auto unknown = ask(true, {{"type", 9}});
+    EXPECT_FALSE(unknown->data.isValid());
+    EXPECT_NE(net::Result::codeOf(unknown->result), 0);
+}

@@ -1,0 +1,301 @@
+// What peers can make the HTTP server hold, and for how long: time-outs on
+// the manual clock, the connection cap, the budget for request bodies, the
+// bytes read ahead while an answer is delayed, and garbage over TLS.
+
+#include "ClientSign.h"
+
+#include "sandbox/HttpServer.h"
+
+#include "kit/testing/Testing.h"
+
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+using namespace sandbox;
+
+namespace {
+
+// Answers every request with its path and body size; "/slow" after 20 s.
+HttpServer::Handler echo() {
+    return [](const HttpRequest& r) {
+        HttpResponse response = HttpResponse::bytes(r.path.toUtf8() + ' ' + QByteArray::number(r.body.size()), "text/plain");
+        if (r.path == QLatin1String("/slow")) response.delayMs = 20000;
+        return response;
+    };
+}
+
+struct Client {
+    std::unique_ptr<QTcpSocket> socket = std::make_unique<QTcpSocket>();
+    QByteArray got;
+
+    bool connectTo(quint16 port) {
+        socket->connectToHost(QHostAddress::LocalHost, port);
+        return kit::test::waitUntil([this] { return socket->state() == QAbstractSocket::ConnectedState; });
+    }
+    void read() { got += socket->readAll(); }
+    bool isClosed() const { return socket->state() == QAbstractSocket::UnconnectedState; }
+    // Waits (real time) for the server to close, keeping what it sent.
+    bool waitClosed(int realMs = 5000) {
+        const bool closed = kit::test::waitUntil([this] {
+            read();
+            return isClosed();
+        }, realMs);
+        read();
+        return closed;
+    }
+    // Lets real I/O run for a moment; true when the socket is still open.
+    bool staysOpen(int realMs = 150) {
+        kit::test::waitUntil([this] {
+            read();
+            return isClosed();
+        }, realMs);
+        return !isClosed();
+    }
+};
+
+std::unique_ptr<HttpServer> plainServer(const HttpLimits& limits) {
+    auto server = std::make_unique<HttpServer>(echo(), limits);
+    QString error;
+    EXPECT_TRUE(server->listenPlain(QHostAddress::LocalHost, 0, &error)) << error.toStdString();
+    return server;
+}
+
+HttpLimits shortTimeOuts() {
+    HttpLimits limits;
+    limits.readTimeoutSeconds = 5;
+    limits.idleTimeoutSeconds = 10;
+    return limits;
+}
+
+} // namespace
+
+TEST(HttpServerTimeOuts, SlowOrSilentPeersAreClosedOnTheClock) {
+    const struct {
+        const char* name;
+        QByteArray send;
+        double limit;        // seconds until the server gives up
+        QByteArray answer;   // what the peer has heard by then
+    } cases[] = {
+        {"nothing sent", "", 10, ""},
+        {"idle after an answer", "GET /a HTTP/1.1\r\n\r\n", 10, "HTTP/1.1 200 OK"},
+        {"header cut short", "GET /a HTTP/1.1\r\nHost: x", 5, "HTTP/1.1 408 Request Timeout"},
+        {"body cut short", "POST /a HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc", 5, "HTTP/1.1 408 Request Timeout"},
+    };
+    for (const auto& c : cases) {
+        auto server = plainServer(shortTimeOuts());
+        Client client;
+        ASSERT_TRUE(client.connectTo(server->port())) << c.name;
+        ASSERT_TRUE(kit::test::waitUntil([&] { return server->connectionCount() == 1; })) << c.name;
+        client.socket->write(c.send);
+        // The server has taken in what was sent (and answered a whole request).
+        kit::test::waitUntil([&] {
+            client.read();
+            return c.answer.startsWith("HTTP/1.1 200") && !client.got.isEmpty();
+        }, 200);
+        ASSERT_EQ(client.got.isEmpty(), !c.answer.startsWith("HTTP/1.1 200")) << c.name;
+
+        kit::test::advance(c.limit - 0.5);
+        EXPECT_TRUE(client.staysOpen()) << c.name;
+        kit::test::advance(1);
+        EXPECT_TRUE(client.waitClosed()) << c.name;
+        EXPECT_TRUE(c.answer.isEmpty() ? client.got.isEmpty() : client.got.startsWith(c.answer))
+            << c.name << ": " << client.got.constData();
+    }
+}
+
+TEST(HttpServerTimeOuts, TricklingBytesDoesNotMoveTheReadDeadline) {
+    auto server = plainServer(shortTimeOuts());
+    Client client;
+    ASSERT_TRUE(client.connectTo(server->port()));
+    qsizetype sent = 0;
+    for (const QByteArray piece : {QByteArray("GET /a"), QByteArray(" HTTP/1.1\r\n"), QByteArray("Host: x\r\n")}) {
+        client.socket->write(piece);
+        sent += piece.size();
+        ASSERT_TRUE(kit::test::waitUntil([&] { return server->bufferedBytes() == sent; }));
+        kit::test::advance(2);   // 2, 4, 6 s after the first byte
+    }
+    EXPECT_TRUE(client.waitClosed());
+    EXPECT_TRUE(client.got.startsWith("HTTP/1.1 408 Request Timeout")) << client.got.constData();
+}
+
+TEST(HttpServerTimeOuts, AnAnswerTheServerDelaysIsNotCutOff) {
+    auto server = plainServer(shortTimeOuts());
+    Client client;
+    ASSERT_TRUE(client.connectTo(server->port()));
+    client.socket->write("GET /slow HTTP/1.1\r\n\r\n");
+    ASSERT_TRUE(kit::test::waitUntil([&] { return server->bufferedBytes() == 0 && server->connectionCount() == 1; }));
+    kit::test::advance(19);
+    EXPECT_TRUE(client.staysOpen());
+    EXPECT_TRUE(client.got.isEmpty());
+    kit::test::advance(1);
+    EXPECT_TRUE(kit::test::waitUntil([&] {
+        client.read();
+        return client.got.contains("/slow 0");
+    }));
+    EXPECT_TRUE(client.staysOpen());   // kept alive: the idle time-out starts now
+}
+
+TEST(HttpServerCaps, ConnectionsOverTheCapHear503AndAreClosed) {
+    HttpLimits limits;
+    limits.maxConnections = 3;
+    auto server = plainServer(limits);
+    std::vector<Client> clients(5);
+    for (auto& client : clients) {
+        ASSERT_TRUE(client.connectTo(server->port()));
+        kit::test::waitUntil([&] { return server->connectionCount() == 3 || client.socket->bytesAvailable() > 0; }, 300);
+    }
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(clients[i].staysOpen()) << i;
+    for (int i = 3; i < 5; ++i) {
+        EXPECT_TRUE(clients[i].waitClosed()) << i;
+        EXPECT_TRUE(clients[i].got.startsWith("HTTP/1.1 503 Service Unavailable")) << clients[i].got.constData();
+    }
+    // A place that frees up is taken again.
+    clients[0].socket->abort();
+    ASSERT_TRUE(kit::test::waitUntil([&] { return server->connectionCount() == 2; }));
+    Client late;
+    ASSERT_TRUE(late.connectTo(server->port()));
+    late.socket->write("GET /late HTTP/1.1\r\n\r\n");
+    EXPECT_TRUE(kit::test::waitUntil([&] {
+        late.read();
+        return late.got.contains("/late 0");
+    }));
+}
+
+TEST(HttpServerCaps, FortyPeersAnnouncing16MiBBodiesGetNoMoreThanTheBodyBudget) {
+    const HttpLimits limits;   // the defaults the sandbox runs with
+    const qsizetype announced = limits.request.maxBodyBytes;
+    const int fit = int(limits.maxBodyBytesHeld / announced);
+    ASSERT_GE(fit, 1);
+    ASSERT_LT(fit, 40);
+    auto server = plainServer(limits);
+    std::vector<Client> clients(40);
+    const QByteArray head = "POST /big HTTP/1.1\r\nContent-Length: " + QByteArray::number(announced) + "\r\n\r\n";
+    const QByteArray chunk(256 * 1024, 'x');
+    for (auto& client : clients) {
+        ASSERT_TRUE(client.connectTo(server->port()));
+        client.socket->write(head + chunk);
+    }
+    int refused = 0;
+    ASSERT_TRUE(kit::test::waitUntil([&] {
+        refused = 0;
+        for (auto& client : clients) {
+            client.read();
+            refused += client.got.startsWith("HTTP/1.1 503 Service Unavailable") ? 1 : 0;
+        }
+        return refused == 40 - fit;
+    })) << refused;
+    // What the server holds is the started bodies, not 40 × 16 MiB.
+    EXPECT_LE(server->bufferedBytes(), fit * (chunk.size() + 128 * 1024));
+
+    // The bodies that fit are taken in whole, and their room is given back.
+    Client* first = nullptr;
+    for (auto& client : clients) {
+        if (!client.got.isEmpty()) continue;
+        first = &client;
+        break;
+    }
+    ASSERT_NE(first, nullptr);
+    QByteArray rest(announced - chunk.size(), 'y');
+    first->socket->write(rest);
+    ASSERT_TRUE(kit::test::waitUntil([&] {
+        first->read();
+        return first->got.contains("/big " + QByteArray::number(announced));
+    }, 20000)) << first->got.left(200).constData();
+    Client next;
+    ASSERT_TRUE(next.connectTo(server->port()));
+    next.socket->write(head);
+    EXPECT_TRUE(next.staysOpen(300));
+    EXPECT_TRUE(next.got.isEmpty()) << next.got.constData();
+}
+
+TEST(HttpServerCaps, RequestsQueuedBehindADelayedAnswerWaitInTheirSocket) {
+    const HttpLimits limits;
+    auto server = plainServer(limits);
+    Client client;
+    ASSERT_TRUE(client.connectTo(server->port()));
+    QByteArray queued;
+    int count = 0;
+    for (; queued.size() < 4 * 1024 * 1024; ++count)
+        queued += "POST /next HTTP/1.1\r\nContent-Length: 4000\r\n\r\n" + QByteArray(4000, 'q');
+    client.socket->write("GET /slow HTTP/1.1\r\n\r\n" + queued);
+    kit::test::waitUntil([&] { return false; }, 300);
+    // About one request header read ahead, and what Qt reads from the kernel.
+    EXPECT_LE(server->bufferedBytes(), limits.request.maxHeaderBytes + 1 + 64 * 1024);
+
+    kit::test::advance(20);
+    EXPECT_TRUE(kit::test::waitUntil([&] {
+        client.read();
+        return client.got.count("/next 4000") == count;
+    }, 20000)) << client.got.count("/next 4000") << " of " << count;
+    EXPECT_TRUE(client.got.startsWith("HTTP/1.1 200 OK"));
+}
+
+namespace {
+
+// Passes bytes between a client and the server and can slip bytes of its
+// own into the stream toward the server.
+class Relay : public QObject {
+public:
+    explicit Relay(quint16 serverPort) : m_serverPort(serverPort) {
+        m_listener.listen(QHostAddress::LocalHost, 0);
+        connect(&m_listener, &QTcpServer::newConnection, this, [this] {
+            m_client = m_listener.nextPendingConnection();
+            m_upstream = new QTcpSocket(this);
+            connect(m_client, &QTcpSocket::readyRead, this, [this] { m_upstream->write(m_client->readAll()); });
+            connect(m_upstream, &QTcpSocket::readyRead, this, [this] { m_client->write(m_upstream->readAll()); });
+            connect(m_upstream, &QTcpSocket::connected, this, [this] { m_upstream->write(m_client->readAll()); });
+            m_upstream->connectToHost(QHostAddress::LocalHost, m_serverPort);
+        });
+    }
+    quint16 port() const { return m_listener.serverPort(); }
+    void inject(const QByteArray& bytes) { m_upstream->write(bytes); }
+    bool upstreamClosed() const { return m_upstream && m_upstream->state() == QAbstractSocket::UnconnectedState; }
+
+private:
+    quint16 m_serverPort;
+    QTcpServer m_listener;
+    QTcpSocket* m_client = nullptr;
+    QTcpSocket* m_upstream = nullptr;
+};
+
+QSslConfiguration serverTls() {
+    const QString dir = testsupport::certsDir();
+    QFile keyFile(dir + QStringLiteral("/server.key"));
+    EXPECT_TRUE(keyFile.open(QIODevice::ReadOnly));
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificateChain(QSslCertificate::fromPath(dir + QStringLiteral("/server.pem")));
+    tls.setPrivateKey(QSslKey(&keyFile, QSsl::Rsa, QSsl::Pem));
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+    return tls;
+}
+
+} // namespace
+
+TEST(HttpServerTls, GarbageAfterTheHandshakeClosesTheConnection) {
+    HttpServer server(echo());
+    QString error;
+    ASSERT_TRUE(server.listenTls(QHostAddress::LocalHost, 0, serverTls(), &error)) << error.toStdString();
+    Relay relay(server.port());
+    QSslSocket client;
+    client.setPeerVerifyMode(QSslSocket::VerifyNone);
+    client.connectToHostEncrypted(QStringLiteral("127.0.0.1"), relay.port());
+    ASSERT_TRUE(kit::test::waitUntil([&] { return client.isEncrypted(); }));
+    client.write("GET /tls HTTP/1.1\r\n\r\n");
+    QByteArray got;
+    ASSERT_TRUE(kit::test::waitUntil([&] {
+        got += client.readAll();
+        return got.contains("/tls 0");
+    })) << got.constData();
+    ASSERT_EQ(server.connectionCount(), 1);
+
+    // An application-data record that does not decrypt, then plain text.
+    relay.inject(QByteArray::fromHex("1703030020") + QByteArray(32, '\0') + "GET /plain HTTP/1.1\r\n\r\n");
+    EXPECT_TRUE(kit::test::waitUntil([&] { return relay.upstreamClosed() && server.connectionCount() == 0; }, 5000));
+}
