@@ -1,10 +1,14 @@
 // A person's way through the patient pages: from the list to a new patient
-// with a card, through the check to the record page, then editing and
-// deleting.
+// with a card, through the check to the next page; and from the home page's
+// tiles through the check.
 
 #include "PatientsFixture.h"
 
+#include "home/HomePageViewController.h"
+#include "home/HomeTileView.h"
 #include "patients/AddContactViewController.h"
+
+#include "kit/ui/Button.h"
 
 using namespace patientstest;
 
@@ -72,4 +76,38 @@ TEST_F(PatientRoadTest, AddPatientAndCardThenCheckOpensTheNextPageWithTheIds) {
     ASSERT_TRUE(reach(QStringLiteral("S40004")));
     EXPECT_EQ(topScreen()->parameters().value(QStringLiteral("contactId")).toString(), patientId.toString());
     EXPECT_EQ(topScreen()->parameters().value(QStringLiteral("cardNo")).toString(), QStringLiteral("C7788"));
+}
+
+TEST_F(PatientRoadTest, HomeTilesOfAVerifiedAccountLeadThroughTheCheckToTheNextPage) {
+    struct Case {
+        QString tile;
+        QString next;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("排队候诊"), QStringLiteral("S40004")},
+        {QStringLiteral("取报告单"), QStringLiteral("S300114")},
+    };
+    ASSERT_TRUE(signInAs(smallAccount()));   // real-name verified; 周敏 is the default with H3002
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tile.toStdString());
+        ASSERT_EQ(topPageId(), QStringLiteral("S10000"));
+        auto* home = screenAs<home::HomePageViewController>();
+        ASSERT_NE(home, nullptr);
+        int index = -1;
+        for (int i = 0; i < home->tiles().size(); ++i)
+            if (home->tiles()[i].title == c.tile) index = i;
+        ASSERT_GE(index, 0);
+        const int lists = sent(QStringLiteral("/patient/list.json"));
+        ASSERT_TRUE(kit::test::tap(home->homeView()->buttons().at(index)));
+        ASSERT_TRUE(reach(QStringLiteral("S300111")));
+        EXPECT_EQ(title(), c.tile);
+        ASSERT_TRUE(waitForAnswer(QStringLiteral("/patient/list.json"), lists + 1));
+        ASSERT_TRUE(waitForField(QStringLiteral("请输入就诊卡号"), QStringLiteral("H3002")));
+        ASSERT_TRUE(tap(QStringLiteral("确定")));
+        ASSERT_TRUE(reach(c.next));
+        EXPECT_EQ(topScreen()->parameters().value(QStringLiteral("contactId")).toString(), QStringLiteral("3002"));
+        EXPECT_EQ(topScreen()->parameters().value(QStringLiteral("cardNo")).toString(), QStringLiteral("H3002"));
+        goBack();
+        goBack();
+    }
 }
