@@ -7,6 +7,7 @@
 #include "ui/TextFieldExtend.h"
 #include "ui/VTAlertView.h"
 #include "util/StringUtils.h"
+#include "ui/Theme.h"
 
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Value.h"
@@ -22,7 +23,7 @@ AddContactViewController::~AddContactViewController() = default;
 void AddContactViewController::viewDidLoad() {
     app::PMViewController::viewDidLoad();
     setTitle(QStringLiteral("添加就诊人"));
-    view()->setBackgroundColor(patients::pageColor());
+    view()->setBackgroundColor(ui::theme::cardPageBackground());
     const double width = view()->frame().width();
     double y = 74;
     auto next = [&](const QString& placeholder) {
@@ -48,13 +49,11 @@ void AddContactViewController::viewDidLoad() {
     m_tfDefaultContact = new kit::Control(QRectF(10, y, width - 20, 38), view());
     m_tfDefaultContact->setBackgroundColor(Qt::white);
     m_tfDefaultContact->setBorderWidth(1);
-    m_tfDefaultContact->setBorderColor(patients::borderColor());
+    m_tfDefaultContact->setBorderColor(ui::theme::lightGrey());
     m_tfDefaultContact->setCornerRadius(3);
     auto* caption = new kit::Label(QRectF(10, 0, 200, 38), m_tfDefaultContact);
     caption->setText(QStringLiteral("设置为默认就诊人"));
-    QFont font;
-    font.setPixelSize(14);
-    caption->setFont(font);
+    caption->setFont(ui::theme::smallFont());
     m_defaultMark = new kit::View(QRectF(width - 20 - 35, 9.5, 19, 19), m_tfDefaultContact);
     m_defaultMark->setBorderWidth(1);
     m_defaultMark->setCornerRadius(9.5);
@@ -75,7 +74,7 @@ void AddContactViewController::viewWillAppear(bool animated) {
         m_tfDefaultContact->setHidden(first);
         m_isDefaultContact = first;
     }
-    m_defaultMark->setBackgroundColor(m_isDefaultContact ? patients::themeColor() : QColor(Qt::white));
+    m_defaultMark->setBackgroundColor(m_isDefaultContact ? ui::theme::accent() : QColor(Qt::white));
 }
 
 bool AddContactViewController::defaultControlShown() const { return m_tfDefaultContact && !m_tfDefaultContact->isHidden(); }
@@ -88,15 +87,15 @@ void AddContactViewController::clearData() {
 
 void AddContactViewController::handleSingleTapFrom() {
     endEditing();
-    QPointer<AddContactViewController> self(this);
-    patients::showSexChooser(view(), [self](const QString& sex) {
-        if (self) self->m_tfGender->setText(sex);
+    const kit::Lifetime::Token alive = lifetime().token();
+    patients::showSexChooser(view(), [this, alive](const QString& sex) {
+        if (alive) m_tfGender->setText(sex);
     });
 }
 
 void AddContactViewController::isDefaultClick() {
     m_isDefaultContact = !m_isDefaultContact;
-    m_defaultMark->setBackgroundColor(m_isDefaultContact ? patients::themeColor() : QColor(Qt::white));
+    m_defaultMark->setBackgroundColor(m_isDefaultContact ? ui::theme::accent() : QColor(Qt::white));
 }
 
 QString AddContactViewController::birthdayFromIdCard(const QString& card) {
@@ -152,11 +151,11 @@ void AddContactViewController::btnSaveContactClicked() {
     contact.isDefault = m_isDefaultContact;
     contact.age = kit::intValue(ageText);
     contact.birthday = birthday;
-    QPointer<AddContactViewController> self(this);
+    const kit::Lifetime::Token alive = lifetime().token();
     ui::VTAlertView::showAlertWithTitle(QString(), confirmMessage(), QStringLiteral("确认保存"),
                                         QStringLiteral("返回修改"),
-                                        [self, contact] {
-                                            if (self) self->addContact(contact);
+                                        [this, alive, contact] {
+                                            if (alive) addContact(contact);
                                         },
                                         nullptr);
 }
@@ -176,25 +175,25 @@ void AddContactViewController::addContact(const session::Contact& contact) {
         {QStringLiteral("birthday"), contact.birthday},
     };
     if (!m_task) m_task = std::make_unique<patients::AddContactTask>();
-    QPointer<AddContactViewController> self(this);
+    const kit::Lifetime::Token alive = lifetime().token();
     const bool fromPicker = pageInfo() && pageInfo()->ID == QStringLiteral("S30014");
-    m_task->startTaskWithParams(params, [self, fromPicker](const net::ResultPtr& result, const QVariant&) {
-        if (!self) return;
-        self->m_sending = false;
+    m_task->startTaskWithParams(params, [this, alive, fromPicker](const net::ResultPtr& result, const QVariant&) {
+        if (!alive) return;
+        m_sending = false;
         if (patients::codeAndFlagZero(result)) {
             ui::MixProgressHUD::showSuccess(QStringLiteral("添加成功"));
             const QVariant patientId = result->patientId();
             if (kit::isAbsent(patientId) || kit::isNull(patientId)) {
                 // The patient is saved: a second "保存" would add it again.
-                self->clearData();
-                patients::later(self.data(), 0.3, [] { app::PageManager::shareInstance()->gotoBackPage(); });
+                clearData();
+                kit::after(0.3, lifetime().guard([] { app::PageManager::shareInstance()->gotoBackPage(); }));
                 return;
             }
-            patients::later(self.data(), 0.3, [patientId, fromPicker] {
+            kit::after(0.3, lifetime().guard([patientId, fromPicker] {
                 app::PageManager::shareInstance()->gotoPage(
                     QStringLiteral("S30028"),
                     {{QStringLiteral("patientId"), patientId}, {QStringLiteral("selectModel"), fromPicker}});
-            });
+            }));
             return;
         }
         if (patients::isCancelled(result)) return;

@@ -3,30 +3,24 @@
 #include "PatientPages.h"
 
 #include "ui/MixProgressHUD.h"
+#include "ui/Theme.h"
 
 #include "kit/foundation/Value.h"
 #include "kit/ui/ActionSheet.h"
 #include "kit/ui/ImageView.h"
 
-namespace {
-QFont pixelFont(int pixels) {
-    QFont font;
-    font.setPixelSize(pixels);
-    return font;
-}
-} // namespace
 
 // --- ContactInputControl ---
 
 ContactInputControl::ContactInputControl(const QRectF& frame, QWidget* parent) : kit::View(frame, parent) {
     setBackgroundColor(Qt::white);
-    setBackgroundViewWithBorderColor(patients::borderColor());
+    setBackgroundViewWithBorderColor(ui::theme::lightGrey());
     m_titleLabel = new kit::Label(QRectF(13, 0, 90, frame.height()), this);
-    m_titleLabel->setFont(pixelFont(15));
-    m_titleLabel->setTextColor(QColor(170, 170, 170));
+    m_titleLabel->setFont(ui::theme::bodyFont());
+    m_titleLabel->setTextColor(ui::theme::fieldTitle());
     m_titleLabel->setText(QStringLiteral("未定义"));
     m_inputField = new kit::TextField(QRectF(105, 0, frame.width() - 115, frame.height()), this);
-    m_inputField->setFont(pixelFont(15));
+    m_inputField->setFont(ui::theme::bodyFont());
 }
 
 void ContactInputControl::setTitle(const QString& title, const QString& placeholder) {
@@ -47,17 +41,17 @@ ContactPickerControl::ContactPickerControl(const QRectF& frame, const QString& t
     : kit::Control(frame, parent), m_list(options) {
     setBackgroundColor(Qt::white);
     setBorderWidth(1);
-    setBorderColor(patients::borderColor());
+    setBorderColor(ui::theme::lightGrey());
     setCornerRadius(3);
     m_titleLabel = new kit::Label(this);
-    m_titleLabel->setFont(pixelFont(15));
-    m_titleLabel->setTextColor(QColor(170, 170, 170));
+    m_titleLabel->setFont(ui::theme::bodyFont());
+    m_titleLabel->setTextColor(ui::theme::fieldTitle());
     m_titleLabel->setText(title);
     const double titleWidth = qMin(120.0, m_titleLabel->sizeThatFits(QSizeF(1000, frame.height())).width());
     m_titleLabel->setFrame(QRectF(13, 0, titleWidth, frame.height()));
     m_titleLabel->setUserInteractionEnabled(false);
     m_valueLabel = new kit::Label(QRectF(13 + titleWidth + 5, 0, 180, frame.height()), this);
-    m_valueLabel->setFont(pixelFont(15));
+    m_valueLabel->setFont(ui::theme::bodyFont());
     m_valueLabel->setUserInteractionEnabled(false);
     auto* arrow = new kit::ImageView(kit::Image::named(QStringLiteral("default_right_arrow")), this);
     const QSizeF arrowSize = arrow->frame().size();
@@ -69,11 +63,11 @@ ContactPickerControl::ContactPickerControl(const QRectF& frame, const QString& t
 
 void ContactPickerControl::handleTapEvent() {
     auto* sheet = new kit::ActionSheet(QString(), m_list, QStringLiteral("取消"));
-    QPointer<ContactPickerControl> self(this);
-    sheet->onClicked = [self](kit::ActionSheet*, int index) {
-        if (!self || index < 0 || index >= self->m_list.size()) return;   // cancel keeps the choice
-        self->m_valueLabel->setText(self->m_list[index]);
-        if (self->m_delegate) self->m_delegate->pickerDidSelectedAtIndex(self, index);
+    const kit::Lifetime::Token alive = lifetime().token();
+    sheet->onClicked = [this, alive](kit::ActionSheet*, int index) {
+        if (!alive || index < 0 || index >= m_list.size()) return;   // cancel keeps the choice
+        m_valueLabel->setText(m_list[index]);
+        if (m_delegate) m_delegate->pickerDidSelectedAtIndex(this, index);
     };
     sheet->show(window());
 }
@@ -87,7 +81,7 @@ void BindCardViewController::viewDidLoad() {
     setTitle(QStringLiteral("绑定就诊卡"));
     view()->setBackgroundColor(Qt::white);
     const double width = view()->frame().width();
-    m_nameControl = new ContactInputControl(QRectF(10, 74, width - 20, 38), view());
+    m_nameControl = new ContactInputControl(QRectF(10, ui::theme::kTopBarHeight + 10, width - 20, 38), view());
     m_nameControl->setTitle(QStringLiteral("就诊人"), QString());
     m_nameControl->inputField()->setEnabled(false);
     m_cardTypeControl = new ContactPickerControl(QRectF(10, 122, width - 20, 38), QStringLiteral("就诊卡类型"),
@@ -96,7 +90,7 @@ void BindCardViewController::viewDidLoad() {
     m_cardControl = new ContactInputControl(QRectF(10, 170, width - 20, 38), view());
     m_cardControl->setTitle(QStringLiteral("就诊卡号"), QString());
     m_bindButton = patients::makeBigButton(QRectF(10, 248, width - 20, 40), QStringLiteral("绑  定"), view());
-    m_bindButton->setTitleFont(pixelFont(15));
+    m_bindButton->setTitleFont(ui::theme::bodyFont());
     m_bindButton->setTitle(QStringLiteral("绑  定"));
     m_bindButton->layoutSubviews();
     m_bindButton->addAction(kit::ControlEvent::TouchUpInside, [this] { bindCard(); });

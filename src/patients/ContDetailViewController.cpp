@@ -7,7 +7,9 @@
 #include "session/UserCenter.h"
 #include "ui/MixProgressHUD.h"
 #include "ui/VTAlertView.h"
+#include "ui/Theme.h"
 
+#include "kit/foundation/Clock.h"
 #include "kit/foundation/Value.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
@@ -24,8 +26,7 @@ class ConDetailCell : public kit::TableViewCell {
 public:
     ConDetailCell() : kit::TableViewCell(Style::Default, kCellId) {
         setSelectionStyle(SelectionStyle::None);
-        QFont font;
-        font.setPixelSize(15);
+        const QFont font = ui::theme::bodyFont();
         nameLabel = new kit::Label(QRectF(15, 0, 80, 44), contentView());
         nameLabel->setFont(font);
         modifyTextField = new kit::TextField(QRectF(95, 0, 190, 44), contentView());
@@ -57,9 +58,9 @@ ContDetailViewController::~ContDetailViewController() = default;
 void ContDetailViewController::viewDidLoad() {
     app::PMViewController::viewDidLoad();
     setTitle(QStringLiteral("就诊人详情"));
-    view()->setBackgroundColor(patients::pageColor());
+    view()->setBackgroundColor(ui::theme::cardPageBackground());
     const double width = view()->frame().width();
-    m_tableView = new kit::TableView(QRectF(0, 64, width, 10 + 6 * 44), kit::TableView::Style::Plain, view());
+    m_tableView = new kit::TableView(QRectF(0, ui::theme::kTopBarHeight, width, 10 + 6 * 44), kit::TableView::Style::Plain, view());
     m_tableView->setSeparatorStyle(kit::TableView::SeparatorStyle::None);
     m_tableView->setScrollEnabled(false);
     m_tableView->setRowHeight(44);
@@ -67,7 +68,7 @@ void ContDetailViewController::viewDidLoad() {
     m_tableView->setDelegate(this);
     m_tableView->registerCell(kCellId, [] { return new ConDetailCell; });
     m_setDefaultButton =
-        patients::makeBigButton(QRectF(10, 64 + 10 + 6 * 44 + 20, width - 20, 40), QStringLiteral("设为默认就诊人"), view());
+        patients::makeBigButton(QRectF(10, ui::theme::kTopBarHeight + 10 + 6 * 44 + 20, width - 20, 40), QStringLiteral("设为默认就诊人"), view());
     m_setDefaultButton->addAction(kit::ControlEvent::TouchUpInside, [this] { setDefaultClicked(); });
 }
 
@@ -91,11 +92,11 @@ void ContDetailViewController::loadDetail() {
     ui::MixProgressHUD::show(QString());
     if (!m_infoTask) m_infoTask = std::make_unique<patients::ContantInfoTask>();
     const int generation = m_generation;
-    QPointer<ContDetailViewController> self(this);
-    m_infoTask->startTaskWithParams({{QStringLiteral("id"), m_contact->ID}}, [self, generation](
+    const kit::Lifetime::Token alive = lifetime().token();
+    m_infoTask->startTaskWithParams({{QStringLiteral("id"), m_contact->ID}}, [this, alive, generation](
                                                                                  const net::ResultPtr& result,
                                                                                  const QVariant& data) {
-        if (!self || generation != self->m_generation) return;
+        if (!alive || generation != m_generation) return;
         ui::MixProgressHUD::dismiss();
         if (!patients::codeAndFlagZero(result)) {
             if (result && !result->message().isEmpty())
@@ -104,17 +105,17 @@ void ContDetailViewController::loadDetail() {
                 ui::MixProgressHUD::showError(QStringLiteral("获取联系人信息失败"), 0.5);
             return;
         }
-        if (!self->m_cardTask) self->m_cardTask = std::make_unique<patients::GetLastHealthCardNoTask>();
-        self->m_cardTask->startTaskWithParams(
-            {{QStringLiteral("patientId"), self->m_contact->ID}},
-            [self, generation](const net::ResultPtr&, const QVariant& card) {
-                if (!self || generation != self->m_generation || !kit::isText(card)) return;
-                self->m_targetContact->healthCard = card;
-                self->m_tableView->reloadRows({kit::IndexPath{0, 5}}, kit::TableView::RowAnimation::Automatic);
+        if (!m_cardTask) m_cardTask = std::make_unique<patients::GetLastHealthCardNoTask>();
+        m_cardTask->startTaskWithParams(
+            {{QStringLiteral("patientId"), m_contact->ID}},
+            [this, alive, generation](const net::ResultPtr&, const QVariant& card) {
+                if (!alive || generation != m_generation || !kit::isText(card)) return;
+                m_targetContact->healthCard = card;
+                m_tableView->reloadRows({kit::IndexPath{0, 5}}, kit::TableView::RowAnimation::Automatic);
             });
         if (const auto record = kit::unwrap<session::Contact>(data)) {
-            self->m_contact = record;
-            auto& t = *self->m_targetContact;
+            m_contact = record;
+            auto& t = *m_targetContact;
             t.ID = record->ID;
             t.name = record->name;
             t.cardNO = record->cardNO;
@@ -126,7 +127,7 @@ void ContDetailViewController::loadDetail() {
             t.age = record->age;
             t.healthCard = record->healthCard;
         }
-        self->m_tableView->reloadData();
+        m_tableView->reloadData();
     });
 }
 
@@ -161,7 +162,7 @@ kit::TableViewCell* ContDetailViewController::cellForRow(kit::TableView* table, 
 
 QWidget* ContDetailViewController::viewForHeader(kit::TableView*, int) {
     auto* spacer = new kit::View(QRectF(0, 0, 320, 10));
-    spacer->setBackgroundColor(patients::pageColor());
+    spacer->setBackgroundColor(ui::theme::cardPageBackground());
     return spacer;
 }
 
@@ -197,15 +198,15 @@ void ContDetailViewController::setDefaultClicked() {
     m_settingDefault = true;
     ui::MixProgressHUD::show(QStringLiteral("正在发送请求..."));
     if (!m_updateTask) m_updateTask = std::make_unique<patients::UpdateContactTask>();
-    QPointer<ContDetailViewController> self(this);
+    const kit::Lifetime::Token alive = lifetime().token();
     m_updateTask->startTaskWithParams({{QStringLiteral("id"), *id}, {QStringLiteral("isDefault"), 1}},
-                                      [self](const net::ResultPtr& result, const QVariant&) {
-                                          if (!self) return;
-                                          self->m_settingDefault = false;
+                                      [this, alive](const net::ResultPtr& result, const QVariant&) {
+                                          if (!alive) return;
+                                          m_settingDefault = false;
                                           ui::MixProgressHUD::dismiss();
                                           if (patients::codeAndFlagZero(result)) {
                                               ui::MixProgressHUD::showSuccess(QStringLiteral("设置默认就诊人成功"));
-                                              self->m_setDefaultButton->setHidden(true);
+                                              m_setDefaultButton->setHidden(true);
                                           } else {
                                               ui::MixProgressHUD::showError(QStringLiteral("设置默认就诊人失败"));
                                           }
@@ -213,10 +214,10 @@ void ContDetailViewController::setDefaultClicked() {
 }
 
 void ContDetailViewController::deleteClicked() {
-    QPointer<ContDetailViewController> self(this);
+    const kit::Lifetime::Token alive = lifetime().token();
     ui::VTAlertView::showAlertWithTitle(QString(), deleteQuestion(), QStringLiteral("删除"), QStringLiteral("取消"),
-                                        [self] {
-                                            if (self) self->deleteContact();
+                                        [this, alive] {
+                                            if (alive) deleteContact();
                                         },
                                         nullptr);
 }
@@ -225,14 +226,14 @@ void ContDetailViewController::deleteContact() {
     if (m_deleting || !m_contact) return;
     m_deleting = true;
     if (!m_deleteTask) m_deleteTask = std::make_unique<patients::DeleteContactTask>();
-    QPointer<ContDetailViewController> self(this);
-    m_deleteTask->startTaskWithParams({{QStringLiteral("id"), m_contact->ID}}, [self](const net::ResultPtr& result,
+    const kit::Lifetime::Token alive = lifetime().token();
+    m_deleteTask->startTaskWithParams({{QStringLiteral("id"), m_contact->ID}}, [this, alive](const net::ResultPtr& result,
                                                                                       const QVariant&) {
-        if (!self) return;
-        self->m_deleting = false;
+        if (!alive) return;
+        m_deleting = false;
         if (patients::codeAndFlagZero(result)) {
             ui::MixProgressHUD::showSuccess(QStringLiteral("就诊人信息删除成功"));
-            patients::later(self.data(), 1.0, [] { app::PageManager::shareInstance()->gotoPage(QStringLiteral("S30004")); });
+            kit::after(1.0, lifetime().guard([] { app::PageManager::shareInstance()->gotoPage(QStringLiteral("S30004")); }));
             return;
         }
         if (result && !result->message().isEmpty())

@@ -1,17 +1,17 @@
 #include "ContactCell.h"
 
 #include "PatientPages.h"
+#include "ui/Theme.h"
 
+#include "kit/foundation/Clock.h"
 #include "kit/foundation/Value.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/View.h"
 
 namespace {
 
-kit::Label* makeLabel(const QRectF& frame, QWidget* parent, int pixels, const QColor& color) {
+kit::Label* makeLabel(const QRectF& frame, QWidget* parent, const QFont& font, const QColor& color) {
     auto* label = new kit::Label(frame, parent);
-    QFont font;
-    font.setPixelSize(pixels);
     label->setFont(font);
     label->setTextColor(color);
     return label;
@@ -25,24 +25,24 @@ QString orMissing(const QString& text, int minimum) {
 
 ContactCell::ContactCell() : kit::TableViewCell(Style::Default, identifier()) {
     setSelectionStyle(SelectionStyle::Gray);
-    const QColor caption(150, 150, 150);
-    const QColor value(60, 60, 60);
-    setBackgroundColor(patients::pageColor());
-    contentView()->setBackgroundColor(patients::pageColor());
+    const QColor caption = ui::theme::captionText();
+    const QColor value = ui::theme::valueText();
+    setBackgroundColor(ui::theme::cardPageBackground());
+    contentView()->setBackgroundColor(ui::theme::cardPageBackground());
     m_bgView = new kit::View(QRectF(10, 0, 300, 110), contentView());
     m_bgView->setCornerRadius(3);
     m_bgView->setBorderWidth(0.5);
-    m_nameLabel = makeLabel(QRectF(12, 10, 80, 22), m_bgView, 16, QColor(30, 30, 30));
-    m_sexLabel = makeLabel(QRectF(100, 10, 50, 22), m_bgView, 14, value);
-    m_age = makeLabel(QRectF(150, 10, 60, 22), m_bgView, 14, value);
-    m_verified = makeLabel(QRectF(205, 10, 85, 22), m_bgView, 13, patients::themeColor());
+    m_nameLabel = makeLabel(QRectF(12, 10, 80, 22), m_bgView, ui::theme::nameFont(), ui::theme::nameText());
+    m_sexLabel = makeLabel(QRectF(100, 10, 50, 22), m_bgView, ui::theme::smallFont(), value);
+    m_age = makeLabel(QRectF(150, 10, 60, 22), m_bgView, ui::theme::smallFont(), value);
+    m_verified = makeLabel(QRectF(205, 10, 85, 22), m_bgView, ui::theme::detailFont(), ui::theme::accent());
     m_verified->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     const QStringList captions = {QStringLiteral("手机号："), QStringLiteral("身份证："), QStringLiteral("就诊卡：")};
     QList<kit::Label*> values;
     for (int i = 0; i < captions.size(); ++i) {
         const double y = 36 + i * 23;
-        makeLabel(QRectF(12, y, 60, 20), m_bgView, 13, caption)->setText(captions[i]);
-        values.append(makeLabel(QRectF(72, y, 220, 20), m_bgView, 13, value));
+        makeLabel(QRectF(12, y, 60, 20), m_bgView, ui::theme::detailFont(), caption)->setText(captions[i]);
+        values.append(makeLabel(QRectF(72, y, 220, 20), m_bgView, ui::theme::detailFont(), value));
     }
     m_phoneLabel = values[0];
     m_idLabel = values[1];
@@ -80,9 +80,9 @@ void ContactCell::setSelected(bool selected, bool animated) {
         hightColor();
         return;
     }
-    patients::later(this, 0.2, [this, generation] {
+    kit::after(0.2, lifetime().guard([this, generation] {
         if (generation == m_resetGeneration) resetColor();
-    });
+    }));
 }
 
 void ContactCell::setHighlighted(bool highlighted, bool animated) {
@@ -96,10 +96,10 @@ void ContactCell::setHighlighted(bool highlighted, bool animated) {
 
 void ContactCell::resetColor() {
     m_bgView->setBackgroundColor(Qt::white);
-    m_bgView->setBorderColor(QColor(215, 215, 215));
+    m_bgView->setBorderColor(ui::theme::cardBorder());
 }
 
 void ContactCell::hightColor() {
-    m_bgView->setBackgroundColor(QColor(253, 238, 243));
-    m_bgView->setBorderColor(patients::themeColor());
+    m_bgView->setBackgroundColor(ui::theme::pressedCardFill());
+    m_bgView->setBorderColor(ui::theme::accent());
 }

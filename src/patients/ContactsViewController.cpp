@@ -8,7 +8,9 @@
 #include "ui/MixProgressHUD.h"
 #include "ui/VTAlertView.h"
 #include "util/StrUtils.h"
+#include "ui/Theme.h"
 
+#include "kit/foundation/Clock.h"
 #include "kit/foundation/Value.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
@@ -23,18 +25,16 @@ void ContactsViewController::viewDidLoad() {
     // The mode is the one this screen was first opened with.
     m_selectMode = kit::boolValue(parameters().value(QStringLiteral("selectMode")));
     setTitle(QStringLiteral("常用就诊人"));
-    view()->setBackgroundColor(patients::pageColor());
+    view()->setBackgroundColor(ui::theme::cardPageBackground());
     const QSizeF size = view()->frame().size();
-    constexpr double top = 64;
+    constexpr double top = ui::theme::kTopBarHeight;
     m_headerLabel = new kit::Label(QRectF(0, top, size.width(), 34), view());
-    QFont font;
-    font.setPixelSize(15);
-    m_headerLabel->setFont(font);
-    m_headerLabel->setTextColor(QColor(128, 128, 128));
+    m_headerLabel->setFont(ui::theme::bodyFont());
+    m_headerLabel->setTextColor(ui::theme::countText());
     m_headerLabel->setTextAlignment(Qt::AlignCenter);
     m_tableView = new kit::TableView(QRectF(0, top + 34, size.width(), size.height() - top - 34), kit::TableView::Style::Plain, view());
     m_tableView->setSeparatorStyle(kit::TableView::SeparatorStyle::None);
-    m_tableView->setBackgroundColor(patients::pageColor());
+    m_tableView->setBackgroundColor(ui::theme::cardPageBackground());
     m_tableView->setDataSource(this);
     m_tableView->setDelegate(this);
     m_tableView->registerCell(ContactCell::identifier(), [] { return new ContactCell; });
@@ -54,14 +54,14 @@ void ContactsViewController::viewWillAppear(bool animated) {
 void ContactsViewController::loadContacts() {
     ui::MixProgressHUD::show(QStringLiteral("加载中..."));
     if (!m_listTask) m_listTask = std::make_unique<patients::QueryContactsTask>();
-    QPointer<ContactsViewController> self(this);
-    m_listTask->startTaskWithParams({}, [self](const net::ResultPtr& result, const QVariant& data) {
-        if (!self) return;
+    const kit::Lifetime::Token alive = lifetime().token();
+    m_listTask->startTaskWithParams({}, [this, alive](const net::ResultPtr& result, const QVariant& data) {
+        if (!alive) return;
         ui::MixProgressHUD::dismiss();
         if (patients::codeAndFlagZero(result)) {
             bool ok = false;
             const patients::ContactList contacts = patients::contactsOf(data, &ok);
-            if (ok) self->reloadData(contacts);
+            if (ok) reloadData(contacts);
             return;
         }
         if (result && !result->message().isEmpty() && !patients::isCancelled(result))
@@ -73,17 +73,17 @@ void ContactsViewController::reloadData(const patients::ContactList& contacts) {
     m_contacts = contacts;
     const int generation = ++m_generation;
     if (!m_cardTask) m_cardTask = std::make_unique<patients::GetLastHealthCardNoTask>();
-    QPointer<ContactsViewController> self(this);
+    const kit::Lifetime::Token alive = lifetime().token();
     for (int i = 0; i < m_contacts.size(); ++i) {
         const session::ContactPtr contact = m_contacts[i];
         m_cardTask->startTaskWithParams(
             {{QStringLiteral("patientId"), contact->ID}},
-            [self, generation, contact, i](const net::ResultPtr&, const QVariant& data) {
+            [this, alive, generation, contact, i](const net::ResultPtr&, const QVariant& data) {
                 // A reply for a list shown before this one changes nothing.
-                if (!self || generation != self->m_generation || !kit::isText(data)) return;
+                if (!alive || generation != m_generation || !kit::isText(data)) return;
                 contact->healthCard = data;
-                if (i < self->m_contacts.size() && self->m_contacts[i] == contact && self->m_tableView)
-                    self->m_tableView->reloadRows({kit::IndexPath{i, 0}});
+                if (i < m_contacts.size() && m_contacts[i] == contact && m_tableView)
+                    m_tableView->reloadRows({kit::IndexPath{i, 0}});
             });
     }
     const int count = int(m_contacts.size());
@@ -117,13 +117,13 @@ void ContactsViewController::showEmptyView(bool show) {
     }
     if (existing) return;
     const QSizeF size = view()->frame().size();
-    auto* empty = new kit::View(QRectF(0, 64 + 34, size.width(), size.height() - 64 - 34), view());
+    auto* empty = new kit::View(QRectF(0, ui::theme::kTopBarHeight + 34, size.width(), size.height() - ui::theme::kTopBarHeight - 34), view());
     empty->setTag(kEmptyViewTag);
-    empty->setBackgroundColor(patients::pageColor());
+    empty->setBackgroundColor(ui::theme::cardPageBackground());
     auto* text = new kit::Label(QRectF(0, 120, size.width(), 24), empty);
     text->setText(QStringLiteral("还没有就诊人，请点击右上角添加"));
     text->setTextAlignment(Qt::AlignCenter);
-    text->setTextColor(QColor(150, 150, 150));
+    text->setTextColor(ui::theme::captionText());
     empty->show();
 }
 
@@ -148,7 +148,7 @@ kit::TableViewCell* ContactsViewController::cellForRow(kit::TableView* table, co
 
 QWidget* ContactsViewController::viewForHeader(kit::TableView*, int) {
     auto* spacer = new kit::View(QRectF(0, 0, 320, 10));
-    spacer->setBackgroundColor(patients::pageColor());
+    spacer->setBackgroundColor(ui::theme::cardPageBackground());
     return spacer;
 }
 
@@ -168,7 +168,7 @@ void ContactsViewController::didSelectRow(kit::TableView* table, const kit::Inde
         return;
     }
     session::OrderInfoManager::shareManager()->selectedContact = contact;
-    patients::later(this, 0.5, [] { app::PageManager::shareInstance()->gotoBackPage(); });
+    kit::after(0.5, lifetime().guard([] { app::PageManager::shareInstance()->gotoBackPage(); }));
 }
 
 session::ContactPtr ContactsViewController::getSelf() const {
@@ -196,11 +196,11 @@ void ContactsViewController::verifyContantInfo(const session::ContactPtr& contac
     if (!contact || util::StrUtils::isEmpty(contact->mobile)) return;
     ui::MixProgressHUD::show(QStringLiteral("正在发送手机验证码..."));
     if (!m_codeTask) m_codeTask = std::make_unique<net::VerifyCodeTask>();
-    QPointer<ContactsViewController> self(this);
+    const kit::Lifetime::Token alive = lifetime().token();
     const QString next = m_selectMode ? QStringLiteral("S10045") : QStringLiteral("S10038");
     m_codeTask->verifyCodeTaskWithParams(
-        {{QStringLiteral("mobile"), contact->mobile}}, [self, contact, next](const net::ResultPtr& result, const QVariant&) {
-            if (!self) return;
+        {{QStringLiteral("mobile"), contact->mobile}}, [this, alive, contact, next](const net::ResultPtr& result, const QVariant&) {
+            if (!alive) return;
             ui::MixProgressHUD::dismiss();
             if (result && result->flagValue() == 0) {
                 app::PageManager::shareInstance()->gotoPage(

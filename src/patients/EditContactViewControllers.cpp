@@ -9,7 +9,9 @@
 #include "ui/VTAlertView.h"
 #include "util/StrUtils.h"
 #include "util/StringUtils.h"
+#include "ui/Theme.h"
 
+#include "kit/foundation/Clock.h"
 #include "kit/foundation/Value.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
@@ -19,12 +21,6 @@
 #include <QRegularExpression>
 
 namespace {
-
-QFont pixelFont(int pixels) {
-    QFont font;
-    font.setPixelSize(pixels);
-    return font;
-}
 
 kit::Button* saveButton(app::PMViewController* page, std::function<void()> action) {
     auto* button = patients::makeBarButton(QStringLiteral("保存"));
@@ -39,11 +35,11 @@ kit::TextField* captionedField(QWidget* parent, double y, const QString& caption
     row->setBackgroundColor(Qt::white);
     auto* label = new kit::Label(QRectF(15, 0, 70, 44), row);
     label->setText(caption);
-    label->setFont(pixelFont(15));
-    label->setTextColor(patients::themeColor());
+    label->setFont(ui::theme::bodyFont());
+    label->setTextColor(ui::theme::accent());
     auto* field = new kit::TextField(QRectF(85, 0, 220, 44), row);
     field->setPlaceholder(placeholder);
-    field->setFont(pixelFont(15));
+    field->setFont(ui::theme::bodyFont());
     return field;
 }
 
@@ -58,11 +54,11 @@ FullContactViewController::~FullContactViewController() = default;
 void FullContactViewController::viewDidLoad() {
     app::PMViewController::viewDidLoad();
     setTitle(QStringLiteral("完善就诊人"));
-    view()->setBackgroundColor(patients::pageColor());
-    m_nameTextField = captionedField(view(), 74, QStringLiteral("姓名"), QStringLiteral("请输入真实姓名"));
-    m_cardTextField = captionedField(view(), 119, QStringLiteral("身份证"), QStringLiteral("请输入身份证号码"));
-    m_mobileTextField = captionedField(view(), 164, QStringLiteral("手机号"), QStringLiteral("请输入手机号码"));
-    m_sexTextField = captionedField(view(), 209, QStringLiteral("性别"), QStringLiteral("请选择性别"));
+    view()->setBackgroundColor(ui::theme::cardPageBackground());
+    m_nameTextField = captionedField(view(), ui::theme::kTopBarHeight + 10, QStringLiteral("姓名"), QStringLiteral("请输入真实姓名"));
+    m_cardTextField = captionedField(view(), ui::theme::kTopBarHeight + 55, QStringLiteral("身份证"), QStringLiteral("请输入身份证号码"));
+    m_mobileTextField = captionedField(view(), ui::theme::kTopBarHeight + 100, QStringLiteral("手机号"), QStringLiteral("请输入手机号码"));
+    m_sexTextField = captionedField(view(), ui::theme::kTopBarHeight + 145, QStringLiteral("性别"), QStringLiteral("请选择性别"));
     for (kit::TextField* field : {m_nameTextField, m_cardTextField, m_mobileTextField, m_sexTextField})
         field->setDelegate(this);
     // The sex is chosen, not typed.
@@ -82,11 +78,11 @@ void FullContactViewController::viewWillAppear(bool animated) {
 
 void FullContactViewController::chooseSex() {
     endEditing();
-    QPointer<FullContactViewController> self(this);
-    patients::showSexChooser(view(), [self](const QString& sex) {
-        if (!self) return;
-        self->m_sex = sex;
-        self->m_sexTextField->setText(sex);
+    const kit::Lifetime::Token alive = lifetime().token();
+    patients::showSexChooser(view(), [this, alive](const QString& sex) {
+        if (!alive) return;
+        m_sex = sex;
+        m_sexTextField->setText(sex);
     });
 }
 
@@ -119,15 +115,15 @@ void FullContactViewController::save() {
     m_sending = true;
     ui::MixProgressHUD::show(QString());
     if (!m_task) m_task = std::make_unique<patients::UpdateContactTask>();
-    QPointer<FullContactViewController> self(this);
+    const kit::Lifetime::Token alive = lifetime().token();
     m_task->startTaskWithParams({{QStringLiteral("id"), m_targetContact->ID},
                                  {QStringLiteral("name"), name},
                                  {QStringLiteral("cardNo"), card},
                                  {QStringLiteral("mobile"), mobile},
                                  {QStringLiteral("sex"), m_sex == QStringLiteral("男") ? 1 : 2}},
-                                [self](const net::ResultPtr& result, const QVariant&) {
-                                    if (!self) return;
-                                    self->m_sending = false;
+                                [this, alive](const net::ResultPtr& result, const QVariant&) {
+                                    if (!alive) return;
+                                    m_sending = false;
                                     ui::MixProgressHUD::dismiss();
                                     if (patients::codeAndFlagZero(result)) {
                                         ui::MixProgressHUD::showSuccess(QStringLiteral("更新成功"));
@@ -147,15 +143,15 @@ SelectSexViewController::~SelectSexViewController() = default;
 void SelectSexViewController::viewDidLoad() {
     app::PMViewController::viewDidLoad();
     setTitle(QStringLiteral("性别"));
-    view()->setBackgroundColor(patients::pageColor());
+    view()->setBackgroundColor(ui::theme::cardPageBackground());
     m_selectedSex = 1;
     const QStringList names = {QStringLiteral("男"), QStringLiteral("女")};
     for (int i = 0; i < 2; ++i) {
-        auto* row = new kit::Control(QRectF(0, 74 + i * 45, 320, 44), view());
+        auto* row = new kit::Control(QRectF(0, ui::theme::kTopBarHeight + 10 + i * 45, 320, 44), view());
         row->setBackgroundColor(Qt::white);
         auto* label = new kit::Label(QRectF(15, 0, 100, 44), row);
         label->setText(names[i]);
-        label->setFont(pixelFont(15));
+        label->setFont(ui::theme::bodyFont());
         label->setUserInteractionEnabled(false);
         auto* mark = new kit::View(QRectF(280, 12, 20, 20), row);
         mark->setCornerRadius(10);
@@ -179,8 +175,8 @@ void SelectSexViewController::viewWillAppear(bool animated) {
 }
 
 void SelectSexViewController::showMarks() {
-    m_manImage->setBackgroundColor(m_selectedSex == 1 ? patients::themeColor() : QColor(Qt::transparent));
-    m_womenImage->setBackgroundColor(m_selectedSex == 2 ? patients::themeColor() : QColor(Qt::transparent));
+    m_manImage->setBackgroundColor(m_selectedSex == 1 ? ui::theme::accent() : QColor(Qt::transparent));
+    m_womenImage->setBackgroundColor(m_selectedSex == 2 ? ui::theme::accent() : QColor(Qt::transparent));
 }
 
 void SelectSexViewController::choose(int sex) {
@@ -202,19 +198,18 @@ void SelectSexViewController::save() {
     m_sending = true;
     ui::MixProgressHUD::show(QStringLiteral("保存中..."));
     if (!m_task) m_task = std::make_unique<patients::UpdateContactTask>();
-    QPointer<SelectSexViewController> self(this);
+    const kit::Lifetime::Token alive = lifetime().token();
     m_task->startTaskWithParams({{QStringLiteral("id"), *id}, {QStringLiteral("sex"), m_selectedSex}},
-                                [self](const net::ResultPtr& result, const QVariant&) {
-                                    if (!self) return;
-                                    self->m_sending = false;
+                                [this, alive](const net::ResultPtr& result, const QVariant&) {
+                                    if (!alive) return;
+                                    m_sending = false;
                                     ui::MixProgressHUD::dismiss();
                                     if (!patients::codeAndFlagZero(result)) {
                                         ui::MixProgressHUD::showError(QStringLiteral("保存失败"));
                                         return;
                                     }
                                     ui::MixProgressHUD::showSuccess(QStringLiteral("保存成功"));
-                                    patients::later(self.data(), 0.5,
-                                                    [] { app::PageManager::shareInstance()->gotoBackPage(); });
+                                    kit::after(0.5, lifetime().guard([] { app::PageManager::shareInstance()->gotoBackPage(); }));
                                 });
 }
 
@@ -227,8 +222,8 @@ ChangeContactAgeViewController::~ChangeContactAgeViewController() = default;
 void ChangeContactAgeViewController::viewDidLoad() {
     app::PMViewController::viewDidLoad();
     setTitle(QStringLiteral("年龄"));
-    view()->setBackgroundColor(patients::pageColor());
-    m_ageTextField = patients::makeFormField(QRectF(10, 74, 300, 40), QStringLiteral("请输入年龄"), view());
+    view()->setBackgroundColor(ui::theme::cardPageBackground());
+    m_ageTextField = patients::makeFormField(QRectF(10, ui::theme::kTopBarHeight + 10, 300, 40), QStringLiteral("请输入年龄"), view());
     m_ageTextField->setKeyboardType(kit::KeyboardType::NumberPad);
     saveButton(this, [this] { save(); });
 }
@@ -275,11 +270,11 @@ void ChangeContactAgeViewController::save() {
     m_sending = true;
     ui::MixProgressHUD::show(QString());
     if (!m_task) m_task = std::make_unique<patients::UpdateContactTask>();
-    QPointer<ChangeContactAgeViewController> self(this);
+    const kit::Lifetime::Token alive = lifetime().token();
     m_task->startTaskWithParams({{QStringLiteral("id"), m_targetContact->ID}, {QStringLiteral("birthday"), birthday}},
-                                [self](const net::ResultPtr& result, const QVariant&) {
-                                    if (!self) return;
-                                    self->m_sending = false;
+                                [this, alive](const net::ResultPtr& result, const QVariant&) {
+                                    if (!alive) return;
+                                    m_sending = false;
                                     ui::MixProgressHUD::dismiss();
                                     if (patients::codeAndFlagZero(result))
                                         ui::MixProgressHUD::showSuccess(QStringLiteral("更新成功！"));
@@ -298,11 +293,11 @@ VerifyMobileViewController::~VerifyMobileViewController() = default;
 void VerifyMobileViewController::viewDidLoad() {
     app::PMViewController::viewDidLoad();
     setTitle(QStringLiteral("修改手机号"));
-    view()->setBackgroundColor(patients::pageColor());
-    m_lblTips = new kit::Label(QRectF(15, 74, 290, 60), view());
+    view()->setBackgroundColor(ui::theme::cardPageBackground());
+    m_lblTips = new kit::Label(QRectF(15, ui::theme::kTopBarHeight + 10, 290, 60), view());
     m_lblTips->setNumberOfLines(0);
-    m_lblTips->setFont(pixelFont(13));
-    m_lblTips->setTextColor(QColor(120, 120, 120));
+    m_lblTips->setFont(ui::theme::detailFont());
+    m_lblTips->setTextColor(ui::theme::tipText());
     m_txtMobile = patients::makeFormField(QRectF(10, 144, 300, 40), QStringLiteral("请输入新手机号"), view());
     m_txtMobile->setKeyboardType(kit::KeyboardType::PhonePad);
     m_txtMobile->setDelegate(this);
@@ -344,12 +339,12 @@ void VerifyMobileViewController::btnSubmitClicked() {
     ui::MixProgressHUD::show(QString());
     if (!m_task) m_task = std::make_unique<patients::UpdateContactTask>();
     const QString oldMobile = kit::stringValue(m_targetContact->mobile);
-    QPointer<VerifyMobileViewController> self(this);
+    const kit::Lifetime::Token alive = lifetime().token();
     m_task->startTaskWithParams(
         {{QStringLiteral("id"), m_targetContact->ID}, {QStringLiteral("mobile"), mobile}},
-        [self, oldMobile](const net::ResultPtr& result, const QVariant&) {
-            if (!self) return;
-            self->m_sending = false;
+        [this, alive, oldMobile](const net::ResultPtr& result, const QVariant&) {
+            if (!alive) return;
+            m_sending = false;
             ui::MixProgressHUD::dismiss();
             // Code and flag read as texts; a missing one is a failure.
             const bool ok = result && !kit::isAbsent(result->code()) && !kit::isAbsent(result->flag()) &&

@@ -5,6 +5,7 @@
 #include "app/PageManager.h"
 #include "ui/MixProgressHUD.h"
 #include "util/StrUtils.h"
+#include "ui/Theme.h"
 
 #include "kit/foundation/Value.h"
 #include "kit/ui/Button.h"
@@ -15,13 +16,11 @@
 namespace {
 
 kit::Label* makeTopLabel(QWidget* parent, const QString& text) {
-    auto* label = new kit::Label(QRectF(15, 74, 290, 40), parent);
+    auto* label = new kit::Label(QRectF(15, ui::theme::kTopBarHeight + 10, 290, 40), parent);
     label->setText(text);
     label->setNumberOfLines(2);
-    QFont font;
-    font.setPixelSize(13);
-    label->setFont(font);
-    label->setTextColor(QColor(120, 120, 120));
+    label->setFont(ui::theme::detailFont());
+    label->setTextColor(ui::theme::tipText());
     return label;
 }
 
@@ -31,17 +30,17 @@ template <class Page>
 void sendCard(Page* page, patients::AddHealthCardTask& task, const QString& card, qint64 patientId,
               std::function<void(Page*)> done) {
     ui::MixProgressHUD::show(QString());
-    QPointer<Page> self(page);
+    const kit::Lifetime::Token alive = page->lifetime().token();
     task.startTaskWithParams({{QStringLiteral("medicalCard"), card},
                               {QStringLiteral("patientId"), patientId},
                               {QStringLiteral("cardType"), QStringLiteral("1")}},
-                             [self, done](const net::ResultPtr& result, const QVariant&) {
-                                 if (!self) return;
+                             [page, alive, done](const net::ResultPtr& result, const QVariant&) {
+                                 if (!alive) return;
                                  ui::MixProgressHUD::dismiss();
-                                 self->setSending(false);
+                                 page->setSending(false);
                                  if (patients::codeAndFlagZero(result)) {
                                      ui::MixProgressHUD::showSuccess(QStringLiteral("添加成功"));
-                                     done(self.data());
+                                     done(page);
                                      return;
                                  }
                                  ui::MixProgressHUD::showError(patients::messageOr(result, QStringLiteral("添加失败")));
@@ -59,7 +58,7 @@ AddHealthCardViewController::~AddHealthCardViewController() = default;
 void AddHealthCardViewController::viewDidLoad() {
     app::PMViewController::viewDidLoad();
     setTitle(QStringLiteral("添加就诊卡"));
-    view()->setBackgroundColor(patients::pageColor());
+    view()->setBackgroundColor(ui::theme::cardPageBackground());
     m_topLabel = makeTopLabel(view(), QStringLiteral("就诊人添加成功，请填写该就诊人的就诊卡号，查询排队和报告时使用。"));
     m_textField = patients::makeFormField(QRectF(10, 124, 300, 38), QStringLiteral("请输入就诊卡号"), view());
     m_saveBtn = patients::makeBigButton(QRectF(10, 182, 300, 40), QStringLiteral("保存"), view());
@@ -117,7 +116,7 @@ ChangeHealthCardNoViewController::~ChangeHealthCardNoViewController() = default;
 void ChangeHealthCardNoViewController::viewDidLoad() {
     app::PMViewController::viewDidLoad();
     setTitle(QStringLiteral("就诊卡"));
-    view()->setBackgroundColor(patients::pageColor());
+    view()->setBackgroundColor(ui::theme::cardPageBackground());
     m_topLabel = makeTopLabel(view(), QStringLiteral("请填写就诊人的就诊卡号，查询排队和报告时使用。"));
     m_textField = patients::makeFormField(QRectF(10, 124, 300, 38), QStringLiteral("请输入就诊卡号"), view());
     auto* save = patients::makeBarButton(QStringLiteral("保存"));

@@ -1,6 +1,7 @@
 #include "PatientPages.h"
 
 #include "ui/TextFieldExtend.h"
+#include "ui/Theme.h"
 #include "util/ImageUtils.h"
 #include "util/StringUtils.h"
 
@@ -9,25 +10,19 @@
 #include "kit/ui/ActionSheet.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/TextField.h"
+#include "kit/ui/View.h"
 
 #include <QDate>
 #include <QDateTime>
-#include <QPointer>
 #include <QRegularExpression>
 
 namespace patients {
-
-QColor themeColor() { return QColor(225, 87, 133); }
-QColor pageColor() { return QColor(235, 237, 240); }
-QColor borderColor() { return QColor(201, 201, 201); }
 
 kit::Button* makeBarButton(const QString& title) {
     auto* button = new kit::Button(QRectF(0, 0, 44, 30));
     button->setTitle(title);
     button->setTitleColor(Qt::white);
-    QFont font;
-    font.setPixelSize(15);
-    button->setTitleFont(font);
+    button->setTitleFont(ui::theme::bodyFont());
     return button;
 }
 
@@ -35,10 +30,7 @@ kit::Button* makeBigButton(const QRectF& frame, const QString& title, QWidget* p
     auto* button = new kit::Button(frame, parent);
     button->setTitle(title);
     button->setTitleColor(Qt::white);
-    QFont font;
-    font.setPixelSize(17);
-    font.setBold(true);
-    button->setTitleFont(font);
+    button->setTitleFont(ui::theme::titleFont());
     button->setBackgroundImage(util::ImageUtils::stretchableImageNamed(QStringLiteral("bigbtn_nomol.png")));
     button->setBackgroundImage(util::ImageUtils::stretchableImageNamed(QStringLiteral("bigbtn_press.png")),
                                kit::ControlState::Highlighted);
@@ -48,10 +40,8 @@ kit::Button* makeBigButton(const QRectF& frame, const QString& title, QWidget* p
 kit::TextField* makeFormField(const QRectF& frame, const QString& placeholder, QWidget* parent) {
     auto* field = new kit::TextField(frame, parent);
     field->setPlaceholder(placeholder);
-    QFont font;
-    font.setPixelSize(14);
-    field->setFont(font);
-    ui::TextFieldExtend::setBackgroundViewWithBorderColor(field, borderColor(), 10, 10);
+    field->setFont(ui::theme::smallFont());
+    ui::TextFieldExtend::setBackgroundViewWithBorderColor(field, ui::theme::lightGrey(), 10, 10);
     return field;
 }
 
@@ -82,14 +72,13 @@ std::optional<qint64> patientNumber(const QVariant& id) {
     return value;
 }
 
-void showSexChooser(QWidget* over, std::function<void(const QString& sex)> chosen) {
+void showSexChooser(kit::View* over, std::function<void(const QString& sex)> chosen) {
     const QStringList options = {QStringLiteral("男"), QStringLiteral("女")};
     auto* sheet = new kit::ActionSheet(QStringLiteral("选择性别"), options, QStringLiteral("取消"));
-    sheet->setCancelButtonColor(themeColor());
-    QPointer<QWidget> guard(over);
-    sheet->onClicked = [guard, options, chosen = std::move(chosen)](kit::ActionSheet*, int index) {
-        if (guard && index >= 0 && index < options.size() && chosen) chosen(options[index]);
-    };
+    sheet->setCancelButtonColor(ui::theme::accent());
+    sheet->onClicked = over->lifetime().guard([options, chosen = std::move(chosen)](kit::ActionSheet*, int index) {
+        if (index >= 0 && index < options.size() && chosen) chosen(options[index]);
+    });
     sheet->show(over);
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// What the patient pages share: their colours, the bar and wide buttons,
+// What the patient pages share: the bar and wide buttons,
 // the bordered form field, the patient handed under "contact", the reading
 // of a patient id as a number, and the texts of failed replies.
 
@@ -16,13 +16,10 @@
 namespace kit {
 class Button;
 class TextField;
+class View;
 }
 
 namespace patients {
-
-QColor themeColor();    // RGB(225,87,133)
-QColor pageColor();     // RGB(235,237,240)
-QColor borderColor();   // RGB(201,201,201)
 
 // A bar button titled in white.
 kit::Button* makeBarButton(const QString& title);
@@ -49,24 +46,8 @@ bool codeAndFlagZero(const net::ResultPtr& result);
 // The envelope's message, else `fallback` (empty: nothing).
 QString messageOr(const net::ResultPtr& result, const QString& fallback);
 
-// The sheet "选择性别" with "男", "女" and "取消" (tinted in the theme
+// The sheet "选择性别" with "男", "女" and "取消" (tinted in the accent
 // colour); `chosen` gets "男" or "女", nothing on cancel.
-void showSexChooser(QWidget* over, std::function<void(const QString& sex)> chosen);
-
-// Runs `fn` on the main queue `seconds` later, unless `guard` is gone by then.
-template <class T, class F>
-void later(T* guard, double seconds, F fn);
+void showSexChooser(kit::View* over, std::function<void(const QString& sex)> chosen);
 
 } // namespace patients
-
-#include "kit/foundation/Clock.h"
-
-#include <QPointer>
-
-template <class T, class F>
-void patients::later(T* guard, double seconds, F fn) {
-    QPointer<T> self(guard);
-    kit::after(seconds, [self, fn = std::move(fn)]() mutable {
-        if (self) fn();
-    });
-}

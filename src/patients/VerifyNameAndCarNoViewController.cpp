@@ -5,6 +5,7 @@
 #include "app/PageManager.h"
 #include "session/OrderInfoManager.h"
 #include "ui/MixProgressHUD.h"
+#include "ui/Theme.h"
 
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Value.h"
@@ -19,23 +20,22 @@ VerifyNameAndCarNoViewController::~VerifyNameAndCarNoViewController() = default;
 
 void VerifyNameAndCarNoViewController::viewDidLoad() {
     app::PMViewController::viewDidLoad();
-    view()->setBackgroundColor(patients::pageColor());
+    view()->setBackgroundColor(ui::theme::cardPageBackground());
     const double width = view()->frame().width();
-    QFont font;
-    font.setPixelSize(14);
+    const QFont font = ui::theme::smallFont();
 
-    m_selectButton = new kit::Button(QRectF(10, 84, width - 20, 40), view());
+    m_selectButton = new kit::Button(QRectF(10, ui::theme::kTopBarHeight + 20, width - 20, 40), view());
     m_selectButton->setBackgroundColor(Qt::white);
     m_selectButton->setBorderWidth(1);
-    m_selectButton->setBorderColor(patients::borderColor());
+    m_selectButton->setBorderColor(ui::theme::lightGrey());
     m_selectButton->setCornerRadius(3);
-    m_selectButton->setTitleColor(QColor(50, 50, 50));
+    m_selectButton->setTitleColor(ui::theme::chooserText());
     m_selectButton->setTitleFont(font);
     m_selectButton->addAction(kit::ControlEvent::TouchUpInside, [this] { selectContactBtn(); });
     auto* caption = new kit::Label(QRectF(10, 0, 70, 40), m_selectButton);
     caption->setText(QStringLiteral("就诊人"));
     caption->setFont(font);
-    caption->setTextColor(QColor(140, 140, 140));
+    caption->setTextColor(ui::theme::formCaption());
     caption->setUserInteractionEnabled(false);
 
     m_textField = patients::makeFormField(QRectF(10, 134, width - 20, 40), QStringLiteral("请输入就诊卡号"), view());
@@ -48,17 +48,15 @@ void VerifyNameAndCarNoViewController::viewDidLoad() {
 
     m_textView = new kit::Label(QRectF(12, 244, width - 24, 80), view());
     m_textView->setNumberOfLines(0);
-    QFont small;
-    small.setPixelSize(13);
-    m_textView->setFont(small);
-    m_textView->setTextColor(QColor(120, 120, 120));
+    m_textView->setFont(ui::theme::detailFont());
+    m_textView->setTextColor(ui::theme::tipText());
     m_textView->setText(QStringLiteral("提示：1.手术需到医院预约，预约好后请输入您的就诊卡号查询相关情况；\n"
                                        "2.仅支持部分手术信息查询，以医院护士告知为准。"));
 
     m_btnWenti = new kit::Button(QRectF(width - 130, 244, 120, 30), view());
     const QString link = QStringLiteral("常见问题查询");
     m_btnWenti->setTitle(link);
-    m_btnWenti->setTitleColor(patients::themeColor());
+    m_btnWenti->setTitleColor(ui::theme::accent());
     QFont underlined = font;
     underlined.setUnderline(true);
     m_btnWenti->setTitleFont(underlined);
@@ -103,9 +101,9 @@ void VerifyNameAndCarNoViewController::showChosen() {
 void VerifyNameAndCarNoViewController::loadContacts() {
     ui::MixProgressHUD::show(QStringLiteral("加载中..."));
     if (!m_listTask) m_listTask = std::make_unique<patients::QueryContactsTask>();
-    QPointer<VerifyNameAndCarNoViewController> self(this);
-    m_listTask->startTaskWithParams({}, [self](const net::ResultPtr& result, const QVariant& data) {
-        if (!self) return;
+    const kit::Lifetime::Token alive = lifetime().token();
+    m_listTask->startTaskWithParams({}, [this, alive](const net::ResultPtr& result, const QVariant& data) {
+        if (!alive) return;
         ui::MixProgressHUD::dismiss();
         bool ok = false;
         const patients::ContactList contacts = patients::contactsOf(data, &ok);
@@ -114,13 +112,13 @@ void VerifyNameAndCarNoViewController::loadContacts() {
                 ui::MixProgressHUD::showError(result->message());
             return;
         }
-        self->m_contacts = contacts;
-        self->m_contactsLoaded = true;
+        m_contacts = contacts;
+        m_contactsLoaded = true;
         auto* selection = session::OrderInfoManager::shareManager();
         for (const auto& contact : contacts) {
             if (contact->isDefault) {
                 selection->selectedContact = contact;
-                self->showChosen();
+                showChosen();
                 return;
             }
         }
@@ -132,19 +130,19 @@ void VerifyNameAndCarNoViewController::loadContacts() {
         for (const auto& contact : contacts)
             if (held && kit::stringValue(contact->ID) == kit::stringValue(held->ID)) listed = contact;
         selection->selectedContact = listed;
-        self->showChosen();
+        showChosen();
     });
 }
 
 void VerifyNameAndCarNoViewController::getLastHealthCardNoWithContactId(const QVariant& contactId) {
     if (!m_cardTask) m_cardTask = std::make_unique<patients::GetLastHealthCardNoTask>();
     const int generation = ++m_cardGeneration;
-    QPointer<VerifyNameAndCarNoViewController> self(this);
+    const kit::Lifetime::Token alive = lifetime().token();
     m_cardTask->startTaskWithParams({{QStringLiteral("patientId"), contactId}},
-                                    [self, generation](const net::ResultPtr&, const QVariant& data) {
+                                    [this, alive, generation](const net::ResultPtr&, const QVariant& data) {
                                         // Only the card of the patient asked for last.
-                                        if (!self || generation != self->m_cardGeneration) return;
-                                        if (kit::isText(data)) self->m_textField->setText(data.toString());
+                                        if (!alive || generation != m_cardGeneration) return;
+                                        if (kit::isText(data)) m_textField->setText(data.toString());
                                     });
 }
 
@@ -171,19 +169,19 @@ void VerifyNameAndCarNoViewController::confirmBtnClick() {
     if (!m_verifyTask) m_verifyTask = std::make_unique<patients::VerifyContactCardTask>();
     m_checking = true;
     const QVariant contactId = chosen->ID;
-    QPointer<VerifyNameAndCarNoViewController> self(this);
+    const kit::Lifetime::Token alive = lifetime().token();
     m_verifyTask->startTaskWithParams(
         {{QStringLiteral("patientId"), contactId}, {QStringLiteral("cardNo"), card}},
-        [self, contactId, card](const net::ResultPtr& result, const QVariant&) {
-            if (!self) return;
-            self->m_checking = false;
+        [this, alive, contactId, card](const net::ResultPtr& result, const QVariant&) {
+            if (!alive) return;
+            m_checking = false;
             if (!patients::codeAndFlagZero(result)) {
                 ui::MixProgressHUD::showError(patients::messageOr(result, QStringLiteral("验证失败")));
                 return;
             }
-            const QString title = self->title();
-            const QString next = kit::stringValue(self->parameters().value(QStringLiteral("nextPageId")));
-            if (title != surgeryTitle() && title != queueTitle() && title != reportTitle()) {
+            const QString shown = title();
+            const QString next = kit::stringValue(parameters().value(QStringLiteral("nextPageId")));
+            if (shown != surgeryTitle() && shown != queueTitle() && shown != reportTitle()) {
                 ui::MixProgressHUD::dismiss();
                 return;
             }
