@@ -32,20 +32,7 @@ protected:
         if (!tokens.contains(accountId)) tokens.insert(accountId, box->sessions().issueToken(accountId).toUtf8());
         const QByteArray token = tokens.value(accountId);
         const QByteArray body = QJsonDocument::fromVariant(params).toJson(QJsonDocument::Compact);
-        HttpRequest r;
-        r.method = "POST";
-        r.path = path;
-        r.rawPath = path.toUtf8();
-        r.target = r.rawPath;
-        r.version = "HTTP/1.1";
-        r.body = body;
-        r.headers = {{"User-Agent", "iphone"},
-                     {"version", "1.0.0"},
-                     {"version-type", "hospital"},
-                     {"appid", "u_xtr_hxzwzza_neenjxrz"},
-                     {"Content-Type", "application/json; charset=utf-8"},
-                     {"authentication", token},
-                     {"sign", testsupport::clientSign(body + "_" + token)}};
+        const HttpRequest r = testsupport::signedPost(path, body, token);
         const auto v = kit::json::parse(box->handleHttps(r).body);
         return v ? v->toMap() : QVariantMap();
     }
