@@ -1,6 +1,7 @@
 // The back-end's patient and card rules, driven in-process.
 
 #include "ClientSign.h"
+#include "InProcessSandbox.h"
 
 #include "sandbox/Sandbox.h"
 #include "sandbox/testing/SandboxProcess.h"
@@ -18,13 +19,9 @@ namespace {
 class PatientsApi : public ::testing::Test {
 protected:
     void SetUp() override {
-        Sandbox::Options options;
-        options.certsDir = testsupport::certsDir();
-        options.seedDir = SandboxProcess::seedDir();
-        options.listen = false;
-        box = std::make_unique<Sandbox>(options);
         QString error;
-        ASSERT_TRUE(box->start(&error)) << error.toStdString();
+        box = testsupport::startInProcess(&error);
+        ASSERT_TRUE(box) << error.toStdString();
     }
 
     // A signed request of account `accountId` (3: 李四 with patients 3001-3003).

@@ -2,6 +2,7 @@
 // sandbox's request entry point.
 
 #include "ClientSign.h"
+#include "InProcessSandbox.h"
 
 #include "sandbox/PushServer.h"
 #include "sandbox/Sandbox.h"
@@ -21,13 +22,9 @@ namespace {
 class SandboxApi : public ::testing::Test {
 protected:
     void SetUp() override {
-        Sandbox::Options options;
-        options.certsDir = testsupport::certsDir();
-        options.seedDir = SandboxProcess::seedDir();
-        options.listen = false;
-        box = std::make_unique<Sandbox>(options);
         QString error;
-        ASSERT_TRUE(box->start(&error)) << error.toStdString();
+        box = testsupport::startInProcess(&error);
+        ASSERT_TRUE(box) << error.toStdString();
         auto echo = [this](ApiContext& c) {
             ++handled;
             QVariantMap data{{QStringLiteral("account"), c.accountId},
