@@ -42,5 +42,6 @@ Area accountArea();
 Area hospitalArea();
 Area doctorsArea();
 Area newsArea();
+Area patientsArea();
 
 } // namespace sandbox

@@ -2,10 +2,12 @@
 
 #include "account/AccountScreens.h"
 #include "home/HomeScreens.h"
+#include "patients/PatientScreens.h"
 #include "push/PushScreens.h"
 
 void registerAppScreens(kit::ViewControllerRegistry& registry) {
     registerPushScreens(registry);
     registerHomeScreens(registry);
     registerAccountScreens(registry);
+    registerPatientScreens(registry);
 }

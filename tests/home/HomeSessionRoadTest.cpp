@@ -86,7 +86,10 @@ TEST_F(HomeSessionRoadTest, ASignInLoadsTheProfileGreetsByNameConnectsThePushAnd
     ASSERT_TRUE(waitFor([&] { return kit::test::shownAlert() != nullptr; }));
     ASSERT_EQ(storedMessages().size(), 1);
     EXPECT_EQ(storedMessages()[0]->title, "手术通知");
-    EXPECT_FALSE(kit::UserDefaults::standard().value("keyForUserDefaultsForPushMessage" + userId).toList().isEmpty());
+    // The store writes on its own queue: the message reaches the defaults soon after.
+    EXPECT_TRUE(waitFor([&] {
+        return !kit::UserDefaults::standard().value("keyForUserDefaultsForPushMessage" + userId).toList().isEmpty();
+    }));
     EXPECT_EQ(kit::test::shownAlert()->message(), "您已预约手术，请到“手术消息”中查看详细信息");
     EXPECT_EQ(kit::test::shownAlert()->buttonTitles(), (QStringList{"取消", "现在就去"}));
     kit::test::renderWindow("S10000-surgery-alert");
