@@ -38,8 +38,10 @@ const std::vector<Area>& areas();
 Area sandboxControlArea();
 Area serviceArea();
 Area coreArea();
+Area accountArea();
 Area hospitalArea();
 Area doctorsArea();
 Area newsArea();
+Area patientsArea();
 
 } // namespace sandbox

@@ -7,7 +7,8 @@ namespace sandbox {
 
 const std::vector<Area>& areas() {
     static const std::vector<Area> all = {
-        sandboxControlArea(), serviceArea(), coreArea(), hospitalArea(), doctorsArea(), newsArea(),
+        sandboxControlArea(), serviceArea(), coreArea(), accountArea(), hospitalArea(), doctorsArea(), newsArea(),
+        patientsArea(),
     };
     return all;
 }

@@ -134,6 +134,17 @@ QString Sandbox::baseUrl() const {
         .arg(httpsPort());
 }
 
+SmsCodes::Issued Sandbox::issueSmsCode(const QString& mobile, const QString& type) {
+    SmsCodes::Issued issued = m_sms.issue(mobile, type);
+    // The demo has no phone: the person reads the code here.
+    if (m_options.printSmsCodes && !issued.tooSoon) {
+        std::fprintf(stderr, "sandbox: SMS code %s sent to %s (type %s)\n", qPrintable(issued.code), qPrintable(mobile),
+                     qPrintable(type));
+        std::fflush(stderr);
+    }
+    return issued;
+}
+
 bool Sandbox::reset(QString* error) {
     if (!loadSeedState(error) || !m_db.reset(error)) return false;
     m_clock.reset();

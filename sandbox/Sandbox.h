@@ -43,6 +43,7 @@ public:
         bool plainHttp = false;               // the API without TLS (debugging)
         bool listen = true;                   // false: no sockets (handlers called directly)
         QByteArray pushAesKey;                // 32 ASCII characters, or empty
+        bool printSmsCodes = false;           // each SMS code sent also goes to stderr (the demo)
     };
 
     // Switches tests flip through the control port.
@@ -91,7 +92,7 @@ public:
     UploadStore& uploads() { return m_uploads; }
 
     // A new SMS code for (mobile, type); tooSoon within 60 s of the last.
-    SmsCodes::Issued issueSmsCode(const QString& mobile, const QString& type) { return m_sms.issue(mobile, type); }
+    SmsCodes::Issued issueSmsCode(const QString& mobile, const QString& type);
 
     // Back to the seeded state: database, clock, switches, faults, log, and
     // whatever registered a reset hook.

@@ -33,6 +33,23 @@ bool SmsCodes::consume(const QString& mobile, const QString& type, const QString
                      {mobile, type, code});
 }
 
+bool SmsCodes::check(const QString& mobile, const QString& type, const QString& code) {
+    if (!isValid(mobile, type, code)) return false;
+    return m_db.exec(QStringLiteral("UPDATE sms_codes SET used = 1, checked = 1 WHERE mobile = ? AND type = ? AND code = ?"
+                                    " AND used = 0"),
+                     {mobile, type, code});
+}
+
+bool SmsCodes::redeem(const QString& mobile, const QString& type, const QString& code) {
+    if (code.isEmpty()) return false;
+    // A checked code stays good for its lifetime, for one request.
+    const QVariant id = m_db.scalar(QStringLiteral("SELECT id FROM sms_codes WHERE mobile = ? AND type = ? AND code = ?"
+                                                   " AND checked = 1 AND expires_at > ? ORDER BY id DESC LIMIT 1"),
+                                    {mobile, type, code, m_clock.nowMs()});
+    if (!id.isNull()) return m_db.exec(QStringLiteral("UPDATE sms_codes SET checked = 2 WHERE id = ?"), {id});
+    return consume(mobile, type, code);
+}
+
 QString SmsCodes::last(const QString& mobile, const QString& type) {
     return m_db.scalar(QStringLiteral("SELECT code FROM sms_codes WHERE mobile = ? AND type = ?"
                                       " ORDER BY id DESC LIMIT 1"),

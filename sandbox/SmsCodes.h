@@ -26,6 +26,13 @@ public:
     // True once for the pair's latest code while unexpired; it is then used
     // up. A newer code replaces the older ones.
     bool consume(const QString& mobile, const QString& type, const QString& code);
+    // The check of a code before the request it is for (registration,
+    // recovery): uses the code up like consume() and remembers it as checked,
+    // so that request can redeem it once.
+    bool check(const QString& mobile, const QString& type, const QString& code);
+    // True once for a code that check() accepted, or for an unused valid
+    // code; either way it cannot be used again.
+    bool redeem(const QString& mobile, const QString& type, const QString& code);
     // Whether the code would be accepted, without using it up.
     bool isValid(const QString& mobile, const QString& type, const QString& code);
     // The last code sent for the pair, used or not; empty when none.

@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
         {QStringLiteral("push-port"), QStringLiteral("Port of the push server (0: any)."), QStringLiteral("N"), QStringLiteral("0")},
         {QStringLiteral("seed"), QStringLiteral("Seed folder (sandbox/data)."), QStringLiteral("DIR")},
         {QStringLiteral("plain-http"), QStringLiteral("Serve the API over plain HTTP (debugging).")},
+        {QStringLiteral("print-sms"), QStringLiteral("Print each SMS code sent, as a phone would receive it (the demo).")},
         {QStringLiteral("push-key"), QStringLiteral("The push AES key, 32 characters."), QStringLiteral("KEY")},
     });
     args.process(app);
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
     options.seedDir = args.value(QStringLiteral("seed"));
     options.dbPath = args.value(QStringLiteral("db"));
     options.plainHttp = args.isSet(QStringLiteral("plain-http"));
+    options.printSmsCodes = args.isSet(QStringLiteral("print-sms"));
     options.pushAesKey = args.value(QStringLiteral("push-key")).toLatin1();
     if (options.certsDir.isEmpty() || options.seedDir.isEmpty()) {
         std::fprintf(stderr, "sandbox: --certs and --seed are required\n");

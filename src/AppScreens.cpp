@@ -1,11 +1,15 @@
 #include "AppScreens.h"
 
+#include "account/AccountScreens.h"
 #include "doctors/DoctorsScreens.h"
 #include "home/HomeScreens.h"
+#include "patients/PatientScreens.h"
 #include "push/PushScreens.h"
 
 void registerAppScreens(kit::ViewControllerRegistry& registry) {
     registerPushScreens(registry);
     registerHomeScreens(registry);
+    registerAccountScreens(registry);
+    registerPatientScreens(registry);
     registerDoctorsScreens(registry);
 }

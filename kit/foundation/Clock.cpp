@@ -232,10 +232,16 @@ void Scheduler::drainMain() {
 }
 
 void Scheduler::reset() {
-    std::lock_guard lock(d->mutex);
-    d->items.clear();
-    d->index.clear();
-    if (d->manual) d->virtualNow = 0;
+    // The dropped work is destroyed after the lock and outside the tables:
+    // what it owns may cancel other work (a timer's owner invalidating it)
+    // while it goes.
+    decltype(d->items) dropped;
+    {
+        std::lock_guard lock(d->mutex);
+        dropped.swap(d->items);
+        d->index.clear();
+        if (d->manual) d->virtualNow = 0;
+    }
 }
 
 std::size_t Scheduler::pendingCount() const {

@@ -75,7 +75,14 @@ ApiReply sendCode(ApiContext& c, const QString& target, const QString& type) {
 ApiReply getCode(ApiContext& c) {
     const QString mobile = c.text(QStringLiteral("mobile"));
     if (mobile.size() != 11) return ApiReply::error(QStringLiteral("1"), QStringLiteral("请输入正确的手机号"));
-    return sendCode(c, mobile, c.text(QStringLiteral("type")));
+    const QString type = c.text(QStringLiteral("type"));
+    // One account per mobile number: registration codes go only to new
+    // numbers, recovery codes only to registered ones.
+    const bool registered = c.db.scalar(QStringLiteral("SELECT COUNT(*) FROM accounts WHERE login_id = ? OR mobile = ?"),
+                                        {mobile, mobile}).toInt() > 0;
+    if (type == QLatin1String("1") && registered) return ApiReply::error(QStringLiteral("1"), QStringLiteral("该手机号已注册"));
+    if (type == QLatin1String("2") && !registered) return ApiReply::error(QStringLiteral("1"), QStringLiteral("该手机号未注册"));
+    return sendCode(c, mobile, type);
 }
 
 ApiReply verifyCode(ApiContext& c) {
@@ -83,7 +90,7 @@ ApiReply verifyCode(ApiContext& c) {
     const QString code = c.text(QStringLiteral("checkCode"));
     if (mobile.isEmpty() || code.isEmpty()) return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("请输入验证码"));
     // A code is good once, and only while it has not expired.
-    if (!c.sandbox.sms().consume(mobile, c.text(QStringLiteral("type")), code))
+    if (!c.sandbox.sms().check(mobile, c.text(QStringLiteral("type")), code))
         return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("验证码错误或已失效"));
     return ApiReply::ok();
 }
@@ -164,7 +171,8 @@ Area coreArea() {
                                " code TEXT NOT NULL,"
                                " issued_at INTEGER NOT NULL,"   // sandbox clock, ms
                                " expires_at INTEGER NOT NULL,"
-                               " used INTEGER NOT NULL DEFAULT 0)"),
+                               " used INTEGER NOT NULL DEFAULT 0,"
+                               " checked INTEGER NOT NULL DEFAULT 0)"),   // 1 checked, 2 redeemed
                 QStringLiteral("CREATE INDEX sms_codes_target ON sms_codes (mobile, type)"),
             },
             {QStringLiteral("accounts.json")},

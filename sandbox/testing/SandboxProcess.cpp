@@ -106,6 +106,15 @@ void SandboxProcess::stop() {
     m_dir.reset();
 }
 
+bool SandboxProcess::pushLoggedIn(const QString& userId) const {
+    const QVariantList connections =
+        control("GET", QStringLiteral("/ctl/push/connections")).json.toMap().value(QStringLiteral("connections")).toList();
+    for (const QVariant& c : connections)
+        if (c.toMap().value(QStringLiteral("loggedIn")).toBool() && c.toMap().value(QStringLiteral("userId")).toString() == userId)
+            return true;
+    return false;
+}
+
 SandboxProcess::Reply SandboxProcess::control(const QByteArray& method, const QString& pathAndQuery,
                                               const QVariant& json) const {
     Reply reply;

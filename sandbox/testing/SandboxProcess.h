@@ -58,6 +58,9 @@ public:
     // a JSON body (none for an invalid QVariant).
     Reply control(const QByteArray& method, const QString& pathAndQuery, const QVariant& json = {}) const;
 
+    // Whether a push connection is logged in for `userId` (/ctl/push/connections).
+    bool pushLoggedIn(const QString& userId) const;
+
     // Points the app at this sandbox: "baseURL", "extraCAFile", "pushHost",
     // "pushPort", "storeLookupURL", "mapSearchURL", "backendPublicKey".
     void applyToAppSettings() const;

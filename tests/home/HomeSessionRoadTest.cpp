@@ -30,11 +30,6 @@ protected:
         m_tokens.emplace_back(center.addObserver(QStringLiteral("reloadTableView"), [this](const kit::Notification&) { ++reloadNotices; }));
     }
     QString greeting() { return home()->loginView()->headLabel()->text(); }
-    bool loggedInOnPushServer(const QString& userId) {
-        for (const QVariant& c : backend->control("GET", "/ctl/push/connections").json.toMap().value("connections").toList())
-            if (c.toMap().value("loggedIn").toBool() && c.toMap().value("userId").toString() == userId) return true;
-        return false;
-    }
     int sendSurgeryPush(const QString& userId, const QString& title) {
         return backend->control("POST", "/ctl/push/send",
                                 QVariantMap{{"userId", userId}, {"notice", QVariantMap{{"title", title}, {"message", "明早八点手术"}}}})
@@ -84,14 +79,17 @@ TEST_F(HomeSessionRoadTest, ASignInLoadsTheProfileGreetsByNameConnectsThePushAnd
     }));
 
     // The push adapter connected and logged in for this user.
-    ASSERT_TRUE(waitFor([&] { return loggedInOnPushServer(userId) && NBAdapter::sharedInstance()->pushModule(); }));
+    ASSERT_TRUE(waitFor([&] { return backend->pushLoggedIn(userId) && NBAdapter::sharedInstance()->pushModule(); }));
     kit::test::renderWindow("S10000-signed-in");
 
     ASSERT_EQ(sendSurgeryPush(userId, "手术通知"), 1);
     ASSERT_TRUE(waitFor([&] { return kit::test::shownAlert() != nullptr; }));
     ASSERT_EQ(storedMessages().size(), 1);
     EXPECT_EQ(storedMessages()[0]->title, "手术通知");
-    EXPECT_FALSE(kit::UserDefaults::standard().value("keyForUserDefaultsForPushMessage" + userId).toList().isEmpty());
+    // The store writes on its own queue: the message reaches the defaults soon after.
+    EXPECT_TRUE(waitFor([&] {
+        return !kit::UserDefaults::standard().value("keyForUserDefaultsForPushMessage" + userId).toList().isEmpty();
+    }));
     EXPECT_EQ(kit::test::shownAlert()->message(), "您已预约手术，请到“手术消息”中查看详细信息");
     EXPECT_EQ(kit::test::shownAlert()->buttonTitles(), (QStringList{"取消", "现在就去"}));
     kit::test::renderWindow("S10000-surgery-alert");

@@ -30,6 +30,26 @@ TEST(Clock, CancelledWorkNeverRuns) {
     EXPECT_EQ(runs, 0);
 }
 
+TEST(Clock, ResetSurvivesDroppedWorkThatCancelsOtherWork) {
+    // Work owning a timer whose owner stops it when the work is dropped, as
+    // a screen held by a pending transition does.
+    struct StopsOnDrop {
+        std::shared_ptr<Timer> timer;
+        ~StopsOnDrop() { timer->invalidate(); }
+    };
+    auto owner = std::make_shared<StopsOnDrop>();
+    owner->timer = Timer::scheduled(1.0, true, [](Timer&) {});
+    for (int i = 0; i < 50; ++i) after(5 + i, [] {});
+    after(3, [owner] {});
+    owner.reset();
+    Scheduler::instance().reset();
+    EXPECT_EQ(Scheduler::instance().pendingCount(), 0u);
+    int runs = 0;
+    after(1, [&] { ++runs; });
+    test::advance(1);
+    EXPECT_EQ(runs, 1);
+}
+
 TEST(Clock, RepeatingTimerWithResetFireDate) {
     QList<double> fires;
     auto t = Timer::scheduled(1.0, true, [&](Timer&) { fires << monotonicNow(); });

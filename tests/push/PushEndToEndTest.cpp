@@ -81,11 +81,7 @@ protected:
         return m_backend->control("GET", QStringLiteral("/ctl/push/connections")).json.toMap().value("connections").toList();
     }
 
-    bool loggedInOnServer() {
-        for (const QVariant& c : serverConnections())
-            if (c.toMap().value("loggedIn").toBool() && c.toMap().value("userId").toString() == m_userId) return true;
-        return false;
-    }
+    bool loggedInOnServer() { return m_backend->pushLoggedIn(m_userId); }
 
     QVariantList receivedOfType(int type) {
         QVariantList out;

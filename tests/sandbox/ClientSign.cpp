@@ -36,4 +36,23 @@ QByteArray clientSign(const QByteArray& signText) {
     return encryptForBackend(QCryptographicHash::hash(signText, QCryptographicHash::Md5).toHex());
 }
 
+HttpRequest signedPost(const QString& path, const QByteArray& body, const QByteArray& token) {
+    HttpRequest r;
+    r.method = "POST";
+    r.path = path;
+    r.rawPath = path.toUtf8();
+    r.target = r.rawPath;
+    r.version = "HTTP/1.1";
+    r.body = body;
+    r.headers = {{"User-Agent", "iphone"},
+                 {"version", "1.0.0"},
+                 {"version-type", "hospital"},
+                 {"appid", "u_xtr_hxzwzza_neenjxrz"},
+                 {"hospital", "QHEXXGZ_HJGLVUMS_JOPNPN"},
+                 {"Content-Type", "application/json; charset=utf-8"}};
+    if (!token.isEmpty()) r.headers.append({"authentication", token});
+    r.headers.append({"sign", clientSign(body + "_" + token)});
+    return r;
+}
+
 } // namespace sandbox::testsupport

@@ -3,6 +3,8 @@
 // tests do not lean on the app's own signing code: lower-case MD5 hex of
 // the sign text, RSA PKCS#1 v1.5 with the back-end's public key, Base64.
 
+#include "sandbox/HttpRequest.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -13,5 +15,8 @@ QByteArray clientSign(const QByteArray& signText);
 // RSA encryption of any short text (passwords) with the same key.
 QByteArray encryptForBackend(const QByteArray& plain);
 QString certsDir();
+// A POST to the HTTPS port as the main clients send it, signed over
+// body + "_" + token; the token goes in "authentication" when given.
+HttpRequest signedPost(const QString& path, const QByteArray& body, const QByteArray& token = {});
 
 } // namespace sandbox::testsupport

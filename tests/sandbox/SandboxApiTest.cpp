@@ -2,6 +2,7 @@
 // sandbox's request entry point.
 
 #include "ClientSign.h"
+#include "InProcessSandbox.h"
 
 #include "sandbox/PushServer.h"
 #include "sandbox/Sandbox.h"
@@ -21,13 +22,9 @@ namespace {
 class SandboxApi : public ::testing::Test {
 protected:
     void SetUp() override {
-        Sandbox::Options options;
-        options.certsDir = testsupport::certsDir();
-        options.seedDir = SandboxProcess::seedDir();
-        options.listen = false;
-        box = std::make_unique<Sandbox>(options);
         QString error;
-        ASSERT_TRUE(box->start(&error)) << error.toStdString();
+        box = testsupport::startInProcess(&error);
+        ASSERT_TRUE(box) << error.toStdString();
         auto echo = [this](ApiContext& c) {
             ++handled;
             QVariantMap data{{QStringLiteral("account"), c.accountId},
@@ -47,22 +44,7 @@ protected:
 
     // A request as the main clients send it, signed over body + "_" + token.
     static HttpRequest post(const QString& path, const QByteArray& body, const QByteArray& token = {}) {
-        HttpRequest r;
-        r.method = "POST";
-        r.path = path;
-        r.rawPath = path.toUtf8();
-        r.target = r.rawPath;
-        r.version = "HTTP/1.1";
-        r.body = body;
-        r.headers = {{"User-Agent", "iphone"},
-                     {"version", "1.0.0"},
-                     {"version-type", "hospital"},
-                     {"appid", "u_xtr_hxzwzza_neenjxrz"},
-                     {"hospital", "QHEXXGZ_HJGLVUMS_JOPNPN"},
-                     {"Content-Type", "application/json; charset=utf-8"}};
-        if (!token.isEmpty()) r.headers.append({"authentication", token});
-        r.headers.append({"sign", testsupport::clientSign(body + "_" + token)});
-        return r;
+        return testsupport::signedPost(path, body, token);
     }
 
     static void setHeader(HttpRequest& r, const QByteArray& name, const QByteArray& value) {

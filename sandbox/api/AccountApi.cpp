@@ -1,0 +1,184 @@
+// Account: registration, password recovery and changes of the account's
+// profile (real name, bound mobile number, sex and health card).
+//
+// Passwords arrive RSA-encrypted with the back-end's public key and are kept
+// as the upper-case MD5 of the decrypted text, the digest the login sends.
+// Registration and recovery redeem the SMS code that "/common/checkcode/
+// verify.json" accepted (or an unused valid one) for their type: 1 and 2; a
+// bound-mobile change redeems a type-3 code sent to the new number.
+
+#include "sandbox/Area.h"
+#include "sandbox/Database.h"
+#include "sandbox/HttpRoutes.h"
+#include "sandbox/Routes.h"
+#include "sandbox/Sandbox.h"
+
+#include "kit/foundation/Json.h"
+#include "kit/foundation/Value.h"
+
+#include <QCryptographicHash>
+#include <QDate>
+#include <QRegularExpression>
+
+namespace sandbox {
+
+namespace {
+
+QVariantMap extraOf(const QVariantMap& account) {
+    const auto extra = kit::json::parse(account.value(QStringLiteral("extra")).toString().toUtf8());
+    return extra && kit::isMap(*extra) ? extra->toMap() : QVariantMap();
+}
+
+QString digestOf(const QByteArray& password) {
+    return QString::fromLatin1(QCryptographicHash::hash(password, QCryptographicHash::Md5).toHex().toUpper());
+}
+
+bool isMobile(const QString& text) {
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{11}$"));
+    return digits.match(text).hasMatch();
+}
+
+bool isRegistered(Database& db, const QString& mobile) {
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM accounts WHERE login_id = ? OR mobile = ?"), {mobile, mobile})
+               .toInt() > 0;
+}
+
+// The decrypted password, or nothing when it is not our encryption.
+std::optional<QString> passwordOf(ApiContext& c) {
+    const auto plain = c.sandbox.signVerifier().decryptBase64(c.text(QStringLiteral("password")).toLatin1());
+    if (!plain) return std::nullopt;
+    return QString::fromUtf8(*plain);
+}
+
+// A resident ID-card number: 18 characters with region, birth date and
+// check character, or 15 digits with region and birth date.
+bool isIdCard(QString card) {
+    static const QRegularExpression form18(QStringLiteral("^[0-9]{17}[0-9Xx]$"));
+    static const QRegularExpression form15(QStringLiteral("^[0-9]{15}$"));
+    if (form15.match(card).hasMatch()) {
+        card = card.left(6) + QStringLiteral("19") + card.mid(6);
+        static const int weights[] = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
+        int sum = 0;
+        for (int i = 0; i < 17; ++i) sum += (card[i].unicode() - '0') * weights[i];
+        card += QStringLiteral("10X98765432").at(sum % 11);
+    }
+    if (!form18.match(card).hasMatch()) return false;
+    static const QList<int> regions = {11, 12, 13, 14, 15, 21, 22, 23, 31, 32, 33, 34, 35, 36, 37, 41, 42, 43,
+                                       44, 45, 46, 50, 51, 52, 53, 54, 61, 62, 63, 64, 65, 71, 81, 82, 91};
+    if (!regions.contains(card.left(2).toInt())) return false;
+    if (!QDate::fromString(card.mid(6, 8), QStringLiteral("yyyyMMdd")).isValid()) return false;
+    static const int weights[] = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
+    int sum = 0;
+    for (int i = 0; i < 17; ++i) sum += (card[i].unicode() - '0') * weights[i];
+    return QStringLiteral("10X98765432").at(sum % 11) == card.at(17).toUpper();
+}
+
+bool isChineseName(const QString& name) {
+    if (name.isEmpty() || name.size() > 30) return false;
+    for (const QChar ch : name)
+        if (ch.unicode() < 0x4E00 || ch.unicode() > 0x9FA6) return false;
+    return true;
+}
+
+ApiReply registerAccount(ApiContext& c) {
+    const QString mobile = c.text(QStringLiteral("loginId"));
+    const QString code = c.text(QStringLiteral("checkCode"));
+    if (!isMobile(mobile)) return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("请输入正确的手机号"));
+    if (isRegistered(c.db, mobile)) return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("该手机号已注册"));
+    const auto password = passwordOf(c);
+    if (!password) return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("密码格式错误"));
+    if (password->size() < 6 || password->size() > 16)
+        return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("密码长度应为6～16个字符"));
+    if (!c.sandbox.sms().redeem(mobile, QStringLiteral("1"), code))
+        return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("验证码错误或已失效"));
+    const QVariantMap extra{{QStringLiteral("userType"), QStringLiteral("1")},
+                            {QStringLiteral("isModMobile"), QStringLiteral("0")},
+                            {QStringLiteral("isRealNameVerify"), 0},
+                            {QStringLiteral("gmtCreated"), c.sandbox.clock().now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}};
+    c.db.exec(QStringLiteral("INSERT INTO accounts (login_id, mobile, password_md5, created_at, extra) VALUES (?, ?, ?, ?, ?)"),
+              {mobile, mobile, digestOf(password->toUtf8()), c.sandbox.clock().nowMs(),
+               QString::fromUtf8(kit::json::serialize(extra))});
+    return ApiReply::ok();
+}
+
+ApiReply findPassword(ApiContext& c) {
+    const QString mobile = c.text(QStringLiteral("mobile"));
+    const QString code = c.text(QStringLiteral("checkCode"));
+    if (!isMobile(mobile) || !isRegistered(c.db, mobile))
+        return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("该手机号未注册"));
+    const auto password = passwordOf(c);
+    static const QRegularExpression rule(QStringLiteral("^[A-Z,a-z,0-9]{6,16}$"));
+    if (!password || !rule.match(*password).hasMatch())
+        return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("请输入6-16位数字及字符组成的密码"));
+    if (!c.sandbox.sms().redeem(mobile, QStringLiteral("2"), code))
+        return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("验证码错误或已失效"));
+    c.db.exec(QStringLiteral("UPDATE accounts SET password_md5 = ? WHERE login_id = ? OR mobile = ?"),
+              {digestOf(password->toUtf8()), mobile, mobile});
+    return ApiReply::ok();
+}
+
+ApiReply updateProfile(ApiContext& c) {
+    const QVariantMap account = c.db.row(QStringLiteral("SELECT id, mobile, extra FROM accounts WHERE id = ?"), {c.accountId});
+    if (account.isEmpty()) return ApiReply::error(QStringLiteral("-2"), QStringLiteral("请先登录"));
+    QVariantMap extra = extraOf(account);
+    QString mobile = account.value(QStringLiteral("mobile")).toString();
+
+    if (c.has(QStringLiteral("name")) || c.has(QStringLiteral("identityNo"))) {
+        const QString name = c.text(QStringLiteral("name"));
+        const QString idNo = c.text(QStringLiteral("identityNo"));
+        if (!isChineseName(name)) return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("姓名格式不正确"));
+        if (!isIdCard(idNo)) return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("身份证号码不正确"));
+        extra.insert(QStringLiteral("userName"), name);
+        extra.insert(QStringLiteral("identityCard"), idNo);
+        extra.insert(QStringLiteral("isRealNameVerify"), 1);
+    }
+    if (c.has(QStringLiteral("sex"))) extra.insert(QStringLiteral("sex"), c.integer(QStringLiteral("sex")));
+    if (c.has(QStringLiteral("healthCard"))) extra.insert(QStringLiteral("healthCard"), c.text(QStringLiteral("healthCard")));
+    if (c.has(QStringLiteral("mobile"))) {
+        const QString newMobile = c.text(QStringLiteral("mobile"));
+        if (extra.value(QStringLiteral("isModMobile")).toString() == QLatin1String("1"))
+            return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("半年内只能修改一次手机号"));
+        if (!isMobile(newMobile)) return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("请输入正确的手机号"));
+        if (newMobile != mobile && isRegistered(c.db, newMobile))
+            return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("该手机号已注册"));
+        if (!c.sandbox.sms().redeem(newMobile, QStringLiteral("3"), c.text(QStringLiteral("checkCode"))))
+            return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("验证码错误或已失效"));
+        mobile = newMobile;
+        extra.insert(QStringLiteral("isModMobile"), QStringLiteral("1"));
+    }
+    c.db.exec(QStringLiteral("UPDATE accounts SET login_id = ?, mobile = ?, extra = ? WHERE id = ?"),
+              {mobile, mobile, QString::fromUtf8(kit::json::serialize(extra)), c.accountId});
+    return ApiReply::ok({{QStringLiteral("userId"), QString::number(c.accountId)}});
+}
+
+void registerAccountApi(ApiRoutes& routes) {
+    routes.add(QStringLiteral("/user/account/register.json"), registerAccount, ApiRoute::Login::Optional);
+    routes.add(QStringLiteral("/user/account/findpassword.json"), findPassword, ApiRoute::Login::Optional);
+    routes.add(QStringLiteral("/user/profile/updateinfo.json"), updateProfile, ApiRoute::Login::Required);
+}
+
+// POST /ctl/account/password {"mobile", "password"}: the account's password
+// becomes the given text (any text, kept as its digest), so a test can learn
+// what digest a typed password leaves as without reading it from the log.
+HttpResponse setAccountPassword(const HttpRequest& request, Sandbox& sandbox) {
+    kit::json::ParseError error;
+    const auto body = kit::json::parse(request.body, &error);
+    if (!body || !kit::isMap(*body)) return HttpResponse::error(400, QStringLiteral("the body must be a JSON object"));
+    const QString mobile = kit::stringValue(body->toMap().value(QStringLiteral("mobile")));
+    const QVariant password = body->toMap().value(QStringLiteral("password"));
+    if (!kit::isText(password)) return HttpResponse::error(400, QStringLiteral("password must be a text"));
+    if (!isRegistered(sandbox.db(), mobile)) return HttpResponse::error(404, QStringLiteral("no such account"));
+    sandbox.db().exec(QStringLiteral("UPDATE accounts SET password_md5 = ? WHERE login_id = ? OR mobile = ?"),
+                      {digestOf(password.toString().toUtf8()), mobile, mobile});
+    return HttpResponse::json(QVariantMap{{QStringLiteral("ok"), true}});
+}
+
+void registerAccountControl(HttpRoutes& routes) {
+    routes.add("POST", QStringLiteral("/ctl/account/password"), setAccountPassword);
+}
+
+} // namespace
+
+Area accountArea() { return {QStringLiteral("account"), {}, {}, registerAccountApi, nullptr, registerAccountControl}; }
+
+} // namespace sandbox

@@ -1,0 +1,25 @@
+#include "AccountScreens.h"
+
+#include "AuthenticationViewController.h"
+#include "Authentication_alreadyViewController.h"
+#include "ChangePasswordViewController.h"
+#include "CheckCodeViewController.h"
+#include "CommonCheckCodeViewController.h"
+#include "FindPasswordViewController.h"
+#include "FinishRegisterViewController.h"
+#include "LoginViewController.h"
+#include "SubmitCodeViewController.h"
+
+#include "kit/ui/ViewControllerRegistry.h"
+
+void registerAccountScreens(kit::ViewControllerRegistry& registry) {
+    registry.registerClass<LoginViewController>(QStringLiteral("LoginViewController"));
+    registry.registerClass<CheckCodeViewController>(QStringLiteral("CheckCodeViewController"));
+    registry.registerClass<SubmitCodeViewController>(QStringLiteral("SubmitCodeViewController"));
+    registry.registerClass<FinishRegisterViewController>(QStringLiteral("FinishRegisterViewController"));
+    registry.registerClass<FindPasswordViewController>(QStringLiteral("FindPasswordViewController"));
+    registry.registerClass<ChangePasswordViewController>(QStringLiteral("ChangePasswordViewController"));
+    registry.registerClass<CommonCheckCodeViewController>(QStringLiteral("CommonCheckCodeViewController"));
+    registry.registerClass<AuthenticationViewController>(QStringLiteral("AuthenticationViewController"));
+    registry.registerClass<Authentication_alreadyViewController>(QStringLiteral("Authentication_alreadyViewController"));
+}

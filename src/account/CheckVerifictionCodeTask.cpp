@@ -1,0 +1,13 @@
+#include "CheckVerifictionCodeTask.h"
+
+#include "net/VantoroHttpClient.h"
+
+void CheckVerifictionCodeTask::checkVerificationCodeTaskWithParams(const QVariantMap& params, Completion completion) {
+    TaskBase::startTaskWithParams(params, completion);
+    run([&](Reply reply) {
+            return net::VantoroHttpClient::shareClient().POST(QStringLiteral("/common/checkcode/verify.json"), params, std::move(reply));
+        },
+        false, [completion](const net::ResultPtr& result, const QVariant& response) {
+            if (completion) completion(result, codeZero(result) ? response : QVariant());
+        });
+}

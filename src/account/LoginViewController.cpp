@@ -1,0 +1,84 @@
+#include "LoginViewController.h"
+
+#include "AccountForm.h"
+
+#include "app/PageManager.h"
+#include "net/Encoding.h"
+#include "session/UserCenter.h"
+#include "ui/MixProgressHUD.h"
+#include "ui/TextFieldExtend.h"
+
+#include "kit/ui/Button.h"
+#include "kit/ui/Label.h"
+#include "ui/Theme.h"
+
+void LoginViewController::viewDidLoad() {
+    app::PMViewController::viewDidLoad();
+    account::setUpFormScreen(this, QStringLiteral("登录"));
+
+    auto* registerBtn = new kit::Button(QRectF(0, 0, 44, 30));
+    registerBtn->setTitle(QStringLiteral("注册"));
+    registerBtn->setTitleColor(Qt::white);
+    registerBtn->setTitleFont(ui::theme::barButtonFont());
+    registerBtn->addAction(kit::ControlEvent::TouchUpInside, [this] { registerBtnClicked(); });
+    setRightBarButton(registerBtn);
+
+    m_tfLoginId = account::makeField(view(), QRectF(15, 84, 290, 42), QStringLiteral("请输入账号"), false,
+                                     kit::KeyboardType::Default);
+    m_tfPasswd = account::makeField(view(), QRectF(15, 136, 290, 42), QStringLiteral("请输入密码"), true,
+                                    kit::KeyboardType::Default);
+    m_tfPasswd->setDelegate(this);
+    ui::TextFieldExtend::setLogicNextField(m_tfLoginId, m_tfPasswd);
+    ui::TextFieldExtend::setLogicEndField(m_tfPasswd);
+
+    m_forgotPwdbutton = new kit::Button(QRectF(205, 184, 100, 28));
+    view()->addSubview(m_forgotPwdbutton);
+    m_forgotPwdbutton->setTitle(QStringLiteral("忘记密码?"));
+    m_forgotPwdbutton->setTitleColor(ui::theme::hintText());
+    m_forgotPwdbutton->setTitleFont(ui::theme::smallFont());
+    m_forgotPwdbutton->setContentHorizontalAlignment(Qt::AlignRight);
+    m_forgotPwdbutton->addAction(kit::ControlEvent::TouchUpInside, [this] { showFindPasswordView(); });
+
+    account::makeBigButton(view(), QRectF(15, 224, 290, 44), QStringLiteral("登录"), [this] { loginBtnClicked(); });
+    account::makeHint(view(), QRectF(15, 280, 290, 36), QStringLiteral("小提示：岚栖网用户可使用岚栖网账号登录"));
+}
+
+void LoginViewController::registerBtnClicked() { app::PageManager::shareInstance()->gotoPage(QStringLiteral("S10018")); }
+
+void LoginViewController::showFindPasswordView() {
+    app::PageManager::shareInstance()->gotoPage(QStringLiteral("S10029"));
+}
+
+void LoginViewController::loginBtnClicked() {
+    if (m_signingIn) return;
+    m_tfLoginId->resignFirstResponder();
+    const QString loginId = m_tfLoginId->text();
+    if (loginId.isEmpty()) {
+        ui::MixProgressHUD::showError(QStringLiteral("请输入账号"));
+        return;
+    }
+    m_tfPasswd->resignFirstResponder();
+    const QString password = m_tfPasswd->text();
+    if (password.isEmpty()) {
+        ui::MixProgressHUD::showError(QStringLiteral("请输入密码"));
+        return;
+    }
+    ui::MixProgressHUD::show(QStringLiteral("正在登录..."));
+    m_signingIn = true;
+    const kit::Lifetime::Token alive = lifetime().token();
+    session::UserCenter::shareCenter().loginUserName(
+        loginId, net::Encoding::MD5(password), [alive, this](const net::ResultPtr& result) {
+            if (!alive) return;
+            m_signingIn = false;
+            ui::MixProgressHUD::dismiss();
+            // Only a session that really holds a token counts: a reply without
+            // one, or no envelope at all, is a failed sign-in.
+            if (account::succeeded(result) && session::UserCenter::shareCenter().isLogined()) {
+                m_tfLoginId->setText(QString());
+                m_tfPasswd->setText(QString());
+                app::PageManager::shareInstance()->gotoBackPage();
+                return;
+            }
+            account::showFailure(result, QStringLiteral("登录失败"), 0.3);
+        });
+}

@@ -1,0 +1,13 @@
+#include "RegisterTask.h"
+
+#include "net/VantoroHttpClient.h"
+
+void RegisterTask::startTaskWithParams(const QVariantMap& params, Completion completion) {
+    TaskBase::startTaskWithParams(params, completion);
+    run([&](Reply reply) {
+            return net::VantoroHttpClient::shareClient().POST(QStringLiteral("/user/account/register.json"), params, std::move(reply));
+        },
+        false, [completion](const net::ResultPtr& result, const QVariant& response) {
+            if (completion) completion(result, response);
+        });
+}
