@@ -36,6 +36,11 @@ inline QColor cardGap() { return kit::rgb(239, 241, 243); }            // bar un
 // A chosen patient card.
 inline QColor chosenCardFill() { return kit::rgb(207, 222, 239); }
 inline QColor chosenCardBorder() { return kit::rgb(151, 164, 195); }
+// The home page's tiles: their frames and titles.
+inline QColor tileBorder() { return kit::rgb(235, 237, 240); }
+inline QColor tileTitle() { return kit::rgb(80, 80, 80); }
+// Values beside a caption in the hospital menu (its introduction).
+inline QColor captionValue() { return kit::rgb(137, 137, 137); }
 // Alert buttons' text.
 inline QColor systemBlue() { return kit::rgb(0, 122, 255); }
 // The dimming behind an alert, and the progress view's box.
@@ -51,6 +56,8 @@ inline QFont boldBodyFont() { return kit::boldSystemFont(15); }    // buttons, p
 inline QFont smallFont() { return kit::systemFont(14); }
 inline QFont boldSmallFont() { return kit::boldSystemFont(14); }
 inline QFont detailFont() { return kit::systemFont(13); }
+inline QFont captionFont() { return kit::systemFont(12); }          // small tiles' titles, greetings
+inline QFont cardNameFont() { return kit::systemFont(20); }         // the name on a hospital card
 
 // ---- Metrics ----
 // Where a screen's content starts: the status bar and the navigation bar.
