@@ -90,59 +90,55 @@ INSTANTIATE_TEST_SUITE_P(Faults, HomeFaultTest, ::testing::Range(0, 3), faultNam
 INSTANTIATE_TEST_SUITE_P(Faults, HomeBannerFaultTest, ::testing::Range(0, 3), faultName);
 
 TEST_P(HomeFaultTest, AFailedCampusListKeepsTheButtonsAndRetriesOneChainAtATime) {
-    {
-        const Fault& f = failure();
-        waitUntilLoaded();
-        fault(kListPath, f);
-        const int before = requestCount(kListPath);
-        // Two appearances while the list fails.
-        appearAgain();
-        ASSERT_TRUE(waitUntil([&] { return requestCount(kListPath) >= before + 1; }));
-        letTheNetworkRun(300);
-        appearAgain();
-        ASSERT_TRUE(waitUntil([&] { return requestCount(kListPath) >= before + 2; }));
-        letTheNetworkRun(300);
-        EXPECT_TRUE(home()->isCampusRetryPending());
-        EXPECT_EQ(home()->branchBtnAry().size(), 2) << "the buttons of the last success stay";
-        letTheNetworkRun(1000);
-        const int afterAppearances = requestCount(kListPath);
-        // 10 s later: one retry, not one per failed request. (Qt's network
-        // stack sends a request whose connection dropped again by itself, up
-        // to three more times.)
-        const int perRequest = QLatin1String(f.kind) == QLatin1String("drop") ? 4 : 1;
-        advance(10);
-        ASSERT_TRUE(waitUntil([&] { return requestCount(kListPath) >= afterAppearances + 1; }));
-        letTheNetworkRun(1000);
-        EXPECT_LE(requestCount(kListPath), afterAppearances + perRequest);
-        // The fault clears: the next retry succeeds and the chain ends.
-        clearFaults();
-        advance(10);
-        ASSERT_TRUE(waitUntil([&] { return !home()->isCampusRetryPending(); }));
-        letTheNetworkRun(300);
-        const int settled = requestCount(kListPath);
-        advance(30);
-        letTheNetworkRun(300);
-        EXPECT_EQ(requestCount(kListPath), settled);
-        EXPECT_EQ(home()->branchBtnAry().size(), 2);
-        EXPECT_TRUE(kit::AlertController::visibleAlerts().isEmpty());
-    }
+    const Fault& f = failure();
+    waitUntilLoaded();
+    fault(kListPath, f);
+    const int before = requestCount(kListPath);
+    // Two appearances while the list fails.
+    appearAgain();
+    ASSERT_TRUE(waitUntil([&] { return requestCount(kListPath) >= before + 1; }));
+    letTheNetworkRun(300);
+    appearAgain();
+    ASSERT_TRUE(waitUntil([&] { return requestCount(kListPath) >= before + 2; }));
+    letTheNetworkRun(300);
+    EXPECT_TRUE(home()->isCampusRetryPending());
+    EXPECT_EQ(home()->branchBtnAry().size(), 2) << "the buttons of the last success stay";
+    letTheNetworkRun(1000);
+    const int afterAppearances = requestCount(kListPath);
+    // 10 s later: one retry, not one per failed request. (Qt's network
+    // stack sends a request whose connection dropped again by itself, up
+    // to three more times.)
+    const int perRequest = QLatin1String(f.kind) == QLatin1String("drop") ? 4 : 1;
+    advance(10);
+    ASSERT_TRUE(waitUntil([&] { return requestCount(kListPath) >= afterAppearances + 1; }));
+    letTheNetworkRun(1000);
+    EXPECT_LE(requestCount(kListPath), afterAppearances + perRequest);
+    // The fault clears: the next retry succeeds and the chain ends.
+    clearFaults();
+    advance(10);
+    ASSERT_TRUE(waitUntil([&] { return !home()->isCampusRetryPending(); }));
+    letTheNetworkRun(300);
+    const int settled = requestCount(kListPath);
+    advance(30);
+    letTheNetworkRun(300);
+    EXPECT_EQ(requestCount(kListPath), settled);
+    EXPECT_EQ(home()->branchBtnAry().size(), 2);
+    EXPECT_TRUE(kit::AlertController::visibleAlerts().isEmpty());
 }
 
 TEST_P(HomeBannerFaultTest, FailedBannersKeepWhatShowsAndComeOnTheNextAppearance) {
-    {
-        ASSERT_TRUE(waitUntil([&] { return home()->branchBtnAry().size() == 2; }));
-        ASSERT_TRUE(waitUntil([&] { return requestCount(kBannerPath) >= 2; }));
-        letTheNetworkRun(300);
-        EXPECT_TRUE(home()->loopImgView()->bannerArr().isEmpty()) << "the placeholder stays";
-        EXPECT_EQ(home()->loopImgView()->pages().size(), 1);
-        const int failed = requestCount(kBannerPath);
-        advance(30);
-        letTheNetworkRun(300);
-        EXPECT_EQ(requestCount(kBannerPath), failed) << "no retry of its own";
-        clearFaults();
-        appearAgain();
-        ASSERT_TRUE(waitUntil([&] { return home()->loopImgView()->bannerArr().size() == 3; }));
-    }
+    ASSERT_TRUE(waitUntil([&] { return home()->branchBtnAry().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return requestCount(kBannerPath) >= 2; }));
+    letTheNetworkRun(300);
+    EXPECT_TRUE(home()->loopImgView()->bannerArr().isEmpty()) << "the placeholder stays";
+    EXPECT_EQ(home()->loopImgView()->pages().size(), 1);
+    const int failed = requestCount(kBannerPath);
+    advance(30);
+    letTheNetworkRun(300);
+    EXPECT_EQ(requestCount(kBannerPath), failed) << "no retry of its own";
+    clearFaults();
+    appearAgain();
+    ASSERT_TRUE(waitUntil([&] { return home()->loopImgView()->bannerArr().size() == 3; }));
 }
 
 TEST_F(HomeFaultsRoadTest, AFailedHospitalLoadShowsItsMessageAndKeepsTheRecord) {
