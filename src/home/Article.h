@@ -6,6 +6,8 @@
 
 #include <QString>
 
+namespace home {
+
 class Article : public net::ModelBase {
 public:
     // Each field takes its key's value when present and not null.
@@ -15,3 +17,5 @@ public:
     QString title;     // "title"
     QString content;   // "content"
 };
+
+} // namespace home

@@ -5,6 +5,8 @@
 #include "net/List.h"
 #include "net/VantoroHttpClient.h"
 
+namespace home {
+
 void ArticleListTask::startTaskWithParams(const QVariantMap& params, Completion completion) {
     TaskBase::startTaskWithParams(params, completion);
     run([&](Reply reply) { return net::VantoroHttpClient::shareClient().POST(path(), params, std::move(reply)); },
@@ -17,3 +19,5 @@ void ArticleListTask::startTaskWithParams(const QVariantMap& params, Completion 
             if (completion) completion(result, data);
         });
 }
+
+} // namespace home

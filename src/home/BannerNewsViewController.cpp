@@ -1,5 +1,7 @@
 #include "BannerNewsViewController.h"
 
+#include "ui/Theme.h"
+
 #include "LoopImage.h"
 
 #include "kit/ui/ImageView.h"
@@ -14,7 +16,8 @@ void BannerNewsViewController::viewDidLoad() {
 void BannerNewsViewController::viewWillAppear(bool animated) {
     app::PMViewController::viewWillAppear(animated);
     // Content starts below the navigation bar.
-    const QRectF area(0, 64, view()->frame().width(), view()->frame().height() - 64);
+    constexpr double top = ui::theme::kTopBarHeight;
+    const QRectF area(0, top, view()->frame().width(), view()->frame().height() - top);
     m_webView = new kit::WebView(area, view());
     m_webView->setDelegate(this);
     m_webView->show();

@@ -1,7 +1,5 @@
 #include "Branch.h"
 
-#include "net/DataTools.h"
-
 #include "kit/foundation/KeyedArchiver.h"
 #include "kit/foundation/KeyedUnarchiver.h"
 
@@ -19,8 +17,8 @@ QString Branch::shortName(const QString& name) { return name.size() < 5 ? name :
 
 void Branch::initWithDict(const QVariantMap& dict) {
     net::ModelBase::initWithDict(dict);
-    if (!net::DataTools::isEmpty(dict.value(kFlag))) flag = kit::stringValue(dict.value(kFlag));
-    if (!net::DataTools::isEmpty(dict.value(kName))) name = shortName(kit::stringValue(dict.value(kName)));
+    net::copyPresent(dict, "hospitalFlag", flag);
+    if (QString full; net::copyPresent(dict, "hospitalName", full)) name = shortName(full);
 }
 
 void Branch::encode(kit::KeyedArchiver& out) const {

@@ -6,6 +6,7 @@
 #include "net/VantoroHttpClient.h"
 #include "net/VantoroHttpClientNew.h"
 
+#include "kit/foundation/AppState.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/DispatchQueue.h"
 #include "kit/foundation/KeyedArchiver.h"
@@ -17,6 +18,8 @@ namespace home {
 namespace {
 std::unique_ptr<BranchManage>& slot() {
     static std::unique_ptr<BranchManage> manager;
+    static const bool registered = kit::registerStateReset(kit::StateLayer::Features, "campuses", &BranchManage::resetShared);
+    (void)registered;
     return manager;
 }
 } // namespace
@@ -31,7 +34,7 @@ BranchManage& BranchManage::shareInstance() {
     return *s;
 }
 
-void BranchManage::resetForTesting() {
+void BranchManage::resetShared() {
     if (slot()) slot()->waitForPendingSaves();
     slot().reset();
 }
@@ -84,10 +87,10 @@ void BranchManage::waitForPendingSaves() { m_saveQueue->waitUntilIdle(); }
 void BranchManage::getBranchsWithComplete(std::function<void(bool)> complete) {
     setHospitalHeader(parentHospitalCode(), false);
     auto task = std::make_shared<BranchTask>();
-    std::weak_ptr<int> alive = m_alive;
-    task->branchTaskWithParams({}, [this, alive, task, complete](const net::ResultPtr& result, const QVariant& data) mutable {
+    task->branchTaskWithParams({}, [alive = m_lifetime.token(), this, task, complete](const net::ResultPtr& result,
+                                                                                        const QVariant& data) mutable {
         task.reset();   // the task lives until its reply
-        if (alive.expired()) return;
+        if (!alive) return;
         auto list = kit::unwrap<net::List>(data);
         if (net::Result::codeOf(result) != 0 || net::Result::flagOf(result) != 0 || !list) {
             if (complete) complete(false);

@@ -5,6 +5,8 @@
 
 #include "Branch.h"
 
+#include "kit/foundation/Lifetime.h"
+
 #include <QList>
 #include <functional>
 #include <memory>
@@ -20,9 +22,9 @@ class BranchTask;
 class BranchManage {
 public:
     static BranchManage& shareInstance();
-    // Tests: waits for pending saves and drops the manager; the next
+    // Waits for pending saves and drops the manager (the app's state reset); the next
     // shareInstance() reads the stored campus again, as after a restart.
-    static void resetForTesting();
+    static void resetShared();
 
     static QString parentHospitalCode();
     static QString storeKey() { return QStringLiteral("selectBranch"); }
@@ -52,7 +54,8 @@ private:
     bool m_hasList = false;
     BranchPtr m_selected;
     std::unique_ptr<kit::SerialQueue> m_saveQueue;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    // Last: a list reply after the manager is gone does nothing.
+    kit::Lifetime m_lifetime;
 };
 
 } // namespace home

@@ -2,6 +2,8 @@
 
 #include "net/VantoroHttpClient.h"
 
+namespace home {
+
 void GetH5ListTask::startTaskWithParams(const QVariantMap& params, Completion completion) {
     TaskBase::startTaskWithParams(params, completion);
     run([&](Reply reply) { return net::VantoroHttpClient::shareClient().POST(path(), params, std::move(reply)); },
@@ -10,3 +12,5 @@ void GetH5ListTask::startTaskWithParams(const QVariantMap& params, Completion co
             if (completion) completion(result, codeAndFlagZero(result) ? response : QVariant());
         });
 }
+
+} // namespace home

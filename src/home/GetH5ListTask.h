@@ -4,8 +4,12 @@
 
 #include "net/TaskBase.h"
 
+namespace home {
+
 class GetH5ListTask : public net::TaskBase {
 public:
     static QString path() { return QStringLiteral("/common/route.json"); }
     void startTaskWithParams(const QVariantMap& params, Completion completion) override;
 };
+
+} // namespace home

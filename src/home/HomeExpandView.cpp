@@ -24,9 +24,13 @@ void HomeExpandView::didMoveToSuperview() {
     kit::Control::didMoveToSuperview();
     if (superview() || parentWidget()) {
         if (!m_timer) {
-            QPointer<HomeExpandView> self(this);
-            m_timer = kit::Timer::scheduled(m_imageChangeSpeed, true, [self](kit::Timer&) {
-                if (self) self->tick();
+            // A repeating timer: once the arrow is gone it stops itself.
+            m_timer = kit::Timer::scheduled(m_imageChangeSpeed, true, [alive = lifetime().token(), this](kit::Timer& timer) {
+                if (!alive) {
+                    timer.invalidate();
+                    return;
+                }
+                tick();
             });
         }
         m_timer->setFireDate(kit::Scheduler::instance().now());

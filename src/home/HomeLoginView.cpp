@@ -1,5 +1,7 @@
 #include "HomeLoginView.h"
 
+#include "ui/Theme.h"
+
 namespace home {
 
 HomeLoginView::HomeLoginView(double width, QWidget* parent) : kit::View(parent) {
@@ -10,7 +12,7 @@ HomeLoginView::HomeLoginView(double width, QWidget* parent) : kit::View(parent) 
     m_headButton->setCornerRadius(19);
     m_headButton->setClipsToBounds(true);
     m_headLabel = new kit::Label(QRectF(56, 14, frame().width() - 60, 18), this);
-    m_headLabel->setFont(kit::systemFont(12));
+    m_headLabel->setFont(ui::theme::captionFont());
     m_headLabel->setTextColor(Qt::white);
     m_headLabel->setShadow(QColor(0, 0, 0), 2, QPointF(0, 1), 0.6);
     m_headLabel->setUserInteractionEnabled(false);

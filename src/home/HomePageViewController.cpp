@@ -22,6 +22,7 @@
 #include "session/Profile.h"
 #include "session/UserCenter.h"
 #include "ui/MixProgressHUD.h"
+#include "ui/Theme.h"
 #include "ui/VTAlertView.h"
 #include "util/StrUtils.h"
 
@@ -39,7 +40,6 @@ namespace home {
 
 namespace {
 
-const QColor kCampusTitle(225, 87, 133);   // RGB(225, 87, 133)
 constexpr int kCampusTagBase = 100;
 constexpr int kCampusMarkTag = 111;
 
@@ -62,13 +62,13 @@ HomePageViewController::HomePageViewController() {
 
     // Notices may come from any thread (the push client posts on its own
     // queue): each handler moves to the main queue first, in posting order,
-    // and does nothing once the page is gone.
-    QPointer<HomePageViewController> self(this);
-    auto onMain = [self](std::function<void(HomePageViewController&)> fn) {
-        return [self, fn](const kit::Notification& n) {
-            kit::async([self, fn, n] {
-                if (self) fn(*self);
-                (void)n;
+    // and does nothing once the page is gone. The token is taken here, on the
+    // main thread; its copies may travel.
+    const kit::Lifetime::Token alive = lifetime().token();
+    auto onMain = [alive, this](std::function<void(HomePageViewController&)> fn) {
+        return [alive, this, fn](const kit::Notification&) {
+            kit::async([alive, this, fn] {
+                if (alive) fn(*this);
             });
         };
     };
@@ -80,9 +80,9 @@ HomePageViewController::HomePageViewController() {
     observe(QStringLiteral("LoginOutSuccessfullyNotification"), onMain([](HomePageViewController& p) { p.loginStatusHasChanged(); }));
     observe(QStringLiteral("reloadProfile"), onMain([](HomePageViewController& p) { p.loadProfile(); }));
     observe(QStringLiteral("changeBranch"), onMain([](HomePageViewController& p) { p.changeBranch(); }));
-    observe(NubixPushManager::notifyNotification(), [self](const kit::Notification& n) {
-        kit::async([self, n] {
-            if (self) self->getPushMessage(n);
+    observe(NubixPushManager::notifyNotification(), [alive, this](const kit::Notification& n) {
+        kit::async([alive, this, n] {
+            if (alive) getPushMessage(n);
         });
     });
 }
@@ -111,10 +111,7 @@ void HomePageViewController::initSubviews() {
     m_meButton = new kit::Button(QRectF(0, 0, 18, 18));
     m_meButton->setObjectName(QStringLiteral("homeMeButton"));
     m_meButton->setImage(kit::Image::named(QStringLiteral("icon_search.png")));
-    QPointer<HomePageViewController> self(this);
-    m_meButton->addAction(kit::ControlEvent::TouchUpInside, [self] {
-        if (self) self->meButtonClick();
-    });
+    m_meButton->addAction(kit::ControlEvent::TouchUpInside, lifetime().guard([this] { meButtonClick(); }));
     setRightBarButton(m_meButton);
     view()->setBackgroundPattern(kit::Image::named(QStringLiteral("home_bg@2x.png")).pixels());
     initHomeTiles();
@@ -123,7 +120,8 @@ void HomePageViewController::initSubviews() {
 void HomePageViewController::initHomeTiles() {
     const double W = view()->frame().width();
     const double H = view()->frame().height();
-    m_scrollView = new kit::ScrollView(QRectF(0, 64, W, H - 64), view());
+    constexpr double top = ui::theme::kTopBarHeight;
+    m_scrollView = new kit::ScrollView(QRectF(0, top, W, H - top), view());
     m_scrollView->setShowsHorizontalScrollIndicator(false);
     m_scrollView->setShowsVerticalScrollIndicator(false);
     m_scrollView->setBounces(false);
@@ -137,12 +135,9 @@ void HomePageViewController::initHomeTiles() {
 
     m_homeView = new HomeTileView(W, m_tiles);
     const QList<kit::Button*> buttons = m_homeView->buttons();
-    QPointer<HomePageViewController> self(this);
     for (int i = 0; i < buttons.size(); ++i) {
         buttons[i]->setTag(i);
-        buttons[i]->addAction(kit::ControlEvent::TouchUpInside, [self, i] {
-            if (self) self->homeBtnClicked(i);
-        });
+        buttons[i]->addAction(kit::ControlEvent::TouchUpInside, lifetime().guard([this, i] { homeBtnClicked(i); }));
     }
     m_homeView->setFrame(QRectF(QPointF(0, kBannerHeight), m_homeView->frame().size()));
     m_scrollView->addSubview(m_homeView);
@@ -162,7 +157,7 @@ QWidget* HomePageViewController::navigationTitleView() {
         auto* label = new kit::Label(QRectF(0, 21 * i, titleView->frame().width(), 21), titleView);
         label->setText(lines[i]);
         label->setTextColor(Qt::white);
-        label->setFont(kit::systemFont(13));
+        label->setFont(ui::theme::detailFont());
         label->setTextAlignment(Qt::AlignCenter);
     }
     m_navigationTitleView = titleView;
@@ -259,17 +254,16 @@ void HomePageViewController::getLoopImages() {
         return;
     }
     if (!m_getLoopImagesTask) m_getLoopImagesTask = std::make_unique<GetLoopImagesTask>();
-    QPointer<HomePageViewController> self(this);
-    m_getLoopImagesTask->startTaskWithParams({}, [self, key, tag](const net::ResultPtr& result, const QVariant& data) {
-        if (!self || net::Result::codeOf(result) != 0 || net::Result::flagOf(result) != 0) return;
+    m_getLoopImagesTask->startTaskWithParams({}, lifetime().guard([this, key, tag](const net::ResultPtr& result, const QVariant& data) {
+        if (net::Result::codeOf(result) != 0 || net::Result::flagOf(result) != 0) return;
         QList<LoopImagePtr> banners;
         for (const QVariant& item : data.toList())
             if (auto banner = kit::unwrap<LoopImage>(item)) banners.append(banner);
-        self->m_banners.insert(key, banners);
+        m_banners.insert(key, banners);
         // A reply for a campus that is no longer chosen is only kept.
         const BranchPtr now = BranchManage::shareInstance().selectedBranch();
         const QString nowKey = now && !now->flag.isNull() ? now->flag : QString(QLatin1String(""));
-        if (nowKey != key || !self->m_loopImgView) return;
+        if (nowKey != key || !m_loopImgView) return;
         // The same banners already showing (the first start's list, asked for
         // before a campus was chosen) are left running as they are.
         auto same = [](const QList<LoopImagePtr>& a, const QList<LoopImagePtr>& b) {
@@ -279,9 +273,9 @@ void HomePageViewController::getLoopImages() {
                     return false;
             return true;
         };
-        if (banners.isEmpty() || !same(banners, self->m_loopImgView->bannerArr())) self->m_loopImgView->setBanners(banners);
-        self->m_loopImgView->setBranchtag(tag);
-    });
+        if (banners.isEmpty() || !same(banners, m_loopImgView->bannerArr())) m_loopImgView->setBanners(banners);
+        m_loopImgView->setBranchtag(tag);
+    }));
 }
 
 void HomePageViewController::clickBannerWithIndex(const LoopImagePtr& banner) {
@@ -295,29 +289,26 @@ void HomePageViewController::clickBannerWithIndex(const LoopImagePtr& banner) {
 // ---- campuses ----
 
 void HomePageViewController::getHospitalListNew() {
-    QPointer<HomePageViewController> self(this);
-    BranchManage::shareInstance().getBranchsWithComplete([self](bool ok) {
-        if (!self) return;
+    BranchManage::shareInstance().getBranchsWithComplete(lifetime().guard([this](bool ok) {
         if (!ok) {
             // One retry at a time, however many requests failed meanwhile.
-            if (self->m_campusRetry) return;
-            self->m_campusRetry = kit::after(kCampusRetrySeconds, [self] {
-                if (!self) return;
-                self->m_campusRetry = 0;
-                self->getHospitalListNew();
-            });
+            if (m_campusRetry) return;
+            m_campusRetry = kit::after(kCampusRetrySeconds, lifetime().guard([this] {
+                m_campusRetry = 0;
+                getHospitalListNew();
+            }));
             return;
         }
-        if (self->m_campusRetry) {
-            kit::Scheduler::instance().cancel(self->m_campusRetry);
-            self->m_campusRetry = 0;
+        if (m_campusRetry) {
+            kit::Scheduler::instance().cancel(m_campusRetry);
+            m_campusRetry = 0;
         }
-        self->loadHospitalInfo();
-        self->rebuildCampusButtons();
+        loadHospitalInfo();
+        rebuildCampusButtons();
         // Banners asked for before a campus was chosen (the first start) make
         // way for the chosen campus's own.
-        self->getLoopImages();
-    });
+        getLoopImages();
+    }));
 }
 
 void HomePageViewController::rebuildCampusButtons() {
@@ -327,16 +318,15 @@ void HomePageViewController::rebuildCampusButtons() {
     const QList<BranchPtr> branches = manager.branchs();
     if (branches.isEmpty() || !m_bannerView) return;
     const BranchPtr selected = manager.selectedBranch();
-    const QFont font = kit::systemFont(13);
+    const QFont font = ui::theme::detailFont();
     const double bannerWidth = m_bannerView->frame().width();
-    QPointer<HomePageViewController> self(this);
     for (int i = 0; i < branches.size(); ++i) {
         const BranchPtr& branch = branches[i];
         auto* button = new kit::Button(m_bannerView);
         button->setTag(kCampusTagBase + i);
         button->setTitle(branch->name);
         button->setTitleFont(font);
-        button->setTitleColor(kCampusTitle);
+        button->setTitleColor(ui::theme::accent());
         button->setBackgroundColor(Qt::white);
         button->setTitleEdgeInsets(kit::EdgeInsets{0, 10, 0, 0});
         const double w = kit::TextMeasurer::shared().boundingSize(branch->name, font, 1e6, 21).width();
@@ -350,9 +340,9 @@ void HomePageViewController::rebuildCampusButtons() {
         mark->setUserInteractionEnabled(false);
         mark->setImage(kit::Image::named(QStringLiteral("home_rb_unchecked.png")));
         QPointer<kit::Button> sender(button);
-        button->addAction(kit::ControlEvent::TouchUpInside, [self, sender] {
-            if (self && sender) self->changeBranchBtnClick(sender);
-        });
+        button->addAction(kit::ControlEvent::TouchUpInside, lifetime().guard([this, sender] {
+            if (sender) changeBranchBtnClick(sender);
+        }));
         button->show();
         m_branchBtnAry.append(button);
         if (!branch->flag.isNull() && selected && branch->flag == selected->flag) {
@@ -454,10 +444,7 @@ HomeLoginView* HomePageViewController::loginView() {
     if (!m_loginView && m_bannerView) {
         m_loginView = new HomeLoginView(m_bannerView->frame().width());
         m_loginView->setFrame(QRectF(QPointF(0, kBannerHeight - m_loginView->frame().height()), m_loginView->frame().size()));
-        QPointer<HomePageViewController> self(this);
-        m_loginView->headButton()->addAction(kit::ControlEvent::TouchUpInside, [self] {
-            if (self) self->loginBtnClicked();
-        });
+        m_loginView->headButton()->addAction(kit::ControlEvent::TouchUpInside, lifetime().guard([this] { loginBtnClicked(); }));
     }
     return m_loginView;
 }
@@ -470,26 +457,22 @@ void HomePageViewController::checkLogin() {
 }
 
 void HomePageViewController::loginStatusHasChanged() {
-    QPointer<HomePageViewController> self(this);
-    kit::after(1, [self] {
-        if (!self) return;
-        if (session::UserCenter::shareCenter().isLogined()) self->loadProfile();
-        else self->fillProfile(nullptr);
-    });
+    kit::after(1, lifetime().guard([this] {
+        if (session::UserCenter::shareCenter().isLogined()) loadProfile();
+        else fillProfile(nullptr);
+    }));
 }
 
 void HomePageViewController::loadProfile() {
     if (!m_getProfileTask) m_getProfileTask = std::make_unique<net::GetProfileTask>();
-    QPointer<HomePageViewController> self(this);
     m_getProfileTask->startTaskWithParams({{QStringLiteral("showRealNameVerify"), 1}},
-                                          [self](const net::ResultPtr& result, const QVariant& data) {
-                                              if (!self) return;
+                                          lifetime().guard([this](const net::ResultPtr& result, const QVariant& data) {
                                               auto profile = kit::unwrap<session::Profile>(data);
                                               if (net::Result::codeOf(result) == 0 && net::Result::flagOf(result) == 0 && profile)
-                                                  self->fillProfile(profile);
+                                                  fillProfile(profile);
                                               else
-                                                  self->fillProfile(nullptr);
-                                          });
+                                                  fillProfile(nullptr);
+                                          }));
 }
 
 void HomePageViewController::fillProfile(const std::shared_ptr<session::Profile>& profile) {
@@ -555,14 +538,12 @@ void HomePageViewController::showAlert() {
                                             QStringLiteral("现在就去"), [] {}, go);
         return;
     }
-    QPointer<HomePageViewController> self(this);
-    kit::async([self, go] {
-        if (!self) return;
+    kit::async(lifetime().guard([this, go] {
         auto* alert = new kit::AlertController(QString(), surgeryAlertMessage());
         alert->addAction(QStringLiteral("取消"), kit::AlertAction::Style::Default);
         alert->addAction(QStringLiteral("现在就去"), kit::AlertAction::Style::Default, go);
-        alert->show(self->view());
-    });
+        alert->show(view());
+    }));
 }
 
 } // namespace home

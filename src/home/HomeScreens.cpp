@@ -16,8 +16,8 @@ void registerHomeScreens(kit::ViewControllerRegistry& registry) {
     registry.registerClass<home::NavigationViewController>(QStringLiteral("NavigationViewController"));
     registry.registerClass<home::HospitalInfoViewController>(QStringLiteral("HospitalInfoViewController"));
     registry.registerClass<home::BannerNewsViewController>(QStringLiteral("BannerNewsViewController"));
-    registry.registerClass<NewsViewController>(QStringLiteral("NewsViewController"));
-    registry.registerClass<NewsDetailViewController>(QStringLiteral("NewsDetailViewController"));
-    registry.registerClass<NewsHTMLViewController>(QStringLiteral("NewsHTMLViewController"));
-    registry.registerClass<ReportWenTiViewController>(QStringLiteral("ReportWenTiViewController"));
+    registry.registerClass<home::NewsViewController>(QStringLiteral("NewsViewController"));
+    registry.registerClass<home::NewsDetailViewController>(QStringLiteral("NewsDetailViewController"));
+    registry.registerClass<home::NewsHTMLViewController>(QStringLiteral("NewsHTMLViewController"));
+    registry.registerClass<home::ReportWenTiViewController>(QStringLiteral("ReportWenTiViewController"));
 }

@@ -1,5 +1,7 @@
 #include "HomeTileView.h"
 
+#include "ui/Theme.h"
+
 #include "kit/ui/Image.h"
 #include "kit/ui/Label.h"
 
@@ -29,7 +31,7 @@ HomeTileView::HomeTileView(double width, const QList<HomeBtnInfo>& tiles, QWidge
         const QRectF f = frames[i];
         auto* button = new kit::Button(f, this);
         button->setBackgroundColor(Qt::white);
-        button->setBorderColor(kit::rgb(235, 237, 240));
+        button->setBorderColor(ui::theme::tileBorder());
         button->setBorderWidth(0.5);
         const bool large = i == 0;
         const double icon = large ? 64 : 36;
@@ -41,8 +43,8 @@ HomeTileView::HomeTileView(double width, const QList<HomeBtnInfo>& tiles, QWidge
         picture->setUserInteractionEnabled(false);
         auto* title = new kit::Label(QRectF(f.x(), picture->frame().bottom() + 6, f.width(), 18), this);
         title->setText(tiles[i].title);
-        title->setFont(kit::systemFont(large ? 15 : 12));
-        title->setTextColor(kit::rgb(80, 80, 80));
+        title->setFont(large ? ui::theme::bodyFont() : ui::theme::captionFont());
+        title->setTextColor(ui::theme::tileTitle());
         title->setTextAlignment(Qt::AlignCenter);
         title->setUserInteractionEnabled(false);
         QPointer<kit::ImageView> shown(picture);

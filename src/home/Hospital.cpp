@@ -1,12 +1,14 @@
 #include "Hospital.h"
 
-#include "net/DataTools.h"
+#include "kit/foundation/AppState.h"
 
 namespace home {
 
 namespace {
 HospitalPtr& slot() {
     static HospitalPtr shared;
+    static const bool registered = kit::registerStateReset(kit::StateLayer::Features, "hospital record", &Hospital::resetShared);
+    (void)registered;
     return shared;
 }
 } // namespace
@@ -16,31 +18,25 @@ HospitalPtr Hospital::shareInstance() {
     return slot();
 }
 
-void Hospital::resetForTesting() { slot().reset(); }
+void Hospital::resetShared() { slot().reset(); }
 
 HospitalPtr Hospital::makeWithDict(const QVariantMap& dict) {
-    auto record = std::make_shared<Hospital>();
-    record->setDic(dict);
-    return record;
+    return net::makeModel<Hospital>(dict);
 }
 
 void Hospital::setDic(const QVariantMap& dict) {
-    auto take = [&dict](const char* key, QString& field) {
-        const QVariant v = dict.value(QString::fromLatin1(key));
-        if (!net::DataTools::isEmpty(v)) field = kit::stringValue(v);
-    };
-    take("hospitalId", hospitalId);
-    take("hospitalIntroduction", hospitalIntroduction);
-    take("hospitalAddress", hospitalAddress);
-    take("hospitalLongitude", hospitalLongitude);
-    take("hospitalLatitude", hospitalLatitude);
-    take("hospitalName", hospitalName);
-    take("hospitalPhone", hospitalPhone);
-    take("hospitalLevel", hospitalLevel);
-    take("hospitalPhoto", hospitalPhoto);
-    take("hospitalRule", hospitalRule);
-    take("hospitalHeadBgPic", hospitalHeadBgPic);
-    take("reserveOpenTime", reserveOpenTime);
+    net::copyPresent(dict, "hospitalId", hospitalId);
+    net::copyPresent(dict, "hospitalIntroduction", hospitalIntroduction);
+    net::copyPresent(dict, "hospitalAddress", hospitalAddress);
+    net::copyPresent(dict, "hospitalLongitude", hospitalLongitude);
+    net::copyPresent(dict, "hospitalLatitude", hospitalLatitude);
+    net::copyPresent(dict, "hospitalName", hospitalName);
+    net::copyPresent(dict, "hospitalPhone", hospitalPhone);
+    net::copyPresent(dict, "hospitalLevel", hospitalLevel);
+    net::copyPresent(dict, "hospitalPhoto", hospitalPhoto);
+    net::copyPresent(dict, "hospitalRule", hospitalRule);
+    net::copyPresent(dict, "hospitalHeadBgPic", hospitalHeadBgPic);
+    net::copyPresent(dict, "reserveOpenTime", reserveOpenTime);
 }
 
 } // namespace home

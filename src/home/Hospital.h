@@ -13,11 +13,14 @@ namespace home {
 class Hospital : public net::ModelBase {
 public:
     static std::shared_ptr<Hospital> shareInstance();
-    static void resetForTesting();
+    static void resetShared();
 
     // A separate record built from a dictionary.
     static std::shared_ptr<Hospital> makeWithDict(const QVariantMap& dict);
-    void initWithDict(const QVariantMap& dict) override { setDic(dict); }
+    void initWithDict(const QVariantMap& dict) override {
+        net::ModelBase::initWithDict(dict);
+        setDic(dict);
+    }
     void setDic(const QVariantMap& dict);
 
     bool needReload() const { return m_needReload; }

@@ -1,5 +1,7 @@
 #include "HospitalInfoViewController.h"
 
+#include "ui/Theme.h"
+
 #include "NavigationHospitalBriefCell.h"
 
 #include "kit/ui/Label.h"
@@ -28,7 +30,7 @@ void HospitalInfoViewController::viewDidLoad() {
     app::PMViewController::viewDidLoad();
     setTitle(QStringLiteral("医院导航"));
     view()->setBackgroundColor(kBackground);
-    const double top = 64;
+    constexpr double top = ui::theme::kTopBarHeight;
     m_tableView = new kit::TableView(QRectF(10, top, view()->frame().width() - 20, view()->frame().height() - top),
                                      kit::TableView::Style::Plain, view());
     m_tableView->setBackgroundColor(Qt::transparent);
@@ -58,10 +60,9 @@ kit::WebView* HospitalInfoViewController::webView() {
         m_webView->setDelegate(this);
         m_webView->setScrollEnabled(false);
         // The rendered height is measured after the load has finished.
-        QPointer<HospitalInfoViewController> self(this);
-        m_webView->onContentHeightChanged = [self](double) {
-            if (self && self->m_webView) self->webViewDidFinishLoad(self->m_webView);
-        };
+        m_webView->onContentHeightChanged = lifetime().guard([this](double) {
+            if (m_webView) webViewDidFinishLoad(m_webView);
+        });
         if (!m_hospital) m_hospital = kit::unwrap<Hospital>(parameters().value(QStringLiteral("Hospital")));
         m_webView->loadHtml(m_hospital ? m_hospital->hospitalIntroduction : QString());
     }
@@ -86,7 +87,7 @@ kit::TableViewCell* HospitalInfoViewController::cellForRow(kit::TableView* table
         m_brief->setBackgroundView(whiteBackground());
         m_brief->setSelectionStyle(kit::TableViewCell::SelectionStyle::None);
         auto* caption = new kit::Label(QRectF(10, 0, table->frame().width() - 15, 20), m_brief->contentView());
-        caption->setFont(kit::systemFont(15));
+        caption->setFont(ui::theme::bodyFont());
         caption->setText(QStringLiteral("医院简介"));
     }
     if (kit::WebView* web = webView()) {

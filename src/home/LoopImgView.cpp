@@ -1,5 +1,7 @@
 #include "LoopImgView.h"
 
+#include "ui/Theme.h"
+
 #include "kit/foundation/Clock.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Control.h"
@@ -25,21 +27,23 @@ LoopImgView::LoopImgView(const QRectF& frame, QWidget* parent) : kit::View(frame
     m_pagecontrol = new kit::PageControl(m_bottomView);
     m_pagecontrol->setFrame(QRectF(m_bottomView->frame().width() - 110, 3, 100, 15));
     m_pagecontrol->setPageIndicatorTintColor(QColor(Qt::lightGray));
-    m_pagecontrol->setCurrentPageIndicatorTintColor(kit::rgb(225, 87, 133));
+    m_pagecontrol->setCurrentPageIndicatorTintColor(ui::theme::accent());
     m_pagecontrol->setHidesForSinglePage(true);
 
-    QPointer<LoopImgView> self(this);
+    // The token is taken here, on the main thread; its copies may travel
+    // with a notice posted on another.
+    const kit::Lifetime::Token alive = lifetime().token();
     auto& center = kit::NotificationCenter::defaultCenter();
     m_backgroundObserver = kit::ObserverToken(center.addObserver(
-        kit::Application::didEnterBackgroundNotification(), [self](const kit::Notification&) {
-            kit::async([self] {
-                if (self) self->stopTimer();
+        kit::Application::didEnterBackgroundNotification(), [alive, this](const kit::Notification&) {
+            kit::async([alive, this] {
+                if (alive) stopTimer();
             });
         }));
     m_activeObserver = kit::ObserverToken(center.addObserver(
-        kit::Application::didBecomeActiveNotification(), [self](const kit::Notification&) {
-            kit::async([self] {
-                if (self && self->m_bannerArr.size() >= 2 && !self->isTimerRunning()) self->startTimer();
+        kit::Application::didBecomeActiveNotification(), [alive, this](const kit::Notification&) {
+            kit::async([alive, this] {
+                if (alive && m_bannerArr.size() >= 2 && !isTimerRunning()) startTimer();
             });
         }));
 }
@@ -52,9 +56,13 @@ LoopImgView::~LoopImgView() {
 bool LoopImgView::isTimerRunning() const { return m_bannerTimer && m_bannerTimer->isValid(); }
 
 void LoopImgView::startTimer() {
-    QPointer<LoopImgView> self(this);
-    m_bannerTimer = kit::Timer::scheduled(interval(), true, [self](kit::Timer&) {
-        if (self) self->scrollBanner();
+    // A repeating timer: once the view is gone it stops itself.
+    m_bannerTimer = kit::Timer::scheduled(interval(), true, [alive = lifetime().token(), this](kit::Timer& timer) {
+        if (!alive) {
+            timer.invalidate();
+            return;
+        }
+        scrollBanner();
     });
 }
 
@@ -109,10 +117,7 @@ void LoopImgView::setBanners(const QList<LoopImagePtr>& banners) {
         auto* control = new kit::Control(page);
         control->setFrame(QRectF(0, 0, w, h));
         control->setTag(100 + i);
-        QPointer<LoopImgView> self(this);
-        control->addAction(kit::ControlEvent::TouchUpInside, [self] {
-            if (self) self->bannerClick();
-        });
+        control->addAction(kit::ControlEvent::TouchUpInside, lifetime().guard([this] { bannerClick(); }));
         m_scrollView->addSubview(page);
         m_pages << page;
     }

@@ -1,5 +1,7 @@
 #include "NavigationContactCell.h"
 
+#include "ui/Theme.h"
+
 #include "kit/ui/Application.h"
 #include "kit/ui/Image.h"
 #include "kit/ui/TextMeasurer.h"
@@ -14,7 +16,7 @@ const QColor kGrey(137, 137, 137);   // RGB(137, 137, 137)
 
 // Whole points up, so the label draws the text in the lines it was measured in.
 QSizeF measure(const QString& text, double width, double maxHeight = 0) {
-    const QSizeF s = kit::TextMeasurer::shared().boundingSize(text, kit::systemFont(15), width, maxHeight);
+    const QSizeF s = kit::TextMeasurer::shared().boundingSize(text, ui::theme::bodyFont(), width, maxHeight);
     return QSizeF(std::min(width, std::ceil(s.width()) + 1), std::ceil(s.height()));
 }
 } // namespace
@@ -39,10 +41,7 @@ void NavigationContactCell::setContantCell(const HospitalPtr& hospital) {
         m_icon->setObjectName(QStringLiteral("hospitalPhoto"));
         m_icon->setCornerRadius(25);
         m_icon->setClipsToBounds(true);
-        QPointer<NavigationContactCell> self(this);
-        m_icon->addAction(kit::ControlEvent::TouchUpInside, [self] {
-            if (self) self->viewDetail();
-        });
+        m_icon->addAction(kit::ControlEvent::TouchUpInside, lifetime().guard([this] { viewDetail(); }));
     }
     // The photo is fetched anew on every configuration, off the main thread,
     // over http(s) only; the button shows only the answer to its newest
@@ -51,28 +50,28 @@ void NavigationContactCell::setContantCell(const HospitalPtr& hospital) {
 
     if (!m_name) {
         m_name = new kit::Label(QRectF(70, 10, W - 70, 25), contentView());
-        m_name->setFont(kit::systemFont(20));
+        m_name->setFont(ui::theme::cardNameFont());
         m_name->setAdjustsFontSizeToFitWidth(true);
     }
     m_name->setText(hospital ? hospital->hospitalName : QString());
     if (!m_grade) {
         m_grade = new kit::Label(QRectF(70, 35, W - 70, 25), contentView());
         m_grade->setTextColor(kGrey);
-        m_grade->setFont(kit::systemFont(15));
+        m_grade->setFont(ui::theme::bodyFont());
     }
     m_grade->setText(hospital ? hospital->hospitalLevel : QString());
 
     if (!m_addressLabel) {
         m_addressLabel = new kit::Label(contentView());
-        m_addressLabel->setFont(kit::systemFont(15));
+        m_addressLabel->setFont(ui::theme::bodyFont());
         m_addressLabel->setText(QStringLiteral("地址："));
     }
-    const double captionWidth = kit::TextMeasurer::shared().singleLineSize(QStringLiteral("地址："), kit::systemFont(15)).width();
+    const double captionWidth = kit::TextMeasurer::shared().singleLineSize(QStringLiteral("地址："), ui::theme::bodyFont()).width();
     m_addressLabel->setFrame(QRectF(10, 75, captionWidth, 20));
     if (!m_address) {
         m_address = new kit::Label(QRectF(m_addressLabel->frame().right(), 75, W - 70, 20), contentView());
         m_address->setTextColor(kGrey);
-        m_address->setFont(kit::systemFont(15));
+        m_address->setFont(ui::theme::bodyFont());
         m_address->setNumberOfLines(0);
     }
     const QString address = hospital ? hospital->hospitalAddress : QString();
@@ -84,14 +83,14 @@ void NavigationContactCell::setContantCell(const HospitalPtr& hospital) {
 
     if (!m_phoneNumberLabel) {
         m_phoneNumberLabel = new kit::Label(contentView());
-        m_phoneNumberLabel->setFont(kit::systemFont(15));
+        m_phoneNumberLabel->setFont(ui::theme::bodyFont());
         m_phoneNumberLabel->setText(QStringLiteral("电话："));
     }
     m_phoneNumberLabel->setFrame(QRectF(10, m_address->frame().bottom() + 5, captionWidth, 20));
     if (!m_phoneNumber) {
         m_phoneNumber = new kit::Label(QRectF(m_phoneNumberLabel->frame().right(), m_phoneNumberLabel->frame().y(), W - 70, 20), contentView());
         m_phoneNumber->setTextColor(kGrey);
-        m_phoneNumber->setFont(kit::systemFont(15));
+        m_phoneNumber->setFont(ui::theme::bodyFont());
         m_phoneNumber->setNumberOfLines(0);
     }
     const QString phone = hospital ? hospital->hospitalPhone : QString();
@@ -107,10 +106,7 @@ void NavigationContactCell::setContantCell(const HospitalPtr& hospital) {
         m_phoneCall = new kit::Button(QRectF(W - 50, m_phoneNumber->frame().y() - 5, 30, 30), contentView());
         m_phoneCall->setObjectName(QStringLiteral("hospitalPhoneCall"));
         m_phoneCall->setBackgroundImage(kit::Image::named(QStringLiteral("icon-phone")));
-        QPointer<NavigationContactCell> self(this);
-        m_phoneCall->addAction(kit::ControlEvent::TouchUpInside, [self] {
-            if (self) self->callClick();
-        });
+        m_phoneCall->addAction(kit::ControlEvent::TouchUpInside, lifetime().guard([this] { callClick(); }));
     }
     for (kit::Label* label : {m_name.data(), m_grade.data(), m_addressLabel.data(), m_address.data(),
                               m_phoneNumberLabel.data(), m_phoneNumber.data()})

@@ -1,5 +1,7 @@
 #include "NavigationDefaultCell.h"
 
+#include "ui/Theme.h"
+
 namespace home {
 
 NavigationDefaultCell::NavigationDefaultCell(const QString& reuseIdentifier, const QSizeF& size)
@@ -11,7 +13,7 @@ void NavigationDefaultCell::setNameLabelWithText(const QString& text) {
     if (!m_nameLabel) {
         const double W = frame().width(), H = frame().height();
         m_nameLabel = new kit::Label(QRectF(10, (H - 25) / 2, W - 20, 25), contentView());
-        m_nameLabel->setFont(kit::systemFont(15));
+        m_nameLabel->setFont(ui::theme::bodyFont());
         m_nameLabel->setUserInteractionEnabled(false);
     }
     m_nameLabel->setText(text);

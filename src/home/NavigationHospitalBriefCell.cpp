@@ -1,5 +1,7 @@
 #include "NavigationHospitalBriefCell.h"
 
+#include "ui/Theme.h"
+
 #include "Hospital.h"
 
 #include "kit/ui/TextMeasurer.h"
@@ -16,17 +18,17 @@ void NavigationHospitalBriefCell::setHospitalBrief(const QVariantMap& dict) {
     const double W = frame().width();
     if (!m_hospitalLabel) {
         m_hospitalLabel = new kit::Label(QRectF(10, 10, W - 20, 25), contentView());
-        m_hospitalLabel->setFont(kit::systemFont(15));
+        m_hospitalLabel->setFont(ui::theme::bodyFont());
         m_hospitalLabel->setText(QStringLiteral("医院简介"));
     }
     if (!m_hospitalValue) {
         m_hospitalValue = new kit::Label(contentView());
-        m_hospitalValue->setFont(kit::systemFont(15));
-        m_hospitalValue->setTextColor(kit::rgb(137, 137, 137));
+        m_hospitalValue->setFont(ui::theme::bodyFont());
+        m_hospitalValue->setTextColor(ui::theme::captionValue());
         m_hospitalValue->setNumberOfLines(0);
     }
     m_hospitalValue->setText(record->hospitalIntroduction);
-    const QSizeF s = kit::TextMeasurer::shared().boundingSize(record->hospitalIntroduction, kit::systemFont(15), W - 20);
+    const QSizeF s = kit::TextMeasurer::shared().boundingSize(record->hospitalIntroduction, ui::theme::bodyFont(), W - 20);
     m_hospitalValue->setFrame(QRectF(10, m_hospitalLabel->frame().bottom() + 10, W - 20, s.height()));
     setFrame(QRectF(frame().topLeft(), QSizeF(W, m_hospitalValue->frame().bottom() + 10)));
 }

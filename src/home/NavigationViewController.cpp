@@ -1,5 +1,7 @@
 #include "NavigationViewController.h"
 
+#include "ui/Theme.h"
+
 #include "HospitalTask.h"
 #include "NavigationDefaultCell.h"
 
@@ -17,7 +19,7 @@ const QColor kBackground(235, 237, 240);   // RGB(235, 237, 240)
 
 // Height of a text in the 15-point system font wrapped at 230 points.
 double wrappedHeight(const QString& text) {
-    return kit::TextMeasurer::shared().boundingSize(text, kit::systemFont(15), 230).height();
+    return kit::TextMeasurer::shared().boundingSize(text, ui::theme::bodyFont(), 230).height();
 }
 
 QWidget* whiteBackground() {
@@ -40,7 +42,7 @@ void NavigationViewController::viewDidLoad() {
     app::PMViewController::viewDidLoad();
     setTitle(QStringLiteral("医院导航"));
     view()->setBackgroundColor(kBackground);
-    const double top = 64;
+    constexpr double top = ui::theme::kTopBarHeight;
     m_navTableView = new kit::TableView(QRectF(10, top, view()->frame().width() - 20, view()->frame().height() - top),
                                         kit::TableView::Style::Plain, view());
     m_navTableView->setBackgroundColor(Qt::transparent);
@@ -70,23 +72,21 @@ void NavigationViewController::gethospitalInfo() {
     }
     ui::MixProgressHUD::show(QStringLiteral("正在加载..."));
     if (!m_task) m_task = std::make_unique<HospitalTask>();
-    QPointer<NavigationViewController> self(this);
-    m_task->hospitalTaskWithParams({}, [self](const net::ResultPtr& result, const QVariant& data) {
-        if (!self) return;
+    m_task->hospitalTaskWithParams({}, lifetime().guard([this](const net::ResultPtr& result, const QVariant& data) {
         ui::MixProgressHUD::dismiss();
         if (net::Result::codeOf(result) == 0 && net::Result::flagOf(result) == 0) {
             HospitalPtr hospital = Hospital::shareInstance();
             if (kit::isMap(data)) hospital->setDic(data.toMap());
-            self->m_hospital = hospital;
-            self->showTable();
+            m_hospital = hospital;
+            showTable();
             return;
         }
         // A cancelled request has nothing to say.
         if (!result || net::Result::codeOf(result) == -9999) return;
-        if (self->m_navTableView) self->m_navTableView->hide();
+        if (m_navTableView) m_navTableView->hide();
         const QString message = result->message().isEmpty() ? QStringLiteral("加载失败") : result->message();
         kit::after(0.3, [message] { ui::MixProgressHUD::showError(message); });
-    });
+    }));
 }
 
 void NavigationViewController::fetchLoginInfoEvent() {

@@ -6,6 +6,8 @@
 #include "kit/ui/TextMeasurer.h"
 #include "kit/ui/View.h"
 
+namespace home {
+
 namespace {
 constexpr double kTitleHeight = 45;
 constexpr double kBarHeight = 15;
@@ -68,3 +70,5 @@ void NewsCell::layoutSubviews() {
     m_contentLab->setFrame(QRectF(10, kTitleHeight + 1, contentWidth(width), m_contentHeight));
     m_bar->setFrame(QRectF(0, kTitleHeight + 1 + m_contentHeight, width, kBarHeight));
 }
+
+} // namespace home

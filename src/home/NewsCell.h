@@ -12,6 +12,8 @@ class Label;
 class View;
 }
 
+namespace home {
+
 class NewsCell : public kit::TableViewCell {
     Q_OBJECT
 public:
@@ -47,3 +49,5 @@ private:
     bool m_showBar = true;
     double m_contentHeight = 58;   // until the first layout
 };
+
+} // namespace home

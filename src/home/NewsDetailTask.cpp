@@ -4,6 +4,8 @@
 
 #include "net/VantoroHttpClient.h"
 
+namespace home {
+
 void NewsDetailTask::startTaskWithParams(const QVariantMap& params, Completion completion) {
     TaskBase::startTaskWithParams(params, completion);
     run([&](Reply reply) { return net::VantoroHttpClient::shareClient().POST(path(), params, std::move(reply)); },
@@ -17,3 +19,5 @@ void NewsDetailTask::startTaskWithParams(const QVariantMap& params, Completion c
             if (completion) completion(result, data);
         });
 }
+
+} // namespace home

@@ -4,8 +4,12 @@
 
 #include "net/TaskBase.h"
 
+namespace home {
+
 class NewsDetailTask : public net::TaskBase {
 public:
     static QString path() { return QStringLiteral("/external/news/article.json"); }
     void startTaskWithParams(const QVariantMap& params, Completion completion) override;
 };
+
+} // namespace home

@@ -9,6 +9,8 @@
 
 #include "kit/ui/View.h"
 
+namespace home {
+
 NewsDetailViewController::NewsDetailViewController() : m_textFont(kit::systemFont(15)) {}
 
 NewsDetailViewController::~NewsDetailViewController() = default;
@@ -67,3 +69,5 @@ double NewsDetailViewController::heightForRow(kit::TableView* table, const kit::
     return NewsCell::contentTextHeight(m_curArticle->content, m_textFont, table->frame().width()) +
            NewsCell::fixedHeight();
 }
+
+} // namespace home

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <memory>
 
+namespace home {
+
 class Article;
 class NewsDetailTask;
 
@@ -43,3 +45,5 @@ private:
     std::shared_ptr<Article> m_curArticle;
     QFont m_textFont;
 };
+
+} // namespace home

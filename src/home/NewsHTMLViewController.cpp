@@ -5,6 +5,8 @@
 
 #include "ui/MixProgressHUD.h"
 
+namespace home {
+
 NewsHTMLViewController::NewsHTMLViewController() = default;
 
 NewsHTMLViewController::~NewsHTMLViewController() = default;
@@ -30,7 +32,7 @@ void NewsHTMLViewController::viewWillAppear(bool animated) {
     app::PMViewController::viewWillAppear(animated);
     if (!isPush()) return;
     ensureWebView();
-    if (!m_task) m_task = std::make_unique<home::HospitalTask>();
+    if (!m_task) m_task = std::make_unique<HospitalTask>();
     const kit::Lifetime::Token alive = lifetime().token();
     m_task->articleTaskWithParams({{QStringLiteral("type"), 0}}, [alive, this](const net::ResultPtr& result, const QVariant& data) {
         if (!alive) return;
@@ -57,3 +59,5 @@ void NewsHTMLViewController::goBack() {
         m_webView = nullptr;
     }
 }
+
+} // namespace home

@@ -11,8 +11,8 @@
 #include <memory>
 
 namespace home {
+
 class HospitalTask;
-}
 
 class NewsHTMLViewController : public app::PMViewController, public kit::WebViewDelegate {
     Q_OBJECT
@@ -32,5 +32,7 @@ private:
     kit::WebView* ensureWebView();
 
     QPointer<kit::WebView> m_webView;
-    std::unique_ptr<home::HospitalTask> m_task;
+    std::unique_ptr<HospitalTask> m_task;
 };
+
+} // namespace home

@@ -6,6 +6,8 @@
 #include "kit/ui/TableView.h"
 #include "kit/ui/View.h"
 
+namespace home {
+
 namespace news {
 
 QString title() { return QStringLiteral("健康资讯"); }
@@ -53,3 +55,5 @@ QUrl webAddress(const QVariant& reply) {
 }
 
 } // namespace news
+
+} // namespace home

@@ -21,6 +21,8 @@ class TableViewDataSource;
 class TableViewDelegate;
 }
 
+namespace home {
+
 namespace news {
 
 QString title();                                     // "健康资讯"
@@ -43,3 +45,5 @@ QString failureMessage(const net::ResultPtr& result);
 QUrl webAddress(const QVariant& reply);
 
 } // namespace news
+
+} // namespace home

@@ -12,6 +12,8 @@
 
 #include "kit/ui/View.h"
 
+namespace home {
+
 NewsViewController::NewsViewController() = default;
 
 NewsViewController::~NewsViewController() = default;
@@ -128,3 +130,5 @@ void NewsViewController::didSelectRow(kit::TableView* table, const kit::IndexPat
     const QVariant article = m_list->items.toList().value(ip.section);
     app::PageManager::shareInstance()->gotoPage(QStringLiteral("S10035"), {{QStringLiteral("article"), article}});
 }
+
+} // namespace home

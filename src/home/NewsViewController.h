@@ -10,11 +10,13 @@
 #include <QPointer>
 #include <memory>
 
-class ArticleListTask;
-
 namespace net {
 class List;
 }
+
+namespace home {
+
+class ArticleListTask;
 
 class NewsViewController : public app::PMViewController,
                            public kit::TableViewDataSource,
@@ -60,3 +62,5 @@ private:
     bool m_nextPageInFlight = false;
     int m_generation = 0;
 };
+
+} // namespace home

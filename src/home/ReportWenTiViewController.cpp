@@ -7,6 +7,8 @@
 
 #include "ui/MixProgressHUD.h"
 
+namespace home {
+
 ReportWenTiViewController::ReportWenTiViewController() = default;
 
 ReportWenTiViewController::~ReportWenTiViewController() = default;
@@ -47,3 +49,5 @@ void ReportWenTiViewController::webViewDidFinishLoad(kit::WebView*) { ui::MixPro
 void ReportWenTiViewController::webViewDidFailLoad(kit::WebView*, const QString&) {
     ui::MixProgressHUD::showError(QStringLiteral("请求失败!"));
 }
+
+} // namespace home

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <memory>
 
+namespace home {
+
 class GetH5ListTask;
 
 class ReportWenTiViewController : public app::PMViewController, public kit::WebViewDelegate {
@@ -31,3 +33,5 @@ private:
     QPointer<kit::WebView> m_webView;
     std::unique_ptr<GetH5ListTask> m_task;
 };
+
+} // namespace home

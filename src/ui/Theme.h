@@ -56,6 +56,11 @@ inline QColor captionText() { return kit::rgb(150, 150, 150); }        // a card
 inline QColor fieldTitle() { return kit::rgb(170, 170, 170); }         // titles inside input boxes
 inline QColor cardBorder() { return kit::rgb(215, 215, 215); }         // a patient card's frame
 inline QColor pressedCardFill() { return kit::rgb(253, 238, 243); }    // a pressed patient card
+// The home page's tiles: their frames and titles.
+inline QColor tileBorder() { return kit::rgb(235, 237, 240); }
+inline QColor tileTitle() { return kit::rgb(80, 80, 80); }
+// Values beside a caption in the hospital menu (its introduction).
+inline QColor captionValue() { return kit::rgb(137, 137, 137); }
 // Alert buttons' text.
 inline QColor systemBlue() { return kit::rgb(0, 122, 255); }
 // The dimming behind an alert, and the progress view's box.
@@ -76,6 +81,8 @@ inline QFont sectionHeaderFont() { return kit::systemFont(17); }   // the bar ov
 inline QFont personNameFont() { return kit::boldSystemFont(19); }  // a doctor's name on a card
 inline QFont mainButtonFont() { return kit::boldSystemFont(17); }  // a form's main button
 inline QFont barButtonFont() { return kit::systemFont(16); }       // text buttons on the navigation bar
+inline QFont captionFont() { return kit::systemFont(12); }          // small tiles' titles, greetings
+inline QFont cardNameFont() { return kit::systemFont(20); }         // the name on a hospital card
 
 // ---- Metrics ----
 // Where a screen's content starts: the status bar and the navigation bar.

@@ -1,23 +1,33 @@
 // The campus list and the chosen campus against the sandbox's answers: which
 // campus is chosen, what both clients send as "hospital", what is stored.
 
-#include "HomeRoadFixture.h"
+#include "ScreenTest.h"
 
+#include "home/BranchManage.h"
+#include "net/VantoroHttpClient.h"
 #include "net/VantoroHttpClientNew.h"
-
-using namespace hometest;
 
 namespace {
 
-class BranchManageTest : public HomeRoadFixture {
+const QString kLakeside = QStringLiteral("QHEXXGZ_HJGLVUMS_HBYQ01");
+const QString kCendu = QStringLiteral("QHEXXGZ_HJGLVUMS_CDYQ02");
+const QString kListPath = QStringLiteral("/hospital/subhospital/list.json");
+
+class BranchManageTest : public apptest::ScreenTest {
 protected:
+    // The home page's first campus list is held back a moment, so the test
+    // sees the app before any campus is known.
+    void beforeLaunch() override { fault(kListPath, "delay", {{"delayMs", 1500}, {"once", true}}); }
+    // Lists the campuses once the home page's own list is in.
     bool listCampuses() {
+        EXPECT_TRUE(waitUntil([] { return home::BranchManage::shareInstance().hasList(); }));
+        letTheNetworkRun(100);
         auto answer = std::make_shared<std::pair<bool, bool>>(false, false);   // done, ok
         home::BranchManage::shareInstance().getBranchsWithComplete([answer](bool success) {
             answer->first = true;
             answer->second = success;
         });
-        EXPECT_TRUE(waitFor([answer] { return answer->first; }));
+        EXPECT_TRUE(waitUntil([answer] { return answer->first; }));
         return answer->second;
     }
     static QString header(net::VantoroHttpClient& client) {
@@ -25,18 +35,11 @@ protected:
     }
     static QString mainHeader() { return header(net::VantoroHttpClient::shareClient()); }
     static QString secondHeader() { return header(net::VantoroHttpClientNew::shareClient()); }
-    void answerList(const QVariant& reply) {
-        setFault({{"kind", "reply"}, {"path", kListPath}, {"reply", reply}});
-    }
+    void answerList(const QVariant& reply) { fault(kListPath, "reply", {{"reply", reply}}); }
     static QVariantMap campus(const QVariant& flag, const QString& name) {
         QVariantMap m{{"hospitalName", name}};
         if (flag.isValid()) m.insert("hospitalFlag", flag);
         return m;
-    }
-    void restartManager() {
-        home::BranchManage::shareInstance().waitForPendingSaves();
-        home::BranchManage::resetForTesting();
-        net::VantoroHttpClient::resetSharedClients();
     }
 };
 
@@ -48,12 +51,12 @@ TEST_F(BranchManageTest, AtFirstStartTheFirstCampusIsChosenAndKeptAcrossARestart
     ASSERT_TRUE(listCampuses());
     ASSERT_NE(home::BranchManage::shareInstance().selectedBranch(), nullptr);
     EXPECT_EQ(home::BranchManage::shareInstance().selectedBranch()->flag, kLakeside);
-    EXPECT_EQ(lastHospitalHeader(kListPath), home::BranchManage::parentHospitalCode());
+    EXPECT_EQ(lastHeader(kListPath, "hospital"), home::BranchManage::parentHospitalCode());
     EXPECT_EQ(mainHeader(), kLakeside);
     EXPECT_EQ(secondHeader(), kLakeside);
 
     home::BranchManage::shareInstance().setSelectedBranch(home::BranchManage::shareInstance().branchs().at(1));
-    restartManager();
+    restart(0);
     auto stored = home::BranchManage::shareInstance().selectedBranch();
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->flag, kCendu);

@@ -54,7 +54,7 @@ TEST(HospitalTest, AMissingOrNullKeyNeverClearsAField) {
     record.setDic({{"hospitalPhone", ""}});
     EXPECT_EQ(record.hospitalPhone, "");
     // The shared record starts empty and asking for a load.
-    Hospital::resetForTesting();
+    Hospital::resetShared();
     EXPECT_TRUE(Hospital::shareInstance()->needReload());
     EXPECT_TRUE(Hospital::shareInstance()->hospitalName.isNull());
     EXPECT_EQ(Hospital::shareInstance(), Hospital::shareInstance());

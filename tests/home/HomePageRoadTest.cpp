@@ -2,24 +2,42 @@
 // campuses and banners; the campus switch and its header; the tiles and
 // their gates; banner taps.
 
-#include "HomeRoadFixture.h"
+#include "ScreenTest.h"
 
+#include "app/PageManager.h"
 #include "home/BannerNewsViewController.h"
+#include "home/BranchManage.h"
+#include "home/HomePageViewController.h"
+#include "home/Hospital.h"
 #include "home/LoopImgView.h"
 #include "session/OrderInfoManager.h"
+#include "session/UserCenter.h"
 
+#include "kit/testing/UiTesting.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/PageControl.h"
 #include "kit/ui/WebView.h"
 
-using namespace hometest;
-
 namespace {
 
-class HomePageRoadTest : public HomeRoadFixture {
+// Campus codes of the seed, and the home page's paths.
+const QString kLakeside = QStringLiteral("QHEXXGZ_HJGLVUMS_HBYQ01");
+const QString kCendu = QStringLiteral("QHEXXGZ_HJGLVUMS_CDYQ02");
+const QString kListPath = QStringLiteral("/hospital/subhospital/list.json");
+const QString kBannerPath = QStringLiteral("/hospital/hospitalarticle/getbanner.json");
+const QString kDetailPath = QStringLiteral("/hospital/hospitaldetail/getinfobyid.json");
+const QString kProfilePath = QStringLiteral("/user/profile/getinfo.json");
+
+class HomePageRoadTest : public apptest::ScreenTest {
 protected:
+    home::HomePageViewController* home() const {
+        auto vc = app::PageManager::shareInstance()->viewControllerForID(QStringLiteral("S10000"));
+        return qobject_cast<home::HomePageViewController*>(vc.get());
+    }
+    QString hospitalHeader(const QString& path) const { return lastHeader(path, QStringLiteral("hospital")); }
+    int requestCount(const QString& path) const { return int(requests(path).size()); }
     QStringList campusTitles() {
         QStringList out;
         for (kit::Button* b : home()->branchBtnAry()) out << b->currentTitle();
@@ -39,43 +57,53 @@ protected:
     bool loaded() {
         return home() && home()->branchBtnAry().size() == 2 && home()->loopImgView()->bannerArr().size() >= 2;
     }
+    // The profile the signed-in home page loads may fail (see below).
+    void beforeLaunch() override {
+        if (profileFails) fault(kProfilePath, "status", {{"status", 500}});
+    }
+    bool profileFails = false;
+};
+
+// A session signed in before the app starts whose profile fails to load.
+class HomePageWithFailingProfileTest : public HomePageRoadTest {
+protected:
+    HomePageWithFailingProfileTest() { profileFails = true; }
 };
 
 } // namespace
 
 TEST_F(HomePageRoadTest, FirstFrameComesBeforeRepliesThenCampusesBannersAndTheHospitalFillIn) {
-    launch();
     ASSERT_NE(home(), nullptr);
     EXPECT_EQ(topPageId(), "S10000");
     // Drawn before any reply: title lines, tiles, placeholder banner, login area.
-    EXPECT_NE(kit::test::findViewByText("澄川大学附属妇幼医院"), nullptr);
-    EXPECT_NE(kit::test::findViewByText("澄川市栎园妇幼医院"), nullptr);
+    EXPECT_TRUE(seesText("澄川大学附属妇幼医院"));
+    EXPECT_TRUE(seesText("澄川市栎园妇幼医院"));
     for (const char* tile : {"预约挂号", "排队候诊", "医院导航", "门诊排班", "健康自测", "健康资讯", "取报告单"})
-        EXPECT_NE(kit::test::findViewByText(QString::fromUtf8(tile)), nullptr) << tile;
+        EXPECT_TRUE(seesText(QString::fromUtf8(tile))) << tile;
     EXPECT_TRUE(home()->branchBtnAry().isEmpty());
     EXPECT_TRUE(home()->loopImgView()->bannerArr().isEmpty());
     EXPECT_NE(home()->expandView()->parentWidget(), nullptr) << "the arrow shows before the first scroll";
 
-    ASSERT_TRUE(waitFor([&] { return loaded(); }));
+    ASSERT_TRUE(waitUntil([&] { return loaded(); }));
     EXPECT_EQ(campusTitles(), (QStringList{"湖滨院区", "岑渡院区"}));
     EXPECT_EQ(markedCampus(), "湖滨院区");
     EXPECT_EQ(shownBannerPictures(), (QStringList{"banner_hb_1.png", "banner_hb_2.png", "banner_hb_3.png"}));
     EXPECT_EQ(home()->loopImgView()->pagecontrol()->numberOfPages(), 3);
     // Requests in the page's order: banners, campus list, then the hospital.
-    ASSERT_TRUE(waitFor([] { return !home::Hospital::shareInstance()->needReload(); }));
+    ASSERT_TRUE(waitUntil([] { return !home::Hospital::shareInstance()->needReload(); }));
     EXPECT_EQ(home::Hospital::shareInstance()->hospitalName, "青禾市妇幼保健院湖滨院区");
     const qint64 bannerSeq = requests(kBannerPath).first().toMap().value("seq").toLongLong();
     const qint64 listSeq = requests(kListPath).first().toMap().value("seq").toLongLong();
     const qint64 detailSeq = requests(kDetailPath).first().toMap().value("seq").toLongLong();
     EXPECT_LT(bannerSeq, listSeq);
     EXPECT_LT(listSeq, detailSeq);
-    EXPECT_EQ(lastHospitalHeader(kListPath), home::BranchManage::parentHospitalCode());
-    EXPECT_EQ(lastHospitalHeader(kDetailPath), kLakeside);
+    EXPECT_EQ(hospitalHeader(kListPath), home::BranchManage::parentHospitalCode());
+    EXPECT_EQ(hospitalHeader(kDetailPath), kLakeside);
 
     // Pictures arrive from the sandbox (for the chosen campus's own list).
-    ASSERT_TRUE(waitFor([&] { return home()->bannersFor(kLakeside).size() == 3; }));
-    settleNetwork();
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(waitUntil([&] { return home()->bannersFor(kLakeside).size() == 3; }));
+    letTheNetworkRun(300);
+    ASSERT_TRUE(waitUntil([&] {
         for (QWidget* page : home()->loopImgView()->pages()) {
             auto* picture = qobject_cast<kit::ImageView*>(page);
             if (!picture || picture->image().pixelSize() != QSize(640, 367)) return false;
@@ -84,55 +112,55 @@ TEST_F(HomePageRoadTest, FirstFrameComesBeforeRepliesThenCampusesBannersAndTheHo
     }));
     // Looping: the timer moves to the next banner every 3 s.
     EXPECT_EQ(home()->loopImgView()->pagecontrol()->currentPage(), 0);
-    kit::test::advance(3.5);
+    advance(3.5);
     EXPECT_EQ(home()->loopImgView()->pagecontrol()->currentPage(), 1);
     // The login area has had its refresh (signed out).
-    EXPECT_NE(kit::test::findViewByText("澄川市栎园妇幼医院欢迎您！"), nullptr);
-    kit::test::renderWindow("S10000-home");
+    EXPECT_TRUE(seesText("澄川市栎园妇幼医院欢迎您！"));
+    screenshot("S10000-home");
 }
 
 TEST_F(HomePageRoadTest, TheChosenCampusDrivesHeadersAndBannersAndSurvivesARestart) {
-    launch();
-    ASSERT_TRUE(waitFor([&] { return loaded(); }));
-    ASSERT_TRUE(waitFor([] { return !home::Hospital::shareInstance()->needReload(); }));
+    ASSERT_TRUE(waitUntil([&] { return loaded(); }));
+    ASSERT_TRUE(waitUntil([] { return !home::Hospital::shareInstance()->needReload(); }));
     // The banners asked for before a campus was chosen make way for the chosen campus's.
-    ASSERT_TRUE(waitFor([&] { return home()->bannersFor(kLakeside).size() == 3; }));
-    EXPECT_EQ(lastHospitalHeader(kBannerPath), kLakeside);
+    ASSERT_TRUE(waitUntil([&] { return home()->bannersFor(kLakeside).size() == 3; }));
+    EXPECT_EQ(hospitalHeader(kBannerPath), kLakeside);
     const int bannerRequests = requestCount(kBannerPath);
 
-    ASSERT_TRUE(kit::test::tap(home()->branchBtnAry().at(1)));
+    ASSERT_TRUE(tap("岑渡院区"));
     EXPECT_EQ(markedCampus(), "岑渡院区");
-    ASSERT_TRUE(waitFor([&] { return shownBannerPictures() == QStringList{"banner_cd_1.png", "banner_cd_2.png"}; }));
-    ASSERT_TRUE(waitFor([] { return home::Hospital::shareInstance()->hospitalName == "青禾市妇幼保健院岑渡院区"; }));
-    EXPECT_EQ(lastHospitalHeader(kBannerPath), kCendu);
-    EXPECT_EQ(lastHospitalHeader(kDetailPath), kCendu);
+    ASSERT_TRUE(waitUntil([&] { return shownBannerPictures() == QStringList{"banner_cd_1.png", "banner_cd_2.png"}; }));
+    ASSERT_TRUE(waitUntil([] { return home::Hospital::shareInstance()->hospitalName == "青禾市妇幼保健院岑渡院区"; }));
+    EXPECT_EQ(hospitalHeader(kBannerPath), kCendu);
+    EXPECT_EQ(hospitalHeader(kDetailPath), kCendu);
     EXPECT_EQ(requestCount(kBannerPath), bannerRequests + 1);
 
     // Back and forth: each campus's banners come from the page's cache.
-    ASSERT_TRUE(kit::test::tap(home()->branchBtnAry().at(0)));
+    ASSERT_TRUE(tap("湖滨院区"));
     EXPECT_EQ(shownBannerPictures().first(), "banner_hb_1.png");
-    ASSERT_TRUE(kit::test::tap(home()->branchBtnAry().at(1)));
+    ASSERT_TRUE(tap("岑渡院区"));
     EXPECT_EQ(shownBannerPictures().first(), "banner_cd_1.png");
-    settleNetwork();
+    letTheNetworkRun(300);
     EXPECT_EQ(requestCount(kBannerPath), bannerRequests + 1);
     // Tapping the marked campus again asks nothing.
     const int detailRequests = requestCount(kDetailPath);
-    ASSERT_TRUE(kit::test::tap(home()->branchBtnAry().at(1)));
-    settleNetwork();
+    ASSERT_TRUE(tap("岑渡院区"));
+    letTheNetworkRun(300);
     EXPECT_EQ(requestCount(kDetailPath), detailRequests);
 
     restart();
     ASSERT_NE(home::BranchManage::shareInstance().selectedBranch(), nullptr);
     EXPECT_EQ(home::BranchManage::shareInstance().selectedBranch()->flag, kCendu);
-    ASSERT_TRUE(waitFor([&] { return loaded(); }));
+    ASSERT_TRUE(waitUntil([&] { return loaded(); }));
     EXPECT_EQ(markedCampus(), "岑渡院区");
     EXPECT_EQ(shownBannerPictures().first(), "banner_cd_1.png");
-    EXPECT_EQ(lastHospitalHeader(kBannerPath), kCendu) << "the first banner request after the restart";
-    ASSERT_TRUE(waitFor([] { return !home::Hospital::shareInstance()->needReload(); }));
-    EXPECT_EQ(lastHospitalHeader(kDetailPath), kCendu);
+    EXPECT_EQ(hospitalHeader(kBannerPath), kCendu) << "the first banner request after the restart";
+    ASSERT_TRUE(waitUntil([] { return !home::Hospital::shareInstance()->needReload(); }));
+    EXPECT_EQ(hospitalHeader(kDetailPath), kCendu);
 }
 
 TEST_F(HomePageRoadTest, TilesOpenTheirPagesBehindTheirGates) {
+    const QStringList tiles{"预约挂号", "排队候诊", "医院导航", "门诊排班", "健康自测", "健康资讯", "取报告单"};
     struct Case {
         const char* who;          // "out", "unverified" (signed in, not real-name), "verified"
         int tile;
@@ -158,18 +186,18 @@ TEST_F(HomePageRoadTest, TilesOpenTheirPagesBehindTheirGates) {
     for (const Case& c : cases) {
         const QString who = QString::fromLatin1(c.who);
         if (who != signedInAs) {
-            session::UserCenter::shareCenter().logout({});
+            signOut();
             if (who == "unverified") ASSERT_TRUE(signIn("13800000004"));
             if (who == "verified") ASSERT_TRUE(signIn("13800000001"));
-            launch();
-            ASSERT_TRUE(waitFor([&] { return loaded(); }));
-            kit::test::advance(1);   // the login area's refresh: the profile request
-            if (who != "out") ASSERT_TRUE(waitFor([] { return session::UserCenter::shareCenter().profile() != nullptr; }));
+            restart();
+            ASSERT_TRUE(waitUntil([&] { return loaded(); }));
+            advance(1);   // the login area's refresh: the profile request
+            if (who != "out") ASSERT_TRUE(waitUntil([] { return session::UserCenter::shareCenter().profile() != nullptr; }));
             signedInAs = who;
         }
         session::OrderInfoManager::shareManager()->orderType = 2;
-        ASSERT_TRUE(kit::test::tap(home()->homeView()->buttons().at(c.tile))) << c.who << " " << c.tile;
-        kit::test::advance(0.5);
+        ASSERT_TRUE(tap(tiles.at(c.tile))) << c.who << " " << c.tile;
+        advance(0.5);
         EXPECT_EQ(topPageId(), QString::fromLatin1(c.page)) << c.who << " tile " << c.tile;
         EXPECT_EQ(topParameters(), c.params) << c.who << " tile " << c.tile;
         if (c.tile == 0) EXPECT_EQ(session::OrderInfoManager::shareManager()->orderType, 1);
@@ -178,58 +206,54 @@ TEST_F(HomePageRoadTest, TilesOpenTheirPagesBehindTheirGates) {
     }
 }
 
-TEST_F(HomePageRoadTest, ASignedInUserWithoutALoadedProfileCountsAsNotVerified) {
+TEST_F(HomePageWithFailingProfileTest, ASignedInUserWithoutALoadedProfileCountsAsNotVerified) {
     ASSERT_TRUE(signIn("13800000001"));
-    setFault({{"kind", "status"}, {"status", 500}, {"path", kProfilePath}});
-    launch();
-    kit::test::advance(1);
-    ASSERT_TRUE(waitFor([] { return requestCount(kProfilePath) >= 1; }));
-    settleNetwork();
+    restart();
+    ASSERT_TRUE(waitUntil([this] { return requestCount(kProfilePath) >= 1; }));
+    letTheNetworkRun(300);
     EXPECT_EQ(session::UserCenter::shareCenter().profile(), nullptr);
-    ASSERT_TRUE(kit::test::tap(home()->homeView()->qbgdButton()));
-    kit::test::advance(0.5);
+    ASSERT_TRUE(tap("取报告单"));
+    advance(0.5);
     EXPECT_EQ(topPageId(), "S30019");
 }
 
 TEST_F(HomePageRoadTest, BannersWithAnAddressOpenTheBannerPage) {
-    launch();
-    ASSERT_TRUE(waitFor([&] { return loaded(); }));
+    ASSERT_TRUE(waitUntil([&] { return loaded(); }));
     home::LoopImgView* banners = home()->loopImgView();
     // The first banner has a page.
     home()->clickBannerWithIndex(banners->bannerArr().at(0));
-    kit::test::advance(0.5);
+    advance(0.5);
     EXPECT_EQ(topPageId(), "S30034");
-    EXPECT_EQ(kit::test::navigationTitle(), "湖滨院区新门诊楼启用");
-    auto* page = qobject_cast<home::BannerNewsViewController*>(app::PageManager::shareInstance()->topViewController().get());
+    EXPECT_EQ(title(), "湖滨院区新门诊楼启用");
+    auto* page = screenAs<home::BannerNewsViewController>();
     ASSERT_NE(page, nullptr);
     ASSERT_NE(page->webView(), nullptr);
-    ASSERT_TRUE(waitFor([&] { return !page->webView()->isLoading() && page->webView()->contentHeight() > 0; }, 20000));
-    kit::test::renderWindow("S30034-banner");
+    ASSERT_TRUE(waitUntil([&] { return !page->webView()->isLoading() && page->webView()->contentHeight() > 0; }, 20000));
+    screenshot("S30034-banner");
     goBack();
     // The third has none: nothing opens; neither does an address that is not http(s).
     home()->clickBannerWithIndex(banners->bannerArr().at(2));
     auto local = std::make_shared<home::LoopImage>();
     local->articleUrl = QStringLiteral("file:///etc/passwd");
     home()->clickBannerWithIndex(local);
-    kit::test::advance(0.5);
+    advance(0.5);
     EXPECT_EQ(topPageId(), "S10000");
     // A tap on the banner view reaches the page too.
     ASSERT_TRUE(kit::test::tapAt(banners, QPointF(100, 60)));
-    kit::test::advance(0.5);
+    advance(0.5);
     EXPECT_EQ(topPageId(), "S30034");
 }
 
 TEST_F(HomePageRoadTest, TheArrowGoesAtTheBottomOfThePageAndComesBackAnywhereElse) {
-    launch();
     kit::ScrollView* scroll = home()->scrollView();
     ASSERT_GT(scroll->contentSize().height(), scroll->frame().height());
     EXPECT_NE(home()->expandView()->parentWidget(), nullptr);
     scroll->setContentOffset(scroll->maximumContentOffset());
-    kit::test::advance(0.3);
+    advance(0.3);
     EXPECT_EQ(home()->expandView()->parentWidget(), nullptr);
     scroll->setContentOffset(scroll->maximumContentOffset() - QPointF(0, 1));
     EXPECT_NE(home()->expandView()->parentWidget(), nullptr);
-    kit::test::advance(0.3);
+    advance(0.3);
     EXPECT_EQ(home()->expandView()->alpha(), 1);
     EXPECT_TRUE(home()->expandView()->isAnimating());
 }

@@ -2,108 +2,124 @@
 // session, the profile the home page loads a second later, the greeting,
 // the push connection it starts and a surgery push sent by the sandbox.
 
-#include "HomeRoadFixture.h"
+#include "ScreenTest.h"
 
+#include "app/PageManager.h"
 #include "home/HomeLoginView.h"
+#include "home/HomePageViewController.h"
+#include "push/NBAdapter.h"
 #include "push/NBPush.h"
 #include "push/NubixPushManager.h"
 #include "push/PushMessage.h"
+#include "push/PushMessageManager.h"
 #include "session/Profile.h"
+#include "session/UserCenter.h"
 
+#include "kit/foundation/DispatchQueue.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/testing/UiTesting.h"
 #include "kit/ui/Button.h"
+#include "kit/testing/AlertTesting.h"
+#include "kit/testing/Testing.h"
+#include "kit/ui/AlertController.h"
 #include "kit/ui/Label.h"
 
 #include <atomic>
 
-using namespace hometest;
-
 namespace {
 
-class HomeSessionRoadTest : public HomeRoadFixture {
+const QString kProfilePath = QStringLiteral("/user/profile/getinfo.json");
+
+class HomeSessionRoadTest : public apptest::ScreenTest {
 protected:
-    void SetUp() override {
-        HomeRoadFixture::SetUp();
+    // Counted from before the first launch; the observers hold the counters,
+    // not the test, so a notice after the test's end counts nowhere harmful.
+    void beforeLaunch() override {
         auto& center = kit::NotificationCenter::defaultCenter();
-        m_tokens.emplace_back(center.addObserver(QStringLiteral("loginNubixNotification"), [this](const kit::Notification&) { ++nubixNotices; }));
-        m_tokens.emplace_back(center.addObserver(QStringLiteral("reloadTableView"), [this](const kit::Notification&) { ++reloadNotices; }));
+        m_tokens.emplace_back(center.addObserver(QStringLiteral("loginNubixNotification"),
+                                                 [n = m_nubix](const kit::Notification&) { ++*n; }));
+        m_tokens.emplace_back(center.addObserver(QStringLiteral("reloadTableView"),
+                                                 [n = m_reload](const kit::Notification&) { ++*n; }));
+    }
+    int nubixNotices() const { return *m_nubix; }
+    int reloadNotices() const { return *m_reload; }
+    home::HomePageViewController* home() const {
+        auto vc = app::PageManager::shareInstance()->viewControllerForID(QStringLiteral("S10000"));
+        return qobject_cast<home::HomePageViewController*>(vc.get());
     }
     QString greeting() { return home()->loginView()->headLabel()->text(); }
     int sendSurgeryPush(const QString& userId, const QString& title) {
-        return backend->control("POST", "/ctl/push/send",
-                                QVariantMap{{"userId", userId}, {"notice", QVariantMap{{"title", title}, {"message", "明早八点手术"}}}})
-            .json.toMap().value("sent").toInt();
+        return sendPush(userId, {{"title", title}, {"message", "明早八点手术"}});
     }
     QList<std::shared_ptr<PushMessage>> storedMessages() { return PushMessageManager::shareInstance().messages(); }
+    int requestCount(const QString& path) const { return int(requests(path).size()); }
 
-    std::atomic<int> nubixNotices{0};
-    std::atomic<int> reloadNotices{0};
+    std::shared_ptr<std::atomic<int>> m_nubix = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<std::atomic<int>> m_reload = std::make_shared<std::atomic<int>>(0);
     std::vector<kit::ObserverToken> m_tokens;
 };
 
 } // namespace
 
 TEST_F(HomeSessionRoadTest, SignedOutTheAreaGreetsWithoutANameAndStartsNoPush) {
-    launch();
-    EXPECT_EQ(reloadNotices, 0) << "the area refreshes one second after the load";
-    kit::test::advance(1);
+    // The first launch's refresh came within its first second.
+    EXPECT_EQ(reloadNotices(), 1);
+    restart(0);
+    EXPECT_EQ(reloadNotices(), 1) << "the area refreshes one second after the load";
+    advance(1);
     EXPECT_EQ(greeting(), "澄川市栎园妇幼医院欢迎您！");
-    EXPECT_EQ(reloadNotices, 1);
-    EXPECT_EQ(nubixNotices, 0);
+    EXPECT_EQ(reloadNotices(), 2);
+    EXPECT_EQ(nubixNotices(), 0);
     EXPECT_EQ(requestCount(kProfilePath), 0);
     ASSERT_TRUE(kit::test::tap(home()->loginView()->headButton()));
-    kit::test::advance(0.5);
+    advance(0.5);
     EXPECT_EQ(topPageId(), "S10017");
 }
 
 TEST_F(HomeSessionRoadTest, ASignInLoadsTheProfileGreetsByNameConnectsThePushAndRaisesTheSurgeryAlert) {
-    launch();
-    kit::test::advance(1);
     ASSERT_EQ(greeting(), "澄川市栎园妇幼医院欢迎您！");
 
     ASSERT_TRUE(signIn("13800000001"));   // posts the login notice
     kit::test::drainMain();
     EXPECT_EQ(requestCount(kProfilePath), 0) << "the profile is asked for one second later";
-    kit::test::advance(1);
-    ASSERT_TRUE(waitFor([&] { return greeting() == "张三,澄川市栎园妇幼医院欢迎您！"; }));
+    advance(1);
+    ASSERT_TRUE(waitUntil([&] { return greeting() == "张三,澄川市栎园妇幼医院欢迎您！"; }));
     ASSERT_NE(session::UserCenter::shareCenter().profile(), nullptr);
     const QString userId = session::UserCenter::shareCenter().profile()->userId;
-    EXPECT_EQ(nubixNotices, 1);
+    EXPECT_EQ(nubixNotices(), 1);
     EXPECT_EQ(requests(kProfilePath).last().toMap().value("body").toString(), R"({"showRealNameVerify":1})");
     // The head picture comes from the sandbox.
     kit::Button* head = home()->loginView()->headButton();
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(waitUntil([&] {
         const QImage shown = head->backgroundImage(kit::ControlState::Normal).pixels();
         return !shown.isNull() && QColor(shown.pixel(20, 50)) == QColor(180, 210, 240);
     }));
 
     // The push adapter connected and logged in for this user.
-    ASSERT_TRUE(waitFor([&] { return backend->pushLoggedIn(userId) && NBAdapter::sharedInstance()->pushModule(); }));
-    kit::test::renderWindow("S10000-signed-in");
+    ASSERT_TRUE(waitUntil([&] { return onPushServer(userId) && NBAdapter::sharedInstance()->pushModule(); }));
+    screenshot("S10000-signed-in");
 
     ASSERT_EQ(sendSurgeryPush(userId, "手术通知"), 1);
-    ASSERT_TRUE(waitFor([&] { return kit::test::shownAlert() != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return kit::test::shownAlert() != nullptr; }));
     ASSERT_EQ(storedMessages().size(), 1);
     EXPECT_EQ(storedMessages()[0]->title, "手术通知");
-    // The store writes on its own queue: the message reaches the defaults soon after.
-    EXPECT_TRUE(waitFor([&] {
-        return !kit::UserDefaults::standard().value("keyForUserDefaultsForPushMessage" + userId).toList().isEmpty();
-    }));
-    EXPECT_EQ(kit::test::shownAlert()->message(), "您已预约手术，请到“手术消息”中查看详细信息");
+    PushMessageManager::shareInstance().waitForPendingWrites();   // written on its own queue
+    EXPECT_FALSE(kit::UserDefaults::standard().value("keyForUserDefaultsForPushMessage" + userId).toList().isEmpty());
+    EXPECT_EQ(alertText(), "\n您已预约手术，请到“手术消息”中查看详细信息");
     EXPECT_EQ(kit::test::shownAlert()->buttonTitles(), (QStringList{"取消", "现在就去"}));
-    kit::test::renderWindow("S10000-surgery-alert");
-    ASSERT_TRUE(kit::test::pressAlertButton("现在就去"));
-    kit::test::advance(0.5);
+    screenshot("S10000-surgery-alert");
+    ASSERT_TRUE(pressAlertButton("现在就去"));
+    advance(0.5);
     EXPECT_EQ(topPageId(), "S300111");
     EXPECT_EQ(topParameters(), (QVariantMap{{"fromPageName", "手术消息"}, {"nextPageId", "S300112"}}));
 
     // From the card check a second notice goes back first, then opens it again.
     ASSERT_EQ(sendSurgeryPush(userId, "第二条"), 1);
-    ASSERT_TRUE(waitFor([&] { return kit::test::shownAlert() != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return kit::test::shownAlert() != nullptr; }));
     EXPECT_EQ(storedMessages().size(), 2);
-    ASSERT_TRUE(kit::test::pressAlertButton("现在就去"));
-    kit::test::advance(1);
+    ASSERT_TRUE(pressAlertButton("现在就去"));
+    advance(1);
     EXPECT_EQ(topPageId(), "S300111");
     EXPECT_EQ(topParameters(), (QVariantMap{{"fromPageName", "手术消息"}, {"nextPageId", "S300112"}}));
     auto nav = app::PageManager::shareInstance()->curStack();
@@ -113,28 +129,26 @@ TEST_F(HomeSessionRoadTest, ASignInLoadsTheProfileGreetsByNameConnectsThePushAnd
     EXPECT_EQ(cardChecks, 1);
 
     // While the surgery-message page tops the stack the home page leaves notices alone.
-    app::PageManager::shareInstance()->gotoPage(QStringLiteral("S300112"));
-    kit::test::advance(0.5);
+    open("S300112");
     ASSERT_EQ(topPageId(), "S300112");
     ASSERT_EQ(sendSurgeryPush(userId, "第三条"), 1);
-    settleNetwork(500);
+    letTheNetworkRun(500);
     EXPECT_EQ(storedMessages().size(), 2);
     EXPECT_EQ(kit::test::shownAlert(), nullptr);
 
     // Signing out: a second later the signed-out look, and no push notice.
-    const int before = nubixNotices;
-    session::UserCenter::shareCenter().logout({});
-    kit::test::advance(1.1);
+    const int before = nubixNotices();
+    signOut();
+    advance(1.1);
     EXPECT_EQ(greeting(), "澄川市栎园妇幼医院欢迎您！");
     EXPECT_EQ(session::UserCenter::shareCenter().profile(), nullptr);
-    EXPECT_EQ(nubixNotices, before);
+    EXPECT_EQ(nubixNotices(), before);
 }
 
 TEST_F(HomeSessionRoadTest, NoticesFromThePushQueueAreStoredOnceEachInOrderOnTheMainThread) {
     ASSERT_TRUE(signIn("13800000003"));
-    launch();
-    kit::test::advance(1);
-    ASSERT_TRUE(waitFor([] { return session::UserCenter::shareCenter().profile() != nullptr; }));
+    restart();
+    ASSERT_TRUE(waitUntil([] { return session::UserCenter::shareCenter().profile() != nullptr; }));
     // Posted from a worker thread, as the push client does.
     kit::SerialQueue pushQueue(QStringLiteral("test.push"));
     pushQueue.async([] {
@@ -161,16 +175,16 @@ TEST_F(HomeSessionRoadTest, NoticesFromThePushQueueAreStoredOnceEachInOrderOnThe
 
 TEST_F(HomeSessionRoadTest, AProfileWithoutNameOrAValidHeadAddressGreetsPlainly) {
     ASSERT_TRUE(signIn("13800000004"));
-    launch();
-    kit::test::advance(1);
-    ASSERT_TRUE(waitFor([] { return session::UserCenter::shareCenter().profile() != nullptr; }));
+    const int before = nubixNotices();
+    restart();
+    ASSERT_TRUE(waitUntil([] { return session::UserCenter::shareCenter().profile() != nullptr; }));
     EXPECT_EQ(greeting(), "澄川市栎园妇幼医院欢迎您！");
-    EXPECT_EQ(nubixNotices, 1);
+    EXPECT_EQ(nubixNotices(), before + 1);
     EXPECT_EQ(home()->loginView()->headButton()->backgroundImage(kit::ControlState::Normal),
               kit::Image::named("default_header@2x.png"));
     // "reloadProfile" asks again at once, without the delay.
     const int asked = requestCount(kProfilePath);
     kit::NotificationCenter::defaultCenter().post(QStringLiteral("reloadProfile"));
     kit::test::drainMain();
-    ASSERT_TRUE(waitFor([&] { return requestCount(kProfilePath) == asked + 1; }));
+    ASSERT_TRUE(waitUntil([&] { return requestCount(kProfilePath) == asked + 1; }));
 }

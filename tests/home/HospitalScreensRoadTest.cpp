@@ -2,30 +2,38 @@
 // sandbox: when the menu loads, what the card shows, the phone button and
 // the introduction at its rendered height.
 
-#include "HomeRoadFixture.h"
+#include "ScreenTest.h"
 
+#include "app/PageManager.h"
+#include "home/HomePageViewController.h"
+#include "home/Hospital.h"
 #include "home/HospitalInfoViewController.h"
 #include "home/HospitalTask.h"
 #include "home/NavigationContactCell.h"
 #include "home/NavigationViewController.h"
 
+#include "net/VantoroHttpClient.h"
+
+#include "kit/testing/Testing.h"
+#include "kit/testing/UiTesting.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/WebView.h"
 
-using namespace hometest;
-
 namespace {
 
-class HospitalScreensRoadTest : public HomeRoadFixture {
+const QString kCendu = QStringLiteral("QHEXXGZ_HJGLVUMS_CDYQ02");
+const QString kDetailPath = QStringLiteral("/hospital/hospitaldetail/getinfobyid.json");
+
+class HospitalScreensRoadTest : public apptest::ScreenTest {
 protected:
-    // Launches, waits for the home page's own hospital load, opens the menu.
+    int requestCount(const QString& path) const { return int(requests(path).size()); }
+    // Waits for the home page's own hospital load, opens the menu from its tile.
     void openMenu() {
-        launch();
-        ASSERT_TRUE(waitFor([] { return !home::Hospital::shareInstance()->needReload(); }));
-        ASSERT_TRUE(kit::test::tap(home()->homeView()->yydhButton()));
-        kit::test::advance(0.5);
+        ASSERT_TRUE(waitUntil([] { return !home::Hospital::shareInstance()->needReload(); }));
+        ASSERT_TRUE(tap("医院导航"));
+        advance(0.5);
         ASSERT_EQ(topPageId(), "S10006");
     }
     home::NavigationViewController* menu() {
@@ -42,52 +50,52 @@ protected:
 
 TEST_F(HospitalScreensRoadTest, TheMenuUsesTheLoadedRecordAndReloadsOnlyWhenAskedAndPushed) {
     openMenu();
-    settleNetwork();
+    letTheNetworkRun(300);
     const int detailRequests = requestCount(kDetailPath);
     ASSERT_EQ(detailRequests, 1) << "only the home page's own load";
     EXPECT_EQ(menu()->hospital(), home::Hospital::shareInstance());
-    EXPECT_NE(kit::test::findViewByText("青禾市妇幼保健院湖滨院区"), nullptr);
-    EXPECT_NE(kit::test::findViewByText("地图导航"), nullptr);
-    EXPECT_NE(kit::test::findViewByText("周边导航"), nullptr);
-    kit::test::renderWindow("S10006-menu");
+    EXPECT_TRUE(seesText("青禾市妇幼保健院湖滨院区"));
+    EXPECT_TRUE(seesText("地图导航"));
+    EXPECT_TRUE(seesText("周边导航"));
+    screenshot("S10006-menu");
 
     // A record that asks for a reload is requested when the menu is pushed...
     goBack();
     // Back home, the page loads campuses and hospital again; let that pass.
-    ASSERT_TRUE(waitFor([&] { return requestCount(kDetailPath) == detailRequests + 1; }));
-    settleNetwork();
+    ASSERT_TRUE(waitUntil([&] { return requestCount(kDetailPath) == detailRequests + 1; }));
+    letTheNetworkRun(300);
     home::Hospital::shareInstance()->setNeedReload(true);
     const int beforeMenu = requestCount(kDetailPath);
-    ASSERT_TRUE(kit::test::tap(home()->homeView()->yydhButton()));
-    kit::test::advance(0.5);
-    ASSERT_TRUE(waitFor([&] { return requestCount(kDetailPath) == beforeMenu + 1; }));
-    settleNetwork();
-    kit::test::advance(0.5);
+    ASSERT_TRUE(tap("医院导航"));
+    advance(0.5);
+    ASSERT_TRUE(waitUntil([&] { return requestCount(kDetailPath) == beforeMenu + 1; }));
+    letTheNetworkRun(300);
+    advance(0.5);
     // ... but not when the menu is only revealed again by a return from above.
-    kit::test::tapText("地图导航");
-    kit::test::advance(0.5);
+    ASSERT_TRUE(tap("地图导航"));
+    advance(0.5);
     EXPECT_EQ(topPageId(), "S10013");
     EXPECT_EQ(kit::unwrap<home::Hospital>(topParameters().value("Hospital")), home::Hospital::shareInstance());
     goBack();
     ASSERT_EQ(topPageId(), "S10006");
-    settleNetwork();
+    letTheNetworkRun(300);
     EXPECT_EQ(requestCount(kDetailPath), beforeMenu + 1);
 }
 
 TEST_F(HospitalScreensRoadTest, TheCardPageShowsTheCardTheIntroductionAtItsHeightAndDialsOnlyDigits) {
     openMenu();
-    ASSERT_TRUE(kit::test::tapText("青禾市妇幼保健院湖滨院区"));
-    kit::test::advance(0.5);
+    ASSERT_TRUE(tap("青禾市妇幼保健院湖滨院区"));
+    advance(0.5);
     ASSERT_EQ(topPageId(), "S10012");
     home::HospitalInfoViewController* page = card();
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(kit::test::navigationTitle(), "医院导航");
-    EXPECT_NE(kit::test::findViewByText("三级甲等"), nullptr);
-    EXPECT_NE(kit::test::findViewByText("青禾市湖滨区保健路 58 号"), nullptr);
-    EXPECT_NE(kit::test::findViewByText("医院简介"), nullptr);
+    EXPECT_EQ(title(), "医院导航");
+    EXPECT_TRUE(seesText("三级甲等"));
+    EXPECT_TRUE(seesText("青禾市湖滨区保健路 58 号"));
+    EXPECT_TRUE(seesText("医院简介"));
 
     // The introduction renders, then its row takes its full height.
-    ASSERT_TRUE(waitFor([&] { return page->webView() && page->webView()->contentHeight() > 1; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return page->webView() && page->webView()->contentHeight() > 1; }, 20000));
     kit::test::drainMain();
     const double rendered = page->webView()->contentHeight();
     EXPECT_EQ(page->webView()->frame().height(), rendered);
@@ -95,8 +103,8 @@ TEST_F(HospitalScreensRoadTest, TheCardPageShowsTheCardTheIntroductionAtItsHeigh
     EXPECT_EQ(page->tableView()->rectForRow({1, 0}).height(), 20 + rendered);
 
     // The round photo arrives from the sandbox.
-    ASSERT_TRUE(waitFor([&] { return !page->card()->icon()->backgroundImage(kit::ControlState::Normal).isNull(); }));
-    kit::test::renderWindow("S10012-hospital");
+    ASSERT_TRUE(waitUntil([&] { return !page->card()->icon()->backgroundImage(kit::ControlState::Normal).isNull(); }));
+    screenshot("S10012-hospital");
 
     ASSERT_TRUE(kit::test::tap(page->card()->phoneCall()));
     ASSERT_FALSE(kit::test::openedURLTexts().isEmpty());
@@ -104,9 +112,7 @@ TEST_F(HospitalScreensRoadTest, TheCardPageShowsTheCardTheIntroductionAtItsHeigh
 }
 
 TEST_F(HospitalScreensRoadTest, TheCardPageWithoutARecordHidesItsTable) {
-    launch();
-    app::PageManager::shareInstance()->gotoPage(QStringLiteral("S10012"));
-    kit::test::advance(0.5);
+    open("S10012");
     ASSERT_EQ(topPageId(), "S10012");
     EXPECT_TRUE(card()->tableView()->isHidden());
 }
@@ -135,7 +141,7 @@ TEST_F(HospitalScreensRoadTest, TheHospitalTaskAnswersTheDetailAndArticleAddress
         net::ResultPtr result;
         QVariant data;
     };
-    auto ask = [&](bool article, const QVariantMap& params) {
+    auto ask = [this](bool article, const QVariantMap& params) {
         auto answer = std::make_shared<Answer>();
         home::HospitalTask task;
         auto record = [answer](const net::ResultPtr& r, const QVariant& d) {
@@ -145,19 +151,23 @@ TEST_F(HospitalScreensRoadTest, TheHospitalTaskAnswersTheDetailAndArticleAddress
         };
         if (article) task.articleTaskWithParams(params, record);
         else task.hospitalTaskWithParams(params, record);
-        EXPECT_TRUE(waitFor([&] { return answer->done; }));
+        EXPECT_TRUE(waitUntil([answer] { return answer->done; }));
         return answer;
     };
+    // The home page's own campus choice and hospital load are over first:
+    // they set the header too.
+    ASSERT_TRUE(waitUntil([] { return !home::Hospital::shareInstance()->needReload(); }));
+    letTheNetworkRun(300);
     net::VantoroHttpClient::shareClient().httpHeaders().insert(QStringLiteral("hospital"), kCendu);
     auto detail = ask(false, {});
     const QVariantMap d = detail->data.toMap();
     EXPECT_EQ(d.value("hospitalName").toString(), "青禾市妇幼保健院岑渡院区");
     EXPECT_EQ(d.value("hospitalPhone").toString(), "0571-86500002");
-    EXPECT_TRUE(d.value("hospitalPhoto").toString().startsWith(backend->baseURL() + "/images/")) << d.value("hospitalPhoto").toString().toStdString();
+    EXPECT_TRUE(d.value("hospitalPhoto").toString().startsWith(sandbox().baseURL() + "/images/")) << d.value("hospitalPhoto").toString().toStdString();
     EXPECT_FALSE(d.value("hospitalIntroduction").toString().isEmpty());
 
     auto news = ask(true, {{"type", 0}});
-    EXPECT_EQ(news->data.toMap().value("url").toString(), backend->baseURL() + "/pages/news.html");
+    EXPECT_EQ(news->data.toMap().value("url").toString(), sandbox().baseURL() + "/pages/news.html");
     auto unknown = ask(true, {{"type", 9}});
     EXPECT_FALSE(unknown->data.isValid());
     EXPECT_NE(net::Result::codeOf(unknown->result), 0);

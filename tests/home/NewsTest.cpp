@@ -22,6 +22,8 @@
 
 #include <QSet>
 
+using namespace home;
+
 namespace {
 
 const QString kList = QStringLiteral("/external/news/articleList.json");

@@ -13,11 +13,13 @@
 #include "ui/MixProgressHUD.h"
 #include "ui/VTAlertView.h"
 
+#include "kit/foundation/Bundle.h"
 #include "kit/testing/AlertTesting.h"
 #include "kit/testing/ControlTesting.h"
 #include "kit/testing/Testing.h"
 #include "kit/testing/UiTesting.h"
 #include "kit/ui/Application.h"
+#include "kit/ui/Control.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/TableViewCell.h"
@@ -26,6 +28,7 @@
 #include "kit/ui/ViewControllerRegistry.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QUrlQuery>
 
 namespace apptest {
@@ -48,6 +51,17 @@ bool tapRowOf(QWidget* view) {
     return ip.isValid() && kit::test::tapRow(table, ip);
 }
 
+// A text that takes no touches itself and lies over a control (a tile's
+// title over its button): the touch at its centre goes to that control.
+bool tapThrough(QWidget* view) {
+    QWidget* top = view->window();
+    const QPoint centre = view->mapTo(top, QPoint(view->width() / 2, view->height() / 2));
+    QWidget* hit = top->childAt(centre);
+    auto* control = hit ? enclosing<kit::Control>(hit) : nullptr;
+    if (!control || control == view || control->isAncestorOf(view)) return false;
+    return kit::test::tapAt(control, QPointF(control->mapFrom(top, centre)));
+}
+
 // The screens' requests go through the main client.
 bool mainClientIdle() { return net::VantoroHttpClient::shareClient().operationCount() == 0; }
 
@@ -59,7 +73,10 @@ ScreenTest::~ScreenTest() = default;
 
 void ScreenTest::SetUpTestSuite() {
     installAppResets();
-    s_sandbox = new sandbox::SandboxProcess;
+    // The sandbox's push server speaks with the app's push key.
+    sandbox::SandboxProcess::Options options;
+    options.extraArguments = {QStringLiteral("--push-key"), kit::Settings::string(QStringLiteral("pushAESKey"))};
+    s_sandbox = new sandbox::SandboxProcess(options);
     s_startError.clear();
     if (!s_sandbox->start(&s_startError) && s_startError.isEmpty()) s_startError = QStringLiteral("did not start");
 }
@@ -74,10 +91,14 @@ void ScreenTest::SetUp() {
     const auto reset = s_sandbox->control("POST", QStringLiteral("/ctl/reset"));
     ASSERT_TRUE(reset.ok()) << reset.error.toStdString() << reset.body.constData();
     s_sandbox->applyToAppSettings();
+    beforeLaunch();
+    if (HasFatalFailure()) return;
     launch();
 }
 
-void ScreenTest::TearDown() {
+void ScreenTest::TearDown() { quit(); }
+
+void ScreenTest::quit() {
     kit::Application::shared().setDelegate(nullptr);
     // The screens go with the window, before the router.
     m_delegate.reset();
@@ -87,7 +108,14 @@ void ScreenTest::TearDown() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-void ScreenTest::launch() {
+void ScreenTest::restart(double seconds) {
+    quit();
+    // The singletons finish their saves as they go; the hooks the test put in stay.
+    resetSingletons();
+    launch(seconds);
+}
+
+void ScreenTest::launch(double seconds) {
     // The first-launch guide has been seen.
     session::FlagManager::setDiskFlag(false, app::AppGuider::firstOpenFlagKey());
     // As the executable's start: remote pictures and every subsystem's screens.
@@ -96,7 +124,7 @@ void ScreenTest::launch() {
     m_delegate = std::make_unique<app::VTAppDelegate>();
     kit::Application::shared().setDelegate(m_delegate.get());
     ASSERT_TRUE(kit::Application::shared().launch());
-    advance(1);
+    advance(seconds);
 }
 
 void ScreenTest::open(const QString& pageId, const QVariantMap& params) {
@@ -117,14 +145,24 @@ bool ScreenTest::openLink(const QString& url) {
 }
 
 bool ScreenTest::signIn(const QString& account, const QString& password) {
-    bool done = false;
-    bool ok = false;
+    // The answer lives in shared state: one that comes after the wait gave up
+    // writes into nothing of this call's frame.
+    struct Answer {
+        bool done = false;
+        bool ok = false;
+    };
+    const auto answer = std::make_shared<Answer>();
     session::UserCenter::shareCenter().loginUserName(account, net::Encoding::MD5(password),
-                                                     [&](const net::ResultPtr& result) {
-                                                         done = true;
-                                                         ok = result && result->codeValue() == 0;
+                                                     [answer](const net::ResultPtr& result) {
+                                                         answer->done = true;
+                                                         answer->ok = result && result->codeValue() == 0;
                                                      });
-    return kit::test::waitUntil([&] { return done; }) && ok;
+    return kit::test::waitUntil([answer] { return answer->done; }, 30000) && answer->ok;
+}
+
+void ScreenTest::signOut() {
+    session::UserCenter::shareCenter().logout({});
+    kit::test::settle();
 }
 
 bool ScreenTest::tap(const QString& text) {
@@ -132,7 +170,7 @@ bool ScreenTest::tap(const QString& text) {
     if (views.isEmpty()) views = kit::test::findViewsContainingText(text);
     // Front-most first.
     for (auto it = views.crbegin(); it != views.crend(); ++it) {
-        if (tapRowOf(*it) || kit::test::tap(*it)) {
+        if (tapRowOf(*it) || kit::test::tap(*it) || tapThrough(*it)) {
             kit::test::settle();
             return true;
         }
@@ -229,6 +267,29 @@ kit::TableView* ScreenTest::table() const {
     return screen ? kit::test::findView<kit::TableView>(screen->view()) : nullptr;
 }
 
+QVariantMap ScreenTest::topParameters() const {
+    app::PMViewController* screen = topScreen();
+    return screen ? screen->parameters() : QVariantMap();
+}
+
+QString ScreenTest::lastHeader(const QString& path, const QString& name) const {
+    const QVariantList all = requests(path);
+    if (all.isEmpty()) return QStringLiteral("<none>");
+    const QVariantMap headers = all.constLast().toMap().value(QStringLiteral("headers")).toMap();
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it)
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0) return it.value().toString();
+    return QString();
+}
+
+int ScreenTest::sendPush(const QString& userId, const QVariantMap& notice) {
+    const auto reply = s_sandbox->control("POST", QStringLiteral("/ctl/push/send"),
+                                          QVariantMap{{QStringLiteral("userId"), userId}, {QStringLiteral("notice"), notice}});
+    EXPECT_TRUE(reply.ok()) << reply.body.constData();
+    return reply.json.toMap().value(QStringLiteral("sent")).toInt();
+}
+
+bool ScreenTest::onPushServer(const QString& userId) const { return s_sandbox->pushLoggedIn(userId); }
+
 QVariantList ScreenTest::requests(const QString& path) const {
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("path"), path);
@@ -246,12 +307,15 @@ int ScreenTest::answered(const QString& path) const {
 }
 
 bool ScreenTest::waitForAnswer(const QString& path, int count, int ms) {
+    QElapsedTimer waited;
+    waited.start();
     const bool ok = kit::test::waitUntil([&] { return answered(path) >= count && mainClientIdle(); }, ms);
     // The network stack sends a request once more when its connection closes
     // without an answer: wait until the path stays quiet for a moment, so a
-    // late second sending is not taken for the next request's answer.
+    // late second sending is not taken for the next request's answer. Within
+    // the same bound: a path that never goes quiet ends the wait too.
     int seen = answered(path);
-    for (int quiet = 0; ok && quiet < 3;) {
+    for (int quiet = 0; ok && quiet < 3 && waited.elapsed() < ms;) {
         kit::test::waitUntil([] { return false; }, 20);
         const int now = answered(path);
         quiet = now == seen && mainClientIdle() ? quiet + 1 : 0;

@@ -52,6 +52,10 @@ protected:
     static void TearDownTestSuite();
     void SetUp() override;
     void TearDown() override;
+    // What the phone and the back-end hold before the app starts (a stored
+    // sign-in, a fault): runs in SetUp after the sandbox's reset, before the
+    // launch.
+    virtual void beforeLaunch() {}
 
     // --- going places ---
     // Opens a page by id through the router, as a tile or link would, and
@@ -62,8 +66,15 @@ protected:
     // Another application opens `url` in this one (a link or a payment
     // return); the app's answer.
     bool openLink(const QString& url);
-    // Signs in through the session with a seeded account; true on success.
+    // Signs in through the session with a seeded account; true on success
+    // (at most 30 s of real time; an answer after that changes nothing here).
     bool signIn(const QString& account = seededAccount(), const QString& password = seededPassword());
+    // Signs out through the session.
+    void signOut();
+    // Quits the app and starts it again: what it stored (the sign-in, the
+    // chosen campus, messages) stays, everything in memory is new. Then lets
+    // `seconds` of the app's clock pass (0: only the first frame).
+    void restart(double seconds = 1);
 
     // --- touching ---
     // Taps the control, or the table row, that shows `text` (exactly, else
@@ -94,6 +105,8 @@ protected:
     QString title() const;
     app::PMViewController* topScreen() const;
     QString topPageId() const;
+    // The parameters the top page was opened with.
+    QVariantMap topParameters() const;
     template <class T>
     T* screenAs() const { return qobject_cast<T*>(topScreen()); }
     kit::TableView* table() const;
@@ -105,6 +118,13 @@ protected:
     bool waitForAnswer(const QString& path, int count = 1, int ms = 10000);
     // The requests to `path` the sandbox logged in this test, oldest first.
     QVariantList requests(const QString& path) const;
+    // The header `name` (any case) of the last request to `path`; "<none>"
+    // when there was no request, empty when it had no such header.
+    QString lastHeader(const QString& path, const QString& name) const;
+    // The push server sends `notice` to `userId`; how many connections it went to.
+    int sendPush(const QString& userId, const QVariantMap& notice);
+    // Whether `userId` is logged in on the push server.
+    bool onPushServer(const QString& userId) const;
     // Lets real time pass (at most `ms`) with the network running, until
     // `done` holds; for things that must not happen, wait with no `done`.
     bool waitUntil(const std::function<bool()>& done, int ms = 10000);
@@ -123,7 +143,8 @@ protected:
     app::VTAppDelegate* delegate() const { return m_delegate.get(); }
 
 private:
-    void launch();
+    void launch(double seconds = 1);
+    void quit();
     int answered(const QString& path) const;
 
     static inline sandbox::SandboxProcess* s_sandbox = nullptr;
