@@ -1,6 +1,7 @@
 #include "AppScreens.h"
 
 #include "account/AccountScreens.h"
+#include "doctors/DoctorsScreens.h"
 #include "home/HomeScreens.h"
 #include "patients/PatientScreens.h"
 #include "push/PushScreens.h"
@@ -10,4 +11,5 @@ void registerAppScreens(kit::ViewControllerRegistry& registry) {
     registerHomeScreens(registry);
     registerAccountScreens(registry);
     registerPatientScreens(registry);
+    registerDoctorsScreens(registry);
 }

@@ -23,10 +23,7 @@ public:
     // The models of a list made by extractList.
     template <class T>
     static QList<std::shared_ptr<T>> models(const QVariant& list) {
-        QList<std::shared_ptr<T>> out;
-        for (const QVariant& v : list.toList())
-            if (auto m = kit::unwrap<T>(v)) out.append(m);
-        return out;
+        return modelsOf<T>(list);
     }
 };
 

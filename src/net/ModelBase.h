@@ -17,7 +17,9 @@
 #include "kit/foundation/Coding.h"
 #include "kit/foundation/Value.h"
 
+#include <QList>
 #include <QString>
+#include <QVariantList>
 #include <QVariantMap>
 #include <functional>
 #include <memory>
@@ -80,6 +82,34 @@ std::shared_ptr<T> makeModel(const QVariantMap& dict) {
 template <class T>
 ModelFactory modelFactory() {
     return [](const QVariantMap& dict) -> ModelPtr { return makeModel<T>(dict); };
+}
+
+// The models of an array value (a reply's list under a key), each
+// dictionary element made by `item` and wrapped, other elements skipped; an
+// invalid QVariant when the value is not an array (an empty array gives an
+// empty list). The reading of a list field:
+//
+//     net::copyPresent(dict, "teamList", teamList, net::modelList<ExpertTeam>);
+inline QVariant makeModelList(const QVariant& value, const ModelFactory& item) {
+    if (!isPresent(value) || !kit::isList(value)) return {};
+    QVariantList out;
+    for (const QVariant& element : value.toList())
+        if (kit::isMap(element)) out.append(kit::wrap(item(element.toMap())));
+    return out;
+}
+
+template <class T>
+QVariant modelList(const QVariant& value) {
+    return makeModelList(value, modelFactory<T>());
+}
+
+// The models of a list made by makeModelList, of class T.
+template <class T>
+QList<std::shared_ptr<T>> modelsOf(const QVariant& list) {
+    QList<std::shared_ptr<T>> out;
+    for (const QVariant& v : list.toList())
+        if (auto m = kit::unwrap<T>(v)) out.append(m);
+    return out;
 }
 
 } // namespace net

@@ -34,4 +34,13 @@ void TaskBase::run(const std::function<kit::HttpOperationPtr(Reply)>& post, bool
     if (operation) setCurrentOperation(operation);
 }
 
+TaskBase::Reply TaskBase::decodingWhenCodeAndFlagZero(Completion completion, Decode decode) {
+    return [completion = std::move(completion), decode = std::move(decode)](const ResultPtr& result,
+                                                                             const QVariant& response) {
+        QVariant data;
+        if (codeAndFlagZero(result) && kit::isMap(response)) data = decode(response.toMap());
+        if (completion) completion(result, data);
+    };
+}
+
 } // namespace net

@@ -67,6 +67,15 @@ protected:
     // it again before `onReply` runs. A gated client returns no operation
     // and `onReply` never runs.
     void run(const std::function<kit::HttpOperationPtr(Reply)>& post, bool keep, Reply onReply);
+    // The reply handler of a task with the code-and-flag rule: a successful
+    // reply object becomes the data through `decode`; anything else hands
+    // `completion` the envelope and no data.
+    //
+    //     run(post, false, decodingWhenCodeAndFlagZero(completion, [](const QVariantMap& reply) {
+    //         return kit::wrap(makeModel<Doctor>(reply));
+    //     }));
+    using Decode = std::function<QVariant(const QVariantMap& reply)>;
+    static Reply decodingWhenCodeAndFlagZero(Completion completion, Decode decode);
 
 private:
     kit::HttpOperationPtr m_currentOperation;

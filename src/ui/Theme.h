@@ -39,6 +39,12 @@ inline QColor hintText() { return kit::rgb(153, 153, 153); }           // accoun
 // A chosen patient card.
 inline QColor chosenCardFill() { return kit::rgb(207, 222, 239); }
 inline QColor chosenCardBorder() { return kit::rgb(151, 164, 195); }
+// Doctor cards: their fill, and the thin lines of card frames and timetables.
+inline QColor doctorCardFill() { return kit::rgb(240, 240, 240); }
+inline QColor thinLine() { return kit::rgb(220, 220, 220); }
+// The bar over a group of rows (department groups) and a timetable's head row.
+inline QColor sectionHeaderFill() { return kit::rgb(240, 240, 240); }
+inline QColor timetableHeadFill() { return kit::rgb(235, 235, 235); }
 // Patient cards and forms.
 inline QColor nameText() { return kit::rgb(30, 30, 30); }              // a patient's name on a card
 inline QColor chooserText() { return kit::rgb(50, 50, 50); }           // a picker button's choice
@@ -71,6 +77,8 @@ inline QFont boldBodyFont() { return kit::boldSystemFont(15); }    // buttons, p
 inline QFont smallFont() { return kit::systemFont(14); }
 inline QFont boldSmallFont() { return kit::boldSystemFont(14); }
 inline QFont detailFont() { return kit::systemFont(13); }
+inline QFont sectionHeaderFont() { return kit::systemFont(17); }   // the bar over a group of rows
+inline QFont personNameFont() { return kit::boldSystemFont(19); }  // a doctor's name on a card
 inline QFont mainButtonFont() { return kit::boldSystemFont(17); }  // a form's main button
 inline QFont barButtonFont() { return kit::systemFont(16); }       // text buttons on the navigation bar
 inline QFont captionFont() { return kit::systemFont(12); }          // small tiles' titles, greetings

@@ -1,0 +1,19 @@
+#include "DoctorsScreens.h"
+
+#include "DenghoDeptListViewController.h"
+#include "DenghoDoctorListViewController.h"
+#include "DoctorsDepartmentViewController.h"
+#include "MenzhenPaiBanViewControler.h"
+#include "SubscribeDeptListViewController.h"
+#include "SubscribeDoctorListViewController.h"
+
+#include "kit/ui/ViewControllerRegistry.h"
+
+void registerDoctorsScreens(kit::ViewControllerRegistry& registry) {
+    registry.registerClass<SubscribeDeptListViewController>(QStringLiteral("SubscribeDeptListViewController"));
+    registry.registerClass<DenghoDeptListViewController>(QStringLiteral("DenghoDeptListViewController"));
+    registry.registerClass<DoctorsDepartmentViewController>(QStringLiteral("DoctorsDepartmentViewController"));
+    registry.registerClass<SubscribeDoctorListViewController>(QStringLiteral("SubscribeDoctorListViewController"));
+    registry.registerClass<DenghoDoctorListViewController>(QStringLiteral("DenghoDoctorListViewController"));
+    registry.registerClass<MenzhenPaiBanViewControler>(QStringLiteral("MenzhenPaiBanViewControler"));
+}

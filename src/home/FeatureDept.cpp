@@ -1,0 +1,12 @@
+#include "FeatureDept.h"
+
+#include "DeptDetailFields.h"
+
+void FeatureDept::initWithDict(const QVariantMap& dict) {
+    net::ModelBase::initWithDict(dict);
+    takeDeptDetailTexts(dict, *this);
+    net::copyPresent(dict, "featureFlag", featureFlag);
+    net::copyPresent(dict, "recommType", recommType);
+    net::copyPresent(dict, "expetrtCount", expetrtCount);
+    net::copyPresent(dict, "hospDeptIntroduction", hospDeptIntroduction);
+}
