@@ -10,6 +10,9 @@
 #include <QTcpSocket>
 #include <QUrl>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 namespace sandbox {
 
 SandboxProcess::SandboxProcess() : SandboxProcess(Options{}) {}
@@ -69,6 +72,10 @@ bool SandboxProcess::start(QString* error) {
 
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // The sandbox ends with the process that started it, also when that one
+    // crashes: a test binary that dies never leaves its sandbox (and the
+    // runner waiting on its output) behind.
+    m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_process->start(executablePath(), arguments);
     if (!m_process->waitForStarted(10000))
         return fail(QStringLiteral("cannot run %1: %2").arg(executablePath(), m_process->errorString()));
