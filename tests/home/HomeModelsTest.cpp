@@ -24,7 +24,7 @@ TEST(BranchTest, LongNamesKeepTheirLastFourCharactersAndSurviveTheArchive) {
         {"湖滨", "湖滨"},
         {"岑渡院区", "岑渡院区"},
         {"湖滨院区A", "滨院区A"},
-        {"青禾市妇幼保健院岑渡院区", "岑渡院区"},
+        {"澄川市栎园妇幼医院岑渡院区", "岑渡院区"},
     };
     kit::KeyedUnarchiver::registerClass<Branch>(QString::fromLatin1(Branch::kClassName));
     for (const auto& c : cases) {

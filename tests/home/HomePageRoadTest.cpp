@@ -91,7 +91,7 @@ TEST_F(HomePageRoadTest, FirstFrameComesBeforeRepliesThenCampusesBannersAndTheHo
     EXPECT_EQ(home()->loopImgView()->pagecontrol()->numberOfPages(), 3);
     // Requests in the page's order: banners, campus list, then the hospital.
     ASSERT_TRUE(waitUntil([] { return !home::Hospital::shareInstance()->needReload(); }));
-    EXPECT_EQ(home::Hospital::shareInstance()->hospitalName, "青禾市妇幼保健院湖滨院区");
+    EXPECT_EQ(home::Hospital::shareInstance()->hospitalName, "澄川市栎园妇幼医院湖滨院区");
     const qint64 bannerSeq = requests(kBannerPath).first().toMap().value("seq").toLongLong();
     const qint64 listSeq = requests(kListPath).first().toMap().value("seq").toLongLong();
     const qint64 detailSeq = requests(kDetailPath).first().toMap().value("seq").toLongLong();
@@ -130,7 +130,7 @@ TEST_F(HomePageRoadTest, TheChosenCampusDrivesHeadersAndBannersAndSurvivesAResta
     ASSERT_TRUE(tap("岑渡院区"));
     EXPECT_EQ(markedCampus(), "岑渡院区");
     ASSERT_TRUE(waitUntil([&] { return shownBannerPictures() == QStringList{"banner_cd_1.png", "banner_cd_2.png"}; }));
-    ASSERT_TRUE(waitUntil([] { return home::Hospital::shareInstance()->hospitalName == "青禾市妇幼保健院岑渡院区"; }));
+    ASSERT_TRUE(waitUntil([] { return home::Hospital::shareInstance()->hospitalName == "澄川市栎园妇幼医院岑渡院区"; }));
     EXPECT_EQ(hospitalHeader(kBannerPath), kCendu);
     EXPECT_EQ(hospitalHeader(kDetailPath), kCendu);
     EXPECT_EQ(requestCount(kBannerPath), bannerRequests + 1);

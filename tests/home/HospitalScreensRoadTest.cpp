@@ -54,7 +54,7 @@ TEST_F(HospitalScreensRoadTest, TheMenuUsesTheLoadedRecordAndReloadsOnlyWhenAske
     const int detailRequests = requestCount(kDetailPath);
     ASSERT_EQ(detailRequests, 1) << "only the home page's own load";
     EXPECT_EQ(menu()->hospital(), home::Hospital::shareInstance());
-    EXPECT_TRUE(seesText("青禾市妇幼保健院湖滨院区"));
+    EXPECT_TRUE(seesText("澄川市栎园妇幼医院湖滨院区"));
     EXPECT_TRUE(seesText("地图导航"));
     EXPECT_TRUE(seesText("周边导航"));
     screenshot("S10006-menu");
@@ -84,14 +84,14 @@ TEST_F(HospitalScreensRoadTest, TheMenuUsesTheLoadedRecordAndReloadsOnlyWhenAske
 
 TEST_F(HospitalScreensRoadTest, TheCardPageShowsTheCardTheIntroductionAtItsHeightAndDialsOnlyDigits) {
     openMenu();
-    ASSERT_TRUE(tap("青禾市妇幼保健院湖滨院区"));
+    ASSERT_TRUE(tap("澄川市栎园妇幼医院湖滨院区"));
     advance(0.5);
     ASSERT_EQ(topPageId(), "S10012");
     home::HospitalInfoViewController* page = card();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(title(), "医院导航");
     EXPECT_TRUE(seesText("三级甲等"));
-    EXPECT_TRUE(seesText("青禾市湖滨区保健路 58 号"));
+    EXPECT_TRUE(seesText("澄川市湖滨区保健路 58 号"));
     EXPECT_TRUE(seesText("医院简介"));
 
     // The introduction renders, then its row takes its full height.
@@ -161,7 +161,7 @@ TEST_F(HospitalScreensRoadTest, TheHospitalTaskAnswersTheDetailAndArticleAddress
     net::VantoroHttpClient::shareClient().httpHeaders().insert(QStringLiteral("hospital"), kCendu);
     auto detail = ask(false, {});
     const QVariantMap d = detail->data.toMap();
-    EXPECT_EQ(d.value("hospitalName").toString(), "青禾市妇幼保健院岑渡院区");
+    EXPECT_EQ(d.value("hospitalName").toString(), "澄川市栎园妇幼医院岑渡院区");
     EXPECT_EQ(d.value("hospitalPhone").toString(), "0571-86500002");
     EXPECT_TRUE(d.value("hospitalPhoto").toString().startsWith(sandbox().baseURL() + "/images/")) << d.value("hospitalPhoto").toString().toStdString();
     EXPECT_FALSE(d.value("hospitalIntroduction").toString().isEmpty());
