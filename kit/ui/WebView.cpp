@@ -116,7 +116,7 @@ WebView::WebView(const QRectF& frame, QWidget* parent) : View(frame, parent) {
 
 WebView::~WebView() {
     // The engine goes first so no callback reaches a half-destroyed view.
-    m_delegate = nullptr;
+    setDelegate(nullptr);
     m_engine.reset();
 }
 
@@ -137,7 +137,7 @@ bool WebView::engineNavigationRequested(const QUrl& url, WebNavigationType type,
     if (!mainFrame) return true;
     const QString scheme = url.scheme().toLower();
     if (!isWebAddress(url) && scheme != QLatin1String("about") && scheme != QLatin1String("data")) return false;
-    if (m_delegate && !m_delegate->webViewShouldStartLoad(this, url, type)) return false;
+    if (WebViewDelegate* d = delegate(); d && !d->webViewShouldStartLoad(this, url, type)) return false;
     // The channel exists in a page only when its address may have the bridge.
     // Markup loads carry a data: address; loadHtml() decided by its base.
     if (scheme != QLatin1String("data")) {
@@ -154,11 +154,11 @@ void WebView::applyChannel(const QUrl& url) {
 
 void WebView::loadUrl(const QUrl& url) {
     if (!isWebAddress(url) && url.toString() != QLatin1String("about:blank")) {
-        if (m_delegate) m_delegate->webViewDidFailLoad(this, QStringLiteral("unsupported URL"));
+        if (WebViewDelegate* d = delegate()) d->webViewDidFailLoad(this, QStringLiteral("unsupported URL"));
         return;
     }
     if (!m_engine) {
-        if (m_delegate) m_delegate->webViewDidFailLoad(this, QStringLiteral("no web engine"));
+        if (WebViewDelegate* d = delegate()) d->webViewDidFailLoad(this, QStringLiteral("no web engine"));
         return;
     }
     applyChannel(url);
@@ -168,7 +168,7 @@ void WebView::loadUrl(const QUrl& url) {
 void WebView::loadHtml(const QString& html, const QUrl& baseUrl) {
     const QUrl base = baseUrl.isValid() ? baseUrl : QUrl(QStringLiteral("about:blank"));
     if (!m_engine) {
-        if (m_delegate) m_delegate->webViewDidFailLoad(this, QStringLiteral("no web engine"));
+        if (WebViewDelegate* d = delegate()) d->webViewDidFailLoad(this, QStringLiteral("no web engine"));
         return;
     }
     m_htmlBase = base;
@@ -235,7 +235,7 @@ bool WebView::bridgeAllowedFor(const QUrl& url) const {
 void WebView::engineLoadStarted() {
     m_loading = true;
     m_bridgeInstalled = false;
-    if (m_delegate) m_delegate->webViewDidStartLoad(this);
+    if (WebViewDelegate* d = delegate()) d->webViewDidStartLoad(this);
 }
 
 bool WebView::engineCertificateTrusted(const QList<QSslCertificate>& chain, const QString& host) {
@@ -256,7 +256,7 @@ void WebView::engineLoadFinished(bool ok) {
     QPointer<WebView> self(this);
     if (!ok) {
         m_bridgeInstalled = false;
-        if (m_delegate) m_delegate->webViewDidFailLoad(this, QStringLiteral("load failed"));
+        if (WebViewDelegate* d = delegate()) d->webViewDidFailLoad(this, QStringLiteral("load failed"));
         return;
     }
     if (!m_scrollEnabled) m_engine->runJavaScript(QStringLiteral("document.documentElement.style.overflow='hidden';"), {});
@@ -270,7 +270,7 @@ void WebView::engineLoadFinished(bool ok) {
                                 if (h <= 0) return;
                                 self->engineContentHeightChanged(h);
                             });
-    if (self && m_delegate) m_delegate->webViewDidFinishLoad(this);
+    if (WebViewDelegate* d = self ? delegate() : nullptr) d->webViewDidFinishLoad(this);
 }
 
 void WebView::injectBridge() {

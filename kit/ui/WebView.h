@@ -15,6 +15,8 @@
 #include "View.h"
 #include "WebEngine.h"
 
+#include "kit/foundation/Lifetime.h"
+
 #include <QPointer>
 #include <QUrl>
 #include <QVariant>
@@ -40,6 +42,12 @@ public:
     virtual void webViewDidStartLoad(WebView*) {}
     virtual void webViewDidFinishLoad(WebView*) {}
     virtual void webViewDidFailLoad(WebView*, const QString& error) { (void)error; }
+
+private:
+    friend class WebView;
+    // Ends with the delegate: a web view whose delegate has ended (a screen
+    // gone while its page still loads) tells nobody.
+    Lifetime m_delegateLife;
 };
 
 class WebView : public View, private WebEngineHost {
@@ -49,8 +57,12 @@ public:
     explicit WebView(const QRectF& frame, QWidget* parent = nullptr);
     ~WebView() override;
 
-    WebViewDelegate* delegate() const { return m_delegate; }
-    void setDelegate(WebViewDelegate* delegate) { m_delegate = delegate; }
+    // Null once the delegate that was set has ended.
+    WebViewDelegate* delegate() const { return m_delegateAlive ? m_delegate : nullptr; }
+    void setDelegate(WebViewDelegate* delegate) {
+        m_delegate = delegate;
+        m_delegateAlive = delegate ? delegate->m_delegateLife.token() : Lifetime::Token();
+    }
 
     // Loads an http(s) address; anything else fails with a message.
     void loadUrl(const QUrl& url);
@@ -107,7 +119,8 @@ private:
     void injectBridge();
 
     std::unique_ptr<WebEngine> m_engine;
-    WebViewDelegate* m_delegate = nullptr;
+    WebViewDelegate* m_delegate = nullptr;   // read through delegate()
+    Lifetime::Token m_delegateAlive;
     QString m_bridgeName;
     QPointer<QObject> m_bridgeObject;
     std::function<bool(const QUrl&)> m_allow;

@@ -54,6 +54,8 @@ void NewsHTMLViewController::goBack() {
     }
     app::PMViewController::goBack();
     if (m_webView) {
+        // The dropped view may still finish its load before it goes.
+        m_webView->setDelegate(nullptr);
         m_webView->removeFromSuperview();
         m_webView->deleteLater();
         m_webView = nullptr;

@@ -383,11 +383,13 @@ TEST_F(NewsTest, CommonProblemsFailureTakesTheLoadingTextAwayAndSaysWhy) {
 class NewsWebFormTest : public NewsTest {
 protected:
     // The web form has no page id of its own: it is shown over the home page.
-    NewsHTMLViewController* showWebForm() {
+    // The test keeps its own share of the form: once the form is left the
+    // stack lets go of it, and the checks after leaving still read it.
+    std::shared_ptr<NewsHTMLViewController> showWebForm() {
         auto form = std::make_shared<NewsHTMLViewController>();
         app::PageManager::shareInstance()->curStack()->pushViewController(form, false);
         advance(1);
-        return form.get();
+        return form;
     }
 };
 
@@ -412,7 +414,7 @@ TEST_F(NewsWebFormTest, LoadsTheHospitalsArticlePageWhenCodeAndFlagReadZero) {
             fault(kPageAddress, "reply", {{"reply", reply}});
         }
         const int asked = int(requests(kPageAddress).size());
-        NewsHTMLViewController* form = showWebForm();
+        const std::shared_ptr<NewsHTMLViewController> form = showWebForm();
         EXPECT_EQ(title(), "健康资讯");
         ASSERT_TRUE(waitForAnswer(kPageAddress, asked + 1));
         const QVariant type = sentBody(kPageAddress, asked).value("type");
@@ -438,7 +440,7 @@ TEST_F(NewsWebFormTest, FailuresShowTheirMessageAfterAMoment) {
         fault(kPageAddress, c.kind, c.more);
         forgetProgressHistory();
         const int asked = int(requests(kPageAddress).size());
-        NewsHTMLViewController* form = showWebForm();
+        const std::shared_ptr<NewsHTMLViewController> form = showWebForm();
         ASSERT_TRUE(waitForAnswer(kPageAddress, asked + 1));
         EXPECT_FALSE(progressHistory().contains(c.message));
         advance(0.3);

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace kit;
 
@@ -110,6 +111,25 @@ TEST(WebView, MarkupScriptsFailuresAndRefusedSchemes) {
     // A server that is not there fails the load.
     web.loadUrl(QUrl(QStringLiteral("http://127.0.0.1:1/")));
     ASSERT_TRUE(test::waitUntil([&] { return loads.failed == 2; }, 30000));
+}
+
+TEST(WebView, ADelegateThatHasEndedIsToldNothing) {
+    // A screen can end while its page is still loading; the page's late
+    // notices then find no delegate.
+    WebView web(QRectF(0, 0, 320, 200));
+    auto gone = std::make_unique<Loads>();
+    web.setDelegate(gone.get());
+    EXPECT_EQ(web.delegate(), gone.get());
+    gone.reset();
+    EXPECT_EQ(web.delegate(), nullptr);
+    web.loadUrl(QUrl(QStringLiteral("file:///etc/passwd")));   // fails at once, to nobody
+    // A delegate set afterwards is told again.
+    Loads later;
+    web.setDelegate(&later);
+    web.loadUrl(QUrl(QStringLiteral("file:///etc/passwd")));
+    EXPECT_EQ(later.failed, 1);
+    web.setDelegate(nullptr);
+    EXPECT_EQ(web.delegate(), nullptr);
 }
 
 #include "WebViewTest.moc"
