@@ -52,14 +52,6 @@ bool spinUntil(const std::function<bool()>& done) {
     return true;
 }
 
-int bareWindowChild() {
-    QWidget window;
-    window.resize(320, 568);
-    window.show();
-    window.grab();
-    return 0;
-}
-
 home::HomePageViewController* homePage() {
     auto vc = app::PageManager::shareInstance()->viewControllerForID(QStringLiteral("S10000"));
     return qobject_cast<home::HomePageViewController*>(vc.get());
@@ -92,13 +84,19 @@ int homeChild() {
     return shown ? 0 : 3;
 }
 
-// Wall time of one child run, in ms; negative when it failed.
-double runChild(const QString& mode) {
+// Wall time of one child run, in ms; negative when it failed. The anchor is
+// the start-up benchmark's bare window, told to end at its first frame; the
+// home child ends itself once the sandbox's data shows.
+double runChild(const QString& program, const QStringList& arguments, bool endAtFirstFrame) {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (endAtFirstFrame) env.insert(QStringLiteral("KIT_EXIT_AFTER_FIRST_FRAME"), QStringLiteral("1"));
+    else env.remove(QStringLiteral("KIT_EXIT_AFTER_FIRST_FRAME"));
+    child.setProcessEnvironment(env);
     QElapsedTimer t;
     t.start();
-    child.start(QCoreApplication::applicationFilePath(), {mode});
+    child.start(program, arguments);
     if (!child.waitForFinished(20000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) return -1;
     return t.nsecsElapsed() / 1e6;
 }
@@ -107,8 +105,8 @@ void BM_HomeFirstFrame(benchmark::State& state) {
     double bareTotal = 0, homeTotal = 0;
     int runs = 0;
     for (auto _ : state) {
-        const double bare = runChild(QStringLiteral("--bare-window"));
-        const double home = runChild(QStringLiteral("--home"));
+        const double bare = runChild(QStringLiteral(BARE_WINDOW), {}, true);
+        const double home = runChild(QCoreApplication::applicationFilePath(), {QStringLiteral("--home")}, false);
         if (bare < 0 || home < 0) {
             state.SkipWithError("a child run failed (the home page never showed the sandbox's campuses and banners?)");
             break;
@@ -131,10 +129,6 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("TEST_CERTS_DIR")) qputenv("TEST_CERTS_DIR", BENCH_CERTS_DIR);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    if (mode == QLatin1String("--bare-window")) {
-        QApplication app(argc, argv);
-        return bareWindowChild();
-    }
     if (mode == QLatin1String("--home")) {
         QApplication app(argc, argv);
         QApplication::setApplicationName(QStringLiteral("patientapp-bench"));

@@ -137,9 +137,8 @@ void registerCoreApi(ApiRoutes& routes) {
     routes.add(QStringLiteral("/common/checkcode/verify.json"), verifyCode, ApiRoute::Login::Optional);
     routes.add(QStringLiteral("/order/ordermsg/getcheckcode.json"), orderCheckCode, ApiRoute::Login::Required);
     routes.add(QStringLiteral("/common/version/getinfo.json"), versionInfo, ApiRoute::Login::Optional);
-    // The upload client answers -2 and -6 as the main clients do: uploads
-    // need a signed-in session.
-    // Feedback pictures may be sent signed out; a token that is sent must be live.
+    // Feedback pictures may be sent signed out; a token that is sent must be
+    // live (the upload client answers -2 and -6 as the main clients do).
     routes.add(QStringLiteral("/upload/commonupload"), upload, ApiRoute::Login::WhenPresented);
 }
 
