@@ -11,6 +11,8 @@ namespace booking {
 
 namespace {
 
+// How a quantifier repeats: not at all or a fixed number of times, over a
+// bounded range, or without bound.
 enum Repeat { Once = 0, Bounded = 1, Unbounded = 2 };
 
 // The quantifier at `i` (after an atom or a group): how far it repeats, and
@@ -36,8 +38,10 @@ Repeat quantifierAt(const QString& p, int i, int* length) {
     if (!m.hasMatch() || body.isEmpty()) return Once;
     *length = close - i + 1;
     if (!m.captured(2).isEmpty() && m.captured(3).isEmpty()) return Unbounded;
-    const int most = m.captured(2).isEmpty() ? m.captured(1).toInt() : m.captured(3).toInt();
-    return most > 1 ? Bounded : Once;
+    // An exact count ("{3}") repeats one way only; a range can split a text
+    // in several.
+    if (m.captured(2).isEmpty()) return Once;
+    return m.captured(3).toInt() > m.captured(1).toInt() ? Bounded : Once;
 }
 
 void logOnce(const QString& pattern, const char* why) {
