@@ -269,4 +269,49 @@ TEST_F(BookingRoadTest, SameDayRegistrationFromThePatientChoiceToThePlacedOrder)
     EXPECT_EQ(order->action, booking::OrderActionUnpaid);
 }
 
+TEST_F(BookingRoadTest, PickingThePatientAgainStartsTheChoicesOver) {
+    ASSERT_TRUE(signIn());
+    chooseSchedule(QStringLiteral("3001"), QStringLiteral("5002"));
+    ASSERT_NO_FATAL_FAILURE(openConfirm(QStringLiteral("5002")));
+    tapRow(1);
+    ASSERT_NO_FATAL_FAILURE(pick(2, 1));
+    EXPECT_EQ(rowTexts().at(1), QStringLiteral("时间段: 15:30-16:30"));
+    // The same patient from a fresh list is another record: the section
+    // goes back to the first one.
+    tapRow(0);
+    ASSERT_EQ(topPageId(), QStringLiteral("S30013"));
+    ASSERT_TRUE(waitForAnswer(path(kPatients), 2));
+    ASSERT_TRUE(tap(QStringLiteral("张三")));
+    advance(0.6);
+    ASSERT_TRUE(waitForAnswer(path(kPayType), 3));
+    advance(0.1);
+    EXPECT_EQ(rowTexts().at(1), QStringLiteral("时间段: 13:30-14:30"));
+}
+
+TEST_F(BookingRoadTest, AConfigurationWithoutHospitalIdSendsAnEmptyPartInTheCodeRequest) {
+    ASSERT_TRUE(signIn());
+    chooseSchedule(QStringLiteral("3001"), QStringLiteral("5002"));
+    // A configuration without "hospitalId" and one visit type paid at the
+    // hospital, without entries.
+    const QVariantMap config{
+        {QStringLiteral("code"), QStringLiteral("0")}, {QStringLiteral("flag"), QStringLiteral("0")},
+        {QStringLiteral("deptName"), QStringLiteral("产科")},
+        {QStringLiteral("timeSections"), QVariantList{QVariantMap{{QStringLiteral("timeId"), QString()}, {QStringLiteral("timeSection"), QStringLiteral("空")}},
+                                                      QVariantMap{{QStringLiteral("timeId"), QStringLiteral("5002-1")}, {QStringLiteral("timeSection"), QStringLiteral("13:30-14:30")}}}},
+        {QStringLiteral("requiredConfigs"), QVariantList{QVariantMap{{QStringLiteral("visitTypeId"), QStringLiteral("3")},
+                                                                     {QStringLiteral("visitTypeName"), QStringLiteral("产检建档")},
+                                                                     {QStringLiteral("requireEntrys"), QVariantList()}}}}};
+    fault(path(kConfig), QStringLiteral("reply"), {{QStringLiteral("once"), true}, {QStringLiteral("reply"), config}});
+    ASSERT_NO_FATAL_FAILURE(openConfirm(QStringLiteral("5002")));
+    // No visit-type row (no type has entries), yet the type is chosen and
+    // sent; the section row skips the section without an id.
+    EXPECT_EQ(rowTexts(), (QStringList{QStringLiteral("就诊人: 张三"), QStringLiteral("时间段: 13:30-14:30")}));
+    EXPECT_EQ(lastBody(kPayType).value(QStringLiteral("visitType")), QVariant(QStringLiteral("3")));
+    ASSERT_TRUE(tap(QStringLiteral("确定")));
+    advance(1);
+    ASSERT_EQ(topPageId(), QStringLiteral("S10056"));
+    const QVariantMap params = topParameters().value(QStringLiteral("params")).toMap();
+    EXPECT_EQ(params.value(QStringLiteral("extend")), QVariant(QStringLiteral("_5002")));
+}
+
 } // namespace
