@@ -1,5 +1,6 @@
 #include "ConfirmScreenBase.h"
 
+#include "OrderResultTask.h"
 #include "SubInfoView.h"
 #include "ValidatorPattern.h"
 
@@ -363,6 +364,28 @@ bool ConfirmScreenBase::typedEntriesPass() {
         }
     }
     return true;
+}
+
+void ConfirmScreenBase::loadOrderConfig(bool sameDay, std::function<void(const OrderResultPtr&)> loaded) {
+    const QVariant shiftCaseId = parameters().value(QStringLiteral("shiftCaseId"));
+    const session::ContactPtr contact = selection().selectedContact;
+    if (!present(shiftCaseId) || !contact || !present(contact->ID)) return;
+    if (!m_orderResultTask) m_orderResultTask = std::make_unique<OrderResultTask>();
+    ui::MixProgressHUD::show(QString());
+    const QVariantMap body{{QStringLiteral("shiftCaseId"), shiftCaseId}, {QStringLiteral("patientId"), contact->ID}};
+    auto reply = lifetime().guard([this, contact, loaded](const net::ResultPtr& result, const QVariant& data) {
+        ui::MixProgressHUD::dismiss();
+        if (const OrderResultPtr config = kit::unwrap<OrderResult>(data)) {
+            m_lastSelectedContact = contact;
+            loaded(config);
+            return;
+        }
+        if (!net::TaskBase::codeAndFlagZero(result)) showFailure(result, QStringLiteral("请求失败"), 0.5);
+        selection().selectedContact.reset();
+        m_lastSelectedContact.reset();
+    });
+    if (sameDay) m_orderResultTask->startTaskForImmediateDenghoWithParams(body, reply);
+    else m_orderResultTask->startTaskWithParams(body, reply);
 }
 
 // --- refresh ---

@@ -24,6 +24,10 @@
 
 #include <QList>
 #include <QPointer>
+#include <functional>
+#include <memory>
+
+class OrderResultTask;
 
 namespace booking {
 
@@ -35,6 +39,8 @@ class ConfirmScreenBase : public app::PMViewController,
 public:
     ConfirmScreenBase();
     ~ConfirmScreenBase() override;
+    ConfirmScreenBase(const ConfirmScreenBase&) = delete;
+    ConfirmScreenBase& operator=(const ConfirmScreenBase&) = delete;
 
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
@@ -92,6 +98,13 @@ protected:
     // The extra entries of the chosen visit type.
     static QList<session::RequiredEntryPtr> chosenEntries();
 
+    // Loads the order configuration of the page's "shiftCaseId" for the
+    // chosen patient (the same-day path for the same-day screen), when both
+    // are there. A configuration goes to `loaded` with the patient it is
+    // for; a failure shows its text after half a second; either way without
+    // a configuration the chosen patient is dropped.
+    void loadOrderConfig(bool sameDay, std::function<void(const OrderResultPtr&)> loaded);
+
     // Panel, entry values filled through options, table and button.
     void refresh();
     // Ends editing and checks every typed entry against its pattern; shows
@@ -109,6 +122,8 @@ protected:
     double m_pageHeight = 568;
 
 private:
+    std::unique_ptr<OrderResultTask> m_orderResultTask;
+
     void keyboardWillShow();
     void keyboardWillHide();
     double restingScrollHeight() const;

@@ -1,6 +1,5 @@
 #include "DenghoConfirmViewController.h"
 
-#include "OrderResultTask.h"
 #include "OrderSuccessInfo.h"
 #include "SubmitOrderTask.h"
 
@@ -70,25 +69,7 @@ void DenghoConfirmViewController::viewWillAppear(bool animated) {
 }
 
 void DenghoConfirmViewController::loadOrderConfig() {
-    const QVariant shiftCaseId = parameters().value(QStringLiteral("shiftCaseId"));
-    const session::ContactPtr contact = selection().selectedContact;
-    if (!present(shiftCaseId) || !contact || !present(contact->ID)) return;
-    if (!m_orderResultTask) m_orderResultTask = std::make_unique<OrderResultTask>();
-    ui::MixProgressHUD::show(QString());
-    m_orderResultTask->startTaskForImmediateDenghoWithParams(
-        {{QStringLiteral("shiftCaseId"), shiftCaseId}, {QStringLiteral("patientId"), contact->ID}},
-        lifetime().guard([this, contact](const net::ResultPtr& result, const QVariant& data) {
-            ui::MixProgressHUD::dismiss();
-            const OrderResultPtr config = kit::unwrap<OrderResult>(data);
-            if (config) {
-                m_lastSelectedContact = contact;
-                buildRows(config);
-                return;
-            }
-            if (!net::TaskBase::codeAndFlagZero(result)) showFailure(result, QStringLiteral("请求失败"), 0.5);
-            selection().selectedContact.reset();
-            m_lastSelectedContact.reset();
-        }));
+    ConfirmScreenBase::loadOrderConfig(true, [this](const OrderResultPtr& config) { buildRows(config); });
 }
 
 void DenghoConfirmViewController::buildRows(const OrderResultPtr& config) {

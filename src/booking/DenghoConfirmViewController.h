@@ -13,7 +13,6 @@
 
 #include <memory>
 
-class OrderResultTask;
 class SubmitOrderTask;
 
 namespace booking {
@@ -39,7 +38,6 @@ private:
     void loadOrderConfig();
     void buildRows(const OrderResultPtr& config);
 
-    std::unique_ptr<OrderResultTask> m_orderResultTask;
     std::unique_ptr<SubmitOrderTask> m_submitOrderTask;
     QPointer<kit::Label> m_tipLabel;
 };

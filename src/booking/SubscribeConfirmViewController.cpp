@@ -1,6 +1,5 @@
 #include "SubscribeConfirmViewController.h"
 
-#include "OrderResultTask.h"
 #include "OrderSuccessInfo.h"
 #include "SubmitOrderTask.h"
 
@@ -79,29 +78,13 @@ void SubscribeConfirmViewController::loadContacts() {
 }
 
 void SubscribeConfirmViewController::loadOrderConfig() {
-    const QVariant shiftCaseId = parameters().value(QStringLiteral("shiftCaseId"));
-    const session::ContactPtr contact = selection().selectedContact;
-    if (!present(shiftCaseId) || !contact || !present(contact->ID)) return;
-    if (!m_orderResultTask) m_orderResultTask = std::make_unique<OrderResultTask>();
-    ui::MixProgressHUD::show(QString());
-    m_orderResultTask->startTaskWithParams(
-        {{QStringLiteral("shiftCaseId"), shiftCaseId}, {QStringLiteral("patientId"), contact->ID}},
-        lifetime().guard([this, contact](const net::ResultPtr& result, const QVariant& data) {
-            ui::MixProgressHUD::dismiss();
-            const OrderResultPtr config = kit::unwrap<OrderResult>(data);
-            if (config) {
-                m_lastSelectedContact = contact;
-                selection().selectedHospitalId = config->hospitalId;
-                // No pay-channel row here, and later pages get none either.
-                config->payChannels.reset();
-                buildRows(config);
-                queryPayType();
-                return;
-            }
-            if (!net::TaskBase::codeAndFlagZero(result)) showFailure(result, QStringLiteral("请求失败"), 0.5);
-            selection().selectedContact.reset();
-            m_lastSelectedContact.reset();
-        }));
+    ConfirmScreenBase::loadOrderConfig(false, [this](const OrderResultPtr& config) {
+        selection().selectedHospitalId = config->hospitalId;
+        // No pay-channel row here, and later pages get none either.
+        config->payChannels.reset();
+        buildRows(config);
+        queryPayType();
+    });
 }
 
 void SubscribeConfirmViewController::buildRows(const OrderResultPtr& config) {

@@ -15,7 +15,6 @@
 #include <QVariantMap>
 #include <memory>
 
-class OrderResultTask;
 class SubmitOrderTask;
 
 namespace patients {
@@ -52,7 +51,6 @@ private:
 
     QList<session::ContactPtr> m_contacts;
     std::unique_ptr<patients::QueryContactsTask> m_contactsTask;
-    std::unique_ptr<OrderResultTask> m_orderResultTask;
     std::unique_ptr<SubmitOrderTask> m_submitOrderTask;
     std::unique_ptr<SubmitOrderTask> m_payTypeTask;
     // The submission block handed to the SMS page; the page holds it only

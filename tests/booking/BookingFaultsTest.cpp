@@ -69,14 +69,6 @@ protected:
         advance(1.5);
         ui::MixProgressHUD::clearRecords();
     }
-    void submitCode(const QString& code) {
-        auto* page = screenAs<booking::SubmitOrderVerifyCodeViewController>();
-        ASSERT_TRUE(page);
-        kit::test::clearText(page->codeField());
-        ASSERT_TRUE(kit::test::typeText(page->codeField(), code));
-        ASSERT_TRUE(tap(QStringLiteral("提   交")));
-        advance(0.05);
-    }
 };
 
 TEST_F(BookingFaultsTest, ConfigurationFailuresShowTheirTextAfterHalfASecondAndDropThePatient) {

@@ -48,14 +48,6 @@ protected:
     booking::SubmitOrderVerifyCodeViewController* smsPage() const {
         return screenAs<booking::SubmitOrderVerifyCodeViewController>();
     }
-    void submitCode(const QString& code) {
-        auto* page = smsPage();
-        ASSERT_TRUE(page);
-        kit::test::clearText(page->codeField());
-        ASSERT_TRUE(kit::test::typeText(page->codeField(), code));
-        ASSERT_TRUE(tap(QStringLiteral("提   交")));
-        advance(0.1);
-    }
 };
 
 TEST_F(BookingRoadTest, AppointmentPaidOnlineFromTheDoctorsSessionToThePayPage) {

@@ -22,6 +22,8 @@
 #include "kit/ui/Label.h"
 
 #include "kit/testing/Testing.h"
+#include "kit/testing/UiTesting.h"
+#include "kit/ui/TextField.h"
 
 #include <QUrlQuery>
 #include <functional>
@@ -134,6 +136,17 @@ protected:
         for (auto it = records.crbegin(); it != records.crend(); ++it)
             if (it->kind == ui::MixProgressHUD::Kind::Error) return it->text;
         return {};
+    }
+    // Types the code on the SMS page and submits it.
+    void submitCode(const QString& code) {
+        kit::TextField* field = nullptr;
+        for (kit::TextField* f : kit::test::findViews<kit::TextField>())
+            if (f->placeholder() == QStringLiteral("请输入验证码")) field = f;
+        ASSERT_TRUE(field);
+        kit::test::clearText(field);
+        ASSERT_TRUE(kit::test::typeText(field, code));
+        ASSERT_TRUE(tap(QStringLiteral("提   交")));
+        advance(0.05);
     }
     QVariantMap lastBody(const char* p) const {
         const QVariantList sent = requests(path(p));
