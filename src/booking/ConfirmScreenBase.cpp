@@ -19,6 +19,7 @@
 #include "kit/ui/Keyboard.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/ScrollView.h"
+#include "kit/ui/TapGestureRecognizer.h"
 
 namespace booking {
 
@@ -115,6 +116,17 @@ void ConfirmScreenBase::viewDidLoad() {
     });
     m_btnConfirm->setHidden(true);
     view()->addSubview(m_btnConfirm);
+
+    // A touch on the page outside the rows ends editing; rows and the
+    // button keep their own touches.
+    for (QWidget* background : {static_cast<QWidget*>(view()), static_cast<QWidget*>(m_scrollView.data()),
+                                static_cast<QWidget*>(m_subInfoView.data())}) {
+        auto* tap = new kit::TapGestureRecognizer(lifetime().guard([this](kit::GestureRecognizer&) {
+            view()->endEditing(true);
+        }), background);
+        tap->setCancelsTouchesInView(false);
+        tap->attachTo(background);
+    }
 }
 
 double ConfirmScreenBase::restingScrollHeight() const { return m_pageHeight - m_originY - 80; }

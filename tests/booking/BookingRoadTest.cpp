@@ -89,6 +89,12 @@ TEST_F(BookingRoadTest, AppointmentPaidOnlineFromTheDoctorsSessionToThePayPage) 
     ui::MixProgressHUD::clearRecords();
     kit::test::clearText(field);
     ASSERT_TRUE(kit::test::typeText(field, QStringLiteral("123")));
+    // A touch on the summary ends editing and keeps the value.
+    ASSERT_TRUE(field->isEditing());
+    confirm->scrollView()->setContentOffset(QPointF(0, 0));
+    ASSERT_TRUE(kit::test::tapAt(confirm->subInfoView(), QPointF(250, 20)));
+    EXPECT_FALSE(field->isEditing());
+    ASSERT_TRUE(kit::test::typeText(field, QString()));
 
     // "确定" without closing the keyboard: the value is checked and kept,
     // and the SMS page asks for the code.
