@@ -43,5 +43,6 @@ Area hospitalArea();
 Area doctorsArea();
 Area newsArea();
 Area patientsArea();
+Area ordersArea();
 
 } // namespace sandbox
