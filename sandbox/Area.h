@@ -43,5 +43,10 @@ Area hospitalArea();
 Area doctorsArea();
 Area newsArea();
 Area patientsArea();
+Area paymentArea();
+
+class Database;
+// Marks an order paid in the orders table (payment area).
+void markOrderPaid(Database& db, const QString& orderNo);
 
 } // namespace sandbox
