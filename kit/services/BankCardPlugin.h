@@ -7,6 +7,7 @@
 // returns by opening "<scheme>://uppayresult?code=<code>&tn=<tn>" (code
 // "success", "fail" or "cancel"); the app hands it to handlePaymentResult().
 
+#include <QPointer>
 #include <QString>
 #include <functional>
 
@@ -48,7 +49,7 @@ private:
     QWidget* m_over = nullptr;
     bool m_pending = false;
     bool m_notifies = true;
-    PaymentCashier* m_cashier = nullptr;
+    QPointer<PaymentCashier> m_cashier;
     int m_attempt = 0;
 };
 

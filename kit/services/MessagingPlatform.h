@@ -11,6 +11,7 @@
 // Error codes: 0 paid, -1 failed, -2 cancelled by the user, -3 sending
 // failed, -4 authorisation denied, -5 not supported.
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -65,7 +66,7 @@ private:
     bool m_pending = false;
     bool m_notifies = true;
     PayRequest m_request;
-    PaymentCashier* m_cashier = nullptr;
+    QPointer<PaymentCashier> m_cashier;
     int m_attempt = 0;
 };
 

@@ -36,7 +36,7 @@ PaymentCashier* PaymentCashier::present(const QString& provider, const QString& 
 QList<PaymentCashier*> PaymentCashier::showing() {
     QList<PaymentCashier*> out;
     for (const auto& c : cashiers())
-        if (c) out << c.data();
+        if (c && !c->m_closed) out << c.data();
     return out;
 }
 
@@ -81,6 +81,7 @@ void PaymentCashier::choose(Choice choice) {
 }
 
 void PaymentCashier::close() {
+    m_closed = true;
     m_lifetime.renew();
     hide();
     deleteLater();

@@ -34,6 +34,7 @@ private:
     void choose(Choice choice);
 
     Handler m_handler;
+    bool m_closed = false;
     kit::Lifetime m_lifetime;
 };
 

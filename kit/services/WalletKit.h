@@ -14,6 +14,7 @@
 // the payment into a failure (4000). Results come in the JSON layout or the
 // older "key={value};" layout.
 
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -70,7 +71,7 @@ private:
     QString m_orderString;
     QString m_scheme;
     Callback m_callback;
-    PaymentCashier* m_cashier = nullptr;
+    QPointer<PaymentCashier> m_cashier;
     bool m_pending = false;
     bool m_appInstalled = true;
     bool m_notifies = true;
