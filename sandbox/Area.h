@@ -43,10 +43,7 @@ Area hospitalArea();
 Area doctorsArea();
 Area newsArea();
 Area patientsArea();
+Area ordersArea();
 Area paymentArea();
-
-class Database;
-// Marks an order paid in the orders table (payment area).
-void markOrderPaid(Database& db, const QString& orderNo);
 
 } // namespace sandbox

@@ -1,6 +1,7 @@
 #include "AppScreens.h"
 
 #include "account/AccountScreens.h"
+#include "booking/BookingScreens.h"
 #include "doctors/DoctorsScreens.h"
 #include "home/HomeScreens.h"
 #include "patients/PatientScreens.h"
@@ -12,4 +13,5 @@ void registerAppScreens(kit::ViewControllerRegistry& registry) {
     registerAccountScreens(registry);
     registerPatientScreens(registry);
     registerDoctorsScreens(registry);
+    registerBookingScreens(registry);
 }

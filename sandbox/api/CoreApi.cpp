@@ -95,12 +95,6 @@ ApiReply verifyCode(ApiContext& c) {
     return ApiReply::ok();
 }
 
-ApiReply orderCheckCode(ApiContext& c) {
-    const QString patientId = c.text(QStringLiteral("patientId"));
-    if (patientId.isEmpty()) return ApiReply::error(QStringLiteral("1"), QStringLiteral("请选择就诊人"));
-    return sendCode(c, QStringLiteral("patient:") + patientId, c.text(QStringLiteral("extend")));
-}
-
 ApiReply versionInfo(ApiContext& c) { return ApiReply::ok(c.sandbox.versionRecord()); }
 
 ApiReply upload(ApiContext& c) {
@@ -135,7 +129,6 @@ void registerCoreApi(ApiRoutes& routes) {
     routes.add(QStringLiteral("/user/profile/getinfo.json"), profile, ApiRoute::Login::Required);
     routes.add(QStringLiteral("/common/checkcode/getcode.json"), getCode, ApiRoute::Login::Optional);
     routes.add(QStringLiteral("/common/checkcode/verify.json"), verifyCode, ApiRoute::Login::Optional);
-    routes.add(QStringLiteral("/order/ordermsg/getcheckcode.json"), orderCheckCode, ApiRoute::Login::Required);
     routes.add(QStringLiteral("/common/version/getinfo.json"), versionInfo, ApiRoute::Login::Optional);
     // Feedback pictures may be sent signed out; a token that is sent must be
     // live (the upload client answers -2 and -6 as the main clients do).

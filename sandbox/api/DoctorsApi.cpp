@@ -224,13 +224,17 @@ ApiReply departmentGroups(ApiContext& c, bool sameDayOnly) {
 
 ApiReply departmentDetail(ApiContext& c) {
     const QVariantMap r = c.db.row(
-        QStringLiteral("SELECT p.dept_id, p.name, p.extra, c.hospital_id FROM departments p"
+        QStringLiteral("SELECT p.dept_id, p.name, p.extra, c.hospital_id, c.extra AS campus_extra FROM departments p"
                        " LEFT JOIN campuses c ON c.hospital_flag = p.campus WHERE p.dept_id = ?"),
         {c.text(QStringLiteral("hospDeptId"))});
     if (r.isEmpty()) return ApiReply::error(QStringLiteral("1"), QStringLiteral("科室不存在"));
     QVariantMap detail{{QStringLiteral("hospDeptId"), r.value(QStringLiteral("dept_id"))},
                        {QStringLiteral("hospDeptName"), r.value(QStringLiteral("name"))},
                        {QStringLiteral("hospitalId"), r.value(QStringLiteral("hospital_id"))}};
+    // The campus's booking rule travels with the department's (the booking
+    // rules page shows both).
+    const QVariant hospitalRule = extraOf(r.value(QStringLiteral("campus_extra"))).value(QStringLiteral("hospitalRule"));
+    if (hospitalRule.isValid()) detail.insert(QStringLiteral("hospitalRule"), hospitalRule);
     const QVariantMap extra = extraOf(r.value(QStringLiteral("extra")));
     for (auto it = extra.begin(); it != extra.end(); ++it) detail.insert(it.key(), it.value());
     return ApiReply::ok(detail);

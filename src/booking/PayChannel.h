@@ -14,7 +14,8 @@ class PayChannel : public net::ModelBase {
 public:
     void initWithDict(const QVariantMap& dict) override;
 
-    QVariant ID;   // "payId"
+    QVariant ID;     // "payId"
+    QVariant name;   // "payName", shown on the same-day confirm screen
 };
 
 using PayChannelPtr = std::shared_ptr<PayChannel>;

@@ -14,7 +14,8 @@ class TimeSection : public net::ModelBase {
 public:
     void initWithDict(const QVariantMap& dict) override;
 
-    QVariant ID;        // "timeId"
+    QVariant ID;        // "timeId", sent as "timeSectionId"
+    QVariant avaliable; // "avaliable", as the server sent it; nothing reads it
     QVariant section;   // "timeSection"
 };
 

@@ -178,15 +178,15 @@ TEST_F(UserCenterSandboxTest, SmsCodesAreSingleUseAndExpire) {
 TEST_F(UserCenterSandboxTest, OrderCheckCodeNeedsASignedInUser) {
     net::VerifyCodeTask task;
     auto call = std::make_shared<Call>();
-    task.orderCheckCodeTaskWithParams({{"patientId", "1001"}, {"extend", "1"}}, recorder(call));
+    task.orderCheckCodeTaskWithParams({{"patientId", "1001"}, {"extend", "1001_5002"}}, recorder(call));
     ASSERT_TRUE(wait(call));
     EXPECT_EQ(call->result->codeValue(), -2);
     ASSERT_EQ(login("13800000001", "123456")->codeValue(), 0);
     call = std::make_shared<Call>();
-    task.orderCheckCodeTaskWithParams({{"patientId", "1001"}, {"extend", "1"}}, recorder(call));
+    task.orderCheckCodeTaskWithParams({{"patientId", "1001"}, {"extend", "1001_5002"}}, recorder(call));
     ASSERT_TRUE(wait(call));
     EXPECT_EQ(call->result->codeValue(), 0);
-    EXPECT_EQ(lastSmsCode("patient:1001", "1").size(), 6);
+    EXPECT_EQ(lastSmsCode("patient:1001", "1001_5002").size(), 6);
 }
 
 TEST_F(UserCenterSandboxTest, ForcedUpdateFromTheVersionRecordClosesTheGate) {
