@@ -1,5 +1,7 @@
-// Payment: the channels offered, each channel's pay parameters, and the
-// notices the payment providers send when a payment went through.
+// Payment and the orders afterwards: the channels offered, each channel's
+// pay parameters, the notices the payment providers send when a payment went
+// through, the account's order list (paged) and cancelling an order, which
+// gives its place back to the clinic session.
 //
 // The pay parameters are what a provider would hand the back-end for an
 // order: the wallet's order string (holding out_trade_no="<order number>"),
@@ -51,14 +53,15 @@ bool isPaid(Database& db, const QString& orderNo) {
     return db.scalar(QStringLiteral("SELECT COUNT(*) FROM paid_orders WHERE order_no = ?"), {orderNo}).toInt() > 0;
 }
 
-bool tableExists(Database& db, const QString& name) {
-    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?"), {name}).toInt() > 0;
+QVariantMap orderOf(ApiContext& c, const QString& orderNo) {
+    return c.db.row(QStringLiteral("SELECT * FROM orders WHERE order_no = ? AND account_id = ?"), {orderNo, c.accountId});
 }
 
-// The fee in fen of an order, when the orders table knows it.
-qint64 feeOf(Database& db, const QString& orderNo) {
-    if (!tableExists(db, QStringLiteral("orders"))) return 0;
-    return db.scalar(QStringLiteral("SELECT clinic_fee FROM orders WHERE order_no = ?"), {orderNo}).toLongLong();
+// The orders table's side of a payment: an unpaid order turns paid, once.
+void markOrderPaid(Sandbox& sandbox, const QString& orderNo, const QString& channel, const QString& tradeKey) {
+    sandbox.db().exec(QStringLiteral("UPDATE orders SET state = 'paid', action = 2, trade_no = ?, paid_channel = ?, paid_time = ?"
+                                     " WHERE order_no = ? AND state = 'unpaid'"),
+                      {tradeKey, channel, sandbox.clock().nowMs(), orderNo});
 }
 
 QString signText(const QByteArray& text, const QString& keyPath) {
@@ -96,12 +99,17 @@ bool verifySignature(const QByteArray& text, const QString& signatureBase64, con
                             reinterpret_cast<const unsigned char*>(text.constData()), size_t(text.size())) == 1;
 }
 
-// Checks before any channel's parameters: an order number, and an order not
-// paid already.
+// Checks before any channel's parameters: an order of the caller's that
+// still waits for its payment.
 std::optional<ApiReply> refusePayment(ApiContext& c) {
     const QString orderNo = c.text(QStringLiteral("orderNo"));
     if (orderNo.isEmpty()) return ApiReply::error(QStringLiteral("1"), QStringLiteral("订单号不能为空"));
-    if (isPaid(c.db, orderNo)) return ApiReply::error(QStringLiteral("1"), QStringLiteral("订单已支付"));
+    const QVariantMap order = orderOf(c, orderNo);
+    if (order.isEmpty()) return ApiReply::error(QStringLiteral("1"), QStringLiteral("订单不存在"));
+    const QString state = order.value(QStringLiteral("state")).toString();
+    if (isPaid(c.db, orderNo) || state == QLatin1String("paid"))
+        return ApiReply::error(QStringLiteral("1"), QStringLiteral("订单已支付"));
+    if (state != QLatin1String("unpaid")) return ApiReply::error(QStringLiteral("1"), QStringLiteral("订单已取消"));
     return std::nullopt;
 }
 
@@ -120,7 +128,7 @@ ApiReply payChannels(ApiContext&) {
 ApiReply alipayParams(ApiContext& c) {
     if (auto refused = refusePayment(c)) return *refused;
     const QString orderNo = c.text(QStringLiteral("orderNo"));
-    const qint64 fee = feeOf(c.db, orderNo);
+    const qint64 fee = orderOf(c, orderNo).value(QStringLiteral("amount")).toLongLong();
     const QString base = QStringLiteral("https://127.0.0.1:%1").arg(c.sandbox.httpsPort());
     const QString content =
         QStringLiteral("partner=\"2088000000000001\"&seller_id=\"pay@hospital.test\"&out_trade_no=\"%1\"&subject=\"挂号费\""
@@ -185,12 +193,64 @@ HttpResponse notice(const HttpRequest& request, Sandbox& sandbox, const QString&
     if (!isPaid(db, orderNo)) {
         db.exec(QStringLiteral("INSERT INTO paid_orders (order_no, channel, trade_key, paid_at) VALUES (?, ?, ?, ?)"),
                 {orderNo, channel, fields.value(tradeField), sandbox.clock().now().toString(Qt::ISODate)});
-        markOrderPaid(db, orderNo);
+        markOrderPaid(sandbox, orderNo, channel, fields.value(tradeField));
     }
     return HttpResponse::bytes("success", "text/plain");
 }
 
+// An order as its detail shows it (the orders area's detail path answers
+// for the caller).
+QVariantMap orderRecord(ApiContext& c, const QString& orderNo) {
+    const ApiRoute* detail = c.sandbox.api().find(QStringLiteral("/order/orderinfo/detail.json"));
+    if (!detail) return {};
+    ApiContext inner{c.request, c.sandbox, c.db, {{QStringLiteral("orderNo"), orderNo}}, std::nullopt, c.accountId, c.token, c.campus};
+    QVariantMap record = detail->handler(inner).value.toMap();
+    for (const char* envelope : {"code", "flag", "message", "errorInfo"}) record.remove(QLatin1String(envelope));
+    return record;
+}
+
+// Ten orders a page, newest first; "pageNo" and "pageSize" as text or number.
+ApiReply orderList(ApiContext& c) {
+    const qint64 pageNo = std::max<qint64>(1, c.integer(QStringLiteral("pageNo"), 1));
+    const qint64 pageSize = std::clamp<qint64>(c.integer(QStringLiteral("pageSize"), 10), 1, 50);
+    const qint64 count = c.db.scalar(QStringLiteral("SELECT COUNT(*) FROM orders WHERE account_id = ?"), {c.accountId}).toLongLong();
+    QVariantList items;
+    const QVariantList rows = c.db.rows(QStringLiteral("SELECT order_no FROM orders WHERE account_id = ?"
+                                                       " ORDER BY created_time DESC, rowid DESC LIMIT ? OFFSET ?"),
+                                        {c.accountId, pageSize, (pageNo - 1) * pageSize});
+    for (const QVariant& row : rows) items << orderRecord(c, row.toMap().value(QStringLiteral("order_no")).toString());
+    return ApiReply::ok({{QStringLiteral("pageNo"), pageNo},
+                         {QStringLiteral("pageSize"), pageSize},
+                         {QStringLiteral("pageCount"), (count + pageSize - 1) / pageSize},
+                         {QStringLiteral("recordCount"), count},
+                         {QStringLiteral("items"), items}});
+}
+
+// Cancels an unpaid or paid order of the caller's; its place goes back to
+// the session (a full session can be booked again).
+ApiReply cancelOrder(ApiContext& c) {
+    const QString orderNo = c.text(QStringLiteral("orderNo"));
+    const QVariantMap order = orderOf(c, orderNo);
+    if (order.isEmpty()) return ApiReply::error(QStringLiteral("1"), QStringLiteral("订单不存在"));
+    const QString state = order.value(QStringLiteral("state")).toString();
+    if (state == QLatin1String("cancelled")) return ApiReply::error(QStringLiteral("1"), QStringLiteral("订单已取消"));
+    if (state != QLatin1String("unpaid") && state != QLatin1String("paid"))
+        return ApiReply::error(QStringLiteral("1"), QStringLiteral("该订单不能取消"));
+    const bool done = c.db.transaction([&] {
+        return c.db.exec(QStringLiteral("UPDATE orders SET state = 'cancelled', action = 0, cancelled_time = ?"
+                                        " WHERE order_no = ? AND state IN ('unpaid', 'paid')"),
+                         {c.sandbox.clock().nowMs(), orderNo})
+            && c.db.exec(QStringLiteral("UPDATE schedules SET order_num = order_num + 1,"
+                                        " status = CASE WHEN status = 3 THEN 4 ELSE status END WHERE shift_case_id = ?"),
+                         {order.value(QStringLiteral("shift_case_id"))});
+    });
+    if (!done) return ApiReply::error(QStringLiteral("1"), QStringLiteral("取消订单失败"));
+    return ApiReply::ok();
+}
+
 void registerPaymentApi(ApiRoutes& routes) {
+    routes.add(QStringLiteral("/order/orderinfo/list.json"), orderList, ApiRoute::Login::Required);
+    routes.add(QStringLiteral("/order/cancelorder/cancel.json"), cancelOrder, ApiRoute::Login::Required);
     routes.add(QStringLiteral("/pay/paychannellist.json"), payChannels, ApiRoute::Login::Required);
     routes.add(QStringLiteral("/pay/alipay/getpayparam.json"), alipayParams, ApiRoute::Login::Required);
     routes.add(QStringLiteral("/pay/wxpay/getpayparam.json"), wxpayParams, ApiRoute::Login::Required);
@@ -211,7 +271,52 @@ void registerPaymentServices(HttpRoutes& routes) {
     });
 }
 
+// Makes an unpaid order for the account "account" (login id): its first
+// patient, the first bookable session (today's for "orderType" 2) that
+// patient holds no live order for; the session gives up a place. Answers
+// {"orderNo", "shiftCaseId"}.
+HttpResponse makeOrder(const HttpRequest& request, Sandbox& s) {
+    const auto body = kit::json::parse(request.body);
+    const QVariantMap params = body && kit::isMap(*body) ? body->toMap() : QVariantMap();
+    Database& db = s.db();
+    const qint64 accountId = db.scalar(QStringLiteral("SELECT id FROM accounts WHERE login_id = ?"),
+                                       {params.value(QStringLiteral("account"), QStringLiteral("13800000001")).toString()})
+                                 .toLongLong();
+    const qint64 patientId =
+        db.scalar(QStringLiteral("SELECT id FROM patients WHERE account_id = ? ORDER BY id"), {accountId}).toLongLong();
+    if (!accountId || !patientId) return HttpResponse::error(404, QStringLiteral("no such account or no patient"));
+    const int orderType = params.value(QStringLiteral("orderType"), 1).toInt() == 2 ? 2 : 1;
+    const QVariantMap session = db.row(
+        QStringLiteral("SELECT * FROM schedules WHERE status = 4 AND order_num > 0 AND %1"
+                       " AND shift_case_id NOT IN (SELECT shift_case_id FROM orders WHERE patient_id = ? AND state <> 'cancelled')"
+                       " ORDER BY day_offset, shift_case_id")
+            .arg(orderType == 2 ? QStringLiteral("day_offset = 0") : QStringLiteral("day_offset > 0")),
+        {patientId});
+    if (session.isEmpty()) return HttpResponse::error(409, QStringLiteral("no bookable session left"));
+    const QString shiftCaseId = session.value(QStringLiteral("shift_case_id")).toString();
+    const qint64 next = db.scalar(QStringLiteral("SELECT COALESCE(MAX(rowid), 0) + 1 FROM orders")).toLongLong();
+    const QString orderNo = s.clock().now().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("%1").arg(next, 6, 10, QLatin1Char('0'));
+    const qint64 amount = params.contains(QStringLiteral("amount")) ? params.value(QStringLiteral("amount")).toLongLong()
+                                                                     : session.value(QStringLiteral("price")).toLongLong();
+    const bool made = db.transaction([&] {
+        return db.exec(QStringLiteral("UPDATE schedules SET order_num = order_num - 1,"
+                                      " status = CASE WHEN order_num - 1 <= 0 THEN 3 ELSE status END WHERE shift_case_id = ?"),
+                       {shiftCaseId})
+            && db.exec(QStringLiteral("INSERT INTO orders (order_no, account_id, patient_id, shift_case_id, order_type,"
+                                      " visit_type, time_section_id, time_section, pay_mode, pay_type, amount, state, action,"
+                                      " created_time, clinic_date, clinic_time)"
+                                      " VALUES (?, ?, ?, ?, ?, '1', ?, '08:00-09:00', 1, 'alipay', ?, 'unpaid', 1, ?, ?, ?)"),
+                       {orderNo, accountId, patientId, shiftCaseId, orderType, shiftCaseId + QStringLiteral("-1"), amount,
+                        s.clock().nowMs(),
+                        s.clock().now().date().addDays(session.value(QStringLiteral("day_offset")).toInt()).toString(Qt::ISODate),
+                        session.value(QStringLiteral("apm"))});
+    });
+    if (!made) return HttpResponse::error(500, QStringLiteral("the order was not made"));
+    return HttpResponse::json(QVariantMap{{QStringLiteral("orderNo"), orderNo}, {QStringLiteral("shiftCaseId"), shiftCaseId}});
+}
+
 void registerPaymentControl(HttpRoutes& routes) {
+    routes.add("POST", QStringLiteral("/ctl/payment/order"), makeOrder);
     // What was paid, and through which trade, oldest first.
     routes.add("GET", QStringLiteral("/ctl/payments"), [](const HttpRequest&, Sandbox& s) {
         return HttpResponse::json(QVariantMap{
@@ -222,12 +327,6 @@ void registerPaymentControl(HttpRoutes& routes) {
 }
 
 } // namespace
-
-// The orders table's side of a payment, when the orders table exists.
-void markOrderPaid(Database& db, const QString& orderNo) {
-    if (!tableExists(db, QStringLiteral("orders"))) return;
-    db.exec(QStringLiteral("UPDATE orders SET action = 2 WHERE order_no = ? AND action = 1"), {orderNo});
-}
 
 Area paymentArea() {
     return {QStringLiteral("payment"),

@@ -27,6 +27,12 @@ protected:
         kit::MessagingPlatform::shared().setAppInstalled(true);
     }
 
+    // An unpaid order of the signed-in account, made by the sandbox.
+    QString makeOrder(int orderType = 1) {
+        const auto reply = sandbox().control("POST", "/ctl/payment/order", QVariantMap{{"orderType", orderType}});
+        EXPECT_TRUE(reply.ok()) << reply.body.constData();
+        return reply.json.toMap().value("orderNo").toString();
+    }
     // Starts an attempt; its results are collected in `results`.
     void pay(const QString& orderNo, int type) {
         // A cashier left open by the case before is put away first.
@@ -83,9 +89,8 @@ TEST_F(PayCentreTest, EachCashierAnswerReachesTheCompletionOnceAndOnlyPaymentsRe
         {app::PayTypeUnionpay, true, "取消", 6, "您取消了支付", ""},
         {app::PayTypeUnionpay, true, "支付失败", 5, "支付失败", ""},
     };
-    int n = 0;
     for (const Case& c : cases) {
-        const QString orderNo = QString("T%1").arg(++n);
+        const QString orderNo = makeOrder();
         SCOPED_TRACE(QString("%1 type %2 %3").arg(orderNo).arg(c.type).arg(c.button).toStdString());
         kit::WalletKit::shared().setAppInstalled(c.walletAppInstalled);
         pay(orderNo, c.type);
@@ -110,7 +115,7 @@ TEST_F(PayCentreTest, CashiersShowOverTheApp) {
     } channels[] = {{app::PayTypeAlipay, "cashier-wallet"}, {app::PayTypeWxpay, "cashier-messaging"},
                     {app::PayTypeUnionpay, "cashier-bankcard"}};
     for (const auto& c : channels) {
-        pay("S1", c.type);
+        pay(makeOrder(), c.type);
         ASSERT_TRUE(cashierShows());
         EXPECT_TRUE(seesText("确认支付"));
         EXPECT_TRUE(seesText("取消"));
@@ -124,19 +129,31 @@ TEST_F(PayCentreTest, CashiersShowOverTheApp) {
 }
 
 TEST_F(PayCentreTest, MessagingAndBankCardSuccessIsShownOnlyWhenTheOrderNoLongerReadsUnpaid) {
-    // The sandbox takes the notice, but these order numbers have no order
-    // whose detail could say it is paid: the app says it is being processed.
-    for (int type : {app::PayTypeWxpay, app::PayTypeUnionpay}) {
-        SCOPED_TRACE(type);
-        const QString orderNo = QString("C%1").arg(type);
-        pay(orderNo, type);
+    struct Case {
+        int type;
+        bool backEndTold;   // the provider's notice reached the back-end
+        int code;
+    };
+    const Case cases[] = {
+        {app::PayTypeWxpay, true, 2},
+        {app::PayTypeUnionpay, true, 2},
+        {app::PayTypeWxpay, false, 4},
+        {app::PayTypeUnionpay, false, 4},
+    };
+    int detailAsks = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type * 10 + c.backEndTold);
+        kit::MessagingPlatform::shared().setNotifiesBackend(c.backEndTold);
+        kit::BankCardPlugin::shared().setNotifiesBackend(c.backEndTold);
+        const QString orderNo = makeOrder();
+        pay(orderNo, c.type);
         ASSERT_TRUE(cashierShows());
         ASSERT_TRUE(tap("确认支付"));
         ASSERT_TRUE(answered());
-        EXPECT_EQ(results.first().code, 4);
-        EXPECT_EQ(results.first().message, "支付正在处理");
-        EXPECT_EQ(requests("/order/orderinfo/detail.json").size(), type == app::PayTypeWxpay ? 1 : 2);
-        EXPECT_TRUE(paidOrders().contains(orderNo + (type == app::PayTypeWxpay ? "/wxpay" : "/unionpay")));
+        EXPECT_EQ(results.first().code, c.code);
+        EXPECT_EQ(results.first().message, c.code == 2 ? "支付成功" : "支付正在处理");
+        EXPECT_EQ(requests("/order/orderinfo/detail.json").size(), ++detailAsks) << "asked the order each time";
+        EXPECT_EQ(paidOrders().contains(orderNo + (c.type == app::PayTypeWxpay ? "/wxpay" : "/unionpay")), c.backEndTold);
     }
 }
 
@@ -161,7 +178,7 @@ TEST_F(PayCentreTest, WalletResultsAreMappedInBothLayoutsAndOnlyAVerifiedSuccess
         SCOPED_TRACE(int(c.outcome) * 10 + int(c.layout));
         kit::WalletKit::shared().setResultLayout(c.layout);
         kit::WalletKit::shared().setNotifiesBackend(false);
-        pay("W1", app::PayTypeAlipay);
+        pay(makeOrder(), app::PayTypeAlipay);
         ASSERT_TRUE(cashierShows());
         kit::WalletKit::shared().finish(c.outcome);
         ASSERT_TRUE(answered());
@@ -197,10 +214,11 @@ TEST_F(PayCentreTest, ForgedForeignAndLateReturnAddressesChangeNothing) {
         {"in-app link in the payment case", [&] { return scheme + "://kvtm/17/x"; }, -1},
         {"another app's scheme", [&] { return QString("otherapp://result?code=success"); }, -1},
     };
+    const QString order = makeOrder();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
         kit::WalletKit::shared().setNotifiesBackend(false);
-        pay("W2", app::PayTypeAlipay);
+        pay(order, app::PayTypeAlipay);
         ASSERT_TRUE(cashierShows());
         openLink(c.url());
         letTheNetworkRun(100);
@@ -213,9 +231,10 @@ TEST_F(PayCentreTest, ForgedForeignAndLateReturnAddressesChangeNothing) {
     }
     // Forged with another key.
     kit::Settings::set("payProviderKeyFile", sandbox().certsDir() + "/backend_private.pem");
-    const QString forged = kit::WalletKit::resultText("out_trade_no=\"W3\"", kit::WalletKit::Outcome::Paid, kit::WalletKit::Layout::Json);
+    const QString forged = kit::WalletKit::resultText("out_trade_no=\"" + order + "\"", kit::WalletKit::Outcome::Paid,
+                                                      kit::WalletKit::Layout::Json);
     kit::Settings::set("payProviderKeyFile", sandbox().certsDir() + "/wallet_private.pem");
-    pay("W3", app::PayTypeAlipay);
+    pay(order, app::PayTypeAlipay);
     ASSERT_TRUE(cashierShows());
     openLink(scheme + "://safepay/?" + QString::fromLatin1(QUrl::toPercentEncoding(forged)));
     ASSERT_EQ(results.size(), 1);
@@ -223,20 +242,20 @@ TEST_F(PayCentreTest, ForgedForeignAndLateReturnAddressesChangeNothing) {
 
     // Paid, then the same return again, and once more after the attempt ended.
     kit::WalletKit::shared().setNotifiesBackend(false);
-    pay("W4", app::PayTypeAlipay);
+    pay(order, app::PayTypeAlipay);
     ASSERT_TRUE(cashierShows());
     const QString paid = walletReturn(kit::WalletKit::Outcome::Paid);
     openLink(paid);
     openLink(paid);
     ASSERT_EQ(results.size(), 1);
     EXPECT_EQ(results.first().code, 2);
-    openLink(walletReturn(kit::WalletKit::Outcome::Cancelled, kit::WalletKit::Layout::Json, "out_trade_no=\"W4\""));
+    openLink(walletReturn(kit::WalletKit::Outcome::Cancelled, kit::WalletKit::Layout::Json, "out_trade_no=\"" + order + "\""));
     EXPECT_EQ(results.size(), 1);
 }
 
 TEST_F(PayCentreTest, BankCardAndMessagingReturnsCountOnlyForTheirOwnWaitingAttempt) {
     const QString scheme = "qermotVantoroSolmereBrackwell";
-    pay("U1", app::PayTypeUnionpay);
+    pay(makeOrder(), app::PayTypeUnionpay);
     ASSERT_TRUE(cashierShows());
     const QString tn = kit::BankCardPlugin::shared().lastTn();
     ASSERT_FALSE(tn.isEmpty());
@@ -256,14 +275,15 @@ TEST_F(PayCentreTest, BankCardAndMessagingReturnsCountOnlyForTheirOwnWaitingAtte
     ASSERT_EQ(results.size(), 1);
     EXPECT_EQ(results.first().code, 6);
 
-    pay("X1", app::PayTypeWxpay);
+    const QString order = makeOrder();
+    pay(order, app::PayTypeWxpay);
     ASSERT_TRUE(cashierShows());
     for (const int code : {7, 1}) {   // codes of no meaning
         openLink(QString("wx51c7d2e08b4f9a63://pay/?returnKey=&ret=%1").arg(code));
         EXPECT_TRUE(results.isEmpty());
     }
     for (const auto& [ret, code] : std::vector<std::pair<int, int>>{{-3, 5}, {-4, 8}, {-5, 8}}) {
-        pay("X1", app::PayTypeWxpay);
+        pay(order, app::PayTypeWxpay);
         ASSERT_TRUE(cashierShows());
         openLink(QString("wx51c7d2e08b4f9a63://pay/?returnKey=&ret=%1").arg(ret));
         ASSERT_EQ(results.size(), 1);
@@ -283,6 +303,7 @@ TEST_F(PayCentreTest, AFailedParameterRequestEndsTheAttemptWithoutACashier) {
         {"drop", {}, 8},
         {"code", {{"code", "1"}, {"message", "订单不存在"}}, 8},
     };
+    const QString order = makeOrder();
     for (const Case& c : cases) {
         for (int type : {app::PayTypeAlipay, app::PayTypeWxpay, app::PayTypeUnionpay}) {
             SCOPED_TRACE((c.kind + QString::number(type)).toStdString());
@@ -291,7 +312,7 @@ TEST_F(PayCentreTest, AFailedParameterRequestEndsTheAttemptWithoutACashier) {
                                  : type == app::PayTypeWxpay ? "/pay/wxpay/getpayparam.json"
                                                              : "/pay/unionpay/getpayparam.json";
             fault(path, c.kind, c.more);
-            pay("F1", type);
+            pay(order, type);
             ASSERT_TRUE(answered());
             EXPECT_NE(results.first().code, 2);
             if (c.kind == "code") EXPECT_EQ(results.first().message, "订单不存在");
@@ -304,7 +325,8 @@ TEST_F(PayCentreTest, TheBackEndRefusesAnUnsignedNoticeAndAPaidOrderIsNotPaidTwi
     // The stand-in signs with a key the back-end does not know: the notice is
     // refused and the wallet reports the payment failed.
     kit::Settings::set("payProviderKeyFile", sandbox().certsDir() + "/backend_private.pem");
-    pay("N1", app::PayTypeAlipay);
+    const QString order = makeOrder();
+    pay(order, app::PayTypeAlipay);
     ASSERT_TRUE(cashierShows());
     ASSERT_TRUE(tap("确认支付"));
     ASSERT_TRUE(answered());
@@ -312,30 +334,30 @@ TEST_F(PayCentreTest, TheBackEndRefusesAnUnsignedNoticeAndAPaidOrderIsNotPaidTwi
     EXPECT_TRUE(paidOrders().isEmpty());
 
     kit::Settings::set("payProviderKeyFile", sandbox().certsDir() + "/wallet_private.pem");
-    pay("N1", app::PayTypeAlipay);
+    pay(order, app::PayTypeAlipay);
     ASSERT_TRUE(cashierShows());
     ASSERT_TRUE(tap("确认支付"));
     ASSERT_TRUE(answered());
     EXPECT_EQ(results.first().code, 2);
-    EXPECT_EQ(paidOrders(), QStringList{"N1/alipay"});
+    EXPECT_EQ(paidOrders(), QStringList{order + "/alipay"});
 
-    pay("N1", app::PayTypeWxpay);
+    pay(order, app::PayTypeWxpay);
     ASSERT_TRUE(answered());
     EXPECT_EQ(results.first().message, "订单已支付");
-    EXPECT_EQ(paidOrders(), QStringList{"N1/alipay"});
+    EXPECT_EQ(paidOrders(), QStringList{order + "/alipay"});
 }
 
 TEST_F(PayCentreTest, AMissingWalletKeyFailsVerificationAndAMissingAppFailsTheMessagingPayment) {
     kit::Settings::set("walletPublicKey", "");
     kit::WalletKit::shared().setNotifiesBackend(false);
-    pay("K1", app::PayTypeAlipay);
+    pay(makeOrder(), app::PayTypeAlipay);
     ASSERT_TRUE(cashierShows());
     ASSERT_TRUE(tap("确认支付"));
     ASSERT_TRUE(answered());
     EXPECT_EQ(results.first().code, 3);
 
     kit::MessagingPlatform::shared().setAppInstalled(false);
-    pay("K2", app::PayTypeWxpay);
+    pay(makeOrder(), app::PayTypeWxpay);
     ASSERT_TRUE(answered());
     EXPECT_EQ(results.first().code, 5);
     EXPECT_TRUE(kit::PaymentCashier::showing().isEmpty());
@@ -343,7 +365,7 @@ TEST_F(PayCentreTest, AMissingWalletKeyFailsVerificationAndAMissingAppFailsTheMe
 
 TEST_F(PayCentreTest, ANewAttemptDropsTheOldOneWithoutCallingIt) {
     QList<int> first;
-    QKClientPayCenter::sharePayService()->payOrderNo("D1", app::PayTypeAlipay, [&](const app::PayResult& r) { first << r.code; });
+    QKClientPayCenter::sharePayService()->payOrderNo(makeOrder(), app::PayTypeAlipay, [&](const app::PayResult& r) { first << r.code; });
     ASSERT_TRUE(cashierShows());
     pay("", app::PayTypeAlipay);   // refused: no order number, yet the old attempt is gone
     EXPECT_EQ(QKClientPayCenter::sharePayService()->payResult().code, 8);
