@@ -1,9 +1,12 @@
 #include "PaymentScreens.h"
 
+#include "OrderListViewController.h"
 #include "PayTypeViewController.h"
 
 #include "kit/ui/ViewControllerRegistry.h"
 
 void registerPaymentScreens(kit::ViewControllerRegistry& registry) {
     registry.registerClass<booking::PayTypeViewController>(QStringLiteral("PayTypeViewController"));
+    registry.registerClass<booking::SubscribeOrderListViewController>(QStringLiteral("SubscribeOrderListViewController"));
+    registry.registerClass<booking::DenghoOrderListViewController>(QStringLiteral("DenghoOrderListViewController"));
 }

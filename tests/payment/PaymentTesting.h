@@ -6,6 +6,7 @@
 
 #include "booking/OrderResult.h"
 
+#include "kit/foundation/Json.h"
 #include "kit/foundation/Value.h"
 #include "kit/services/PaymentCashier.h"
 #include "net/ModelBase.h"
@@ -32,6 +33,11 @@ protected:
             out << row.toMap().value("order_no").toString();
         return out;
     }
+    // The JSON body of a logged request, and the JSON type of each key.
+    static QVariantMap bodyOf(const QVariant& entry) {
+        return kit::json::parse(entry.toMap().value("body").toString().toUtf8()).value_or(QVariant()).toMap();
+    }
+    static QVariantMap bodyTypesOf(const QVariant& entry) { return entry.toMap().value("bodyTypes").toMap(); }
     bool cashierShows() {
         return waitUntil([] { return !kit::PaymentCashier::showing().isEmpty(); });
     }
