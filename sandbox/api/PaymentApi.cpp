@@ -317,6 +317,15 @@ HttpResponse makeOrder(const HttpRequest& request, Sandbox& s) {
 
 void registerPaymentControl(HttpRoutes& routes) {
     routes.add("POST", QStringLiteral("/ctl/payment/order"), makeOrder);
+    // An order's state and the places left in its session.
+    routes.add("GET", QStringLiteral("/ctl/payment/order"), [](const HttpRequest& r, Sandbox& s) {
+        const QVariantMap order = s.db().row(
+            QStringLiteral("SELECT o.order_no, o.state, o.action, o.paid_channel, s.order_num AS places, s.status AS session_status"
+                           " FROM orders o JOIN schedules s ON s.shift_case_id = o.shift_case_id WHERE o.order_no = ?"),
+            {r.queryValue(QStringLiteral("orderNo"))});
+        if (order.isEmpty()) return HttpResponse::error(404, QStringLiteral("no such order"));
+        return HttpResponse::json(order);
+    });
     // What was paid, and through which trade, oldest first.
     routes.add("GET", QStringLiteral("/ctl/payments"), [](const HttpRequest&, Sandbox& s) {
         return HttpResponse::json(QVariantMap{

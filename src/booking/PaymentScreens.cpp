@@ -2,6 +2,7 @@
 
 #include "OrderListViewController.h"
 #include "PayTypeViewController.h"
+#include "SubscribeDetailViewController.h"
 
 #include "kit/ui/ViewControllerRegistry.h"
 
@@ -9,4 +10,5 @@ void registerPaymentScreens(kit::ViewControllerRegistry& registry) {
     registry.registerClass<booking::PayTypeViewController>(QStringLiteral("PayTypeViewController"));
     registry.registerClass<booking::SubscribeOrderListViewController>(QStringLiteral("SubscribeOrderListViewController"));
     registry.registerClass<booking::DenghoOrderListViewController>(QStringLiteral("DenghoOrderListViewController"));
+    registry.registerClass<booking::SubscribeDetailViewController>(QStringLiteral("SubscribeDetailViewController"));
 }

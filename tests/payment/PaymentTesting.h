@@ -27,6 +27,11 @@ protected:
         return kit::wrap(net::makeModel<booking::OrderResult>(
             {{"orderNo", orderNo}, {"clinicFee", fee}, {"orderType", orderType}, {"action", 1}}));
     }
+    // The sandbox's view of an order: "state", "action", "places" left in
+    // its session.
+    QVariantMap orderState(const QString& orderNo) const {
+        return sandbox().control("GET", "/ctl/payment/order?orderNo=" + orderNo).json.toMap();
+    }
     QStringList paidOrders() const {
         QStringList out;
         for (const QVariant& row : sandbox().control("GET", "/ctl/payments").json.toMap().value("paid").toList())
