@@ -1,5 +1,6 @@
 #include "PaymentScreens.h"
 
+#include "OrderInfoViewController.h"
 #include "OrderListViewController.h"
 #include "PayTypeViewController.h"
 #include "SubscribeDetailViewController.h"
@@ -11,4 +12,6 @@ void registerPaymentScreens(kit::ViewControllerRegistry& registry) {
     registry.registerClass<booking::SubscribeOrderListViewController>(QStringLiteral("SubscribeOrderListViewController"));
     registry.registerClass<booking::DenghoOrderListViewController>(QStringLiteral("DenghoOrderListViewController"));
     registry.registerClass<booking::SubscribeDetailViewController>(QStringLiteral("SubscribeDetailViewController"));
+    registry.registerClass<booking::SubscribeOrderInfoViewController>(QStringLiteral("SubscribeOrderInfoViewController"));
+    registry.registerClass<booking::DenghoOrderInfoViewController>(QStringLiteral("DenghoOrderInfoViewController"));
 }

@@ -6,6 +6,8 @@
 
 #include "booking/OrderResult.h"
 
+#include "app/PageManager.h"
+
 #include "kit/foundation/Json.h"
 #include "kit/foundation/Value.h"
 #include "kit/services/PaymentCashier.h"
