@@ -1,5 +1,6 @@
 #include "PaymentScreens.h"
 
+#include "JiaHaoViewController.h"
 #include "OrderInfoViewController.h"
 #include "OrderListViewController.h"
 #include "PayTypeViewController.h"
@@ -14,4 +15,6 @@ void registerPaymentScreens(kit::ViewControllerRegistry& registry) {
     registry.registerClass<booking::SubscribeDetailViewController>(QStringLiteral("SubscribeDetailViewController"));
     registry.registerClass<booking::SubscribeOrderInfoViewController>(QStringLiteral("SubscribeOrderInfoViewController"));
     registry.registerClass<booking::DenghoOrderInfoViewController>(QStringLiteral("DenghoOrderInfoViewController"));
+    registry.registerClass<booking::JiaHaoViewController>(QStringLiteral("JiaHaoViewController"));
+    registry.registerClass<booking::MyJiaHaoViewController>(QStringLiteral("MyJiaHaoViewController"));
 }
