@@ -130,3 +130,35 @@ TEST_F(PayTypeScreenTest, AFailedChannelListShowsItsTextAndNoRows) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PayTypeScreenTest, AnAppEndedBetweenPayingAndTheReturnShowsTheOrderPaidAndPaysNothingTwice) {
+    const QString orderNo = makeOrder();
+    openPayType(orderNo, 1500);
+    ASSERT_TRUE(tap("支付宝支付"));
+    ASSERT_TRUE(tap("立即支付"));
+    ASSERT_TRUE(cashierShows());
+    ASSERT_TRUE(tap("确认支付"));
+    ASSERT_TRUE(waitUntil([&] { return paidOrders().contains(orderNo); }));
+    restart();
+    ASSERT_TRUE(signIn());
+
+    open("S30003", {{"orderParam", orderRecord(orderNo, 1500)}});
+    ASSERT_TRUE(waitForAnswer("/order/orderinfo/detail.json"));
+    advance(0.5);
+    EXPECT_FALSE(seesText("立即支付"));
+    EXPECT_TRUE(seesText("已支付"));
+
+    openPayType(orderNo, 1500);
+    ASSERT_TRUE(tap("支付宝支付"));
+    forgetProgressHistory();
+    ASSERT_TRUE(tap("立即支付"));
+    ASSERT_TRUE(waitForAnswer("/pay/alipay/getpayparam.json", 2));
+    advance(1.1);
+    EXPECT_TRUE(progressHistory().contains("订单已支付"));
+    EXPECT_TRUE(kit::PaymentCashier::showing().isEmpty());
+    EXPECT_EQ(paidOrders().count(orderNo), 1);
+}
+
+} // namespace
