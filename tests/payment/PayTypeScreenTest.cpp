@@ -10,6 +10,7 @@
 #include "kit/ui/Button.h"
 #include "session/OrderInfoManager.h"
 #include "booking/PayTypeViewController.h"
+#include "booking/SubscribeDetailViewController.h"
 
 namespace {
 
@@ -22,8 +23,9 @@ protected:
         kit::MessagingPlatform::shared().setAppInstalled(true);
     }
     void openPayType(const QString& orderNo, qint64 fee) {
+        const int before = int(requests("/pay/paychannellist.json").size());
         open("S10055", {{"orderResult", orderRecord(orderNo, fee)}});
-        ASSERT_TRUE(waitForAnswer("/pay/paychannellist.json"));
+        ASSERT_TRUE(waitForAnswer("/pay/paychannellist.json", before + 1));
         advance(0.1);
     }
 };
@@ -141,16 +143,20 @@ TEST_F(PayTypeScreenTest, AnAppEndedBetweenPayingAndTheReturnShowsTheOrderPaidAn
     ASSERT_TRUE(cashierShows());
     ASSERT_TRUE(tap("确认支付"));
     ASSERT_TRUE(waitUntil([&] { return paidOrders().contains(orderNo); }));
+    // The app ends before the wallet's return; the sign-in stays stored.
     restart();
-    ASSERT_TRUE(signIn());
 
     open("S30003", {{"orderParam", orderRecord(orderNo, 1500)}});
-    ASSERT_TRUE(waitForAnswer("/order/orderinfo/detail.json"));
+    auto* detail = screenAs<booking::SubscribeDetailViewController>();
+    ASSERT_NE(detail, nullptr);
+    ASSERT_TRUE(waitUntil([detail] { return bool(detail->order()); }));
     advance(0.5);
     EXPECT_FALSE(seesText("立即支付"));
     EXPECT_TRUE(seesText("已支付"));
 
-    openPayType(orderNo, 1500);
+    open("S10055", {{"orderResult", orderRecord(orderNo, 1500)}});
+    ASSERT_TRUE(waitForAnswer("/pay/paychannellist.json", 2));
+    advance(0.1);
     ASSERT_TRUE(tap("支付宝支付"));
     forgetProgressHistory();
     ASSERT_TRUE(tap("立即支付"));
