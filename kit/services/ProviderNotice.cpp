@@ -3,13 +3,12 @@
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Json.h"
+#include "kit/foundation/RsaSha1.h"
 #include "kit/net/HttpSession.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
 
 #include <memory>
 
@@ -25,28 +24,7 @@ QByteArray ProviderNotice::signedText(const QMap<QString, QString>& fields) {
     return out;
 }
 
-QString ProviderNotice::sign(const QByteArray& text, const QString& keyPath) {
-    QFile file(keyPath);
-    if (keyPath.isEmpty() || !file.open(QIODevice::ReadOnly)) return {};
-    const QByteArray pem = file.readAll();
-    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.constData(), int(pem.size())), BIO_free);
-    if (!bio) return {};
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr),
-                                                            EVP_PKEY_free);
-    if (!key) return {};
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    size_t length = 0;
-    if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, EVP_sha1(), nullptr, key.get()) != 1
-        || EVP_DigestSign(ctx.get(), nullptr, &length,
-                          reinterpret_cast<const unsigned char*>(text.constData()), size_t(text.size())) != 1)
-        return {};
-    QByteArray signature(int(length), '\0');
-    if (EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char*>(signature.data()), &length,
-                       reinterpret_cast<const unsigned char*>(text.constData()), size_t(text.size())) != 1)
-        return {};
-    signature.resize(int(length));
-    return QString::fromLatin1(signature.toBase64());
-}
+QString ProviderNotice::sign(const QByteArray& text, const QString& keyPath) { return rsaSha1Sign(text, keyPath); }
 
 void ProviderNotice::send(const QString& channel, QMap<QString, QString> fields, std::function<void(bool)> done) {
     const QString signature = sign(signedText(fields), Settings::string(QStringLiteral("payProviderKeyFile")));

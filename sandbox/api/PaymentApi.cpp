@@ -22,16 +22,13 @@
 #include "sandbox/Sandbox.h"
 
 #include "kit/foundation/Json.h"
+#include "kit/foundation/RsaSha1.h"
 #include "kit/foundation/Value.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QRandomGenerator>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
-
-#include <memory>
+#include <QUrl>
 
 namespace sandbox {
 
@@ -64,39 +61,9 @@ void markOrderPaid(Sandbox& sandbox, const QString& orderNo, const QString& chan
                       {tradeKey, channel, sandbox.clock().nowMs(), orderNo});
 }
 
-QString signText(const QByteArray& text, const QString& keyPath) {
-    QFile file(keyPath);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    const QByteArray pem = file.readAll();
-    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.constData(), int(pem.size())), BIO_free);
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
-        bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr) : nullptr, EVP_PKEY_free);
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    size_t length = 0;
-    if (!key || !ctx || EVP_DigestSignInit(ctx.get(), nullptr, EVP_sha1(), nullptr, key.get()) != 1
-        || EVP_DigestSign(ctx.get(), nullptr, &length, reinterpret_cast<const unsigned char*>(text.constData()),
-                          size_t(text.size())) != 1)
-        return {};
-    QByteArray signature(int(length), '\0');
-    if (EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char*>(signature.data()), &length,
-                       reinterpret_cast<const unsigned char*>(text.constData()), size_t(text.size())) != 1)
-        return {};
-    signature.resize(int(length));
-    return QString::fromLatin1(signature.toBase64());
-}
-
 bool verifySignature(const QByteArray& text, const QString& signatureBase64, const QString& publicKeyFile) {
     QFile file(publicKeyFile);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    const QByteArray der = QByteArray::fromBase64(file.readAll().trimmed());
-    const QByteArray sig = QByteArray::fromBase64(signatureBase64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (der.isEmpty() || sig.isEmpty()) return false;
-    const auto* p = reinterpret_cast<const unsigned char*>(der.constData());
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(d2i_PUBKEY(nullptr, &p, long(der.size())), EVP_PKEY_free);
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    if (!key || !ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, EVP_sha1(), nullptr, key.get()) != 1) return false;
-    return EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(sig.constData()), size_t(sig.size()),
-                            reinterpret_cast<const unsigned char*>(text.constData()), size_t(text.size())) == 1;
+    return file.open(QIODevice::ReadOnly) && kit::rsaSha1Verify(text, signatureBase64, QString::fromLatin1(file.readAll()));
 }
 
 // Checks before any channel's parameters: an order of the caller's that
@@ -135,7 +102,7 @@ ApiReply alipayParams(ApiContext& c) {
                        "&body=\"预约挂号\"&total_fee=\"%2\"&notify_url=\"%3/pay/notify/alipay\"&service=\"mobile.securitypay.pay\""
                        "&payment_type=\"1\"&_input_charset=\"utf-8\"&it_b_pay=\"15m\"")
             .arg(orderNo, QString::number(double(fee) / 100, 'f', 2), base);
-    const QString sign = signText(content.toUtf8(), c.sandbox.options().certsDir + QStringLiteral("/backend_private.pem"));
+    const QString sign = kit::rsaSha1Sign(content.toUtf8(), c.sandbox.options().certsDir + QStringLiteral("/backend_private.pem"));
     recordAttempt(c, QStringLiteral("alipay"), orderNo);
     return ApiReply::ok({{QStringLiteral("payParam"),
                           content + QStringLiteral("&sign=\"") + QString::fromLatin1(QUrl::toPercentEncoding(sign))

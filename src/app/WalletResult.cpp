@@ -1,14 +1,10 @@
 #include "WalletResult.h"
 
 #include "kit/foundation/Json.h"
+#include "kit/foundation/RsaSha1.h"
 #include "kit/foundation/Value.h"
 
-#include <QByteArray>
 #include <QRegularExpression>
-#include <openssl/evp.h>
-#include <openssl/x509.h>
-
-#include <memory>
 
 namespace app {
 
@@ -132,18 +128,7 @@ bool WalletResult::namesSuccessOf(const QString& tradeNo) const {
 }
 
 bool WalletResult::signatureValid(const QString& publicKeyBase64) const {
-    if (signature.isEmpty() || publicKeyBase64.trimmed().isEmpty()) return false;
-    const QByteArray der = QByteArray::fromBase64(publicKeyBase64.trimmed().toLatin1());
-    const QByteArray sig = QByteArray::fromBase64(signature.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (der.isEmpty() || sig.isEmpty()) return false;
-    const auto* p = reinterpret_cast<const unsigned char*>(der.constData());
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(d2i_PUBKEY(nullptr, &p, long(der.size())), EVP_PKEY_free);
-    if (!key) return false;
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, EVP_sha1(), nullptr, key.get()) != 1) return false;
-    const QByteArray message = signedPart.toUtf8();
-    return EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(sig.constData()), size_t(sig.size()),
-                            reinterpret_cast<const unsigned char*>(message.constData()), size_t(message.size())) == 1;
+    return !signature.isEmpty() && kit::rsaSha1Verify(signedPart.toUtf8(), signature, publicKeyBase64);
 }
 
 } // namespace app
