@@ -1,0 +1,230 @@
+#include "SubscribeConfirmViewController.h"
+
+#include "OrderSuccessInfo.h"
+#include "SubmitOrderTask.h"
+
+#include "app/PageManager.h"
+#include "patients/PatientTasks.h"
+#include "session/OrderInfoManager.h"
+#include "ui/MixProgressHUD.h"
+#include "util/StrUtils.h"
+
+#include "kit/foundation/Clock.h"
+#include "kit/foundation/Value.h"
+
+namespace booking {
+
+using session::OrderInfoManager;
+
+namespace {
+
+const QString kOnline = QStringLiteral("在线支付");
+const QString kAtHospital = QStringLiteral("去医院支付");
+
+OrderInfoManager& selection() { return *OrderInfoManager::shareManager(); }
+
+bool present(const QVariant& v) { return !kit::isAbsent(v) && !kit::isNull(v); }
+
+} // namespace
+
+SubscribeConfirmViewController::SubscribeConfirmViewController() = default;
+SubscribeConfirmViewController::~SubscribeConfirmViewController() = default;
+
+void SubscribeConfirmViewController::viewDidLoad() {
+    ConfirmScreenBase::viewDidLoad();
+    setTitle(QStringLiteral("预约信息"));
+}
+
+void SubscribeConfirmViewController::viewWillAppear(bool animated) {
+    ConfirmScreenBase::viewWillAppear(animated);
+    OrderInfoManager& s = selection();
+    if (isPush()) {
+        // A new booking: nothing of an earlier one but the pay option.
+        s.selectedContact.reset();
+        m_lastSelectedContact.reset();
+        m_orderResult.reset();
+        s.selectedTimeSection.reset();
+        s.selectedRequiredConfig.reset();
+        s.selectedPayChannel.reset();
+        setSubmitting(false);
+        buildRows(nullptr);
+        loadContacts();
+        return;
+    }
+    if (!s.selectedContact) return;
+    if (s.selectedContact != m_lastSelectedContact) {
+        s.selectedTimeSection.reset();
+        s.selectedRequiredConfig.reset();
+        s.selectedPayChannel.reset();
+    }
+    loadOrderConfig();
+}
+
+void SubscribeConfirmViewController::loadContacts() {
+    if (!m_contactsTask) m_contactsTask = std::make_unique<patients::QueryContactsTask>();
+    m_contactsTask->startTaskWithParams({}, lifetime().guard([this](const net::ResultPtr&, const QVariant& data) {
+        bool ok = false;
+        const patients::ContactList list = patients::contactsOf(data, &ok);
+        if (!ok) return;   // the patient row asks for a choice
+        m_contacts = list;
+        for (const auto& contact : list) {
+            if (contact && contact->isDefault) {
+                selection().selectedContact = contact;
+                loadOrderConfig();
+                return;
+            }
+        }
+    }));
+}
+
+void SubscribeConfirmViewController::loadOrderConfig() {
+    ConfirmScreenBase::loadOrderConfig(false, [this](const OrderResultPtr& config) {
+        selection().selectedHospitalId = config->hospitalId;
+        // No pay-channel row here, and later pages get none either.
+        config->payChannels.reset();
+        buildRows(config);
+        queryPayType();
+    });
+}
+
+void SubscribeConfirmViewController::buildRows(const OrderResultPtr& config) {
+    m_orderResult = config;
+    m_confirmAry.clear();
+    addContactRow();
+    addTimeSectionRow();
+    addVisitTypeRow(Preselect::FirstEntryOfType);
+    if (config && present(config->payType) && !kit::stringValue(config->payType).isEmpty())
+        selection().payType = config->payType;
+    refresh();
+}
+
+void SubscribeConfirmViewController::queryPayType() {
+    if (!m_payTypeTask) m_payTypeTask = std::make_unique<SubmitOrderTask>();
+    ui::MixProgressHUD::show(QString());
+    const OrderResultPtr config = m_orderResult;
+    m_payTypeTask->startTaskForPayTypeWithParams(
+        selection().getOrderPayTypeParams(),
+        lifetime().guard([this, config](const net::ResultPtr& result, const QVariant& data) {
+            ui::MixProgressHUD::dismiss();
+            if (!kit::isMap(data)) {
+                showFailure(result, QStringLiteral("请求失败"), 0.5);
+                return;
+            }
+            OrderInfoManager& s = selection();
+            s.orderPayType = kit::intValue(data.toMap().value(QStringLiteral("payType")));
+            if (s.orderPayType == session::OrderPayModeChoose && config == m_orderResult) {
+                addRow(QStringLiteral("支付"), QStringLiteral("S10057"),
+                       {{QStringLiteral("items"), QVariantList{kOnline, kAtHospital}},
+                        {QStringLiteral("orderResult"), kit::wrap(config)}},
+                       ConfirmTypePayOption);
+                if (!present(s.selectedPayOption)) s.selectedPayOption = kOnline;
+            }
+            refresh();
+        }));
+}
+
+void SubscribeConfirmViewController::btnConfirmClicked() {
+    if (!typedEntriesPass()) return;
+    settlePayMode();
+}
+
+void SubscribeConfirmViewController::settlePayMode() {
+    OrderInfoManager& s = selection();
+    switch (s.orderPayType) {
+    case session::OrderPayModeChoose:
+        s.orderPayType = kit::stringValue(s.selectedPayOption) == kAtHospital ? session::OrderPayModeAtHospital
+                                                                              : session::OrderPayModeOnline;
+        settlePayMode();
+        return;
+    case session::OrderPayModeOnline: {
+        const QVariant order = s.getOrderParams();
+        if (!kit::isMap(order)) {
+            ui::MixProgressHUD::showError(order.toString());
+            return;
+        }
+        openSmsStep(true);
+        return;
+    }
+    case session::OrderPayModeAtHospital:
+        s.payType = QStringLiteral("afterpay");
+        openSmsStep(false);
+        return;
+    default:
+        return;
+    }
+}
+
+void SubscribeConfirmViewController::openSmsStep(bool online) {
+    OrderInfoManager& s = selection();
+    const QVariant order = s.getOrderParams();
+    if (!kit::isMap(order)) {
+        ui::MixProgressHUD::showError(order.toString());
+        return;
+    }
+    const session::ContactPtr contact = s.selectedContact;
+    // The code goes to the patient's mobile: a patient without id or mobile
+    // cannot confirm the booking.
+    if (!contact || util::StrUtils::isEmpty(contact->ID) || util::StrUtils::isEmpty(contact->mobile)) {
+        ui::MixProgressHUD::showError(QStringLiteral("联系人不合法"));
+        return;
+    }
+    const QString hospitalId = m_orderResult && present(m_orderResult->hospitalId)
+        ? kit::stringValue(m_orderResult->hospitalId) : QString();
+    const QString scheduleId = s.selectedSchedule && present(s.selectedSchedule->ID)
+        ? kit::stringValue(s.selectedSchedule->ID) : QString();
+    const QVariantMap params{{QStringLiteral("extend"), QStringLiteral("%1_%2").arg(hospitalId, scheduleId)},
+                             {QStringLiteral("patientId"), contact->ID}};
+    // The order is fixed now; each code the page hands back submits it.
+    const kit::Lifetime::Token alive = lifetime().token();
+    auto held = std::make_shared<QVariantMap>(order.toMap());
+    m_submitBlock = kit::wrapBlock([alive, this, held, online](const QVariantList& args) {
+        if (!alive) {
+            if (auto done = kit::unwrapBlock(args.value(1))) (*done)({});
+            return QVariant();
+        }
+        // A later code replaces the earlier one in the same order.
+        held->insert(QStringLiteral("checkCode"), args.value(0).toString());
+        submit(*held, online, args.value(1));
+        return QVariant();
+    });
+    app::PageManager::shareInstance()->gotoPage(QStringLiteral("S10056"),
+                                                {{QStringLiteral("params"), params},
+                                                 {QStringLiteral("mobile"), contact->mobile},
+                                                 {QStringLiteral("block"), m_submitBlock}});
+}
+
+void SubscribeConfirmViewController::submit(const QVariantMap& order, bool online, const QVariant& done) {
+    auto finished = [done] {
+        if (auto block = kit::unwrapBlock(done)) (*block)({});
+    };
+    if (isSubmitting()) return;   // one submission at a time
+    setSubmitting(true);
+    ui::MixProgressHUD::show(QStringLiteral("正在为您下单"));
+    if (!m_submitOrderTask) m_submitOrderTask = std::make_unique<SubmitOrderTask>();
+    const OrderResultPtr config = m_orderResult;
+    const kit::Lifetime::Token alive = lifetime().token();
+    m_submitOrderTask->startTaskWithParams(
+        order, [alive, this, online, config, finished](const net::ResultPtr& result, const QVariant& data) {
+            finished();
+            if (!alive) return;
+            setSubmitting(false);
+            ui::MixProgressHUD::dismiss();
+            if (!net::TaskBase::codeAndFlagZero(result) || !data.isValid()) {
+                if (!net::TaskBase::codeAndFlagZero(result)) showFailure(result, QStringLiteral("下单失败"), 0.3);
+                return;
+            }
+            const auto info = kit::unwrap<OrderSuccessInfo>(data);
+            if (!info) return;
+            if (online)
+                app::PageManager::shareInstance()->gotoPage(
+                    QStringLiteral("S10055"),
+                    {{QStringLiteral("orderResult"), kit::wrap(config)}, {QStringLiteral("orderSucInfo"), data}},
+                    QStringLiteral("S10041"));
+            else
+                app::PageManager::shareInstance()->gotoPage(QStringLiteral("S10021"),
+                                                            {{QStringLiteral("orderSucInfo"), data}},
+                                                            QStringLiteral("S10000"));
+        });
+}
+
+} // namespace booking
