@@ -44,5 +44,6 @@ Area doctorsArea();
 Area newsArea();
 Area patientsArea();
 Area ordersArea();
+Area paymentArea();
 
 } // namespace sandbox

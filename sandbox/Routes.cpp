@@ -8,7 +8,7 @@ namespace sandbox {
 const std::vector<Area>& areas() {
     static const std::vector<Area> all = {
         sandboxControlArea(), serviceArea(), coreArea(), accountArea(), hospitalArea(), doctorsArea(), newsArea(),
-        patientsArea(), ordersArea(),
+        patientsArea(), ordersArea(), paymentArea(),
     };
     return all;
 }

@@ -175,7 +175,11 @@ HttpResponse Sandbox::handleHttps(const HttpRequest& request) {
         } else if (request.method == "GET") {
             response = handleGet(request);
         } else if (request.method == "POST") {
-            response = HttpResponse::error(404, QStringLiteral("no such path"));
+            // Outside the API: services that take a POST (payment providers' notices).
+            if (const HttpHandler* handler = m_services.find(request.method, request.path))
+                response = (*handler)(request, *this);
+            else
+                response = HttpResponse::error(404, QStringLiteral("no such path"));
         } else {
             response = HttpResponse::error(405, QStringLiteral("method not allowed"));
         }

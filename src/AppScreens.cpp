@@ -2,6 +2,7 @@
 
 #include "account/AccountScreens.h"
 #include "booking/BookingScreens.h"
+#include "booking/PaymentScreens.h"
 #include "doctors/DoctorsScreens.h"
 #include "home/HomeScreens.h"
 #include "patients/PatientScreens.h"
@@ -14,4 +15,5 @@ void registerAppScreens(kit::ViewControllerRegistry& registry) {
     registerPatientScreens(registry);
     registerDoctorsScreens(registry);
     registerBookingScreens(registry);
+    registerPaymentScreens(registry);
 }

@@ -179,6 +179,13 @@ void SandboxProcess::applyToAppSettings() const {
     QFile key(certsDir() + QStringLiteral("/backend_public.b64"));
     if (key.open(QIODevice::ReadOnly))
         kit::Settings::set(QStringLiteral("backendPublicKey"), QString::fromLatin1(key.readAll().trimmed()));
+    // The payment stand-ins sign with the wallet key made beside the others;
+    // the app checks wallet results with its public half.
+    QFile wallet(certsDir() + QStringLiteral("/wallet_public.b64"));
+    if (wallet.open(QIODevice::ReadOnly))
+        kit::Settings::set(QStringLiteral("walletPublicKey"), QString::fromLatin1(wallet.readAll().trimmed()));
+    kit::Settings::set(QStringLiteral("payProviderKeyFile"), certsDir() + QStringLiteral("/wallet_private.pem"));
+    kit::Settings::set(QStringLiteral("payNotifyURL"), baseURL() + QStringLiteral("/pay/notify"));
 }
 
 } // namespace sandbox

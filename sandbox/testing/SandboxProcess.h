@@ -62,7 +62,9 @@ public:
     bool pushLoggedIn(const QString& userId) const;
 
     // Points the app at this sandbox: "baseURL", "extraCAFile", "pushHost",
-    // "pushPort", "storeLookupURL", "mapSearchURL", "backendPublicKey".
+    // "pushPort", "storeLookupURL", "mapSearchURL", "backendPublicKey", and
+    // for the payment stand-ins "walletPublicKey", "payProviderKeyFile",
+    // "payNotifyURL".
     void applyToAppSettings() const;
 
     static QString executablePath();

@@ -1,15 +1,38 @@
 #pragma once
-// The payment centre: takes the URLs that payment apps hand back to the
-// application and routes them by their form. Here it keeps what it routed;
-// the booking subsystem's payment steps take the routes over.
+// The one place through which the app pays an order. A screen hands it an
+// order number, a channel (PayType) and a completion; the centre asks the
+// back-end for that channel's pay parameters, hands them to the channel's
+// kit (wallet kit, messaging platform, bank-card plug-in), takes the outcome
+// (a URL the paying app opens back into this one, or the kit's callback) and
+// calls the completion once with a copy of the result.
+//
+// An outcome counts only while an attempt of its channel waits for one:
+// a late, second or foreign return changes nothing. A wallet "9000" counts
+// as paid only when its signature holds (the "walletPublicKey" setting) and
+// its signed text names this attempt's trade number and success; the
+// bank-card return must carry this attempt's transaction number; a
+// messaging or bank-card success is confirmed with the order's detail
+// first (still unpaid: "支付正在处理").
+
+#include "PayResult.h"
 
 #include <QList>
 #include <QString>
+#include <QVariant>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+
+class QWidget;
 
 namespace app {
 
+class PayParamTask;
+struct WalletResult;
+
 class QKClientPayCenter {
 public:
+    using PayCompletion = std::function<void(const PayResult&)>;
     enum class Route { WalletResult, MessagingPlatform, BankCardPlugin };
     struct Handled {
         Route route;
@@ -19,17 +42,47 @@ public:
 
     static QKClientPayCenter* sharePayService();
 
+    static int payTypeWithString(const QVariant& key);
+    static QString payTitleWithString(const QString& key);
+
+    // Starts an attempt (the previous one is dropped without a call).
+    // Parameters: "viewController" (a QWidget*, wrapped with
+    // QVariant::fromValue) the bank-card plug-in shows over.
+    void payOrderNo(const QString& orderNo, int payType, PayCompletion completion, const QVariantMap& parameters = {});
+
     // Host "safepay": the wallet's result; scheme equal to the messaging
     // platform's application id: that platform's answer; anything else: the
     // bank-card plug-in's. Matching is exact and case-sensitive, on the raw
     // text.
     void handleCallbackURL(const QString& url);
 
+    void clearLastTrade();
+    const PayResult& payResult() const { return m_result; }
+    // Whether an attempt waits for its outcome.
+    bool hasPendingAttempt() const { return bool(m_completion); }
+
     QList<Handled> handled() const { return m_handled; }
-    void resetForTesting() { m_handled.clear(); }
+    void resetForTesting();
 
 private:
-    QKClientPayCenter() = default;
+    enum class Channel { None, Wallet, Messaging, BankCard };
+    QKClientPayCenter();
+    void finishedCurrentTradePay();
+    void failParams(const QVariant& resultEnvelope, const QString& message);
+    void walletPath(int attempt);
+    void messagingPath(int attempt);
+    void bankCardPath(int attempt, QWidget* over);
+    void walletCallback(int attempt, const QVariant& value);
+    void walletResult(const WalletResult* result);
+    void confirmPaid(Channel channel);
+    bool waitingFor(Channel channel) const { return m_completion && m_waiting == channel; }
+
+    PayResult m_result;
+    PayCompletion m_completion;
+    Channel m_waiting = Channel::None;
+    QString m_tn;          // the bank-card attempt's transaction number
+    int m_attempt = 0;
+    std::unique_ptr<PayParamTask> m_paramTask;
     QList<Handled> m_handled;
 };
 

@@ -1,0 +1,31 @@
+#pragma once
+// What a payment provider does on its own side when a payment goes through:
+// it tells the merchant's back-end, server to server, and signs what it
+// says. The stand-ins post a JSON object of text fields to
+// "<payNotifyURL>/<channel>" with "sign_type" "RSA" and "sign": the Base64
+// RSA-SHA1 signature (PKCS#1 v1.5) of the fields other than those two,
+// sorted by key and written "key=value" joined by "&". The signing key is
+// the PEM file of the setting "payProviderKeyFile" (made on each machine;
+// the back-end holds its public half). The back-end answers the text
+// "success" when it took the notice.
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <functional>
+
+namespace kit {
+
+class ProviderNotice {
+public:
+    // The text that is signed: sorted "key=value" pairs joined by "&".
+    static QByteArray signedText(const QMap<QString, QString>& fields);
+    // Base64 RSA-SHA1 signature of `text` with the private key in `keyPath`;
+    // empty when the key cannot be read.
+    static QString sign(const QByteArray& text, const QString& keyPath);
+
+    // Posts the notice; `done(accepted)` on the main thread, later.
+    static void send(const QString& channel, QMap<QString, QString> fields, std::function<void(bool accepted)> done);
+};
+
+} // namespace kit

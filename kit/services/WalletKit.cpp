@@ -1,0 +1,207 @@
+#include "WalletKit.h"
+
+#include "PaymentCashier.h"
+#include "ProviderNotice.h"
+#include "StandInReturn.h"
+
+#include "kit/foundation/AppState.h"
+#include "kit/foundation/Bundle.h"
+#include "kit/foundation/Clock.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace kit {
+
+namespace {
+
+QString quotedField(const QString& text, const QString& key) {
+    const QRegularExpression re(QStringLiteral("(?:^|&)") + QRegularExpression::escape(key) + QStringLiteral("=\"([^\"]*)\""));
+    const auto m = re.match(text);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// The order's content without the merchant's own signature.
+QString contentOf(const QString& orderString) {
+    QStringList kept;
+    for (const QString& pair : orderString.split(QLatin1Char('&'))) {
+        if (pair.startsWith(QLatin1String("sign=")) || pair.startsWith(QLatin1String("sign_type="))) continue;
+        kept << pair;
+    }
+    return kept.join(QLatin1Char('&'));
+}
+
+QString statusOf(WalletKit::Outcome outcome) {
+    switch (outcome) {
+    case WalletKit::Outcome::Paid:
+    case WalletKit::Outcome::Tampered:
+    case WalletKit::Outcome::Unsigned: return QStringLiteral("9000");
+    case WalletKit::Outcome::Processing: return QStringLiteral("8000");
+    case WalletKit::Outcome::Failed: return QStringLiteral("4000");
+    case WalletKit::Outcome::Cancelled: return QStringLiteral("6001");
+    case WalletKit::Outcome::NetworkError: return QStringLiteral("6002");
+    case WalletKit::Outcome::UnknownStatus: return QStringLiteral("1234");
+    case WalletKit::Outcome::NoQuery: return {};
+    }
+    return {};
+}
+
+QString memoOf(const QString& status) {
+    if (status == QLatin1String("9000")) return QString();
+    if (status == QLatin1String("6001")) return QStringLiteral("用户中途取消");
+    if (status == QLatin1String("4000")) return QStringLiteral("订单支付失败");
+    if (status == QLatin1String("8000")) return QStringLiteral("正在处理中");
+    if (status == QLatin1String("6002")) return QStringLiteral("网络连接出错");
+    return QStringLiteral("未知状态");
+}
+
+struct SignedParts {
+    QString content;     // what was signed
+    QString signature;   // Base64, empty when unsigned
+};
+
+SignedParts signedParts(const QString& orderString, WalletKit::Outcome outcome) {
+    SignedParts parts;
+    parts.content = contentOf(orderString) + QStringLiteral("&success=\"true\"");
+    if (outcome == WalletKit::Outcome::Unsigned) return parts;
+    parts.signature = ProviderNotice::sign(parts.content.toUtf8(), Settings::string(QStringLiteral("payProviderKeyFile")));
+    if (outcome == WalletKit::Outcome::Tampered)
+        parts.content += QStringLiteral("&total_fee=\"0.01\"");
+    return parts;
+}
+
+} // namespace
+
+WalletKit& WalletKit::shared() {
+    static WalletKit* kit = [] {
+        auto* made = new WalletKit;
+        registerStateReset(StateLayer::Features, "wallet kit", [made] { made->resetForTesting(); });
+        return made;
+    }();
+    return *kit;
+}
+
+void WalletKit::resetForTesting() {
+    if (m_cashier) m_cashier->close();
+    m_cashier = nullptr;
+    m_pending = false;
+    m_callback = nullptr;
+    m_orderString.clear();
+    m_scheme.clear();
+    m_appInstalled = true;
+    m_notifies = true;
+    m_layout = Layout::Json;
+    ++m_attempt;
+}
+
+bool WalletKit::hasPendingPayment() const { return m_pending; }
+
+void WalletKit::payOrder(const QString& orderString, const QString& fromScheme, Callback callback) {
+    if (m_cashier) m_cashier->close();
+    ++m_attempt;
+    m_orderString = orderString;
+    m_scheme = fromScheme;
+    m_callback = std::move(callback);
+    m_pending = true;
+    const QString subject = quotedField(orderString, QStringLiteral("subject"));
+    const QString fee = quotedField(orderString, QStringLiteral("total_fee"));
+    const int attempt = m_attempt;
+    // The cashier shows on a later turn: the kit never answers inside the call.
+    kit::async([this, attempt, subject, fee] {
+        if (attempt != m_attempt || !m_pending) return;
+        m_cashier = PaymentCashier::present(QStringLiteral("钱包收银台"),
+                                         subject + (fee.isEmpty() ? QString() : QStringLiteral("  ¥") + fee), nullptr,
+                                         [this, attempt](PaymentCashier::Choice choice) {
+                                             if (attempt != m_attempt) return;
+                                             m_cashier = nullptr;
+                                             switch (choice) {
+                                             case PaymentCashier::Choice::Pay: paid(); break;
+                                             case PaymentCashier::Choice::Cancel: deliver(Outcome::Cancelled); break;
+                                             case PaymentCashier::Choice::Fail: deliver(Outcome::Failed); break;
+                                             }
+                                         });
+    });
+}
+
+void WalletKit::paid() {
+    if (!m_notifies) {
+        deliver(Outcome::Paid);
+        return;
+    }
+    const int attempt = m_attempt;
+    const QMap<QString, QString> fields{
+        {QStringLiteral("out_trade_no"), quotedField(m_orderString, QStringLiteral("out_trade_no"))},
+        {QStringLiteral("total_fee"), quotedField(m_orderString, QStringLiteral("total_fee"))},
+        {QStringLiteral("trade_status"), QStringLiteral("TRADE_SUCCESS")},
+        {QStringLiteral("trade_no"), QStringLiteral("W%1").arg(QDateTime::currentMSecsSinceEpoch())},
+    };
+    ProviderNotice::send(QStringLiteral("alipay"), fields, [this, attempt](bool accepted) {
+        if (attempt != m_attempt) return;
+        deliver(accepted ? Outcome::Paid : Outcome::Failed);
+    });
+}
+
+void WalletKit::finish(Outcome outcome) {
+    if (!m_pending) return;
+    if (m_cashier) m_cashier->close();
+    m_cashier = nullptr;
+    if (outcome == Outcome::Paid) paid();
+    else deliver(outcome);
+}
+
+QString WalletKit::resultText(const QString& orderString, Outcome outcome, Layout layout) {
+    if (outcome == Outcome::NoQuery) return {};
+    const QString status = statusOf(outcome);
+    QString result;
+    if (status == QLatin1String("9000")) {
+        const SignedParts parts = signedParts(orderString, outcome);
+        if (layout == Layout::Json) {
+            result = parts.content;
+            if (!parts.signature.isEmpty())
+                result += QStringLiteral("&sign_type=\"RSA\"&sign=\"") + parts.signature + QLatin1Char('"');
+        } else {
+            result = parts.content;
+            if (!parts.signature.isEmpty())
+                result += QStringLiteral("&sign=\"") + parts.signature + QStringLiteral("\"&sign_type=\"RSA\"");
+        }
+    }
+    if (layout == Layout::Legacy)
+        return QStringLiteral("resultStatus={%1};memo={%2};result={%3}").arg(status, memoOf(status), result);
+    QJsonObject memo{{QStringLiteral("ResultStatus"), status}, {QStringLiteral("memo"), memoOf(status)},
+                     {QStringLiteral("result"), result}};
+    QJsonObject top{{QStringLiteral("memo"), memo}, {QStringLiteral("result"), result}};
+    return QString::fromUtf8(QJsonDocument(top).toJson(QJsonDocument::Compact));
+}
+
+QVariantMap WalletKit::resultDictionary(const QString& orderString, Outcome outcome) {
+    const QString status = statusOf(outcome);
+    QString result;
+    if (status == QLatin1String("9000")) {
+        const SignedParts parts = signedParts(orderString, outcome);
+        result = parts.content;
+        if (!parts.signature.isEmpty())
+            result += QStringLiteral("&sign_type=\"RSA\"&sign=\"") + parts.signature + QLatin1Char('"');
+    }
+    return {{QStringLiteral("resultStatus"), status}, {QStringLiteral("memo"), memoOf(status)},
+            {QStringLiteral("result"), result}};
+}
+
+void WalletKit::deliver(Outcome outcome) {
+    m_pending = false;
+    if (m_appInstalled) {
+        const QString text = resultText(m_orderString, outcome, m_layout);
+        QString url = m_scheme + QStringLiteral("://safepay/");
+        if (!text.isEmpty()) url += QLatin1Char('?') + QString::fromLatin1(QUrl::toPercentEncoding(text));
+        openURLInCallingApp(url, QStringLiteral("wallet"));
+        return;
+    }
+    if (outcome == Outcome::NoQuery) outcome = Outcome::UnknownStatus;
+    const QVariantMap dictionary = resultDictionary(m_orderString, outcome);
+    Callback callback = m_callback;
+    kit::async([callback, dictionary] { if (callback) callback(dictionary); });
+}
+
+} // namespace kit

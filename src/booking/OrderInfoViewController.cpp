@@ -1,0 +1,242 @@
+#include "OrderInfoViewController.h"
+
+#include "OrderInfoCell.h"
+
+#include "app/PageManager.h"
+#include "app/QKClientPayCenter.h"
+#include "ui/MixProgressHUD.h"
+#include "ui/Theme.h"
+#include "util/StrUtils.h"
+
+#include "kit/foundation/Clock.h"
+#include "kit/foundation/Value.h"
+#include "kit/ui/TextMeasurer.h"
+
+#include <cmath>
+
+namespace booking {
+
+namespace {
+
+const QString kTipsId = QStringLiteral("orderTipsIdentifier");
+
+bool filled(const QVariant& v) { return !util::StrUtils::isEmpty(v); }
+QString text(const QVariant& v) { return kit::stringValue(v); }
+
+// Both screens' fee row: a fee of 0 is no fee.
+OrderRow feeRow(OrderResult& order) {
+    if (kit::longLongValue(order.clinicFee) == 0) order.clinicFee = QVariant();
+    return {QStringLiteral("挂号费用:"), rowFeeText(order.clinicFee)};
+}
+
+} // namespace
+
+OrderInfoViewController::OrderInfoViewController(QString tips, QString fixedList)
+    : m_tips(std::move(tips)), m_fixedList(std::move(fixedList)) {}
+
+OrderInfoViewController::~OrderInfoViewController() = default;
+
+SubscribeOrderInfoViewController::SubscribeOrderInfoViewController() : OrderInfoViewController({}, {}) {}
+
+DenghoOrderInfoViewController::DenghoOrderInfoViewController()
+    : OrderInfoViewController(QStringLiteral("凭本页面或短信凭证,及时到相关科室就诊,如需纸质报销凭证,请到缴费台获取."),
+                              QStringLiteral("S30015")) {}
+
+void OrderInfoViewController::viewDidLoad() {
+    app::PMViewController::viewDidLoad();
+    setTitle(QStringLiteral("预约详情"));
+    view()->setBackgroundColor(ui::theme::cardPageBackground());
+    const QSizeF size = view()->frame().size();
+    constexpr double top = ui::theme::kTopBarHeight;
+    const QRectF tableFrame(10, top + 10, size.width() - 20, size.height() - top - 90 - 5);
+    m_tableView = new kit::TableView(tableFrame, kit::TableView::Style::Plain, view());
+    m_tableView->setSeparatorStyle(kit::TableView::SeparatorStyle::None);
+    m_tableView->setBackgroundColor(Qt::white);
+    m_tableView->setDataSource(this);
+    m_tableView->setDelegate(this);
+    m_tableView->registerCell(OrderInfoCell::identifier(), [] { return new OrderInfoCell; });
+    m_tableView->registerCell(kTipsId, [] {
+        auto* cell = new kit::TableViewCell(kit::TableViewCell::Style::Default, kTipsId);
+        cell->setSelectionStyle(kit::TableViewCell::SelectionStyle::None);
+        cell->textLabel()->setTextColor(ui::theme::accent());
+        cell->textLabel()->setFont(kit::systemFont(15));
+        cell->textLabel()->setNumberOfLines(0);
+        return cell;
+    });
+
+    m_bottomBackView = makeBottomBar(QRectF(0, tableFrame.bottom() + 5, size.width(), 90), view());
+    m_btnPay = makePayButton(QRectF(10, 10, tableFrame.width(), 40), m_bottomBackView);
+    m_btnPay->addAction(kit::ControlEvent::TouchUpInside, [this] { btnPayClicked(); });
+    m_payTips = makePayTips(QRectF(10, 50, size.width() - 20, 20), m_bottomBackView);
+    m_btnConfirm = makeWideButton(QStringLiteral("完成"), QRectF(10, 20, tableFrame.width(), 40), m_bottomBackView);
+    m_btnConfirm->addAction(kit::ControlEvent::TouchUpInside, [this] { btnConfirmClicked(); });
+    m_btnPay->hide();
+    m_payTips->hide();
+    m_btnConfirm->hide();
+}
+
+void OrderInfoViewController::viewWillAppear(bool animated) {
+    app::PMViewController::viewWillAppear(animated);
+    const OrderSuccessInfoPtr info = orderSuccessIn(parameters(), QStringLiteral("orderSucInfo"));
+    if (m_bReload && info) {
+        // Another order: what the previous one left goes first.
+        if (m_orderScuInfo && text(m_orderScuInfo->ID) != text(info->ID)) clearShownOrder();
+        m_orderScuInfo = info;
+        if (filled(info->ID)) loadOrderDetail(text(info->ID));
+    }
+    m_bReload = true;
+}
+
+void OrderInfoViewController::viewWillDisappear(bool animated) {
+    app::PMViewController::viewWillDisappear(animated);
+    m_bReload = true;
+}
+
+void OrderInfoViewController::clearShownOrder() {
+    m_orderResult.reset();
+    m_payResult.reset();
+    m_rows.clear();
+    m_btnPay->hide();
+    m_payTips->hide();
+    m_btnConfirm->hide();
+    m_tableView->reloadData();
+}
+
+void OrderInfoViewController::loadOrderDetail(const QString& orderNo) {
+    if (orderNo.isNull()) return;
+    if (!m_orderDetailTask) m_orderDetailTask = std::make_unique<OrderDetailTask>();
+    m_orderDetailTask->startTaskWithParams(
+        {{QStringLiteral("orderNo"), orderNo}},
+        lifetime().guard([this, orderNo](const net::ResultPtr& result, const QVariant& data) {
+            ui::MixProgressHUD::dismiss();
+            const auto order = kit::unwrap<OrderResult>(data);
+            if (net::TaskBase::codeAndFlagZero(result) && order) {
+                if (!m_orderScuInfo || text(m_orderScuInfo->ID) != orderNo) return;   // an earlier visit's order
+                reloadData(order);
+                ui::MixProgressHUD::showSuccess(QStringLiteral("下单成功"), 0.3);
+                return;
+            }
+            if (result && !result->message().isEmpty()) ui::MixProgressHUD::showError(result->message(), 0.3);
+            else if (net::Result::codeOf(result) != -9999)
+                ui::MixProgressHUD::showError(QStringLiteral("获取订单详情失败"), 0.3);
+        }));
+}
+
+void OrderInfoViewController::reloadData(const OrderResultPtr& order) {
+    m_orderResult = order;
+    m_payResult.reset();
+    m_rows = makeCellTextAryFrom(*order);
+    const bool needPay = m_orderScuInfo && m_orderScuInfo->needPay;
+    m_btnPay->setTitle(QStringLiteral("立即支付"));
+    m_btnPay->setVisible(needPay);
+    m_payTips->setVisible(needPay);
+    m_btnConfirm->setVisible(!needPay);
+    m_tableView->reloadData();
+}
+
+QList<OrderRow> SubscribeOrderInfoViewController::makeCellTextAryFrom(OrderResult& order) const {
+    QList<OrderRow> rows;
+    const bool sameDay = order.orderType == 2;
+    auto add = [&rows](const char* label, const QVariant& value) { rows << OrderRow{QString::fromUtf8(label), text(value)}; };
+    if (filled(order.name)) add("患者姓名:", order.name);
+    if (sameDay && filled(order.clinicNo)) add("就诊卡号:", order.clinicNo);
+    if (sameDay && filled(order.hospEserialNo)) add("流 水 号 :", order.hospEserialNo);
+    if (filled(order.clinicDate)) add("门诊日期:", order.clinicDate);
+    if (filled(order.clinicTime)) add("门诊时间:", order.clinicTime);
+    if (filled(order.hospDeptName)) add("挂号科室:", order.hospDeptName);
+    if (filled(order.expertName)) add("医生姓名:", order.expertName);
+    if (filled(order.clinicType)) add("门诊类型:", order.clinicType);
+    if (filled(order.clinicAddress)) add("门诊地点:", order.clinicAddress);
+    rows << feeRow(order);
+    if (filled(order.fetchTime)) add("取号时间:", order.fetchTime);
+    if (filled(order.fetchAddress)) add("取号地点:", order.fetchAddress);
+    if (filled(order.mobile)) add("手机号码:", order.mobile);
+    if (filled(order.cardNo)) add("身份证号:", order.cardNo);
+    if (sameDay) add("支付方式:", order.payTypeName);
+    return rows;
+}
+
+QList<OrderRow> DenghoOrderInfoViewController::makeCellTextAryFrom(OrderResult& order) const {
+    QList<OrderRow> rows;
+    auto add = [&rows](const char* label, const QVariant& value) { rows << OrderRow{QString::fromUtf8(label), text(value)}; };
+    if (filled(order.name)) add("患者姓名:", order.name);
+    if (filled(order.clinicNo)) add("就诊卡号:", order.clinicNo);
+    if (filled(order.clinicDate)) add("门诊日期:", order.clinicDate);
+    if (filled(order.clinicTime)) add("门诊时间:", order.clinicTime);
+    if (filled(order.hospDeptName)) add("挂号科室:", order.hospDeptName);
+    if (filled(order.expertName)) add("医生姓名:", order.expertName);
+    if (filled(order.clinicType)) add("门诊类型:", order.clinicType);
+    rows << feeRow(order);
+    add("排队序号:", order.waitEserialNo);
+    if (filled(order.clinicAddress)) add("门诊地点:", order.clinicAddress);
+    if (filled(order.hospEserialNo)) add("医院流水:", order.hospEserialNo);
+    if (filled(order.payTypeName)) add("支付方式:", order.payTypeName);
+    return rows;
+}
+
+QString OrderInfoViewController::listPage() const {
+    if (!m_fixedList.isEmpty()) return m_fixedList;
+    const quint32 type = m_orderResult ? m_orderResult->orderType : 0;
+    return type == 1 || type == 2 ? orderListPage(type) : QString();
+}
+
+void OrderInfoViewController::btnPayClicked() {
+    const QString orderNo = m_orderScuInfo ? text(m_orderScuInfo->ID) : QString();
+    // Paid on this screen, for this very order: the way out to the list.
+    if (m_payResult && m_payResult->succeeded() && m_payResult->tradeNo == orderNo) {
+        const QString list = listPage();
+        app::PageManager::shareInstance()->gotoPage(QStringLiteral("S10000"));
+        if (!list.isEmpty()) openOrderList(list);
+        return;
+    }
+    app::QKClientPayCenter::sharePayService()->payOrderNo(
+        orderNo, app::PayTypeAlipay, lifetime().guard([this, orderNo](const app::PayResult& result) {
+            m_bReload = false;
+            if (result.succeeded() && result.tradeNo == orderNo) {
+                m_btnPay->setTitle(QStringLiteral("支付完成"));
+                m_payResult = result;
+                ui::MixProgressHUD::showSuccess(result.message);
+                return;
+            }
+            ui::MixProgressHUD::showError(result.message.isEmpty() ? QStringLiteral("支付失败") : result.message, 1);
+        }));
+}
+
+void OrderInfoViewController::btnConfirmClicked() {
+    app::PageManager::shareInstance()->gotoPage(QStringLiteral("S10000"));
+    kit::after(0.5, lifetime().guard([this] {
+        app::PageManager::shareInstance()->gotoPage(QStringLiteral("S30002"));
+        kit::after(0.5, lifetime().guard([this] {
+            const QString list = listPage();
+            if (!list.isEmpty()) openOrderList(list);
+        }));
+    }));
+}
+
+int OrderInfoViewController::numberOfRows(kit::TableView*, int section) {
+    if (section == 0) return int(m_rows.size());
+    return section == 1 && !m_tips.isEmpty() ? 1 : 0;
+}
+
+kit::TableViewCell* OrderInfoViewController::cellForRow(kit::TableView* table, const kit::IndexPath& ip) {
+    if (ip.section == 1) {
+        kit::TableViewCell* cell = table->dequeueReusableCell(kTipsId);
+        cell->textLabel()->setText(m_tips);
+        return cell;
+    }
+    auto* cell = static_cast<OrderInfoCell*>(table->dequeueReusableCell(OrderInfoCell::identifier()));
+    if (ip.row < m_rows.size()) {
+        cell->setPreText(m_rows[ip.row].label);
+        cell->setContentText(m_rows[ip.row].value);
+    }
+    return cell;
+}
+
+double OrderInfoViewController::heightForRow(kit::TableView*, const kit::IndexPath& ip) {
+    if (ip.section != 0) return 60;
+    if (ip.row >= m_rows.size()) return 0;
+    const QSizeF box = kit::TextMeasurer::shared().boundingSize(m_rows[ip.row].value, kit::systemFont(15), 200, 40);
+    return std::max(40.0, std::ceil(box.height() * 1.2));
+}
+
+} // namespace booking

@@ -1,0 +1,48 @@
+#pragma once
+// What the payment and order screens share: fee texts, the bottom bar and
+// its buttons, the 15-minute notice, the way to an order list, and reading
+// the order records out of page parameters.
+
+#include "OrderResult.h"
+#include "OrderSuccessInfo.h"
+
+#include <QRectF>
+#include <QString>
+#include <QVariant>
+
+namespace kit {
+class Button;
+class Label;
+class View;
+} // namespace kit
+
+namespace booking {
+
+// "¥15.0"; a fee of nothing or 0 reads "¥0.0".
+QString rowFeeText(const QVariant& fen);
+// "¥15.0 元"; a fee of nothing or 0 reads "¥0.0 元".
+QString payFeeText(const QVariant& fen);
+
+kit::View* makeBottomBar(const QRectF& frame, QWidget* parent);
+// The wide button on "bigbtn_nomol.png" / "bigbtn_press.png", white title.
+kit::Button* makeWideButton(const QString& title, const QRectF& frame, QWidget* parent);
+// The golden pay button "立即支付" on "btn_pay.png" / "btn_pay_press.png".
+kit::Button* makePayButton(const QRectF& frame, QWidget* parent);
+// "请在15分钟内完成支付,否则订单将被取消."
+kit::Label* makePayTips(const QRectF& frame, QWidget* parent);
+
+// The order list of an order type (2: same-day "S30015", else "S30001"),
+// reloaded.
+QString orderListPage(quint32 orderType);
+void openOrderList(const QString& pageId);
+
+OrderResultPtr orderResultIn(const QVariantMap& params, const QString& key);
+OrderSuccessInfoPtr orderSuccessIn(const QVariantMap& params, const QString& key);
+
+// A row label and value of the order screens.
+struct OrderRow {
+    QString label;
+    QString value;
+};
+
+} // namespace booking

@@ -1,0 +1,258 @@
+#include "SubscribeDetailViewController.h"
+
+#include "OrderCell.h"
+
+#include "app/PageManager.h"
+#include "session/Department.h"
+#include "session/OrderInfoManager.h"
+#include "ui/MixProgressHUD.h"
+#include "ui/Theme.h"
+#include "ui/VTAlertView.h"
+#include "util/StrUtils.h"
+
+#include "kit/foundation/Clock.h"
+#include "kit/foundation/Value.h"
+
+namespace booking {
+
+namespace {
+
+bool filled(const QVariant& v) { return !util::StrUtils::isEmpty(v); }
+QString text(const QVariant& v) { return kit::stringValue(v); }
+
+// Runs `work` once the home page tops its stack and has appeared (it clears
+// the booking selection when it appears); gives up after a few seconds.
+void whenHomeHasAppeared(std::function<void()> work, int triesLeft = 50) {
+    app::PageManager* router = app::PageManager::shareInstance();
+    const app::PMNavigationPtr stack = router->curStack();
+    auto* top = stack ? qobject_cast<app::PMViewController*>(stack->topViewController().get()) : nullptr;
+    if (top && top->pageInfo() && top->pageInfo()->ID == QLatin1String("S10000") && top->bDidAppear()) {
+        work();
+        return;
+    }
+    if (triesLeft <= 0) return;
+    kit::after(0.1, [work = std::move(work), triesLeft] { whenHomeHasAppeared(work, triesLeft - 1); });
+}
+
+} // namespace
+
+SubscribeDetailViewController::SubscribeDetailViewController() = default;
+
+SubscribeDetailViewController::~SubscribeDetailViewController() = default;
+
+void SubscribeDetailViewController::viewDidLoad() {
+    app::PMViewController::viewDidLoad();
+    setTitle(QStringLiteral("预约详情"));
+    view()->setBackgroundColor(ui::theme::cardPageBackground());
+    const QSizeF size = view()->frame().size();
+    m_originY = ui::theme::kTopBarHeight;
+    m_pageHeight = size.height();
+    m_tableView = new kit::TableView(QRectF(10, m_originY, size.width() - 20, m_pageHeight - m_originY),
+                                     kit::TableView::Style::Plain, view());
+    m_tableView->setSeparatorStyle(kit::TableView::SeparatorStyle::None);
+    m_tableView->setBackgroundColor(ui::theme::cardPageBackground());
+    m_tableView->setDataSource(this);
+    m_tableView->setDelegate(this);
+    m_tableView->registerCell(OrderCell::identifier(), [] { return new OrderCell; });
+
+    m_bottomBackView = makeBottomBar(QRectF(0, m_pageHeight, size.width(), 0), view());
+    const double w = size.width() - 20;
+    m_btnPay = makePayButton(QRectF(10, 10, w, 35), m_bottomBackView);
+    m_btnPay->addAction(kit::ControlEvent::TouchUpInside, [this] { payOrder(); });
+    m_btnCancel = makeWideButton(QStringLiteral("取消预约"), QRectF(10, 55, w, 35), m_bottomBackView);
+    m_btnCancel->addAction(kit::ControlEvent::TouchUpInside, [this] { cancelAction(); });
+    m_btnResubscribe = makeWideButton(QStringLiteral("复诊预约"), QRectF(10, 10, w, 35), m_bottomBackView);
+    m_btnResubscribe->addAction(kit::ControlEvent::TouchUpInside, [this] { gotoDocView(); });
+    m_payTips = makePayTips(QRectF(10, 90, size.width() - 20, 20), m_bottomBackView);
+    for (QWidget* w : {static_cast<QWidget*>(m_btnPay), static_cast<QWidget*>(m_btnCancel),
+                       static_cast<QWidget*>(m_btnResubscribe), static_cast<QWidget*>(m_payTips)})
+        w->hide();
+}
+
+void SubscribeDetailViewController::viewWillAppear(bool animated) {
+    app::PMViewController::viewWillAppear(animated);
+    loadOrderDetail();
+}
+
+void SubscribeDetailViewController::clearShownOrder() {
+    m_order.reset();
+    m_rows.clear();
+    for (QWidget* w : {static_cast<QWidget*>(m_btnPay), static_cast<QWidget*>(m_btnCancel),
+                       static_cast<QWidget*>(m_btnResubscribe), static_cast<QWidget*>(m_payTips)})
+        w->hide();
+    layOutBar(0);
+    m_tableView->setFrame(QRectF(10, m_originY, view()->frame().width() - 20, m_pageHeight - m_originY));
+    m_tableView->reloadData();
+}
+
+void SubscribeDetailViewController::loadOrderDetail() {
+    const OrderResultPtr param = orderResultIn(parameters(), QStringLiteral("orderParam"));
+    if (!param) return;
+    m_orderParam = param;
+    // Another order than the one shown: its rows and buttons go first.
+    if (m_order && text(m_order->orderNo) != text(param->orderNo)) clearShownOrder();
+    if (!m_orderDetailTask) m_orderDetailTask = std::make_unique<OrderDetailTask>();
+    const QString orderNo = text(param->orderNo);
+    m_orderDetailTask->startTaskWithParams(
+        {{QStringLiteral("orderNo"), orderNo}},
+        lifetime().guard([this, orderNo](const net::ResultPtr& result, const QVariant& data) {
+            const auto order = kit::unwrap<OrderResult>(data);
+            if (net::TaskBase::codeAndFlagZero(result) && order) {
+                // An answer for an order this screen no longer shows changes nothing.
+                if (m_orderParam && text(m_orderParam->orderNo) == orderNo) reloadData(order);
+                return;
+            }
+            if (result && !result->message().isEmpty()) ui::MixProgressHUD::showError(result->message());
+        }));
+}
+
+void SubscribeDetailViewController::layOutBar(double height) {
+    const QSizeF size = view()->frame().size();
+    m_bottomBackView->setFrame(QRectF(0, size.height() - height, size.width(), height));
+}
+
+void SubscribeDetailViewController::reloadData(const OrderResultPtr& order) {
+    m_order = order;
+    if (order->orderType == 2) setTitle(QStringLiteral("挂号详情"));
+    else if (order->orderType == 1) setTitle(QStringLiteral("预约详情"));
+    const QString cancelTitle = order->orderType == 1 ? QStringLiteral("取消预约") : QStringLiteral("取消挂号");
+    double barHeight = 0;
+    for (QWidget* w : {static_cast<QWidget*>(m_btnPay), static_cast<QWidget*>(m_btnCancel),
+                       static_cast<QWidget*>(m_btnResubscribe), static_cast<QWidget*>(m_payTips)})
+        w->hide();
+    switch (order->action) {
+    case OrderActionUnpaid:
+        barHeight = 140;
+        m_btnPay->show();
+        m_btnCancel->setTitle(cancelTitle);
+        m_btnCancel->setFrame(QRectF(10, 55, m_btnCancel->frame().width(), 35));
+        m_btnCancel->show();
+        m_payTips->setFrame(QRectF(10, 90, m_payTips->frame().width(), 20));
+        m_payTips->show();
+        break;
+    case OrderActionCancellable:
+        barHeight = 90;
+        m_btnCancel->setTitle(cancelTitle);
+        m_btnCancel->setFrame(QRectF(10, 10, m_btnCancel->frame().width(), 35));
+        m_btnCancel->show();
+        break;
+    case OrderActionVisited:
+    case OrderActionCancelled:
+        barHeight = 90;
+        m_btnResubscribe->show();
+        break;
+    default: break;
+    }
+    layOutBar(barHeight);
+    m_rows = makeCellTextAryFrom(*order);
+    m_tableView->setFrame(
+        QRectF(10, m_originY, view()->frame().width() - 20, view()->frame().height() - m_originY - barHeight));
+    m_tableView->scrollToTop(true);
+    m_tableView->reloadData();
+}
+
+QList<OrderRow> SubscribeDetailViewController::makeCellTextAryFrom(OrderResult& order) {
+    QList<OrderRow> rows;
+    const bool appointment = order.orderType == 1;
+    const bool sameDay = order.orderType == 2;
+    auto add = [&rows](const char* label, const QVariant& value) { rows << OrderRow{QString::fromUtf8(label), text(value)}; };
+    if (appointment && filled(order.orderNo)) add("订 单 号 :", order.orderNo);
+    if (appointment && filled(order.createdTime)) add("下单时间:", order.createdTime);
+    if (appointment && filled(order.orderStatus)) add("订单状态:", order.orderStatus);
+    if (filled(order.name)) add("患者姓名:", order.name);
+    if (filled(order.clinicNo)) add("就诊卡号:", order.clinicNo);
+    if (filled(order.clinicDate)) add("门诊日期:", order.clinicDate);
+    if (filled(order.clinicTime)) add("门诊时间:", order.clinicTime);
+    if (filled(order.hospitalName)) add("医院名称:", order.hospitalName);
+    if (filled(order.hospDeptName)) add("挂号科室:", order.hospDeptName);
+    if (filled(order.expertName)) add("医生姓名:", order.expertName);
+    if (filled(order.clinicType)) add("门诊类型:", order.clinicType);
+    if (kit::longLongValue(order.clinicFee) == 0) order.clinicFee = QVariant();
+    rows << OrderRow{QStringLiteral("挂号费用:"), rowFeeText(order.clinicFee)};
+    if (order.fetchAddress.isValid() && !kit::isNull(order.fetchAddress)) add("取号地点:", order.fetchAddress);
+    if (sameDay) add("排队序号:", order.waitEserialNo);
+    if (filled(order.clinicAddress)) add("门诊地点:", order.clinicAddress);
+    if (sameDay && filled(order.hospEserialNo)) add("医院流水:", order.hospEserialNo);
+    if (sameDay && filled(order.payTypeName)) add("支付方式:", order.payTypeName);
+    if (appointment && filled(order.mobile)) add("手机号码:", order.mobile);
+    if (appointment && filled(order.cardNo)) add("身份证号:", order.cardNo);
+    return rows;
+}
+
+kit::TableViewCell* SubscribeDetailViewController::cellForRow(kit::TableView* table, const kit::IndexPath& ip) {
+    auto* cell = static_cast<OrderCell*>(table->dequeueReusableCell(OrderCell::identifier()));
+    if (ip.row < m_rows.size()) {
+        cell->titleLabel()->setText(m_rows[ip.row].label);
+        cell->contentLabel()->setText(m_rows[ip.row].value);
+    }
+    return cell;
+}
+
+QWidget* SubscribeDetailViewController::viewForHeader(kit::TableView*, int) {
+    auto* spacer = new kit::View(QRectF(0, 0, 320, 15));
+    spacer->setBackgroundColor(Qt::transparent);
+    return spacer;
+}
+
+void SubscribeDetailViewController::payOrder() {
+    if (!m_order) return;
+    app::PageManager::shareInstance()->gotoPage(QStringLiteral("S10055"), {{QStringLiteral("orderResult"), kit::wrap(m_order)}},
+                                                QStringLiteral("S30003"));
+}
+
+void SubscribeDetailViewController::cancelAction() {
+    ui::VTAlertView::showAlertWithTitle(QString(), QStringLiteral("确定要取消该订单？"), QStringLiteral("取消"),
+                                        QStringLiteral("确定"), nullptr, lifetime().guard([this] { cancelOrder(); }));
+}
+
+void SubscribeDetailViewController::cancelOrder() {
+    const OrderResultPtr param = orderResultIn(parameters(), QStringLiteral("orderParam"));
+    if (!param) return;
+    m_orderParam = param;
+    ui::MixProgressHUD::show(QStringLiteral("正在为您取消订单..."));
+    if (!m_cancelOrderTask) m_cancelOrderTask = std::make_unique<CancelOrderTask>();
+    m_cancelOrderTask->startTaskWithParams(
+        {{QStringLiteral("orderNo"), text(param->orderNo)}},
+        lifetime().guard([this](const net::ResultPtr& result, const QVariant&) {
+            ui::MixProgressHUD::dismiss();
+            if (result && net::TaskBase::codeAndFlagZero(result)) {
+                const quint32 type = m_order ? m_order->orderType : m_orderParam->orderType;
+                if (type == 1 || type == 2) openOrderList(orderListPage(type));
+                ui::MixProgressHUD::showSuccess(QStringLiteral("订单已取消"), 1);
+                return;
+            }
+            if (result && !result->message().isEmpty()) ui::MixProgressHUD::showError(result->message(), 0.5);
+            else if (net::Result::codeOf(result) != -9999) ui::MixProgressHUD::showError(QStringLiteral("取消订单失败"), 0.5);
+        }));
+}
+
+void SubscribeDetailViewController::gotoDocView() {
+    if (!m_order) return;
+    const OrderResultPtr order = m_order;
+    QVariantMap params = parameters();
+    params.insert(QStringLiteral("deptId"), order->hospDeptId);
+    params.insert(QStringLiteral("doctorId"), order->expertId);
+    const quint32 type = order->orderType;
+    if (type == 1) params.insert(QStringLiteral("doctorListType"), QStringLiteral("2"));
+    app::PageManager::shareInstance()->gotoPage(QStringLiteral("S10000"));
+    whenHomeHasAppeared([order, params, type] {
+        session::OrderInfoManager* manager = session::OrderInfoManager::shareManager();
+        manager->clear();
+        auto department = std::make_shared<session::Department>();
+        department->ID = order->hospDeptId;
+        department->name = order->hospDeptName;
+        manager->selectedDeparment = department;
+        auto doctor = std::make_shared<doctors::Doctor>();
+        doctor->ID = order->expertId;
+        doctor->name = order->expertName;
+        doctor->photo = order->expertPhoto;
+        doctor->academicalTitle = order->expertAcademicTitle;
+        doctor->techicalTitle = order->expertTechicalTile;
+        manager->selectedDoctor = doctor;
+        manager->orderType = int(type);
+        if (type == 2) app::PageManager::shareInstance()->gotoPage(QStringLiteral("S10047"), params);
+        else if (type == 1) app::PageManager::shareInstance()->gotoPage(QStringLiteral("S10016"), params);
+    });
+}
+
+} // namespace booking

@@ -1,0 +1,379 @@
+// Paying through the payment centre with each channel's stand-in against the
+// sandbox: the cashier's three answers, the kit's two ways back, the
+// back-end's notice, and return addresses that must change nothing.
+
+#include "ScreenTest.h"
+
+#include "app/QKClientPayCenter.h"
+
+#include "kit/foundation/Bundle.h"
+#include "kit/services/BankCardPlugin.h"
+#include "kit/services/MessagingPlatform.h"
+#include "kit/services/PaymentCashier.h"
+#include "kit/services/WalletKit.h"
+
+#include <QUrl>
+
+namespace {
+
+using app::QKClientPayCenter;
+
+class PayCentreTest : public apptest::ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(signIn());
+        kit::MessagingPlatform::shared().setAppInstalled(true);
+    }
+
+    // An unpaid order of the signed-in account, made by the sandbox.
+    QString makeOrder(int orderType = 1) {
+        const auto reply = sandbox().control("POST", "/ctl/payment/order", QVariantMap{{"orderType", orderType}});
+        EXPECT_TRUE(reply.ok()) << reply.body.constData();
+        return reply.json.toMap().value("orderNo").toString();
+    }
+    // Starts an attempt; its results are collected in `results`.
+    void pay(const QString& orderNo, int type) {
+        // A cashier left open by the case before is put away first.
+        for (kit::PaymentCashier* cashier : kit::PaymentCashier::showing()) cashier->close();
+        results.clear();
+        QVariantMap params;
+        if (type == app::PayTypeUnionpay) params.insert("viewController", QVariant::fromValue<QObject*>(topScreen()));
+        QKClientPayCenter::sharePayService()->payOrderNo(orderNo, type,
+                                                         [this](const app::PayResult& r) { results << r; }, params);
+    }
+    bool cashierShows() {
+        return waitUntil([] { return !kit::PaymentCashier::showing().isEmpty(); });
+    }
+    bool answered() { return waitUntil([this] { return !results.isEmpty(); }); }
+    QStringList paidOrders() const {
+        QStringList out;
+        const auto reply = sandbox().control("GET", "/ctl/payments");
+        for (const QVariant& row : reply.json.toMap().value("paid").toList())
+            out << row.toMap().value("order_no").toString() + "/" + row.toMap().value("channel").toString();
+        return out;
+    }
+    // The wallet's return address for the attempt now waiting, with
+    // `outcome` in `layout`.
+    static QString walletReturn(kit::WalletKit::Outcome outcome,
+                                kit::WalletKit::Layout layout = kit::WalletKit::Layout::Json,
+                                const QString& orderString = kit::WalletKit::shared().lastOrderString()) {
+        const QString text = kit::WalletKit::resultText(orderString, outcome, layout);
+        return "qermotVantoroSolmereBrackwell://safepay/?" + QString::fromLatin1(QUrl::toPercentEncoding(text));
+    }
+
+    QList<app::PayResult> results;
+};
+
+TEST_F(PayCentreTest, EachCashierAnswerReachesTheCompletionOnceAndOnlyPaymentsReachTheBackEnd) {
+    struct Case {
+        int type;
+        bool walletAppInstalled;
+        QString button;
+        int code;
+        QString message;
+        QString paid;   // what the sandbox records, empty: nothing
+    };
+    const Case cases[] = {
+        {app::PayTypeAlipay, true, "确认支付", 2, "支付成功", "alipay"},
+        {app::PayTypeAlipay, true, "取消", 6, "您取消了支付", ""},
+        {app::PayTypeAlipay, true, "支付失败", 5, "支付失败", ""},
+        // Paid inside the kit's own page: the answer comes through its callback.
+        {app::PayTypeAlipay, false, "确认支付", 2, "支付成功", "alipay"},
+        {app::PayTypeAlipay, false, "取消", 6, "取消支付", ""},
+        {app::PayTypeAlipay, false, "支付失败", 5, "支付失败", ""},
+        {app::PayTypeNone, true, "确认支付", 2, "支付成功", "alipay"},
+        {app::PayTypeWxpay, true, "取消", 6, "您取消了支付", ""},
+        {app::PayTypeWxpay, true, "支付失败", 5, "支付失败", ""},
+        {app::PayTypeUnionpay, true, "取消", 6, "您取消了支付", ""},
+        {app::PayTypeUnionpay, true, "支付失败", 5, "支付失败", ""},
+    };
+    for (const Case& c : cases) {
+        const QString orderNo = makeOrder();
+        SCOPED_TRACE(QString("%1 type %2 %3").arg(orderNo).arg(c.type).arg(c.button).toStdString());
+        kit::WalletKit::shared().setAppInstalled(c.walletAppInstalled);
+        pay(orderNo, c.type);
+        ASSERT_TRUE(cashierShows());
+        ASSERT_TRUE(tap(c.button));
+        ASSERT_TRUE(answered());
+        letTheNetworkRun(200);
+        ASSERT_EQ(results.size(), 1);
+        EXPECT_EQ(results.first().code, c.code);
+        EXPECT_EQ(results.first().message, c.message);
+        EXPECT_EQ(results.first().tradeNo, orderNo);
+        EXPECT_EQ(paidOrders().contains(orderNo + "/" + c.paid), !c.paid.isEmpty()) << paidOrders().join(",").toStdString();
+        EXPECT_TRUE(kit::PaymentCashier::showing().isEmpty());
+    }
+}
+
+TEST_F(PayCentreTest, CashiersShowOverTheApp) {
+    open("S10000");
+    const struct {
+        int type;
+        const char* shot;
+    } channels[] = {{app::PayTypeAlipay, "cashier-wallet"}, {app::PayTypeWxpay, "cashier-messaging"},
+                    {app::PayTypeUnionpay, "cashier-bankcard"}};
+    for (const auto& c : channels) {
+        pay(makeOrder(), c.type);
+        ASSERT_TRUE(cashierShows());
+        EXPECT_TRUE(seesText("确认支付"));
+        EXPECT_TRUE(seesText("取消"));
+        EXPECT_TRUE(seesText("支付失败"));
+        screenshot(c.shot);
+        ASSERT_TRUE(tap("取消"));
+        ASSERT_TRUE(answered());
+    }
+    EXPECT_EQ(kit::BankCardPlugin::shared().lastMode(), "00");
+    EXPECT_NE(kit::BankCardPlugin::shared().lastPresenter(), nullptr);
+}
+
+TEST_F(PayCentreTest, MessagingAndBankCardSuccessIsShownOnlyWhenTheOrderNoLongerReadsUnpaid) {
+    struct Case {
+        int type;
+        bool backEndTold;   // the provider's notice reached the back-end
+        int code;
+    };
+    const Case cases[] = {
+        {app::PayTypeWxpay, true, 2},
+        {app::PayTypeUnionpay, true, 2},
+        {app::PayTypeWxpay, false, 4},
+        {app::PayTypeUnionpay, false, 4},
+    };
+    int detailAsks = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type * 10 + c.backEndTold);
+        kit::MessagingPlatform::shared().setNotifiesBackend(c.backEndTold);
+        kit::BankCardPlugin::shared().setNotifiesBackend(c.backEndTold);
+        const QString orderNo = makeOrder();
+        pay(orderNo, c.type);
+        ASSERT_TRUE(cashierShows());
+        ASSERT_TRUE(tap("确认支付"));
+        ASSERT_TRUE(answered());
+        EXPECT_EQ(results.first().code, c.code);
+        EXPECT_EQ(results.first().message, c.code == 2 ? "支付成功" : "支付正在处理");
+        EXPECT_EQ(requests("/order/orderinfo/detail.json").size(), ++detailAsks) << "asked the order each time";
+        EXPECT_EQ(paidOrders().contains(orderNo + (c.type == app::PayTypeWxpay ? "/wxpay" : "/unionpay")), c.backEndTold);
+    }
+}
+
+TEST_F(PayCentreTest, WalletResultsAreMappedInBothLayoutsAndOnlyAVerifiedSuccessOfThisTradeCounts) {
+    using O = kit::WalletKit::Outcome;
+    using L = kit::WalletKit::Layout;
+    struct Case {
+        O outcome;
+        L layout;
+        int code;
+        qint64 status;
+    };
+    const Case cases[] = {
+        {O::Paid, L::Json, 2, 9000},          {O::Paid, L::Legacy, 2, 9000},
+        {O::Tampered, L::Json, 3, 9000},      {O::Tampered, L::Legacy, 3, 9000},
+        {O::Unsigned, L::Json, 3, 9000},      {O::Unsigned, L::Legacy, 3, 9000},
+        {O::Processing, L::Json, 4, 8000},    {O::Failed, L::Legacy, 5, 4000},
+        {O::Cancelled, L::Json, 6, 6001},     {O::NetworkError, L::Legacy, 7, 6002},
+        {O::UnknownStatus, L::Json, 8, 1234}, {O::NoQuery, L::Json, 8, -8888},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.outcome) * 10 + int(c.layout));
+        kit::WalletKit::shared().setResultLayout(c.layout);
+        kit::WalletKit::shared().setNotifiesBackend(false);
+        pay(makeOrder(), app::PayTypeAlipay);
+        ASSERT_TRUE(cashierShows());
+        kit::WalletKit::shared().finish(c.outcome);
+        ASSERT_TRUE(answered());
+        EXPECT_EQ(results.first().code, c.code);
+        EXPECT_EQ(results.first().tradeStatusCode, c.status);
+    }
+}
+
+TEST_F(PayCentreTest, ForgedForeignAndLateReturnAddressesChangeNothing) {
+    const QString scheme = "qermotVantoroSolmereBrackwell";
+    // A result of another order, signed by the wallet's own key.
+    const QString otherOrder = "partner=\"1\"&out_trade_no=\"OTHER\"&total_fee=\"1.00\"";
+    struct Case {
+        QString name;
+        std::function<QString()> url;
+        int code;   // -1: no answer
+    };
+    const Case cases[] = {
+        {"other trade", [&] { return walletReturn(kit::WalletKit::Outcome::Paid, kit::WalletKit::Layout::Json, otherOrder); }, 3},
+        {"truncated signature",
+         [&] {
+             QString text = kit::WalletKit::resultText(kit::WalletKit::shared().lastOrderString(),
+                                                       kit::WalletKit::Outcome::Paid, kit::WalletKit::Layout::Legacy);
+             const qsizetype start = text.indexOf("&sign=\"") + 7;
+             const qsizetype end = text.indexOf('"', start);
+             text.remove(start + 20, end - start - 20);
+             return scheme + "://safepay/?" + QString::fromLatin1(QUrl::toPercentEncoding(text));
+         },
+         3},
+        {"cut off", [&] { return walletReturn(kit::WalletKit::Outcome::Paid).left(120); }, 8},
+        {"bank-card result", [&] { return scheme + "://uppayresult?code=success&tn=1"; }, -1},
+        {"messaging answer", [&] { return QString("wx51c7d2e08b4f9a63://pay/?returnKey=&ret=0"); }, -1},
+        {"in-app link in the payment case", [&] { return scheme + "://kvtm/17/x"; }, -1},
+        {"another app's scheme", [&] { return QString("otherapp://result?code=success"); }, -1},
+    };
+    const QString order = makeOrder();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        kit::WalletKit::shared().setNotifiesBackend(false);
+        pay(order, app::PayTypeAlipay);
+        ASSERT_TRUE(cashierShows());
+        openLink(c.url());
+        letTheNetworkRun(100);
+        if (c.code < 0) {
+            EXPECT_TRUE(results.isEmpty());
+        } else {
+            ASSERT_EQ(results.size(), 1);
+            EXPECT_EQ(results.first().code, c.code);
+        }
+    }
+    // Forged with another key.
+    kit::Settings::set("payProviderKeyFile", sandbox().certsDir() + "/backend_private.pem");
+    const QString forged = kit::WalletKit::resultText("out_trade_no=\"" + order + "\"", kit::WalletKit::Outcome::Paid,
+                                                      kit::WalletKit::Layout::Json);
+    kit::Settings::set("payProviderKeyFile", sandbox().certsDir() + "/wallet_private.pem");
+    pay(order, app::PayTypeAlipay);
+    ASSERT_TRUE(cashierShows());
+    openLink(scheme + "://safepay/?" + QString::fromLatin1(QUrl::toPercentEncoding(forged)));
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_EQ(results.first().code, 3);
+
+    // Paid, then the same return again, and once more after the attempt ended.
+    kit::WalletKit::shared().setNotifiesBackend(false);
+    pay(order, app::PayTypeAlipay);
+    ASSERT_TRUE(cashierShows());
+    const QString paid = walletReturn(kit::WalletKit::Outcome::Paid);
+    openLink(paid);
+    openLink(paid);
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_EQ(results.first().code, 2);
+    openLink(walletReturn(kit::WalletKit::Outcome::Cancelled, kit::WalletKit::Layout::Json, "out_trade_no=\"" + order + "\""));
+    EXPECT_EQ(results.size(), 1);
+}
+
+TEST_F(PayCentreTest, BankCardAndMessagingReturnsCountOnlyForTheirOwnWaitingAttempt) {
+    const QString scheme = "qermotVantoroSolmereBrackwell";
+    pay(makeOrder(), app::PayTypeUnionpay);
+    ASSERT_TRUE(cashierShows());
+    const QString tn = kit::BankCardPlugin::shared().lastTn();
+    ASSERT_FALSE(tn.isEmpty());
+    const QStringList ignored = {
+        scheme + "://uppayresult?code=cancel&tn=999",   // another transaction
+        scheme + "://uppayresult?code=cancel",          // no transaction
+        scheme + "://uppayresult?code=maybe&tn=" + tn,  // no such code
+        scheme + "://safepay/?x",                       // the wallet is not paying
+        "wx51c7d2e08b4f9a63://pay/?returnKey=&ret=-2",  // nor the messaging platform
+    };
+    for (const QString& url : ignored) {
+        SCOPED_TRACE(url.toStdString());
+        openLink(url);
+        EXPECT_TRUE(results.isEmpty());
+    }
+    openLink(scheme + "://uppayresult?code=cancel&tn=" + tn);
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_EQ(results.first().code, 6);
+
+    const QString order = makeOrder();
+    pay(order, app::PayTypeWxpay);
+    ASSERT_TRUE(cashierShows());
+    for (const int code : {7, 1}) {   // codes of no meaning
+        openLink(QString("wx51c7d2e08b4f9a63://pay/?returnKey=&ret=%1").arg(code));
+        EXPECT_TRUE(results.isEmpty());
+    }
+    for (const auto& [ret, code] : std::vector<std::pair<int, int>>{{-3, 5}, {-4, 8}, {-5, 8}}) {
+        pay(order, app::PayTypeWxpay);
+        ASSERT_TRUE(cashierShows());
+        openLink(QString("wx51c7d2e08b4f9a63://pay/?returnKey=&ret=%1").arg(ret));
+        ASSERT_EQ(results.size(), 1);
+        EXPECT_EQ(results.first().code, code);
+    }
+}
+
+TEST_F(PayCentreTest, AFailedParameterRequestEndsTheAttemptWithoutACashier) {
+    struct Case {
+        QString kind;
+        QVariantMap more;
+        int code;
+    };
+    const Case cases[] = {
+        {"status", {{"status", 500}}, 8},
+        {"unparsable", {}, 1},
+        {"drop", {}, 8},
+        {"code", {{"code", "1"}, {"message", "订单不存在"}}, 8},
+    };
+    const QString order = makeOrder();
+    for (const Case& c : cases) {
+        for (int type : {app::PayTypeAlipay, app::PayTypeWxpay, app::PayTypeUnionpay}) {
+            SCOPED_TRACE((c.kind + QString::number(type)).toStdString());
+            clearFaults();
+            const QString path = type == app::PayTypeAlipay   ? "/pay/alipay/getpayparam.json"
+                                 : type == app::PayTypeWxpay ? "/pay/wxpay/getpayparam.json"
+                                                             : "/pay/unionpay/getpayparam.json";
+            fault(path, c.kind, c.more);
+            pay(order, type);
+            ASSERT_TRUE(answered());
+            EXPECT_NE(results.first().code, 2);
+            if (c.kind == "code") EXPECT_EQ(results.first().message, "订单不存在");
+            EXPECT_TRUE(kit::PaymentCashier::showing().isEmpty());
+        }
+    }
+}
+
+TEST_F(PayCentreTest, TheBackEndRefusesAnUnsignedNoticeAndAPaidOrderIsNotPaidTwice) {
+    // The stand-in signs with a key the back-end does not know: the notice is
+    // refused and the wallet reports the payment failed.
+    kit::Settings::set("payProviderKeyFile", sandbox().certsDir() + "/backend_private.pem");
+    const QString order = makeOrder();
+    pay(order, app::PayTypeAlipay);
+    ASSERT_TRUE(cashierShows());
+    ASSERT_TRUE(tap("确认支付"));
+    ASSERT_TRUE(answered());
+    EXPECT_EQ(results.first().code, 5);
+    EXPECT_TRUE(paidOrders().isEmpty());
+
+    kit::Settings::set("payProviderKeyFile", sandbox().certsDir() + "/wallet_private.pem");
+    pay(order, app::PayTypeAlipay);
+    ASSERT_TRUE(cashierShows());
+    ASSERT_TRUE(tap("确认支付"));
+    ASSERT_TRUE(answered());
+    EXPECT_EQ(results.first().code, 2);
+    EXPECT_EQ(paidOrders(), QStringList{order + "/alipay"});
+
+    pay(order, app::PayTypeWxpay);
+    ASSERT_TRUE(answered());
+    EXPECT_EQ(results.first().message, "订单已支付");
+    EXPECT_EQ(paidOrders(), QStringList{order + "/alipay"});
+}
+
+TEST_F(PayCentreTest, AMissingWalletKeyFailsVerificationAndAMissingAppFailsTheMessagingPayment) {
+    kit::Settings::set("walletPublicKey", "");
+    kit::WalletKit::shared().setNotifiesBackend(false);
+    pay(makeOrder(), app::PayTypeAlipay);
+    ASSERT_TRUE(cashierShows());
+    ASSERT_TRUE(tap("确认支付"));
+    ASSERT_TRUE(answered());
+    EXPECT_EQ(results.first().code, 3);
+
+    kit::MessagingPlatform::shared().setAppInstalled(false);
+    pay(makeOrder(), app::PayTypeWxpay);
+    ASSERT_TRUE(answered());
+    EXPECT_EQ(results.first().code, 5);
+    EXPECT_TRUE(kit::PaymentCashier::showing().isEmpty());
+}
+
+TEST_F(PayCentreTest, ANewAttemptDropsTheOldOneWithoutCallingIt) {
+    QList<int> first;
+    QKClientPayCenter::sharePayService()->payOrderNo(makeOrder(), app::PayTypeAlipay, [&](const app::PayResult& r) { first << r.code; });
+    ASSERT_TRUE(cashierShows());
+    pay("", app::PayTypeAlipay);   // refused: no order number, yet the old attempt is gone
+    EXPECT_EQ(QKClientPayCenter::sharePayService()->payResult().code, 8);
+    EXPECT_EQ(QKClientPayCenter::sharePayService()->payResult().tradeStatusCode, -8888);
+    kit::WalletKit::shared().finish(kit::WalletKit::Outcome::Cancelled);
+    letTheNetworkRun(200);
+    EXPECT_TRUE(first.isEmpty());
+    EXPECT_TRUE(results.isEmpty());
+}
+
+} // namespace

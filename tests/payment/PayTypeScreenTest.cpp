@@ -1,0 +1,170 @@
+// S10055: the fee, the channels offered, paying with each, and what the
+// patient sees when a payment does not go through.
+
+#include "PaymentTesting.h"
+
+#include "kit/services/BankCardPlugin.h"
+#include "kit/services/MessagingPlatform.h"
+#include "kit/services/WalletKit.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/Button.h"
+#include "session/OrderInfoManager.h"
+#include "booking/PayTypeViewController.h"
+#include "booking/SubscribeDetailViewController.h"
+
+namespace {
+
+class PayTypeScreenTest : public paytest::PaymentScreenTest {
+protected:
+    void SetUp() override {
+        PaymentScreenTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(signIn());
+        kit::MessagingPlatform::shared().setAppInstalled(true);
+    }
+    void openPayType(const QString& orderNo, qint64 fee) {
+        const int before = int(requests("/pay/paychannellist.json").size());
+        open("S10055", {{"orderResult", orderRecord(orderNo, fee)}});
+        ASSERT_TRUE(waitForAnswer("/pay/paychannellist.json", before + 1));
+        advance(0.1);
+    }
+};
+
+TEST_F(PayTypeScreenTest, PaysWithEachChannelAndOpensTheOrderListOfTheBookingKind) {
+    struct Case {
+        QString row;
+        int orderType;
+        QString list;
+        QString shot;
+    };
+    const Case cases[] = {
+        {"支付宝支付", 1, "S30001", "S10055-wallet"},
+        {"微信支付", 2, "S30015", "S10055-messaging"},
+        {"银联支付", 0, "S30001", "S10055-bankcard"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row.toStdString());
+        const QString orderNo = makeOrder();
+        session::OrderInfoManager::shareManager()->orderType = c.orderType;
+        openPayType(orderNo, 1500);
+        EXPECT_TRUE(seesText("¥15.0 元"));
+        for (const char* row : {"支付宝支付", "微信支付", "银联支付"}) EXPECT_TRUE(seesText(row));
+        ASSERT_TRUE(tap(c.row));
+        screenshot(c.shot + "-ticked");
+        ASSERT_TRUE(tap("立即支付"));
+        ASSERT_TRUE(cashierShows());
+        screenshot(c.shot);
+        forgetProgressHistory();
+        ASSERT_TRUE(tap("确认支付"));
+        ASSERT_TRUE(waitUntil([&] { return progressHistory().contains("支付成功"); }));
+        advance(1);
+        advance(1);
+        EXPECT_EQ(topPageId(), c.list);
+        EXPECT_TRUE(topParameters().value("needReload").toBool());
+        EXPECT_TRUE(paidOrders().contains(orderNo));
+        open("S10000");
+    }
+}
+
+TEST_F(PayTypeScreenTest, AnAnswerThatIsNotAPaymentLeavesThePatientOnTheScreenWithItsText) {
+    struct Case {
+        QString row;
+        QString button;
+        QString text;
+    };
+    const Case cases[] = {
+        {"支付宝支付", "取消", "您取消了支付"}, {"支付宝支付", "支付失败", "支付失败"},
+        {"微信支付", "取消", "您取消了支付"},   {"微信支付", "支付失败", "支付失败"},
+        {"银联支付", "取消", "您取消了支付"},   {"银联支付", "支付失败", "支付失败"},
+    };
+    const QString orderNo = makeOrder();
+    openPayType(orderNo, 1500);
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.row + c.button).toStdString());
+        ASSERT_TRUE(tap(c.row));
+        ASSERT_TRUE(tap("立即支付"));
+        ASSERT_TRUE(cashierShows());
+        forgetProgressHistory();
+        ASSERT_TRUE(tap(c.button));
+        ASSERT_TRUE(waitUntil([this] { return screenAs<booking::PayTypeViewController>()->payButton()->isEnabled(); }));
+        advance(1.1);
+        EXPECT_TRUE(progressHistory().contains(c.text)) << progressHistory().join("|").toStdString();
+        EXPECT_EQ(topPageId(), "S10055");
+    }
+    EXPECT_TRUE(paidOrders().isEmpty());
+}
+
+TEST_F(PayTypeScreenTest, RefusesToPayWithoutAChannelOrWithoutTheMessagingApp) {
+    openPayType(makeOrder(), 0);
+    EXPECT_TRUE(seesText("¥0.0 元"));
+    forgetProgressHistory();
+    ASSERT_TRUE(tap("立即支付"));
+    EXPECT_EQ(progressText(), "请选择支付方式");
+
+    kit::MessagingPlatform::shared().setAppInstalled(false);
+    ASSERT_TRUE(tap("微信支付"));
+    ASSERT_TRUE(tap("立即支付"));
+    EXPECT_EQ(progressText(), "您没有安装微信客户端，无法使用微信支付");
+    letTheNetworkRun(200);
+    EXPECT_TRUE(requests("/pay/wxpay/getpayparam.json").isEmpty());
+}
+
+TEST_F(PayTypeScreenTest, ThePayButtonComesBackWhenTheAppReturnsWithoutAnAnswerAndOnTheNextVisit) {
+    openPayType(makeOrder(), 1500);
+    ASSERT_TRUE(tap("支付宝支付"));
+    ASSERT_TRUE(tap("立即支付"));
+    ASSERT_TRUE(cashierShows());
+    auto* screen = screenAs<booking::PayTypeViewController>();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_FALSE(screen->payButton()->isEnabled());
+    kit::Application::shared().enterBackground();
+    kit::Application::shared().enterForeground();
+    EXPECT_TRUE(screen->payButton()->isEnabled());
+}
+
+TEST_F(PayTypeScreenTest, AFailedChannelListShowsItsTextAndNoRows) {
+    fault("/pay/paychannellist.json", "code", {{"code", "1"}});
+    open("S10055", {{"orderResult", orderRecord(makeOrder(), 1500)}});
+    ASSERT_TRUE(waitForAnswer("/pay/paychannellist.json"));
+    advance(0.4);
+    EXPECT_TRUE(progressHistory().contains("获取支付方式失败"));
+    EXPECT_FALSE(seesText("支付宝支付"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PayTypeScreenTest, AnAppEndedBetweenPayingAndTheReturnShowsTheOrderPaidAndPaysNothingTwice) {
+    const QString orderNo = makeOrder();
+    openPayType(orderNo, 1500);
+    ASSERT_TRUE(tap("支付宝支付"));
+    ASSERT_TRUE(tap("立即支付"));
+    ASSERT_TRUE(cashierShows());
+    ASSERT_TRUE(tap("确认支付"));
+    ASSERT_TRUE(waitUntil([&] { return paidOrders().contains(orderNo); }));
+    // The app ends before the wallet's return; the sign-in stays stored.
+    restart();
+
+    open("S30003", {{"orderParam", orderRecord(orderNo, 1500)}});
+    auto* detail = screenAs<booking::SubscribeDetailViewController>();
+    ASSERT_NE(detail, nullptr);
+    ASSERT_TRUE(waitUntil([detail] { return bool(detail->order()); }));
+    advance(0.5);
+    EXPECT_FALSE(seesText("立即支付"));
+    EXPECT_TRUE(seesText("已支付"));
+
+    open("S10055", {{"orderResult", orderRecord(orderNo, 1500)}});
+    ASSERT_TRUE(waitForAnswer("/pay/paychannellist.json", 2));
+    advance(0.1);
+    ASSERT_TRUE(tap("支付宝支付"));
+    forgetProgressHistory();
+    ASSERT_TRUE(tap("立即支付"));
+    ASSERT_TRUE(waitForAnswer("/pay/alipay/getpayparam.json", 2));
+    advance(1.1);
+    EXPECT_TRUE(progressHistory().contains("订单已支付"));
+    EXPECT_TRUE(kit::PaymentCashier::showing().isEmpty());
+    EXPECT_EQ(paidOrders().count(orderNo), 1);
+}
+
+} // namespace
