@@ -2,7 +2,9 @@
 
 #include "DenghoDeptListViewController.h"
 #include "DenghoDoctorListViewController.h"
+#include "DoctorInfoViewControllerBase.h"
 #include "DoctorsDepartmentViewController.h"
+#include "ExpertInfoViewController.h"
 #include "MenzhenPaiBanViewControler.h"
 #include "SubscribeDeptListViewController.h"
 #include "SubscribeDoctorListViewController.h"
@@ -16,4 +18,8 @@ void registerDoctorsScreens(kit::ViewControllerRegistry& registry) {
     registry.registerClass<SubscribeDoctorListViewController>(QStringLiteral("SubscribeDoctorListViewController"));
     registry.registerClass<DenghoDoctorListViewController>(QStringLiteral("DenghoDoctorListViewController"));
     registry.registerClass<MenzhenPaiBanViewControler>(QStringLiteral("MenzhenPaiBanViewControler"));
+    registry.registerClass<SubscribeDoctorInfoViewController>(QStringLiteral("SubscribeDoctorInfoViewController"));
+    registry.registerClass<DenghoDoctorInfoViewController>(QStringLiteral("DenghoDoctorInfoViewController"));
+    registry.registerClass<ExpertInfoViewController>(QStringLiteral("ExpertInfoViewController"));
+    registry.registerClass<ExpertInfoDenghoViewController>(QStringLiteral("ExpertInfoDenghoViewController"));
 }
