@@ -90,13 +90,22 @@ QVariantMap doctorOf(ApiContext& c, const QVariantMap& row) {
         {QStringLiteral("haoyuanDetailStatusForDay"), slotState(c, id, true)},
     };
     // The doctor's departments: the own one first, then those of other
-    // campuses the doctor also holds clinics in.
+    // campuses the doctor also holds clinics in; with more than one, each
+    // name carries its campus, "产科(湖滨)".
+    const QVariantList also = col("also_in").isNull()
+        ? QVariantList()
+        : kit::json::parse(col("also_in").toString().toUtf8()).value_or(QVariant()).toList();
+    auto deptName = [&](const QVariant& name, const QVariant& hospital) {
+        if (also.isEmpty()) return name.toString();
+        QString campus = hospital.toString();
+        campus.chop(2);   // "…湖滨院区" → "…湖滨"
+        return QStringLiteral("%1(%2)").arg(name.toString(), campus.right(2));
+    };
     QVariantList depts{QVariantMap{{QStringLiteral("hospitalId"), col("hospital_id")},
                                    {QStringLiteral("hospitalName"), col("hospital_name")},
                                    {QStringLiteral("departmentId"), col("dept_id")},
-                                   {QStringLiteral("departmentName"), col("dept_name")}}};
-    if (!col("also_in").isNull()) {
-        const QVariantList also = kit::json::parse(col("also_in").toString().toUtf8()).value_or(QVariant()).toList();
+                                   {QStringLiteral("departmentName"), deptName(col("dept_name"), col("hospital_name"))}}};
+    {
         for (const QVariant& other : also) {
             const QVariantMap r = c.db.row(
                 QStringLiteral("SELECT p.dept_id, p.name, c.hospital_id, c.hospital_name FROM departments p"
@@ -106,7 +115,8 @@ QVariantMap doctorOf(ApiContext& c, const QVariantMap& row) {
             depts.append(QVariantMap{{QStringLiteral("hospitalId"), r.value(QStringLiteral("hospital_id"))},
                                      {QStringLiteral("hospitalName"), r.value(QStringLiteral("hospital_name"))},
                                      {QStringLiteral("departmentId"), r.value(QStringLiteral("dept_id"))},
-                                     {QStringLiteral("departmentName"), r.value(QStringLiteral("name"))}});
+                                     {QStringLiteral("departmentName"),
+                                      deptName(r.value(QStringLiteral("name")), r.value(QStringLiteral("hospital_name")))}});
         }
     }
     doctor.insert(QStringLiteral("hospDeptList"), depts);

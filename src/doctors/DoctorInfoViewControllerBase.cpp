@@ -230,8 +230,11 @@ void DoctorInfoViewControllerBase::loadDoctorInfo() {
             loadSubRule();
             return;
         }
-        // Cancelled because the page was left: the user went elsewhere.
-        if (net::Result::codeOf(result) == -9999) return;
+        // Cancelled because the page was left: the user went elsewhere. Not
+        // signed in: the client has opened the sign-in page, which going
+        // back would close again.
+        const int code = net::Result::codeOf(result);
+        if (code == -9999 || code == -2) return;
         if (result && !result->message().isEmpty()) ui::MixProgressHUD::showError(result->message(), 0.3);
         app::PageManager::shareInstance()->gotoBackPage();
     }));
@@ -569,20 +572,20 @@ void DoctorInfoViewControllerBase::segmentedControlDelegate(int) {
 // ---- texts ----
 
 QString DoctorInfoViewControllerBase::filterHTML(const QString& text) {
+    // Every piece from a "<" up to the next ">" goes; a "<" with no ">"
+    // after it stays as text.
     QString out;
     out.reserve(text.size());
-    bool inTag = false;
-    for (const QChar c : text) {
-        if (inTag) {
-            if (c == QLatin1Char('>')) inTag = false;
-            continue;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (text[i] == QLatin1Char('<')) {
+            const qsizetype close = text.indexOf(QLatin1Char('>'), i);
+            if (close >= 0) {
+                i = close + 1;
+                continue;
+            }
         }
-        // A "<" without a closing ">" after it is kept as text.
-        if (c == QLatin1Char('<') && text.indexOf(QLatin1Char('>'), &c - text.constData()) >= 0) {
-            inTag = true;
-            continue;
-        }
-        out += c;
+        out += text[i++];
     }
     return out;
 }

@@ -121,6 +121,7 @@ void ScheduleCell::setScheduleStatus(int status) {
 
 void ScheduleCell::layoutSubviews() {
     ui::CustomArrowCell::layoutSubviews();
+    if (!m_status) return;   // still being built
     const QRectF bounds = contentView()->bounds();
     m_roundBottom->setFrame(bounds);
     m_status->setFrame(QRectF(bounds.width() - kStatusWidth - 15, (bounds.height() - kStatusHeight) / 2,
