@@ -118,6 +118,7 @@ void DoctorInfoViewControllerBase::viewDidLoad() {
     m_introLabel->setTextInteractionFlags(Qt::NoTextInteraction);
     m_introLabel->setWordWrap(true);
 
+    auto* host = tableHost();
     m_tableView = new kit::TableView(tableFrame(), kit::TableView::Style::Plain);
     m_tableView->setSeparatorStyle(kit::TableView::SeparatorStyle::None);
     m_tableView->setBackgroundColor(Qt::transparent);
@@ -134,7 +135,6 @@ void DoctorInfoViewControllerBase::viewDidLoad() {
         cell->setBackgroundColor(Qt::transparent);
         return cell;
     });
-    auto* host = tableHost();
     if (auto* hostView = qobject_cast<kit::View*>(host)) hostView->addSubview(m_tableView);
     else m_tableView->setParent(host);
     m_tableView->show();
@@ -502,6 +502,7 @@ void DoctorInfoViewControllerBase::pickSchedule(int row) {
 
 void DoctorInfoViewControllerBase::loadSubRule() {
     if (m_uiTop && m_doctor) {
+        m_uiTop->setNeedsLayout();
         m_uiTop->layoutIfNeeded();
         m_uiTop->setImageWithURL(textOf(m_doctor->photo), kit::Image::named(QStringLiteral("expert_small.png")));
         if (auto* name = m_uiTop->lblName()) {

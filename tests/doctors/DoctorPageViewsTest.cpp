@@ -16,6 +16,7 @@
 
 #include "kit/foundation/Json.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/Image.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 
@@ -42,8 +43,8 @@ TEST(ScheduleCell, StatusLabelsFollowTheStatusAndTheDepartment) {
         {2, "妇科", "停止", "icon_wuhao@2x.png"},
         {3, "妇科", "约满", "icon_wuhao@2x.png"},
         {3, "", "约满", "icon_wuhao@2x.png"},
-        {3, "产科", "", "现场预约.png"},
-        {3, "围产医学", "", "现场预约.png"},
+        {3, "产科", "现场预约", "现场预约.png"},
+        {3, "围产医学", "现场预约", "现场预约.png"},
         {4, "产科", "预约", "icon_youhao@2x.png"},
         {5, "妇科", "未开", "icon_wuhao@2x.png"},
         {7, "妇科", "未开", "icon_wuhao@2x.png"},
@@ -54,7 +55,10 @@ TEST(ScheduleCell, StatusLabelsFollowTheStatusAndTheDepartment) {
     for (const Case& c : cases) {
         cell.setDeptName(QString::fromUtf8(c.dept));
         cell.setScheduleStatus(c.status);
-        EXPECT_EQ(cell.status()->currentTitle(), QString::fromUtf8(c.title)) << c.status << c.dept;
+        // The on-site picture carries the words itself when it is there.
+        const bool inPicture = QString::fromUtf8(c.image) == QStringLiteral("现场预约.png") &&
+                               !kit::Image::named(QStringLiteral("现场预约.png")).isNull();
+        EXPECT_EQ(cell.status()->currentTitle(), inPicture ? QString() : QString::fromUtf8(c.title)) << c.status << c.dept;
         EXPECT_EQ(cell.statusImageName(), QString::fromUtf8(c.image)) << c.status << c.dept;
     }
 }
