@@ -440,6 +440,12 @@ void DoctorInfoViewControllerBase::loadScheduleList() {
     }));
 }
 
+void DoctorInfoViewControllerBase::appendSchedules(const QList<doctors::SchedulePtr>& schedules) {
+    m_loadingSchedules = false;
+    m_scheduleList.append(schedules);
+    if (m_tableView) m_tableView->reloadData();
+}
+
 QString DoctorInfoViewControllerBase::weekFromDateString(const QString& date) {
     static const QStringList week{QStringLiteral("星期日"), QStringLiteral("星期一"), QStringLiteral("星期二"),
                                   QStringLiteral("星期三"), QStringLiteral("星期四"), QStringLiteral("星期五"),

@@ -132,6 +132,8 @@ protected:
     void buildStrip(const QStringList& titles, int selected);
     int selectedPosition() const;
     int stripTag() const;
+    // Adds schedules to those shown and shows them.
+    void appendSchedules(const QList<doctors::SchedulePtr>& schedules);
     void restoreCampusHeader();
     static void setHospitalHeader(const QString& flag);
     QString param(const char* key) const;

@@ -122,7 +122,17 @@ void ExpertInfoViewController::loadScheduleDeptList() {
     ui::MixProgressHUD::show(QStringLiteral("加载中..."));
     m_deptScheduleTask->startTaskWithParams(
         {{QStringLiteral("doctorId"), param("expertId")}, {QStringLiteral("hospDeptId"), *id}, {QStringLiteral("type"), QStringLiteral("0")}},
-        lifetime().guard([](const net::ResultPtr&, const QVariant&) { ui::MixProgressHUD::dismiss(); }));
+        lifetime().guard([this](const net::ResultPtr& result, const QVariant& data) {
+            ui::MixProgressHUD::dismiss();
+            if (kit::isList(data)) {
+                appendSchedules(net::modelsOf<doctors::Schedule>(data));
+                if (tableView()) tableView()->scrollToTop(true);
+            } else if (result && !result->message().isEmpty()) {
+                ui::MixProgressHUD::showError(result->message(), 0.3);
+            } else if (net::Result::codeOf(result) != -9999) {
+                ui::MixProgressHUD::showError(QStringLiteral("获取排班列表失败"), 0.3);
+            }
+        }));
 }
 
 // ---- the same-day variant ----

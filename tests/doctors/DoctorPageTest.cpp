@@ -549,6 +549,14 @@ TEST_F(DoctorPageTest, ExpertPagePanelFollowsTheSegmentAndApplyOpensTheApplicati
     EXPECT_DOUBLE_EQ(p->tableView()->frame().top(), panel->frame().bottom() + 3);
     EXPECT_DOUBLE_EQ(p->scrollView()->contentSize().height(), p->tableView()->frame().bottom() + 5);
 
+    // The unused second schedule request asks for the "expertId" doctor and
+    // adds to what is shown.
+    const int shown = int(p->scheduleList().size());
+    p->loadScheduleDeptList();
+    ASSERT_TRUE(schedulesIn(2));
+    EXPECT_EQ(lastBody(requests(kSchedules)).value(QStringLiteral("doctorId")), QVariant(QStringLiteral("3001")));
+    EXPECT_EQ(p->scheduleList().size(), 2 * shown);
+
     // The seeded doctor has slots: no apply button. Without slots it shows.
     EXPECT_TRUE(panel->jiahaoBtn()->isHidden());
     goBack();
@@ -559,7 +567,7 @@ TEST_F(DoctorPageTest, ExpertPagePanelFollowsTheSegmentAndApplyOpensTheApplicati
                                                                         {QStringLiteral("teamName"), QStringLiteral("高危妊娠")},
                                                                         {QStringLiteral("plusDemand"), QStringLiteral("已建档")}}}}});
     openDoctor(QStringLiteral("S30030"), QStringLiteral("3001"));
-    ASSERT_TRUE(schedulesIn(2));
+    ASSERT_TRUE(schedulesIn(3));
     ASSERT_FALSE(panel->jiahaoBtn()->isHidden());
     ASSERT_TRUE(tap(QStringLiteral("申请加号")));
     ASSERT_TRUE(waitForAnswer(kPlusEntry));
