@@ -42,7 +42,7 @@ ExpertGroupCell::ExpertGroupCell(Style style, const QString& reuseIdentifier, QW
     m_backView->addSubview(m_groupIntroductionLabel);
 }
 
-void ExpertGroupCell::setExpertGroup(const doctors::ExpertGroupPtr& group, double width) {
+void ExpertGroupCell::setExpertGroup(const doctors::ExpertGroupPtr& group, double width, bool loadPhotos) {
     for (const auto& image : std::as_const(m_headImages))
         if (image) image->deleteLater();
     for (const auto& label : std::as_const(m_diseaseLabels))
@@ -68,7 +68,7 @@ void ExpertGroupCell::setExpertGroup(const doctors::ExpertGroupPtr& group, doubl
         auto* photo = new kit::ImageView(QRectF(firstX + 32 * i, 5, 30, 30));
         photo->setCircular(true);
         photo->setContentMode(kit::ContentMode::AspectFill);
-        if (photos[i].isEmpty()) photo->setImage(placeholder);
+        if (photos[i].isEmpty() || !loadPhotos) photo->setImage(placeholder);
         else photo->setImageUrl(photos[i], placeholder);
         m_backView->addSubview(photo);
         photo->show();

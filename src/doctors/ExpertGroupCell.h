@@ -23,8 +23,10 @@ class ExpertGroupCell : public kit::TableViewCell {
 public:
     explicit ExpertGroupCell(Style style, const QString& reuseIdentifier, QWidget* parent = nullptr);
 
-    // Lays the row out for `group` at `width` (the table's width).
-    void setExpertGroup(const doctors::ExpertGroupPtr& group, double width = 310);
+    // Lays the row out for `group` at `width` (the table's width). Without
+    // `loadPhotos` the photo views stay on the placeholder (a row built only
+    // to measure it fetches nothing).
+    void setExpertGroup(const doctors::ExpertGroupPtr& group, double width = 310, bool loadPhotos = true);
     double contentHeight() const { return m_contentHeight; }
 
     kit::View* backView() const { return m_backView; }

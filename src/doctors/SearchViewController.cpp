@@ -329,7 +329,7 @@ double SearchViewController::heightForRow(kit::TableView* table, const kit::Inde
     if (table == m_suggestTableView) return 48;
     if (ip.section == 0) {
         ExpertGroupCell probe(kit::TableViewCell::Style::Default, QString());
-        probe.setExpertGroup(hasExpertGroup() ? m_expertGroupResult->expetGroup : nullptr, table->frame().width());
+        probe.setExpertGroup(hasExpertGroup() ? m_expertGroupResult->expetGroup : nullptr, table->frame().width(), false);
         return probe.contentHeight();
     }
     return 120;
