@@ -653,4 +653,21 @@ TEST_F(DoctorPageTest, SameDayExpertStripReadsTheDoctorsNamesAndIdsAndLeavesTheC
     EXPECT_EQ(lastBody(requests(kSchedules)).value(QStringLiteral("hospDeptId")), QVariant(QStringLiteral("2001")));
     EXPECT_EQ(header(net::VantoroHttpClient::shareClient()), kLakeside);
     screenshot(QStringLiteral("S30061-same-day-expert"));
+
+    // More names than ids: a tap on a name well past the ids is refused and
+    // nothing is asked.
+    goBack();
+    advance(1);
+    replyDoctor({{QStringLiteral("doctorId"), QStringLiteral("3001")},
+                 {QStringLiteral("departmentName"), QStringLiteral("产科,围产医学,妇科,儿科门诊")},
+                 {QStringLiteral("departmentId"), QStringLiteral("2001,2009")}});
+    openDoctor(QStringLiteral("S30061"), QStringLiteral("3001"));
+    ASSERT_TRUE(schedulesIn(3));
+    ASSERT_EQ(stripTitles().size(), 4);
+    ui::MixProgressHUD::clearRecords();
+    kit::test::tapSegment(page()->segabcBtn(), QStringLiteral("儿科门诊"));   // two beyond the last id
+    advance(0.5);
+    EXPECT_TRUE(progressHistory().contains(QStringLiteral("非法点击按钮！")));
+    letTheNetworkRun(200);
+    EXPECT_EQ(requests(kSchedules).size(), 3);
 }
