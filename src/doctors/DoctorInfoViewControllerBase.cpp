@@ -31,6 +31,7 @@
 #include "kit/ui/TextMeasurer.h"
 
 #include <QDate>
+#include <QEvent>
 #include <QLabel>
 
 namespace {
@@ -166,13 +167,42 @@ void DoctorInfoViewControllerBase::viewWillDisappear(bool animated) {
     if (auto* nav = navigationController()) nav->setNavigationBarHidden(false);
 }
 
+void DoctorInfoViewControllerBase::viewDidAppear(bool animated) {
+    app::PMViewController::viewDidAppear(animated);
+    m_campusKept = false;
+    QWidget* content = view()->parentWidget();
+    if (content && content != m_stackContent) {
+        if (m_stackContent) m_stackContent->removeEventFilter(this);
+        m_stackContent = content;
+        content->installEventFilter(this);
+    }
+}
+
 void DoctorInfoViewControllerBase::viewDidDisappear(bool animated) {
     app::PMViewController::viewDidDisappear(animated);
     m_status = false;
-    if (switchesCampus() && leftItsStack()) {
+    if (!switchesCampus()) return;
+    if (leftItsStack()) {
+        m_campusKept = false;
         m_selectBranchHospitalId.clear();
         restoreCampusHeader();
+    } else {
+        m_campusKept = true;
     }
+}
+
+bool DoctorInfoViewControllerBase::eventFilter(QObject* watched, QEvent* event) {
+    // A screen leaves the stack's area while this page waits below: when
+    // this page has left the stack with it, the chosen campus comes back.
+    if (watched == m_stackContent && event->type() == QEvent::ChildRemoved && m_campusKept) {
+        auto* nav = navigationController();
+        if (!nav || !nav->contains(this)) {
+            m_campusKept = false;
+            m_selectBranchHospitalId.clear();
+            restoreCampusHeader();
+        }
+    }
+    return app::PMViewController::eventFilter(watched, event);
 }
 
 // Gone from its stack, or its stack no longer shown; a page pushed above it

@@ -52,8 +52,10 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     void viewDidDisappear(bool animated) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // The texts of the page.
     static QString weekFromDateString(const QString& date);
@@ -169,6 +171,11 @@ private:
     bool m_status = false;
     bool m_loadingSchedules = true;
     bool m_opening = false;   // a page is being opened from a tap
+    // The switched campus kept while pages above this one show; the stack's
+    // screen area is watched so that leaving the stack from above (a
+    // pop-to past this page) restores it too.
+    bool m_campusKept = false;
+    QPointer<QWidget> m_stackContent;
     std::unique_ptr<DoctorInfoTask> m_docInfoTask;
     std::unique_ptr<ScheduleListTask> m_scheduleTask;
 };

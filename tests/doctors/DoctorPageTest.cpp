@@ -289,6 +289,22 @@ TEST_F(DoctorPageTest, GoingOnToSignInOrBookingKeepsTheSwitchedCampus) {
     goBack();
     advance(1);
     EXPECT_EQ(header(net::VantoroHttpClient::shareClient()), kLakeside);
+
+    // From the booking screen straight home, past the doctor page: the
+    // chosen campus too.
+    openDoctor(QStringLiteral("S10016"), QStringLiteral("3002"));
+    ASSERT_TRUE(schedulesIn(3));
+    kit::test::tapSegment(page()->segabcBtn(), QStringLiteral("产科(岑渡)"));
+    ASSERT_TRUE(schedulesIn(4));
+    tapSchedule(0);
+    advance(1);
+    ASSERT_EQ(topPageId(), QStringLiteral("S10041"));
+    EXPECT_EQ(header(net::VantoroHttpClient::shareClient()), kCendu);
+    open(QStringLiteral("S10000"));
+    advance(1);
+    ASSERT_EQ(topPageId(), QStringLiteral("S10000"));
+    EXPECT_EQ(header(net::VantoroHttpClient::shareClient()), kLakeside);
+    EXPECT_EQ(header(net::VantoroHttpClientNew::shareClient()), kLakeside);
 }
 
 TEST_F(DoctorPageTest, ABookableScheduleGoesThroughTheGateWithTheSelectionWritten) {
