@@ -63,7 +63,11 @@ bool GroupHomePageViewController::webViewShouldStartLoad(kit::WebView*, const QU
 
 void GroupHomePageViewController::webViewDidFinishLoad(kit::WebView* webView) {
     if (!webView) return;
-    webView->evaluateScript(QStringLiteral("document.title"), lifetime().guard([this](const QVariant& title) {
+    // A title that comes back after this page was left, or for a web view
+    // of an earlier showing, changes nothing.
+    QPointer<kit::WebView> from(webView);
+    webView->evaluateScript(QStringLiteral("document.title"), lifetime().guard([this, from](const QVariant& title) {
+        if (!from || from != m_webView) return;
         const QString text = title.toString();
         if (!text.isEmpty()) setTitle(text);
     }));
