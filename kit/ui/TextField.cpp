@@ -96,7 +96,11 @@ TextField::TextField(const QRectF& frame, QWidget* parent)
         m_accepted = t;
         updateAccessories();
     });
-    connect(m_edit, &QLineEdit::textEdited, this, [this](const QString&) {
+    connect(m_edit, &QLineEdit::textEdited, this, [this](const QString& t) {
+        // The edit reports the change before textChanged: listeners read
+        // the new text.
+        m_accepted = t;
+        updateAccessories();
         sendActions(ControlEvent::EditingChanged);
     });
     layoutSubviews();

@@ -10,8 +10,12 @@
 // clinic groups are read from the sessions: a session's clinic_type 0 is an
 // expert clinic, 1 a specialist clinic.
 //
-// Seed: data/db/departments.json, doctors.json, schedules.json, written by
-// scripts/make-doctors-seed.
+// Also the search: suggestions (specialities and doctors by name), the
+// merged search's expert group (a group whose name or diseases hold the
+// text), and the extra-slot entry address for a signed-in user.
+//
+// Seed: data/db/departments.json, doctors.json, schedules.json,
+// expert_groups.json, diseases.json, written by scripts/make-doctors-seed.
 
 #include "sandbox/Area.h"
 #include "sandbox/Database.h"
@@ -28,7 +32,7 @@ namespace {
 
 const QString kDoctorColumns = QStringLiteral(
     "d.doctor_id, d.name, d.campus, d.dept_id, d.technical_title, d.academic_title, d.photo, d.feature,"
-    " d.introduction, d.extra, p.name AS dept_name, c.hospital_id, c.hospital_name");
+    " d.introduction, d.extra, d.also_in, p.name AS dept_name, c.hospital_id, c.hospital_name");
 const QString kDoctorJoin = QStringLiteral(
     " FROM doctors d LEFT JOIN departments p ON p.dept_id = d.dept_id"
     " LEFT JOIN campuses c ON c.hospital_flag = d.campus");
@@ -84,12 +88,38 @@ QVariantMap doctorOf(ApiContext& c, const QVariantMap& row) {
         {QStringLiteral("hospitalName"), col("hospital_name")},
         {QStringLiteral("haoyuanDetailStatus"), slotState(c, id, false)},
         {QStringLiteral("haoyuanDetailStatusForDay"), slotState(c, id, true)},
-        {QStringLiteral("hospDeptList"),
-         QVariantList{QVariantMap{{QStringLiteral("hospitalId"), col("hospital_id")},
-                                  {QStringLiteral("hospitalName"), col("hospital_name")},
-                                  {QStringLiteral("departmentId"), col("dept_id")},
-                                  {QStringLiteral("departmentName"), col("dept_name")}}}},
     };
+    // The doctor's departments: the own one first, then those of other
+    // campuses the doctor also holds clinics in; with more than one, each
+    // name carries its campus, "产科(湖滨)".
+    const QVariantList also = col("also_in").isNull()
+        ? QVariantList()
+        : kit::json::parse(col("also_in").toString().toUtf8()).value_or(QVariant()).toList();
+    auto deptName = [&](const QVariant& name, const QVariant& hospital) {
+        if (also.isEmpty()) return name.toString();
+        QString campus = hospital.toString();
+        campus.chop(2);   // "…湖滨院区" → "…湖滨"
+        return QStringLiteral("%1(%2)").arg(name.toString(), campus.right(2));
+    };
+    QVariantList depts{QVariantMap{{QStringLiteral("hospitalId"), col("hospital_id")},
+                                   {QStringLiteral("hospitalName"), col("hospital_name")},
+                                   {QStringLiteral("departmentId"), col("dept_id")},
+                                   {QStringLiteral("departmentName"), deptName(col("dept_name"), col("hospital_name"))}}};
+    {
+        for (const QVariant& other : also) {
+            const QVariantMap r = c.db.row(
+                QStringLiteral("SELECT p.dept_id, p.name, c.hospital_id, c.hospital_name FROM departments p"
+                               " LEFT JOIN campuses c ON c.hospital_flag = p.campus WHERE p.dept_id = ?"),
+                {other.toString()});
+            if (r.isEmpty()) continue;
+            depts.append(QVariantMap{{QStringLiteral("hospitalId"), r.value(QStringLiteral("hospital_id"))},
+                                     {QStringLiteral("hospitalName"), r.value(QStringLiteral("hospital_name"))},
+                                     {QStringLiteral("departmentId"), r.value(QStringLiteral("dept_id"))},
+                                     {QStringLiteral("departmentName"),
+                                      deptName(r.value(QStringLiteral("name")), r.value(QStringLiteral("hospital_name")))}});
+        }
+    }
+    doctor.insert(QStringLiteral("hospDeptList"), depts);
     if (!col("feature").isNull()) doctor.insert(QStringLiteral("feature"), col("feature"));
     const QVariantMap extra = extraOf(col("extra"));
     for (auto it = extra.begin(); it != extra.end(); ++it) doctor.insert(it.key(), it.value());
@@ -117,13 +147,23 @@ ApiReply doctorPage(ApiContext& c, const QString& where, const QVariantList& val
                          {QStringLiteral("recordCount"), total}});
 }
 
-// Appointment doctors of a department ("department"), or found by name ("q").
+// A LIKE pattern that finds `text` anywhere, its own "%", "_" and "\\"
+// taken as plain characters (with ESCAPE '\\').
+QString containing(const QString& text) {
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+    escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    return QStringLiteral("%") + escaped + QStringLiteral("%");
+}
+
+// Appointment doctors of a department ("department"), or found by name or
+// speciality ("q").
 ApiReply doctorSearch(ApiContext& c) {
     if (c.has(QStringLiteral("q"))) {
-        const QString q = c.text(QStringLiteral("q")).trimmed();
-        return doctorPage(c, QStringLiteral(" WHERE d.name LIKE ? OR d.feature LIKE ?"),
-                          {QStringLiteral("%") + q + QStringLiteral("%"), QStringLiteral("%") + q + QStringLiteral("%")},
-                          QStringLiteral("items"));
+        const QString q = containing(c.text(QStringLiteral("q")).trimmed());
+        return doctorPage(c, QStringLiteral(" WHERE d.name LIKE ? ESCAPE '\\' OR d.feature LIKE ? ESCAPE '\\'"),
+                          {q, q}, QStringLiteral("items"));
     }
     return doctorPage(c, QStringLiteral(" WHERE d.dept_id = ?"), {c.text(QStringLiteral("department"))},
                       QStringLiteral("items"));
@@ -302,6 +342,102 @@ ApiReply weeklyPlan(ApiContext& c) {
     return ApiReply::ok({{QStringLiteral("deptName"), name}, {QStringLiteral("weekDatas"), weeks}});
 }
 
+// Suggestions for a text ("q", "limit" 1 to 50, default 20): specialities
+// ("diseaseId", "diseaseName", type "disease"), then doctors ("uuid",
+// "name", type "doctor"), those holding the text.
+ApiReply searchSuggestions(ApiContext& c) {
+    const QString q = c.text(QStringLiteral("q")).trimmed();
+    qint64 limit = c.integer(QStringLiteral("limit"), 20);
+    if (limit < 1 || limit > 50) limit = 20;
+    QVariantList items;
+    if (!q.isEmpty()) {
+        for (const QVariant& v : c.db.rows(QStringLiteral("SELECT disease_id, name FROM diseases WHERE name LIKE ?"
+                                                          " ESCAPE '\\' ORDER BY disease_id LIMIT ?"),
+                                           {containing(q), limit})) {
+            const QVariantMap r = v.toMap();
+            items.append(QVariantMap{{QStringLiteral("diseaseId"), r.value(QStringLiteral("disease_id"))},
+                                     {QStringLiteral("diseaseName"), r.value(QStringLiteral("name"))},
+                                     {QStringLiteral("type"), QStringLiteral("disease")}});
+        }
+        for (const QVariant& v : c.db.rows(QStringLiteral("SELECT doctor_id, name FROM doctors WHERE name LIKE ?"
+                                                          " ESCAPE '\\' ORDER BY doctor_id LIMIT ?"),
+                                           {containing(q), limit - items.size()})) {
+            const QVariantMap r = v.toMap();
+            items.append(QVariantMap{{QStringLiteral("uuid"), r.value(QStringLiteral("doctor_id"))},
+                                     {QStringLiteral("name"), r.value(QStringLiteral("name"))},
+                                     {QStringLiteral("type"), QStringLiteral("doctor")}});
+        }
+    }
+    return ApiReply::ok({{QStringLiteral("items"), items}});
+}
+
+QVariantMap expertGroupOf(ApiContext& c, const QVariantMap& row) {
+    auto col = [&](const char* k) { return row.value(QLatin1String(k)); };
+    const auto list = [](const QVariant& column) {
+        return kit::json::parse(column.toString().toUtf8()).value_or(QVariant()).toList();
+    };
+    QVariantList members;
+    QString leadPhoto;
+    for (const QVariant& id : list(col("member_ids"))) {
+        const QVariantMap d = c.db.row(QStringLiteral("SELECT doctor_id, name, photo FROM doctors WHERE doctor_id = ?"),
+                                       {id.toString()});
+        if (d.isEmpty()) continue;
+        const QString photo = absolute(c, d.value(QStringLiteral("photo")).toString());
+        if (id.toString() == col("lead_doctor_id").toString()) leadPhoto = photo;
+        members.append(QVariantMap{{QStringLiteral("doctorId"), d.value(QStringLiteral("doctor_id"))},
+                                   {QStringLiteral("doctorName"), d.value(QStringLiteral("name"))},
+                                   {QStringLiteral("doctorPhoto"), photo}});
+    }
+    QVariantList diseases;
+    for (const QVariant& name : list(col("diseases"))) {
+        const QString id = c.db.scalar(QStringLiteral("SELECT disease_id FROM diseases WHERE name = ?"), {name}).toString();
+        diseases.append(QVariantMap{{QStringLiteral("diseaseId"), id}, {QStringLiteral("diseaseName"), name}});
+    }
+    return {{QStringLiteral("teamId"), col("team_id")},
+            {QStringLiteral("teamName"), col("team_name")},
+            {QStringLiteral("teamIntroduction"), col("introduction")},
+            {QStringLiteral("url"), absolute(c, col("url").toString())},
+            {QStringLiteral("leadDoctorId"), col("lead_doctor_id")},
+            {QStringLiteral("leadDoctorPhoto"), leadPhoto},
+            {QStringLiteral("number"), members.size()},
+            {QStringLiteral("memberList"), members},
+            {QStringLiteral("diseaseList"), diseases}};
+}
+
+// The merged search ("q"): the first expert group whose name or one of
+// whose diseases holds the text, or is held in it; no group for an empty
+// text.
+ApiReply mergedSearch(ApiContext& c) {
+    const QString q = c.text(QStringLiteral("q")).trimmed();
+    QVariantMap result{
+        {QStringLiteral("expertList"), QVariantList()},
+        {QStringLiteral("moduleShowRuleList"),
+         QVariantList{QVariantMap{{QStringLiteral("module"), QStringLiteral("expertGroup")}, {QStringLiteral("sort"), 1},
+                                  {QStringLiteral("isView"), 1}, {QStringLiteral("hasMore"), 0}},
+                      QVariantMap{{QStringLiteral("module"), QStringLiteral("doctor")}, {QStringLiteral("sort"), 2},
+                                  {QStringLiteral("isView"), 1}, {QStringLiteral("hasMore"), 0}}}},
+    };
+    if (!q.isEmpty()) {
+        for (const QVariant& v : c.db.rows(QStringLiteral("SELECT * FROM expert_groups ORDER BY team_id"))) {
+            const QVariantMap r = v.toMap();
+            bool match = r.value(QStringLiteral("team_name")).toString().contains(q) ||
+                         q.contains(r.value(QStringLiteral("team_name")).toString());
+            const QVariantList diseases =
+                kit::json::parse(r.value(QStringLiteral("diseases")).toString().toUtf8()).value_or(QVariant()).toList();
+            for (const QVariant& d : diseases) match = match || d.toString().contains(q);
+            if (!match) continue;
+            result.insert(QStringLiteral("expertGroup"), expertGroupOf(c, r));
+            break;
+        }
+    }
+    return ApiReply::ok({{QStringLiteral("assembleSearchRsVO"), result}});
+}
+
+// The extra-slot application page's address (signed in only).
+ApiReply plusEntry(ApiContext& c) {
+    return ApiReply::ok({{QStringLiteral("url"), c.sandbox.baseUrl() + QStringLiteral("/pages/jiahao/apply.html")}});
+}
+
 void registerDoctorsApi(ApiRoutes& routes) {
     const auto open = ApiRoute::Login::Optional;
     routes.add(QStringLiteral("/hospital/department/listbyhospitalid.json"),
@@ -321,6 +457,9 @@ void registerDoctorsApi(ApiRoutes& routes) {
     routes.add(QStringLiteral("/doctor/recommenddoctor/list.json"), recommendedDoctors, open);
     routes.add(QStringLiteral("/staticshiftcase/departlist.json"), clinicGroupDepartments, open);
     routes.add(QStringLiteral("/staticshiftcase/deptshiftlist.json"), weeklyPlan, open);
+    routes.add(QStringLiteral("/common/searchsuggest/list.json"), searchSuggestions, open);
+    routes.add(QStringLiteral("/common/mergesearch/list.json"), mergedSearch, open);
+    routes.add(QStringLiteral("/my/jiahao/plusentry.json"), plusEntry, ApiRoute::Login::Required);
 }
 
 } // namespace
@@ -338,7 +477,8 @@ Area doctorsArea() {
                                " photo TEXT,"
                                " feature TEXT,"
                                " introduction TEXT,"
-                               " extra TEXT)"),
+                               " extra TEXT,"
+                               " also_in TEXT)"),   // JSON array of further department ids
                 QStringLiteral("CREATE INDEX doctors_dept ON doctors (dept_id)"),
                 // Clinic sessions; day_offset counts days from the sandbox's today.
                 QStringLiteral("CREATE TABLE schedules ("
@@ -354,8 +494,19 @@ Area doctorsArea() {
                                " extra TEXT)"),
                 QStringLiteral("CREATE INDEX schedules_doctor ON schedules (doctor_id)"),
                 QStringLiteral("CREATE INDEX schedules_dept ON schedules (dept_id)"),
+                // Expert groups; member_ids and diseases are JSON arrays.
+                QStringLiteral("CREATE TABLE expert_groups ("
+                               " team_id INTEGER PRIMARY KEY,"
+                               " team_name TEXT NOT NULL,"
+                               " introduction TEXT,"
+                               " url TEXT,"
+                               " lead_doctor_id TEXT,"
+                               " member_ids TEXT,"
+                               " diseases TEXT)"),
+                QStringLiteral("CREATE TABLE diseases (disease_id TEXT PRIMARY KEY, name TEXT NOT NULL)"),
             },
-            {QStringLiteral("doctors.json"), QStringLiteral("schedules.json")},
+            {QStringLiteral("doctors.json"), QStringLiteral("schedules.json"), QStringLiteral("expert_groups.json"),
+             QStringLiteral("diseases.json")},
             registerDoctorsApi};
 }
 

@@ -22,7 +22,7 @@ doctors::DoctorPtr DoctorPager::doctorAt(int index) const {
 
 bool DoctorPager::shouldLoadNextPage() const {
     if (!m_more || !m_list) return false;
-    if (m_kind == Kind::SameDay) {
+    if (m_kind != Kind::Appointment) {
         const int loaded = doctorCount();
         return loaded > 0 && loaded < m_list->recordCount;
     }
@@ -50,12 +50,14 @@ void DoctorPager::send(const QVariantMap& params, bool firstPage) {
     if (!m_task) m_task = std::make_unique<DoctorListTask>();
     m_inFlight = true;
     const int generation = m_generation;
-    auto done = m_lifetime.guard([this, generation, firstPage](const net::ResultPtr&, const QVariant& data) {
+    auto done = m_lifetime.guard([this, generation, firstPage](const net::ResultPtr& result, const QVariant& data) {
         if (generation != m_generation) return;
         m_inFlight = false;
         // Anything but a page leaves the list as it is.
-        if (const auto page = kit::unwrap<net::List>(data)) take(page, firstPage);
+        const auto page = kit::unwrap<net::List>(data);
+        if (page) take(page, firstPage);
         if (firstPage && onFirstReply) onFirstReply();
+        if (!page && onFailure) onFailure(result);
     });
     if (m_kind == Kind::SameDay) m_task->startTaskForImmediateDenghoWithParams(params, done);
     else m_task->startTaskWithParams(params, done);
@@ -70,6 +72,6 @@ void DoctorPager::take(const std::shared_ptr<net::List>& page, bool firstPage) {
         m_list->appendList(*page);
     }
     // A page without doctors ends the paging.
-    m_more = items > 0 && (m_kind == Kind::SameDay || page->pageNo < page->pageCount);
+    m_more = items > 0 && (m_kind != Kind::Appointment || page->pageNo < page->pageCount);
     if (onPage) onPage(firstPage);
 }

@@ -25,8 +25,9 @@ public:
     // Appointment: "/doctor/doctorsearch/list.json", a further page exists
     // while the last page's pageNo is below its pageCount. Same-day:
     // "/doctor/registereddoctor/list.json", while fewer doctors are loaded
-    // than the list's recordCount.
-    enum class Kind { Appointment, SameDay };
+    // than the list's recordCount. Search: the appointment request (by
+    // "q"), a further page while fewer doctors are loaded than recordCount.
+    enum class Kind { Appointment, SameDay, Search };
 
     explicit DoctorPager(Kind kind);
     ~DoctorPager();
@@ -35,6 +36,8 @@ public:
     std::function<void(bool firstPage)> onPage;
     // Called with every reply of a first page, taken in or not.
     std::function<void()> onFirstReply;
+    // Called with the envelope of a reply that brought no page.
+    std::function<void(const net::ResultPtr&)> onFailure;
 
     // Forgets the pages held and any reply still to come.
     void reset();
