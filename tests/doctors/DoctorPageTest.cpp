@@ -605,7 +605,7 @@ TEST_F(DoctorPageTest, ExpertPagePanelFollowsTheSegmentAndApplyOpensTheApplicati
     advance(1);
     ASSERT_EQ(topPageId(), QStringLiteral("S30031"));
     const QVariantMap handed = topParameters();
-    EXPECT_TRUE(handed.value(QStringLiteral("url")).toString().endsWith(QStringLiteral("/pages/jiahao/apply.html")));
+    EXPECT_TRUE(handed.value(QStringLiteral("url")).toString().endsWith(QStringLiteral("/pages/jiahao.html?to=apply")));
     EXPECT_EQ(handed.value(QStringLiteral("teamId")), QVariant(QStringLiteral("11")));
     EXPECT_EQ(handed.value(QStringLiteral("expertId")), QVariant(QStringLiteral("3001")));
     EXPECT_TRUE(bodyOf(requests(kPlusEntry).value(0)).isEmpty());
