@@ -328,6 +328,37 @@ TEST_F(DoctorToPaidOrderTest, SameDayFromTheHomeTileToAPaidRegistrationInItsList
     EXPECT_EQ(state.value(QStringLiteral("places")).toInt(), placesBefore - 1);
 }
 
+TEST_F(DoctorToPaidOrderTest, ALaterSessionOnTheSameDayPageIsRefusedByTheSameDayConfirmWithAClearMessage) {
+    // The same-day page lists the doctor's two weeks; only today's sessions
+    // are registered on the day. 5002 of 3001 lies four days ahead.
+    ASSERT_TRUE(signIn());
+    open(QStringLiteral("S10000"));
+    ASSERT_TRUE(profileLoaded(seededAccount()));
+    open(QStringLiteral("S10047"), {{QStringLiteral("doctorId"), QStringLiteral("3001")},
+                                    {QStringLiteral("deptId"), QStringLiteral("2001")},
+                                    {QStringLiteral("deptName"), QStringLiteral("产科")},
+                                    {QStringLiteral("doctorListType"), QStringLiteral("2")},
+                                    {QStringLiteral("curOrderType"), 2}});
+    ASSERT_NO_FATAL_FAILURE(doctorPageShown(QStringLiteral("S10047")));
+    const int placesBefore = placesLeft(QStringLiteral("3001"), QStringLiteral("5002"));
+    ASSERT_NO_FATAL_FAILURE(tapSchedule(QStringLiteral("5002")));
+    ASSERT_EQ(topPageId(), QStringLiteral("S10048"));
+    ASSERT_TRUE(tap(QStringLiteral("请选择就诊人")));
+    advance(1);
+    ASSERT_TRUE(waitForAnswer(path(kPatients)));
+    ASSERT_TRUE(tap(QStringLiteral("张三")));
+    advance(0.6);
+    ASSERT_EQ(topPageId(), QStringLiteral("S10048"));
+    ASSERT_TRUE(waitForAnswer(path(kSameDayConfig)));
+    advance(1);
+    EXPECT_EQ(lastError(), QStringLiteral("该号源不是当日号源"));
+    EXPECT_EQ(rowTexts(), QStringList{QStringLiteral("请选择就诊人")});
+    ASSERT_TRUE(tap(QStringLiteral("确定")));
+    advance(1);
+    EXPECT_TRUE(requests(path(kSameDaySubmit)).isEmpty());
+    EXPECT_EQ(placesLeft(QStringLiteral("3001"), QStringLiteral("5002")), placesBefore);
+}
+
 TEST_F(DoctorToPaidOrderTest, ASignedOutPersonSignsInOnTheWayAndComesBackToTheSchedule) {
     // A verified account goes on to the confirm screen; one without
     // verification passes real-name authentication first.
