@@ -1,10 +1,11 @@
 // The roads a person walks from the home page to a paid order, through the
 // real screens against the sandbox: the appointment road (home tile,
 // department, doctor list, doctor page, confirm, SMS code, pay type, wallet,
-// order list) and the same-day road (home tile, same-day departments and
-// doctors, same-day doctor page, same-day confirm, placed order, wallet,
-// same-day list); signing in and real-name authentication met on the way;
-// the expert page's extra-slot application; booking again from an order.
+// order list) and the same-day road (the same-day departments, which no home
+// tile names, the same-day doctors and doctor page, same-day confirm, placed
+// order, wallet, same-day list); signing in and real-name authentication met
+// on the way; the expert page's extra-slot application; booking again from
+// an order.
 //
 // Seeded: 产科 (2001) lists 宋菲 (3001, expert team, a session today),
 // 朱安宁, 莫怀瑾, then 3004 (no team), whose first session 5014 (in three
@@ -164,6 +165,30 @@ protected:
         if (!cell) return {};
         return {cell->doctorNameLabel()->text(), cell->stateLabel()->text()};
     }
+    // The order list on top shows the order first, paid; the sandbox has it
+    // paid with one place of its session taken.
+    void paidInListAndSandbox(const QString& listPage, const QString& doctorName, const QString& orderNo, int placesBefore) {
+        ASSERT_EQ(topPageId(), listPage);
+        ASSERT_TRUE(waitForAnswer(kOrderList));
+        advance(0.5);
+        EXPECT_EQ(newestOrderRow(), (QStringList{doctorName, QStringLiteral("已支付")}));
+        screenshot(listPage + QStringLiteral("-road-paid"));
+        const QVariantMap state = orderState(orderNo);
+        EXPECT_EQ(state.value(QStringLiteral("state")), QVariant(QStringLiteral("paid")));
+        EXPECT_EQ(state.value(QStringLiteral("places")).toInt(), placesBefore - 1);
+    }
+    // On the same-day confirm: the patient picked from the list, and the
+    // same-day configuration asked for.
+    void pickPatientOnSameDayConfirm() {
+        ASSERT_TRUE(tap(QStringLiteral("请选择就诊人")));
+        advance(1);
+        ASSERT_EQ(topPageId(), QStringLiteral("S30013"));
+        ASSERT_TRUE(waitForAnswer(path(kPatients)));
+        ASSERT_TRUE(tap(QStringLiteral("张三")));
+        advance(0.6);
+        ASSERT_EQ(topPageId(), QStringLiteral("S10048"));
+        ASSERT_TRUE(waitForAnswer(path(kSameDayConfig)));
+    }
     QString orderNoOnTop() const {
         const auto info = kit::unwrap<booking::OrderSuccessInfo>(topParameters().value(QStringLiteral("orderSucInfo")));
         return info ? kit::stringValue(info->ID) : QString();
@@ -240,20 +265,12 @@ TEST_F(DoctorToPaidOrderTest, AppointmentFromTheHomeTileToAPaidOrderPastAFailedS
     ASSERT_TRUE(sawProgress(QStringLiteral("支付成功")));
     advance(1);
     advance(1);
-    ASSERT_EQ(topPageId(), QStringLiteral("S30001"));
-    ASSERT_TRUE(waitForAnswer(kOrderList));
-    advance(0.5);
-    EXPECT_EQ(newestOrderRow(), (QStringList{doctorName, QStringLiteral("已支付")}));
-    screenshot(QStringLiteral("S30001-road-paid"));
-
-    // The sandbox: this order paid, one place taken, no second order.
-    const QVariantMap state = orderState(orderNo);
-    EXPECT_EQ(state.value(QStringLiteral("state")), QVariant(QStringLiteral("paid")));
-    EXPECT_EQ(state.value(QStringLiteral("places")).toInt(), placesBefore - 1);
+    // This order paid, one place taken, no second order.
+    ASSERT_NO_FATAL_FAILURE(paidInListAndSandbox(QStringLiteral("S30001"), doctorName, orderNo, placesBefore));
     EXPECT_EQ(placesLeft(QStringLiteral("3004"), QStringLiteral("5014")), placesBefore - 1);
 }
 
-TEST_F(DoctorToPaidOrderTest, SameDayFromTheHomeTileToAPaidRegistrationInItsList) {
+TEST_F(DoctorToPaidOrderTest, SameDayFromTheSameDayDepartmentsToAPaidRegistrationInItsList) {
     ASSERT_TRUE(signIn());
     // No home tile names the same-day list; the home page's tile handler
     // opens it as it opens the appointment list.
@@ -288,14 +305,7 @@ TEST_F(DoctorToPaidOrderTest, SameDayFromTheHomeTileToAPaidRegistrationInItsList
     ASSERT_NO_FATAL_FAILURE(tapSchedule(shiftCaseId));
     ASSERT_EQ(topPageId(), QStringLiteral("S10048"));
     EXPECT_EQ(title(), QStringLiteral("挂号信息"));
-    ASSERT_TRUE(tap(QStringLiteral("请选择就诊人")));
-    advance(1);
-    ASSERT_EQ(topPageId(), QStringLiteral("S30013"));
-    ASSERT_TRUE(waitForAnswer(path(kPatients)));
-    ASSERT_TRUE(tap(QStringLiteral("张三")));
-    advance(0.6);
-    ASSERT_EQ(topPageId(), QStringLiteral("S10048"));
-    ASSERT_TRUE(waitForAnswer(path(kSameDayConfig)));
+    ASSERT_NO_FATAL_FAILURE(pickPatientOnSameDayConfirm());
     advance(0.1);
     EXPECT_EQ(lastBody(kSameDayConfig).value(QStringLiteral("shiftCaseId")), QVariant(shiftCaseId));
     EXPECT_EQ(rowTexts().value(1), QStringLiteral("支付方式: 支付宝"));
@@ -318,14 +328,7 @@ TEST_F(DoctorToPaidOrderTest, SameDayFromTheHomeTileToAPaidRegistrationInItsList
     ASSERT_TRUE(tap(QStringLiteral("支付完成")));
     advance(1);
     advance(1);
-    ASSERT_EQ(topPageId(), QStringLiteral("S30015"));
-    ASSERT_TRUE(waitForAnswer(kOrderList));
-    advance(0.5);
-    EXPECT_EQ(newestOrderRow(), (QStringList{doctorName, QStringLiteral("已支付")}));
-    screenshot(QStringLiteral("S30015-road-paid"));
-    const QVariantMap state = orderState(orderNo);
-    EXPECT_EQ(state.value(QStringLiteral("state")), QVariant(QStringLiteral("paid")));
-    EXPECT_EQ(state.value(QStringLiteral("places")).toInt(), placesBefore - 1);
+    ASSERT_NO_FATAL_FAILURE(paidInListAndSandbox(QStringLiteral("S30015"), doctorName, orderNo, placesBefore));
 }
 
 TEST_F(DoctorToPaidOrderTest, ALaterSessionOnTheSameDayPageIsRefusedByTheSameDayConfirmWithAClearMessage) {
@@ -343,13 +346,7 @@ TEST_F(DoctorToPaidOrderTest, ALaterSessionOnTheSameDayPageIsRefusedByTheSameDay
     const int placesBefore = placesLeft(QStringLiteral("3001"), QStringLiteral("5002"));
     ASSERT_NO_FATAL_FAILURE(tapSchedule(QStringLiteral("5002")));
     ASSERT_EQ(topPageId(), QStringLiteral("S10048"));
-    ASSERT_TRUE(tap(QStringLiteral("请选择就诊人")));
-    advance(1);
-    ASSERT_TRUE(waitForAnswer(path(kPatients)));
-    ASSERT_TRUE(tap(QStringLiteral("张三")));
-    advance(0.6);
-    ASSERT_EQ(topPageId(), QStringLiteral("S10048"));
-    ASSERT_TRUE(waitForAnswer(path(kSameDayConfig)));
+    ASSERT_NO_FATAL_FAILURE(pickPatientOnSameDayConfirm());
     advance(1);
     EXPECT_EQ(lastError(), QStringLiteral("该号源不是当日号源"));
     EXPECT_EQ(rowTexts(), QStringList{QStringLiteral("请选择就诊人")});
