@@ -64,12 +64,13 @@ QString absolute(ApiContext& c, const QString& address) {
     return address.startsWith(QLatin1Char('/')) ? c.sandbox.baseUrl() + address : address;
 }
 
-// Slot state of a doctor over the sessions in view: 4 when one is bookable.
+// Slot state of a doctor over the sessions in view: 4 when one is bookable,
+// 0 when none is (the expert pages then offer the extra-slot application).
 int slotState(ApiContext& c, const QString& doctorId, bool todayOnly) {
     const QString sql = todayOnly
         ? QStringLiteral("SELECT COUNT(*) FROM schedules WHERE doctor_id = ? AND status = 4 AND day_offset = 0")
         : QStringLiteral("SELECT COUNT(*) FROM schedules WHERE doctor_id = ? AND status = 4 AND day_offset BETWEEN 0 AND 13");
-    return c.db.scalar(sql, {doctorId}).toInt() > 0 ? 4 : 3;
+    return c.db.scalar(sql, {doctorId}).toInt() > 0 ? 4 : 0;
 }
 
 QVariantMap doctorOf(ApiContext& c, const QVariantMap& row) {
@@ -433,9 +434,11 @@ ApiReply mergedSearch(ApiContext& c) {
     return ApiReply::ok({{QStringLiteral("assembleSearchRsVO"), result}});
 }
 
-// The extra-slot application page's address (signed in only).
+// The extra-slot application page's address (signed in only): the extra-slot
+// page with its target, which the app's form page completes with the team
+// and the doctor.
 ApiReply plusEntry(ApiContext& c) {
-    return ApiReply::ok({{QStringLiteral("url"), c.sandbox.baseUrl() + QStringLiteral("/pages/jiahao/apply.html")}});
+    return ApiReply::ok({{QStringLiteral("url"), c.sandbox.baseUrl() + QStringLiteral("/pages/jiahao.html?to=apply")}});
 }
 
 void registerDoctorsApi(ApiRoutes& routes) {

@@ -68,6 +68,10 @@ bool DoctorInfoViewControllerBase::isSameDayFlow() const {
     return kit::intValue(parameters().value(QStringLiteral("curOrderType"))) == 2;
 }
 
+QString DoctorInfoViewControllerBase::confirmPageId() const {
+    return isSameDayFlow() ? QStringLiteral("S10048") : QStringLiteral("S10041");
+}
+
 // ---- building ----
 
 QWidget* DoctorInfoViewControllerBase::tableHost() { return view(); }
@@ -525,12 +529,15 @@ void DoctorInfoViewControllerBase::pickSchedule(int row) {
         pages->gotoPage(QStringLiteral("S10017"));
         return;
     }
+    // A same-day registration is confirmed on its own screen, without the
+    // appointment's SMS step.
+    const QString confirmPage = confirmPageId();
     const auto profile = center.profile();
     if (profile && kit::intValue(profile->isRealNameVerify) == 1) {
-        pages->gotoPage(QStringLiteral("S10041"), params);
+        pages->gotoPage(confirmPage, params);
         return;
     }
-    params.insert(QStringLiteral("nextPageId"), QStringLiteral("S10041"));
+    params.insert(QStringLiteral("nextPageId"), confirmPage);
     pages->gotoPage(QStringLiteral("S30019"), params);
 }
 

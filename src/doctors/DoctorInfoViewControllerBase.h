@@ -85,6 +85,10 @@ public:
     int scheduleSection() const { return m_variant == Variant::Appointment ? 1 : 2; }
     int rulesSection() const { return m_variant == Variant::Appointment ? 2 : 3; }
     bool onBookingSegment() const;
+    // The confirm screen a bookable schedule leads to: the same-day confirm
+    // in the same-day flow ("curOrderType" 2), the appointment confirm
+    // otherwise.
+    QString confirmPageId() const;
 
     // Actions (also driven by the tests as a finger would).
     void segmentedControlDeptDelegate(int position);

@@ -40,6 +40,9 @@ kit::Button* JiaHaoView::jiahaoBtn() {
         m_jiahaoBtn->setBackgroundColor(Qt::lightGray);
         m_jiahaoBtn->setTitleColor(Qt::white);
         m_jiahaoBtn->setTitleFont(kit::systemFont(14));
+        // Two characters a line: the title wraps over two lines.
+        m_jiahaoBtn->titleLabel()->setNumberOfLines(2);
+        m_jiahaoBtn->titleLabel()->setLineBreakMode(kit::LineBreakMode::CharWrap);
         m_jiahaoBtn->setTitleEdgeInsets(kit::EdgeInsets{0, 10, 0, 10});
         addSubview(m_jiahaoBtn);
         m_jiahaoBtn->show();

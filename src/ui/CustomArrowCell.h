@@ -18,6 +18,7 @@ public:
 
 private:
     kit::View* m_line = nullptr;
+    bool m_linePlaced = false;
 };
 
 } // namespace ui

@@ -51,6 +51,24 @@ TEST(CustomArrowCell, LineStaysAtTheFirstLayoutsBottom) {
     EXPECT_EQ(cell.line()->frame(), QRectF(0, 49, 320, 1));
 }
 
+TEST(CustomArrowCell, TheLineOfARowNotYetInATableNeverBecomesAWindow) {
+    // A list shows or hides the line as it fills a row the table has just
+    // made; a window of its own would take the app window's focus away.
+    for (const bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden ? "hidden" : "shown");
+        kit::View table(QRectF(0, 0, 320, 400));
+        auto* made = new CustomArrowCell(kit::TableViewCell::Style::Default, "arrow");
+        made->line()->setHidden(hidden);
+        EXPECT_FALSE(made->line()->isWindow());
+        EXPECT_EQ(made->line()->superview(), made->contentView());
+        table.addSubview(made);
+        made->setFrame(QRectF(0, 0, 320, 50));
+        made->layoutSubviews();
+        EXPECT_EQ(made->line()->frame(), QRectF(0, 49, 320, 1));
+        EXPECT_EQ(made->line()->isHidden(), hidden);
+    }
+}
+
 TEST(LoadingViewCell, SpinsInTheMiddleWheneverLaidOut) {
     LoadingViewCell cell(kit::TableViewCell::Style::Default, "loading");
     cell.setFrame(QRectF(0, 0, 320, 44));

@@ -308,16 +308,29 @@ TEST_F(DoctorPageTest, GoingOnToSignInOrBookingKeepsTheSwitchedCampus) {
 }
 
 TEST_F(DoctorPageTest, ABookableScheduleGoesThroughTheGateWithTheSelectionWritten) {
+    // The flow decides the confirm screen: the appointment confirm, or the
+    // same-day confirm when the page came from the same-day lists
+    // ("curOrderType" 2), on the plain and the expert pages alike.
     struct Case {
         const char* name;
         QString account;   // empty: signed out
-        QString page;
-        bool nextPage;
+        QString doctorPage;
+        int orderType;
+        QString page;       // the page the tap opens
+        QString nextPage;   // its "nextPageId", when real-name authentication comes first
     };
+    const QString appointment = QStringLiteral("S10041");
+    const QString sameDay = QStringLiteral("S10048");
     const QList<Case> cases = {
-        {"signed out", QString(), QStringLiteral("S10017"), false},
-        {"not verified", QStringLiteral("13800000004"), QStringLiteral("S30019"), true},
-        {"verified", QStringLiteral("13800000001"), QStringLiteral("S10041"), false},
+        {"signed out", QString(), QStringLiteral("S10016"), 1, QStringLiteral("S10017"), QString()},
+        {"not verified", QStringLiteral("13800000004"), QStringLiteral("S10016"), 1, QStringLiteral("S30019"), appointment},
+        {"verified", QStringLiteral("13800000001"), QStringLiteral("S10016"), 1, appointment, QString()},
+        {"signed out, same day", QString(), QStringLiteral("S10047"), 2, QStringLiteral("S10017"), QString()},
+        {"not verified, same day", QStringLiteral("13800000004"), QStringLiteral("S10047"), 2, QStringLiteral("S30019"), sameDay},
+        {"verified, same day", QStringLiteral("13800000001"), QStringLiteral("S10047"), 2, sameDay, QString()},
+        {"verified, browsing the same-day page", QStringLiteral("13800000001"), QStringLiteral("S10047"), 1, appointment, QString()},
+        {"verified, same-day expert", QStringLiteral("13800000001"), QStringLiteral("S30061"), 2, sameDay, QString()},
+        {"not verified, same-day expert", QStringLiteral("13800000004"), QStringLiteral("S30061"), 2, QStringLiteral("S30019"), sameDay},
     };
     atHome();
     for (const Case& c : cases) {
@@ -328,13 +341,15 @@ TEST_F(DoctorPageTest, ABookableScheduleGoesThroughTheGateWithTheSelectionWritte
         replySchedules({schedule(QStringLiteral("9001"), QStringLiteral("2030-03-01"), QStringLiteral("上午"), 3),
                         schedule(QStringLiteral("9002"), QStringLiteral("2030-03-02"), QStringLiteral("下午"), 4, 0)});
         const int asked = int(requests(kSchedules).size());
-        openDoctor(QStringLiteral("S10016"), QStringLiteral("3002"), {{QStringLiteral("action"), QStringLiteral("")}});
+        openDoctor(c.doctorPage, QStringLiteral("3002"),
+                   {{QStringLiteral("action"), QStringLiteral("")}, {QStringLiteral("curOrderType"), c.orderType}});
         ASSERT_TRUE(schedulesIn(asked + 1));
-        ASSERT_EQ(topPageId().toStdString(), "S10016");
+        ASSERT_EQ(topPageId(), c.doctorPage);
         if (!c.account.isEmpty()) ASSERT_TRUE(profileLoaded(c.account));
         clearFaults();
         // Two quick taps on the doctor page: one page opens.
         auto* doctorPage = page();
+        ASSERT_TRUE(doctorPage);
         tapSchedule(1, doctorPage);
         tapSchedule(1, doctorPage);
         advance(1);
@@ -355,14 +370,14 @@ TEST_F(DoctorPageTest, ABookableScheduleGoesThroughTheGateWithTheSelectionWritte
             EXPECT_EQ(handed.value(QStringLiteral("action")), QVariant(QStringLiteral("0")));
             EXPECT_EQ(handed.value(QStringLiteral("doctorId")), QVariant(QStringLiteral("3002")));
             EXPECT_EQ(handed.value(QStringLiteral("deptId")), QVariant(QStringLiteral("2001")));
-            EXPECT_EQ(handed.value(QStringLiteral("curOrderType")), QVariant(1));
-            EXPECT_EQ(handed.value(QStringLiteral("nextPageId")).toString(), c.nextPage ? QStringLiteral("S10041") : QString());
+            EXPECT_EQ(handed.value(QStringLiteral("curOrderType")), QVariant(c.orderType));
+            EXPECT_EQ(handed.value(QStringLiteral("nextPageId")).toString(), c.nextPage);
         }
-        if (c.page == QStringLiteral("S10041")) {
+        if (c.page == appointment || c.page == sameDay) {
             // One confirm page on the stack, right above the doctor page.
             const QStringList ids = stack();
-            EXPECT_EQ(ids.count(QStringLiteral("S10041")), 1);
-            EXPECT_EQ(ids.value(ids.size() - 2), QStringLiteral("S10016"));
+            EXPECT_EQ(ids.count(c.page), 1);
+            EXPECT_EQ(ids.value(ids.size() - 2), c.doctorPage);
         }
         goBack();
         advance(1);
@@ -590,7 +605,7 @@ TEST_F(DoctorPageTest, ExpertPagePanelFollowsTheSegmentAndApplyOpensTheApplicati
     advance(1);
     ASSERT_EQ(topPageId(), QStringLiteral("S30031"));
     const QVariantMap handed = topParameters();
-    EXPECT_TRUE(handed.value(QStringLiteral("url")).toString().endsWith(QStringLiteral("/pages/jiahao/apply.html")));
+    EXPECT_TRUE(handed.value(QStringLiteral("url")).toString().endsWith(QStringLiteral("/pages/jiahao.html?to=apply")));
     EXPECT_EQ(handed.value(QStringLiteral("teamId")), QVariant(QStringLiteral("11")));
     EXPECT_EQ(handed.value(QStringLiteral("expertId")), QVariant(QStringLiteral("3001")));
     EXPECT_TRUE(bodyOf(requests(kPlusEntry).value(0)).isEmpty());
