@@ -772,7 +772,7 @@ kit::TableViewCell* DoctorInfoViewControllerBase::cellForRow(kit::TableView* tab
             cell->setClinicTypeColor(kGrey);
             cell->setClinicPriceColor(kGrey);
             const bool last = ip.row == m_scheduleList.size() - 1;
-            cell->roundBottomView()->setImage(last ? kit::Image::named(QStringLiteral("round_bottom.png")) : kit::Image());
+            cell->roundBottomView()->setImage(last ? kit::Image::stretchableNamed(QStringLiteral("round_bottom.png")) : kit::Image());
             cell->line()->setHidden(last);
             return cell;
         }
