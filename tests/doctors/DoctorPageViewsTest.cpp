@@ -69,7 +69,7 @@ TEST(DoctorPagePictures, EveryNamedPictureIsBundled) {
     for (const char* name : {"icon_wuhao@2x.png", "icon_youhao@2x.png", "现场预约.png", "button_open@2x.png",
                              "button_close@2x.png", "dotbar_clear.png", "dotbar_green.png", "icon_slash_gray.png",
                              "icon_practice.png", "icon_speciality.png", "icon_introduction.png", "round_bottom.png",
-                             "icon_row_delete.png", "default_right_arrow.png", "expert_small.png", "icon_search.png",
+                             "icon_row_delete.png", "default_right_arrow.png", "doctor_header", "expert_small.png", "icon_search.png",
                              "banner@2x.png", "navi_default_back@2x.png"}) {
         EXPECT_FALSE(kit::Image::named(QString::fromUtf8(name)).isNull()) << name;
     }
