@@ -148,7 +148,16 @@ void DoctorInfoViewControllerBase::viewWillAppear(bool animated) {
     m_opening = false;
     if (auto* nav = navigationController()) nav->setNavigationBarHidden(true);
     if (scrollsToTopOnAppear() && m_tableView) m_tableView->scrollToTop(false);
-    if (!isPush()) return;
+    if (!isPush()) {
+        // Back from the sign-in page a run-out session opened over this one:
+        // what it missed is asked for again.
+        if (m_reloadOnReturn) {
+            m_reloadOnReturn = false;
+            loadDoctorInfo();
+        }
+        return;
+    }
+    m_reloadOnReturn = false;
     session::OrderInfoManager::shareManager()->selectedSchedule = nullptr;
     loadDoctorInfo();
     loadHospitalInfo();
@@ -284,6 +293,7 @@ void DoctorInfoViewControllerBase::loadDoctorInfo() {
         // signed in: the client has opened the sign-in page, which going
         // back would close again.
         const int code = net::Result::codeOf(result);
+        if (code == -2) m_reloadOnReturn = true;
         if (code == -9999 || code == -2) return;
         if (result && !result->message().isEmpty()) ui::MixProgressHUD::showError(result->message(), 0.3);
         app::PageManager::shareInstance()->gotoBackPage();
@@ -477,6 +487,7 @@ void DoctorInfoViewControllerBase::loadScheduleList() {
     m_scheduleTask->startTaskWithParams(query, m_visit.guard([this](const net::ResultPtr& result, const QVariant& data) {
         ui::MixProgressHUD::dismiss();
         m_loadingSchedules = false;
+        if (net::Result::codeOf(result) == -2) m_reloadOnReturn = true;
         if (kit::isList(data)) {
             for (const auto& schedule : net::modelsOf<doctors::Schedule>(data)) m_scheduleList.append(schedule);
             if (m_tableView) m_tableView->scrollToTop(true);

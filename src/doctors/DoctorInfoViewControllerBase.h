@@ -184,6 +184,7 @@ private:
     std::unique_ptr<DoctorInfoTask> m_docInfoTask;
     std::unique_ptr<ScheduleListTask> m_scheduleTask;
     bool m_waitingBelow = false;   // disappeared with a page pushed above it
+    bool m_reloadOnReturn = false;   // a request met a run-out session
     kit::Lifetime m_visit;
 };
 

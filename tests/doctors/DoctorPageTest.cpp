@@ -780,3 +780,35 @@ TEST_F(DoctorPageTest, RepliesArrivingAfterThePageWasLeftChangeNothing) {
     ASSERT_TRUE(schedulesIn(int(requests(kSchedules).size())));
     EXPECT_FALSE(page()->scheduleList().isEmpty());
 }
+
+// A session that has run out (-2) on the doctor or the schedule request
+// opens the sign-in page over the doctor page; signing in again brings the
+// user back to the page, which then shows the doctor and the schedules
+// instead of staying empty.
+TEST_F(DoctorPageTest, AfterSigningInAgainThePageLoadsWhatTheRunOutSessionMissed) {
+    ASSERT_TRUE(signIn());
+    atHome();
+    for (const QString& path : {kDoctor, kSchedules}) {
+        SCOPED_TRACE(path.toStdString());
+        clearFaults();
+        fault(path, QStringLiteral("code"), {{QStringLiteral("code"), QStringLiteral("-2")}, {QStringLiteral("once"), true}});
+        openDoctor(QStringLiteral("S10016"), QStringLiteral("3002"));
+        advance(1);
+        letTheNetworkRun(300);
+        advance(1);
+        ASSERT_EQ(topPageId(), QStringLiteral("S10017"));
+        ASSERT_TRUE(type(QStringLiteral("请输入账号"), seededAccount()));
+        ASSERT_TRUE(type(QStringLiteral("请输入密码"), QStringLiteral("123456")));
+        const int schedules = int(requests(kSchedules).size());
+        ASSERT_TRUE(tap(QStringLiteral("登录")));
+        ASSERT_TRUE(waitUntil([] { return session::UserCenter::shareCenter().isLogined(); }, 10000));
+        advance(1);
+        ASSERT_EQ(topPageId(), QStringLiteral("S10016"));
+        ASSERT_TRUE(schedulesIn(schedules + 1));
+        ASSERT_TRUE(page()->doctor());
+        EXPECT_EQ(page()->title(), QStringLiteral("朱安宁"));
+        EXPECT_FALSE(page()->scheduleList().isEmpty());
+        goBack();
+        advance(1);
+    }
+}
