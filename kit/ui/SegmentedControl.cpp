@@ -121,12 +121,15 @@ void SegmentedControl::mousePressEvent(QMouseEvent* event) {
     if (!isEnabled()) return event->ignore();
     m_pressed = segmentAt(event->position());
     event->accept();
+    update();
 }
 
 void SegmentedControl::mouseReleaseEvent(QMouseEvent* event) {
     const int at = segmentAt(event->position());
-    if (at >= 0 && at == m_pressed) tapSegment(at);
+    const int pressed = m_pressed;
     m_pressed = -1;
+    if (at >= 0 && at == pressed) tapSegment(at);
+    update();
 }
 
 void SegmentedControl::drawRect(QPainter& p, const QRectF& rect) {
@@ -141,9 +144,12 @@ void SegmentedControl::drawRect(QPainter& p, const QRectF& rect) {
     for (int i = 0; i < m_items.size(); ++i) {
         const QRectF r = rectForSegment(i);
         const bool selected = i == m_selected;
-        const ControlState state = !isEnabled() ? ControlState::Disabled
-                                   : selected  ? ControlState::Selected
-                                               : ControlState::Normal;
+        // A pressed segment other than the selected one shows its pressed
+        // look until the finger lifts.
+        const ControlState state = !isEnabled()     ? ControlState::Disabled
+                                   : selected         ? ControlState::Selected
+                                   : i == m_pressed   ? ControlState::Highlighted
+                                                      : ControlState::Normal;
         const Image bg = m_backgrounds.value(state, m_backgrounds.value(ControlState::Normal));
         if (!bg.isNull()) bg.draw(p, r);
         else if (selected) {

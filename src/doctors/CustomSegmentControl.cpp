@@ -13,6 +13,7 @@ CustomSegmentControl::CustomSegmentControl(const QStringList& items, QWidget* pa
     setTintColor(kit::rgb(153, 153, 153));
     setBackgroundImage(kit::Image::named(QStringLiteral("dotbar_clear.png")), kit::ControlState::Normal);
     setBackgroundImage(kit::Image::named(QStringLiteral("dotbar_green.png")), kit::ControlState::Selected);
+    setBackgroundImage(kit::Image::named(QStringLiteral("dotbar_green.png")), kit::ControlState::Highlighted);
     setDividerImage(kit::Image::named(QStringLiteral("icon_slash_gray.png")));
     for (int i = 0; i < items.size(); ++i) setWidthForSegment(segmentWidth(items[i]), i);
 }

@@ -114,9 +114,4 @@ void DoctorInfoLastCell::setIsShowDetail(bool show) {
     m_showDetail = show;
     m_orderImage = show ? QStringLiteral("button_close@2x.png") : QStringLiteral("button_open@2x.png");
     m_orderBtn->setImage(kit::Image::named(m_orderImage));
-    // Drawn sign where the picture is missing.
-    if (kit::Image::named(m_orderImage).isNull()) {
-        m_orderBtn->setTitle(show ? QStringLiteral("−") : QStringLiteral("+"));
-        m_orderBtn->setTitleColor(ui::theme::accent());
-    }
 }

@@ -152,7 +152,16 @@ void DoctorInfoViewControllerBase::viewWillAppear(bool animated) {
     m_opening = false;
     if (auto* nav = navigationController()) nav->setNavigationBarHidden(true);
     if (scrollsToTopOnAppear() && m_tableView) m_tableView->scrollToTop(false);
-    if (!isPush()) return;
+    if (!isPush()) {
+        // Back from the sign-in page a run-out session opened over this one:
+        // what it missed is asked for again.
+        if (m_reloadOnReturn) {
+            m_reloadOnReturn = false;
+            loadDoctorInfo();
+        }
+        return;
+    }
+    m_reloadOnReturn = false;
     session::OrderInfoManager::shareManager()->selectedSchedule = nullptr;
     loadDoctorInfo();
     loadHospitalInfo();
@@ -174,6 +183,7 @@ void DoctorInfoViewControllerBase::viewWillDisappear(bool animated) {
 void DoctorInfoViewControllerBase::viewDidAppear(bool animated) {
     app::PMViewController::viewDidAppear(animated);
     m_campusKept = false;
+    m_waitingBelow = false;
     QWidget* content = view()->parentWidget();
     if (content && content != m_stackContent) {
         if (m_stackContent) m_stackContent->removeEventFilter(this);
@@ -185,6 +195,8 @@ void DoctorInfoViewControllerBase::viewDidAppear(bool animated) {
 void DoctorInfoViewControllerBase::viewDidDisappear(bool animated) {
     app::PMViewController::viewDidDisappear(animated);
     m_status = false;
+    if (inItsStack()) m_waitingBelow = true;
+    else dropPendingReplies();
     if (!switchesCampus()) return;
     if (leftItsStack()) {
         m_campusKept = false;
@@ -198,15 +210,32 @@ void DoctorInfoViewControllerBase::viewDidDisappear(bool animated) {
 bool DoctorInfoViewControllerBase::eventFilter(QObject* watched, QEvent* event) {
     // A screen leaves the stack's area while this page waits below: when
     // this page has left the stack with it, the chosen campus comes back.
-    if (watched == m_stackContent && event->type() == QEvent::ChildRemoved && m_campusKept) {
-        auto* nav = navigationController();
-        if (!nav || !nav->contains(this)) {
+    if (watched == m_stackContent && event->type() == QEvent::ChildRemoved && (m_campusKept || m_waitingBelow) &&
+        !inItsStack()) {
+        if (m_waitingBelow) {
+            m_waitingBelow = false;
+            dropPendingReplies();
+        }
+        if (m_campusKept) {
             m_campusKept = false;
             m_selectBranchHospitalId.clear();
             restoreCampusHeader();
         }
     }
     return app::PMViewController::eventFilter(watched, event);
+}
+
+bool DoctorInfoViewControllerBase::inItsStack() const {
+    auto* nav = navigationController();
+    return nav && nav->contains(this);
+}
+
+// Off its stack: what is still under way was asked for a visit that is over,
+// and must not go back, answer or reload over the screen shown now.
+void DoctorInfoViewControllerBase::dropPendingReplies() {
+    m_visit.renew();
+    if (m_docInfoTask) m_docInfoTask->cancel();
+    if (m_scheduleTask) m_scheduleTask->cancel();
 }
 
 // Gone from its stack, or its stack no longer shown; a page pushed above it
@@ -255,7 +284,7 @@ void DoctorInfoViewControllerBase::loadDoctorInfo() {
         {QStringLiteral("returnQrCodeUrl"), 0},
         {QStringLiteral("departmentId"), param("deptId")},
     };
-    m_docInfoTask->startTaskWithParams(query, lifetime().guard([this](const net::ResultPtr& result, const QVariant& data) {
+    m_docInfoTask->startTaskWithParams(query, m_visit.guard([this](const net::ResultPtr& result, const QVariant& data) {
         if (const auto doctor = kit::unwrap<doctors::Doctor>(data)) {
             session::OrderInfoManager::shareManager()->selectedDoctor = doctor;
             reloadData(doctor);
@@ -268,6 +297,7 @@ void DoctorInfoViewControllerBase::loadDoctorInfo() {
         // signed in: the client has opened the sign-in page, which going
         // back would close again.
         const int code = net::Result::codeOf(result);
+        if (code == -2) m_reloadOnReturn = true;
         if (code == -9999 || code == -2) return;
         if (result && !result->message().isEmpty()) ui::MixProgressHUD::showError(result->message(), 0.3);
         app::PageManager::shareInstance()->gotoBackPage();
@@ -282,7 +312,7 @@ void DoctorInfoViewControllerBase::loadHospitalInfo() {
         return;
     }
     auto task = std::make_shared<home::HospitalTask>();
-    task->hospitalTaskWithParams({}, lifetime().guard([this, task](const net::ResultPtr&, const QVariant& data) {
+    task->hospitalTaskWithParams({}, m_visit.guard([this, task](const net::ResultPtr&, const QVariant& data) {
         if (!kit::isMap(data)) {
             ui::MixProgressHUD::dismiss();
             return;
@@ -302,7 +332,7 @@ void DoctorInfoViewControllerBase::loadDepartmentInfo(const QString& deptId) {
     }
     auto task = std::make_shared<DepartmentTask>();
     task->departmentTaskWithParams({{QStringLiteral("hospDeptId"), id}},
-                                   lifetime().guard([this, task](const net::ResultPtr&, const QVariant& data) {
+                                   m_visit.guard([this, task](const net::ResultPtr&, const QVariant& data) {
                                        const auto info = kit::unwrap<DepartmentInfo>(data);
                                        if (!info) {
                                            ui::MixProgressHUD::dismiss();
@@ -458,9 +488,10 @@ void DoctorInfoViewControllerBase::loadScheduleList() {
         {QStringLiteral("hospDeptId"), *id},
         {QStringLiteral("type"), QStringLiteral("0")},
     };
-    m_scheduleTask->startTaskWithParams(query, lifetime().guard([this](const net::ResultPtr& result, const QVariant& data) {
+    m_scheduleTask->startTaskWithParams(query, m_visit.guard([this](const net::ResultPtr& result, const QVariant& data) {
         ui::MixProgressHUD::dismiss();
         m_loadingSchedules = false;
+        if (net::Result::codeOf(result) == -2) m_reloadOnReturn = true;
         if (kit::isList(data)) {
             for (const auto& schedule : net::modelsOf<doctors::Schedule>(data)) m_scheduleList.append(schedule);
             if (m_tableView) m_tableView->scrollToTop(true);
@@ -779,7 +810,7 @@ kit::TableViewCell* DoctorInfoViewControllerBase::cellForRow(kit::TableView* tab
             cell->setClinicTypeColor(kGrey);
             cell->setClinicPriceColor(kGrey);
             const bool last = ip.row == m_scheduleList.size() - 1;
-            cell->roundBottomView()->setImage(last ? kit::Image::named(QStringLiteral("round_bottom.png")) : kit::Image());
+            cell->roundBottomView()->setImage(last ? kit::Image::stretchableNamed(QStringLiteral("round_bottom.png")) : kit::Image());
             cell->line()->setHidden(last);
             return cell;
         }

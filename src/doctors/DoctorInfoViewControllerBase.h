@@ -146,6 +146,9 @@ protected:
     bool isSameDayFlow() const;
 
     kit::View* header() const { return m_headerArea; }
+    // Replies of the current visit: they do nothing once the page has left
+    // its stack (the router keeps the page, so its own lifetime goes on).
+    const kit::Lifetime& visit() const { return m_visit; }
 
 private:
     void pickSchedule(int row);
@@ -153,6 +156,8 @@ private:
     double cardHeight(const kit::IndexPath& ip);
     double introductionHeight();
     bool leftItsStack() const;
+    bool inItsStack() const;
+    void dropPendingReplies();
 
     Variant m_variant;
     doctors::DoctorPtr m_doctor;
@@ -182,6 +187,9 @@ private:
     QPointer<QWidget> m_stackContent;
     std::unique_ptr<DoctorInfoTask> m_docInfoTask;
     std::unique_ptr<ScheduleListTask> m_scheduleTask;
+    bool m_waitingBelow = false;   // disappeared with a page pushed above it
+    bool m_reloadOnReturn = false;   // a request met a run-out session
+    kit::Lifetime m_visit;
 };
 
 class SubscribeDoctorInfoViewController : public DoctorInfoViewControllerBase {

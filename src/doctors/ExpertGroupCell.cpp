@@ -58,7 +58,8 @@ void ExpertGroupCell::setExpertGroup(const doctors::ExpertGroupPtr& group, doubl
     m_indicateView->setFrame(QRectF(cardWidth - 40, 10, 20, 20));
 
     // Photos: the lead doctor, then the first two members.
-    const kit::Image placeholder = kit::Image::named(QStringLiteral("doctor_header.jpg"));
+    // The placeholder is bundled as PNG; found by its name without a type.
+    const kit::Image placeholder = kit::Image::named(QStringLiteral("doctor_header"));
     QStringList photos{kit::stringValue(group->leadDoctorPhoto)};
     const auto members = net::modelsOf<doctors::Doctor>(group->memberList);
     for (int i = 0; i < members.size() && i < 2; ++i)

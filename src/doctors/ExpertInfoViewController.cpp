@@ -92,7 +92,7 @@ void ExpertInfoViewController::viewDidDisappear(bool animated) {
 void ExpertInfoViewController::jiahaoClick() {
     if (!m_jiahaoTask) m_jiahaoTask = std::make_unique<JiaHaoTask>();
     ui::MixProgressHUD::show(QString());
-    m_jiahaoTask->startTaskWithParams({}, lifetime().guard([this](const net::ResultPtr& result, const QVariant& data) {
+    m_jiahaoTask->startTaskWithParams({}, visit().guard([this](const net::ResultPtr& result, const QVariant& data) {
         ui::MixProgressHUD::dismiss();
         const QString url = kit::isAbsent(data) || kit::isNull(data) ? QString() : kit::stringValue(data);
         const bool usable = needsLongAddress() ? url.size() >= 2 : !(kit::isAbsent(data) || kit::isNull(data));
@@ -122,7 +122,7 @@ void ExpertInfoViewController::loadScheduleDeptList() {
     ui::MixProgressHUD::show(QStringLiteral("加载中..."));
     m_deptScheduleTask->startTaskWithParams(
         {{QStringLiteral("doctorId"), param("expertId")}, {QStringLiteral("hospDeptId"), *id}, {QStringLiteral("type"), QStringLiteral("0")}},
-        lifetime().guard([this](const net::ResultPtr& result, const QVariant& data) {
+        visit().guard([this](const net::ResultPtr& result, const QVariant& data) {
             ui::MixProgressHUD::dismiss();
             if (kit::isList(data)) {
                 appendSchedules(net::modelsOf<doctors::Schedule>(data));

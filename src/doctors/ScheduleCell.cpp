@@ -109,16 +109,9 @@ QString ScheduleCell::statusImage(const QString& title) {
 void ScheduleCell::setScheduleStatus(int status) {
     const QString title = statusTitle(status, m_deptName);
     m_statusImage = statusImage(title);
-    // The on-site image carries its words itself; without the picture the
-    // title says them.
-    const bool wordsInImage = title == QStringLiteral("现场预约") && !kit::Image::named(m_statusImage).isNull();
-    m_status->setTitle(wordsInImage ? QString() : title);
+    // The on-site picture carries its words itself.
+    m_status->setTitle(title == QStringLiteral("现场预约") ? QString() : title);
     m_status->setBackgroundImage(kit::Image::named(m_statusImage));
-    // Drawn fill where the image is missing: the bookable state stands out.
-    m_status->setBackgroundColor(title == QStringLiteral("预约") ? ui::theme::accent()
-                                 : title == QStringLiteral("现场预约") ? ui::theme::accentGreen()
-                                                                      : kit::rgb(190, 190, 190));
-    m_status->setCornerRadius(4);
 }
 
 void ScheduleCell::layoutSubviews() {

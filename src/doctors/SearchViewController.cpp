@@ -84,10 +84,6 @@ void SearchViewController::viewDidLoad() {
         remove->setObjectName(QStringLiteral("historyDelete"));
         remove->setImage(kit::Image::named(QStringLiteral("icon_row_delete.png")));
         remove->setImageEdgeInsets(kit::EdgeInsets{25, 25, 25, 25});
-        if (kit::Image::named(QStringLiteral("icon_row_delete.png")).isNull()) {
-            remove->setTitle(QStringLiteral("×"));
-            remove->setTitleColor(Qt::gray);
-        }
         remove->addAction(kit::ControlEvent::TouchUpInside, lifetime().guard([this, remove] {
             deleteHistoryAt(remove->tag());
         }));

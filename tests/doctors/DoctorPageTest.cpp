@@ -14,6 +14,7 @@
 #include "doctors/JiaHaoView.h"
 #include "doctors/ScheduleCell.h"
 #include "home/BranchManage.h"
+#include "home/Hospital.h"
 #include "net/VantoroHttpClient.h"
 #include "net/VantoroHttpClientNew.h"
 #include "session/OrderInfoManager.h"
@@ -37,6 +38,7 @@ namespace {
 const QString kDoctor = QStringLiteral("/doctor/doctordetail/getinfobyid.json");
 const QString kSchedules = QStringLiteral("/doctor/doctorshiftcase/list.json");
 const QString kPlusEntry = QStringLiteral("/my/jiahao/plusentry.json");
+const QString kHospital = QStringLiteral("/hospital/hospitaldetail/getinfobyid.json");
 const QString kLakeside = QStringLiteral("QHEXXGZ_HJGLVUMS_HBYQ01");
 const QString kCendu = QStringLiteral("QHEXXGZ_HJGLVUMS_CDYQ02");
 
@@ -701,4 +703,127 @@ TEST_F(DoctorPageTest, SameDayExpertStripReadsTheDoctorsNamesAndIdsAndLeavesTheC
     EXPECT_TRUE(progressHistory().contains(QStringLiteral("非法点击按钮！")));
     letTheNetworkRun(200);
     EXPECT_EQ(requests(kSchedules).size(), 3);
+}
+
+// The pages are kept by the router after they are left. A reply that comes
+// back once its page is off the stack must not act on the screen the user
+// went on to: no going back from it, no answer over it, no page opened.
+TEST_F(DoctorPageTest, RepliesArrivingAfterThePageWasLeftChangeNothing) {
+    struct Case {
+        const char* name;
+        QString pageId;
+        QString path;        // the request that answers late
+        QVariantMap fault;   // with its delay
+        bool tapsApply;
+        QString unwanted;    // an answer that must not show
+    };
+    auto late = [](QVariantMap more) {
+        more.insert(QStringLiteral("delayMs"), 1500);
+        more.insert(QStringLiteral("once"), true);
+        return more;
+    };
+    const QList<Case> cases = {
+        {"doctor refused", QStringLiteral("S10016"), kDoctor,
+         late({{QStringLiteral("kind"), QStringLiteral("code")}, {QStringLiteral("code"), QStringLiteral("1")}, {QStringLiteral("message"), QStringLiteral("医生已停诊")}}),
+         false, QStringLiteral("医生已停诊")},
+        {"doctor server error", QStringLiteral("S10047"), kDoctor,
+         late({{QStringLiteral("kind"), QStringLiteral("status")}, {QStringLiteral("status"), 500}}), false, QStringLiteral("请求失败")},
+        {"schedules refused", QStringLiteral("S10016"), kSchedules,
+         late({{QStringLiteral("kind"), QStringLiteral("flag")}}), false, QStringLiteral("获取排班列表失败")},
+        {"schedules dropped", QStringLiteral("S30030"), kSchedules,
+         late({{QStringLiteral("kind"), QStringLiteral("drop")}}), false, QStringLiteral("请求失败")},
+        {"apply address", QStringLiteral("S30030"), kPlusEntry,
+         late({{QStringLiteral("kind"), QStringLiteral("reply")},
+               {QStringLiteral("reply"), QVariantMap{{QStringLiteral("code"), QStringLiteral("0")}, {QStringLiteral("flag"), QStringLiteral("0")},
+                                                     {QStringLiteral("url"), QStringLiteral("https://127.0.0.1/apply.html")}}}}),
+         true, QString()},
+    };
+    ASSERT_TRUE(signIn());
+    atHome();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearFaults();
+        open(QStringLiteral("S30060"));
+        advance(0.5);
+        if (c.tapsApply) {
+            replyDoctor({{QStringLiteral("doctorId"), QStringLiteral("3001")},
+                         {QStringLiteral("haoyuanDetailStatus"), 0},
+                         {QStringLiteral("teamList"), QVariantList{QVariantMap{{QStringLiteral("teamId"), 11},
+                                                                                {QStringLiteral("teamName"), QStringLiteral("高危妊娠")}}}}});
+        }
+        QVariantMap more = c.fault;
+        const QString kind = more.take(QStringLiteral("kind")).toString();
+        if (!c.tapsApply) fault(c.path, kind, more);
+        // The hospital record is asked for again after the doctor and answers
+        // later still, so the doctor's request is not the last one under way
+        // when the page goes.
+        home::Hospital::shareInstance()->setNeedReload(true);
+        fault(kHospital, QStringLiteral("delay"), {{QStringLiteral("delayMs"), 2500}, {QStringLiteral("once"), true}});
+        const int before = int(requests(c.path).size());
+        const int doctors = int(requests(kDoctor).size());
+        open(c.pageId, {{QStringLiteral("doctorId"), QStringLiteral("3001")}, {QStringLiteral("deptId"), QStringLiteral("2001")},
+                        {QStringLiteral("deptName"), QStringLiteral("产科")}, {QStringLiteral("doctorListType"), 2}});
+        kit::test::settle();
+        if (c.path != kDoctor) {
+            // The doctor is shown, so the late request is under way.
+            ASSERT_TRUE(waitForAnswer(kDoctor, doctors + 1));
+            kit::test::settle();
+            advance(0.5);
+        }
+        if (c.tapsApply) {
+            fault(c.path, kind, more);
+            ASSERT_TRUE(tap(QStringLiteral("申请加号")));
+        }
+        letTheNetworkRun(300);
+        ASSERT_EQ(topPageId(), c.pageId);
+        goBack();
+        advance(0.5);
+        ASSERT_EQ(topPageId(), QStringLiteral("S30060"));
+        ui::MixProgressHUD::clearRecords();
+        waitForAnswer(c.path, before + 1, 15000);
+        kit::test::settle();
+        advance(1);
+        EXPECT_EQ(topPageId(), QStringLiteral("S30060"));
+        if (!c.unwanted.isEmpty())
+            EXPECT_FALSE(progressHistory().contains(c.unwanted)) << progressHistory().join(QLatin1Char('|')).toStdString();
+        goBack();
+        advance(0.5);
+    }
+    // The pages still work afterwards.
+    clearFaults();
+    openDoctor(QStringLiteral("S10016"), QStringLiteral("3002"));
+    ASSERT_TRUE(schedulesIn(int(requests(kSchedules).size())));
+    EXPECT_FALSE(page()->scheduleList().isEmpty());
+}
+
+// A session that has run out (-2) on the doctor or the schedule request
+// opens the sign-in page over the doctor page; signing in again brings the
+// user back to the page, which then shows the doctor and the schedules
+// instead of staying empty.
+TEST_F(DoctorPageTest, AfterSigningInAgainThePageLoadsWhatTheRunOutSessionMissed) {
+    ASSERT_TRUE(signIn());
+    atHome();
+    for (const QString& path : {kDoctor, kSchedules}) {
+        SCOPED_TRACE(path.toStdString());
+        clearFaults();
+        fault(path, QStringLiteral("code"), {{QStringLiteral("code"), QStringLiteral("-2")}, {QStringLiteral("once"), true}});
+        openDoctor(QStringLiteral("S10016"), QStringLiteral("3002"));
+        advance(1);
+        letTheNetworkRun(300);
+        advance(1);
+        ASSERT_EQ(topPageId(), QStringLiteral("S10017"));
+        ASSERT_TRUE(type(QStringLiteral("请输入账号"), seededAccount()));
+        ASSERT_TRUE(type(QStringLiteral("请输入密码"), QStringLiteral("123456")));
+        const int schedules = int(requests(kSchedules).size());
+        ASSERT_TRUE(tap(QStringLiteral("登录")));
+        ASSERT_TRUE(waitUntil([] { return session::UserCenter::shareCenter().isLogined(); }, 10000));
+        advance(1);
+        ASSERT_EQ(topPageId(), QStringLiteral("S10016"));
+        ASSERT_TRUE(schedulesIn(schedules + 1));
+        ASSERT_TRUE(page()->doctor());
+        EXPECT_EQ(page()->title(), QStringLiteral("朱安宁"));
+        EXPECT_FALSE(page()->scheduleList().isEmpty());
+        goBack();
+        advance(1);
+    }
 }

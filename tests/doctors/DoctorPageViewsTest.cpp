@@ -55,11 +55,23 @@ TEST(ScheduleCell, StatusLabelsFollowTheStatusAndTheDepartment) {
     for (const Case& c : cases) {
         cell.setDeptName(QString::fromUtf8(c.dept));
         cell.setScheduleStatus(c.status);
-        // The on-site picture carries the words itself when it is there.
-        const bool inPicture = QString::fromUtf8(c.image) == QStringLiteral("现场预约.png") &&
-                               !kit::Image::named(QStringLiteral("现场预约.png")).isNull();
+        // The on-site picture carries the words itself.
+        const bool inPicture = QString::fromUtf8(c.image) == QStringLiteral("现场预约.png");
         EXPECT_EQ(cell.status()->currentTitle(), inPicture ? QString() : QString::fromUtf8(c.title)) << c.status << c.dept;
         EXPECT_EQ(cell.statusImageName(), QString::fromUtf8(c.image)) << c.status << c.dept;
+        EXPECT_FALSE(kit::Image::named(cell.statusImageName()).isNull()) << c.image;
+    }
+}
+
+// Every picture the doctor pages, the search and the expert-group rows draw
+// by name is in the bundle, so no control falls back to an empty square.
+TEST(DoctorPagePictures, EveryNamedPictureIsBundled) {
+    for (const char* name : {"icon_wuhao@2x.png", "icon_youhao@2x.png", "现场预约.png", "button_open@2x.png",
+                             "button_close@2x.png", "dotbar_clear.png", "dotbar_green.png", "icon_slash_gray.png",
+                             "icon_practice.png", "icon_speciality.png", "icon_introduction.png", "round_bottom.png",
+                             "icon_row_delete.png", "default_right_arrow.png", "doctor_header", "expert_small.png", "icon_search.png",
+                             "banner@2x.png", "navi_default_back@2x.png"}) {
+        EXPECT_FALSE(kit::Image::named(QString::fromUtf8(name)).isNull()) << name;
     }
 }
 

@@ -1,4 +1,5 @@
 #include "kit/ui/CollectionView.h"
+#include "kit/ui/Image.h"
 #include "kit/ui/PageControl.h"
 #include "kit/ui/SegmentedControl.h"
 #include "kit/ui/TextMeasurer.h"
@@ -40,6 +41,38 @@ TEST(SegmentedControl, TapSendsValueChangedAndObserversHearEverySet) {
     seg.setTitleFont(systemFont(13));
     EXPECT_DOUBLE_EQ(seg.sizeThatFits({}).width(), 2 * (3 * 13 + 19));
     TextMeasurer::setShared(nullptr);
+}
+
+// A pressed segment shows its pressed look (background and title colour)
+// until the finger lifts; the selected one keeps its own.
+TEST(SegmentedControl, APressedSegmentDrawsItsPressedLookUntilReleased) {
+    View parent(QRectF(0, 0, 200, 30));
+    auto* seg = new SegmentedControl({QStringLiteral("甲"), QStringLiteral("乙")}, &parent);
+    seg->setFrame(QRectF(0, 0, 200, 30));
+    QImage normal(4, 4, QImage::Format_ARGB32);
+    normal.fill(Qt::white);
+    QImage pressed(4, 4, QImage::Format_ARGB32);
+    pressed.fill(QColor(0, 177, 165));
+    seg->setBackgroundImage(Image(normal), ControlState::Normal);
+    seg->setBackgroundImage(Image(pressed), ControlState::Selected);
+    seg->setBackgroundImage(Image(pressed), ControlState::Highlighted);
+    seg->setTitleColor(QColor(153, 153, 153), ControlState::Highlighted);
+    seg->setSelectedSegmentIndex(0);
+    auto colourAt = [&](int x) { return parent.grab().toImage().pixelColor(x, 2); };
+    EXPECT_EQ(colourAt(150), QColor(Qt::white));
+    EXPECT_EQ(colourAt(50), QColor(0, 177, 165));
+
+    QPointF at(150, 15);
+    QMouseEvent press(QEvent::MouseButtonPress, at, at, at, Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(seg, &press);
+    EXPECT_EQ(colourAt(150), QColor(0, 177, 165)) << "pressed";
+    EXPECT_EQ(colourAt(50), QColor(0, 177, 165)) << "the selected one unchanged";
+    // Lifted outside the control: nothing chosen, the normal look again.
+    QPointF away(150, 80);
+    QMouseEvent release(QEvent::MouseButtonRelease, away, away, away, Qt::LeftButton, {}, {});
+    QApplication::sendEvent(seg, &release);
+    EXPECT_EQ(seg->selectedSegmentIndex(), 0);
+    EXPECT_EQ(colourAt(150), QColor(Qt::white));
 }
 
 TEST(PageControl, PagesSizeAndSinglePage) {
