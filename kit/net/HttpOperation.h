@@ -44,6 +44,7 @@ private:
     QPointer<QNetworkReply> m_reply;
     std::uint64_t m_timeoutWork = 0;
     double m_timeout = 60;
+    bool m_withSystemTrust = false;   // see HttpSessionCore::onReplyFinished
 };
 
 using HttpOperationPtr = std::shared_ptr<HttpOperation>;

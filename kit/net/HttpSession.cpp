@@ -34,6 +34,12 @@ HttpSession::~HttpSession() { d->cancelAll(); }
 
 QUrl HttpSession::baseUrl() const { return d->baseUrl; }
 
+void HttpSession::setStartCondition(std::function<bool()> ready, std::function<void(std::function<void()>)> whenReady) {
+    d->startReady = std::move(ready);
+    d->whenStartReady = std::move(whenReady);
+    d->startWaiting();
+}
+
 QUrl HttpSession::resolve(const QString& path) const {
     QUrl rel(path);
     if (rel.isRelative() && d->baseUrl.isValid()) {

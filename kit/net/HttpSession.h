@@ -48,6 +48,11 @@ public:
     void setMaxConcurrentOperations(int count);
     // Largest body taken; 0: no limit (default).
     void setMaximumResponseSize(qint64 bytes);
+    // Requests start only while `ready()` holds (besides the trusted
+    // certificates): until then they wait in their queue, in order. When it
+    // does not hold, `whenReady(fn)` is asked to run fn on the main thread
+    // once it may. Both are called on the main thread. Unset: always ready.
+    void setStartCondition(std::function<bool()> ready, std::function<void(std::function<void()>)> whenReady);
     // Header fields sent with every request unless the request sets them.
     void setDefaultHeaders(const QMap<QString, QString>& headers);
     QMap<QString, QString> defaultHeaders() const;

@@ -38,7 +38,20 @@ QString mediaType(const QString& contentType) {
 HttpSessionCore::HttpSessionCore(const QUrl& base) : baseUrl(base) {}
 
 HttpSessionCore::~HttpSessionCore() {
-    delete m_nam;
+    for (QNetworkAccessManager* own : m_own) delete own;
+}
+
+QNetworkAccessManager* HttpSessionCore::manager(TlsTrust::Reach reach) {
+    // Made with the first request that starts (after the trusted
+    // certificates are ready), not with the session; a second one for the
+    // wider trust (a manager keeps the trust its connection to a host was
+    // made with).
+    QNetworkAccessManager*& own = m_own[reach == TlsTrust::Reach::WithSystem ? 1 : 0];
+    if (!own) {
+        own = new QNetworkAccessManager;
+        own->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    }
+    return own;
 }
 
 HttpOperationPtr HttpSessionCore::enqueue(HttpRequest request, HttpOperation::Completion completion) {
@@ -68,6 +81,22 @@ void HttpSessionCore::startWaiting() {
             TlsTrust::whenReady([weakCore] {
                 if (auto core = weakCore.lock()) {
                     core->m_waitingForTrust = false;
+                    core->startWaiting();
+                }
+            });
+        }
+        return;
+    }
+    if (startReady && !startReady()) {
+        const bool anyWaiting = std::any_of(queue.cbegin(), queue.cend(), [](const HttpOperationPtr& op) {
+            return op->m_state == HttpOperation::State::Waiting;
+        });
+        if (anyWaiting && !m_waitingForCondition && whenStartReady) {
+            m_waitingForCondition = true;
+            std::weak_ptr<HttpSessionCore> weakCore = weak_from_this();
+            whenStartReady([weakCore] {
+                if (auto core = weakCore.lock()) {
+                    core->m_waitingForCondition = false;
                     core->startWaiting();
                 }
             });
@@ -107,7 +136,8 @@ void HttpSessionCore::start(const HttpOperationPtr& op) {
     // HTTP/1.1: requests of one session run side by side from the first one
     // on, not behind a protocol negotiation.
     req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    if (scheme == QLatin1String("https")) req.setSslConfiguration(TlsTrust::clientConfiguration());
+    const TlsTrust::Reach reach = op->m_withSystemTrust ? TlsTrust::Reach::WithSystem : TlsTrust::Reach::Configured;
+    if (scheme == QLatin1String("https")) req.setSslConfiguration(TlsTrust::clientConfiguration(reach));
 
     QMap<QString, QString> headers = defaultHeaders;
     auto put = [&headers](const QString& name, const QString& value) {
@@ -142,16 +172,11 @@ void HttpSessionCore::start(const HttpOperationPtr& op) {
     for (auto it = headers.cbegin(); it != headers.cend(); ++it)
         req.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
 
-    // The network manager is made with the first request that starts (after
-    // the trusted certificates are ready), not with the session.
-    if (!m_nam) {
-        m_nam = new QNetworkAccessManager;
-        m_nam->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-    }
+    QNetworkAccessManager* nam = manager(reach);
     QNetworkReply* reply = nullptr;
-    if (post) reply = m_nam->post(req, body);
-    else if (r.body) reply = m_nam->sendCustomRequest(req, "GET", body);
-    else reply = m_nam->get(req);
+    if (post) reply = nam->post(req, body);
+    else if (r.body) reply = nam->sendCustomRequest(req, "GET", body);
+    else reply = nam->get(req);
     op->m_reply = reply;
 
     std::weak_ptr<HttpOperation> weak = op;
@@ -204,6 +229,22 @@ void HttpSessionCore::onReplyFinished(const HttpOperationPtr& op) {
     result.body = reply->readAll();
     QNetworkReply::NetworkError netError = reply->error();
 
+    if (netError == QNetworkReply::SslHandshakeFailedError && !op->m_withSystemTrust && TlsTrust::hasExtraAuthorities()) {
+        // Only the back-end's own authority was trusted: try once more with
+        // the system's trusted besides (a failed handshake sent nothing).
+        op->m_withSystemTrust = true;
+        QObject::disconnect(reply, nullptr, nullptr, nullptr);
+        reply->deleteLater();
+        op->m_reply = nullptr;
+        std::weak_ptr<HttpOperation> weak = op;
+        std::weak_ptr<HttpSessionCore> weakCore = weak_from_this();
+        TlsTrust::whenReady([weak, weakCore] {
+            auto o = weak.lock();
+            auto core = weakCore.lock();
+            if (o && core && o->m_state == HttpOperation::State::Running) core->start(o);
+        }, TlsTrust::Reach::WithSystem);
+        return;
+    }
     if (result.statusCode == 0 || (netError != QNetworkReply::NoError && result.statusCode / 100 == 2)) {
         bool tls = netError == QNetworkReply::SslHandshakeFailedError;
         result.error = tls ? HttpResult::Error::Tls : HttpResult::Error::Transport;

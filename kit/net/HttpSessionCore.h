@@ -1,9 +1,11 @@
 #pragma once
-// The state behind an HttpSession: the network manager, the settings and the
-// operation queue. Operations point back at it weakly, so a session can go
+// The state behind an HttpSession: the network managers, the settings and
+// the operation queue. Operations point back
+// at it weakly, so a session can go
 // while completions are still on their way.
 
 #include "HttpOperation.h"
+#include "TlsTrust.h"
 
 #include <QList>
 #include <QMap>
@@ -33,9 +35,13 @@ public:
     qint64 maxResponseSize = 0;
     QMap<QString, QString> defaultHeaders;
     QList<HttpOperationPtr> queue;   // waiting and running, in order added
+    std::function<bool()> startReady;                               // see HttpSession::setStartCondition
+    std::function<void(std::function<void()>)> whenStartReady;
+
+    // Starts what waits, as far as the limit and the start conditions allow.
+    void startWaiting();
 
 private:
-    void startWaiting();
     void start(const HttpOperationPtr& op);
     void armTimeout(const HttpOperationPtr& op);
     void onReplyFinished(const HttpOperationPtr& op);
@@ -45,10 +51,13 @@ private:
     // queue; later calls for the same operation do nothing.
     void finish(const HttpOperationPtr& op, HttpResult result);
 
-    QNetworkAccessManager* m_nam = nullptr;
     bool m_starting = false;
     bool m_startAgain = false;
+    QNetworkAccessManager* manager(TlsTrust::Reach reach);
+
+    QNetworkAccessManager* m_own[2] = {nullptr, nullptr};
     bool m_waitingForTrust = false;
+    bool m_waitingForCondition = false;
 };
 
 } // namespace kit

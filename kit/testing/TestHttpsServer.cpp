@@ -29,7 +29,7 @@ protected:
 };
 } // namespace
 
-TestHttpsServer::TestHttpsServer(const QString& certName, bool tls) : m_tls(tls) {
+TestHttpsServer::TestHttpsServer(const QString& certName, bool tls, const QHostAddress& address) : m_tls(tls) {
     if (tls) {
         auto* server = new QSslServer(this);
         QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
@@ -53,7 +53,7 @@ TestHttpsServer::TestHttpsServer(const QString& certName, bool tls) : m_tls(tls)
         while (m_server->hasPendingConnections())
             onConnection(static_cast<QSslSocket*>(m_server->nextPendingConnection()));
     });
-    m_server->listen(QHostAddress::LocalHost, 0);
+    m_server->listen(address, 0);
     handler = [](const ReceivedRequest&) { return CannedReply{}; };
 }
 
@@ -67,8 +67,9 @@ TestHttpsServer::~TestHttpsServer() {
 quint16 TestHttpsServer::port() const { return m_server->serverPort(); }
 
 QUrl TestHttpsServer::url(const QString& pathAndQuery) const {
-    return QUrl(QStringLiteral("%1://127.0.0.1:%2%3")
+    return QUrl(QStringLiteral("%1://%2:%3%4")
                     .arg(m_tls ? QStringLiteral("https") : QStringLiteral("http"))
+                    .arg(m_server->serverAddress().toString())
                     .arg(port())
                     .arg(pathAndQuery));
 }

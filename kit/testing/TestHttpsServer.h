@@ -3,6 +3,7 @@
 // request, answers through a handler, and can hold answers back until told.
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -37,8 +38,10 @@ struct CannedReply {
 class TestHttpsServer : public QObject {
 public:
     // Serves with $TEST_CERTS_DIR/<certName>.pem and .key; plain HTTP when
-    // `tls` is false.
-    explicit TestHttpsServer(const QString& certName = QStringLiteral("server"), bool tls = true);
+    // `tls` is false. Listens on `address` (a loopback one; 127.0.0.1 unless
+    // told), which url() names.
+    explicit TestHttpsServer(const QString& certName = QStringLiteral("server"), bool tls = true,
+                             const QHostAddress& address = QHostAddress(QHostAddress::LocalHost));
     ~TestHttpsServer() override;
 
     quint16 port() const;

@@ -107,6 +107,8 @@ void AppHooks::connectClients() {
         [] { return session::UserCenter::shareCenter().authToken(); },
         [] { session::UserCenter::shareCenter().logout(nullptr); },
         [] { session::UserCenter::shareCenter().clearUserState(); },
+        [] { return session::UserCenter::shareCenter().isLoaded(); },
+        [](std::function<void()> fn) { session::UserCenter::shareCenter().whenLoaded(std::move(fn)); },
     });
     net::ClientHooks::startForcedStoreCheck() = [] { UpdateChecker::shareCheker().startForceUpdate(); };
 }

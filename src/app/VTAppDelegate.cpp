@@ -37,8 +37,12 @@ bool VTAppDelegate::didFinishLaunching(const QVariantMap&) {
     // The guide's first picture is decoded on a worker while the screens
     // are built.
     if (AppGuider::isDue()) AppGuider::decodeFirstPictureAhead();
-    // The back-end clients learn the login session before any request.
+    // The back-end clients learn the login session before any request. The
+    // stored record (its token from the secret store) is read on a worker;
+    // the launch's requests wait for it in their queues, the first frame
+    // does not.
     AppHooks::connectClients();
+    session::UserCenter::shareCenter().loadAhead();
     // 1, 2: outside services.
     if (auto& start = AppHooks::startMapManager()) start();
     if (auto& registerApp = AppHooks::registerMessagingApp())

@@ -1,5 +1,7 @@
 #include "ClientHooks.h"
 
+#include "kit/foundation/Clock.h"
+
 namespace net {
 
 ClientHooks::Session& ClientHooks::session() {
@@ -12,6 +14,17 @@ void ClientHooks::setSession(Session session) { ClientHooks::session() = std::mo
 QString ClientHooks::authToken() {
     const auto& provider = session().authToken;
     return provider ? provider() : QString();
+}
+
+bool ClientHooks::sessionLoaded() {
+    const auto& loaded = session().isLoaded;
+    return !loaded || loaded();
+}
+
+void ClientHooks::whenSessionLoaded(std::function<void()> fn) {
+    const auto& when = session().whenLoaded;
+    if (when && !sessionLoaded()) when(std::move(fn));
+    else kit::async(std::move(fn));
 }
 
 std::function<void(const QString&, const QVariantMap&)>& ClientHooks::gotoPage() {

@@ -18,12 +18,22 @@ struct ClientHooks {
         std::function<QString()> authToken;    // a null text when nobody is signed in
         std::function<void()> logout;          // the session's sign-out
         std::function<void()> clearUserState;  // forgets the user, no request
+        // Whether the session's stored record is read yet (unset: it is).
+        // Until it is, reading the token would wait for the store, so the
+        // clients' requests wait in their queues instead and take the token
+        // as they start; whenLoaded runs its function on the main thread
+        // once the record is read.
+        std::function<bool()> isLoaded;
+        std::function<void(std::function<void()>)> whenLoaded;
     };
     static Session& session();
     static void setSession(Session session);   // an empty one: nobody signed in
     // Convenience readings of the provider.
     static QString authToken();
     static bool isLogined() { return !authToken().isNull(); }
+    static bool sessionLoaded();
+    // Runs `fn` on the main thread once sessionLoaded() (next turn when it is).
+    static void whenSessionLoaded(std::function<void()> fn);
 
     // Page router: open a page by id with parameters; back one page.
     static std::function<void(const QString& pageId, const QVariantMap& params)>& gotoPage();

@@ -69,6 +69,8 @@ VantoroHttpClient::VantoroHttpClient(const QUrl& baseUrl)
     const QString locale = kit::currentLocaleName().replace(u'_', u'-');
     m_session->setDefaultHeaders({{QStringLiteral("Accept-Language"),
                                    (locale.isEmpty() ? QStringLiteral("zh-CN") : locale) + QStringLiteral(";q=1")}});
+    // Requests made before the session's record is read wait for it.
+    m_session->setStartCondition(&ClientHooks::sessionLoaded, &ClientHooks::whenSessionLoaded);
 }
 
 VantoroHttpClient::~VantoroHttpClient() = default;
@@ -129,10 +131,15 @@ kit::HttpOperationPtr VantoroHttpClient::send(kit::HttpRequest request, Completi
 void VantoroHttpClient::addHeaderFieldForRequest(kit::HttpRequest& request) {
     request.timeout = 60;
     QMap<QString, QString>& headers = httpHeaders();
-    const QString token = ClientHooks::authToken();
+    // The launch's first requests are made while the stored record is still
+    // being read (the token from the secret store); the session starts none
+    // of them before it is, and they take the token as they start.
+    const bool tokenLater = !ClientHooks::sessionLoaded();
+    const QString token = tokenLater ? QString() : ClientHooks::authToken();
     if (token.isNull()) headers.remove(QStringLiteral("authentication"));
     else headers.insert(QStringLiteral("authentication"), token);
     for (auto it = headers.cbegin(); it != headers.cend(); ++it) request.headers.insert(it.key(), it.value());
+    if (tokenLater) request.lateHeaders.insert(QStringLiteral("authentication"), [] { return ClientHooks::authToken(); });
 
     // The sign covers exactly the bytes that go out.
     const QByteArray bytes = request.body.value_or(QByteArray());
@@ -141,6 +148,11 @@ void VantoroHttpClient::addHeaderFieldForRequest(kit::HttpRequest& request) {
     request.headers.remove(QStringLiteral("sign"));
     request.lateHeaders.remove(QStringLiteral("sign"));
     if (decoder.hasError()) return;
+    if (tokenLater) {
+        request.lateHeaders.insert(QStringLiteral("sign"),
+                                   [bodyText] { return encryptSignText(signText(bodyText, ClientHooks::authToken())); });
+        return;
+    }
     // What is signed is fixed now (the body and the token of this moment);
     // the RSA encryption is done as the request starts, so a request made
     // during the launch leaves it to after the first frame.

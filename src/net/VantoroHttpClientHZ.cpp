@@ -48,6 +48,8 @@ void VantoroHttpClientHZ::resetSharedClient() { instance().reset(); }
 VantoroHttpClientHZ::VantoroHttpClientHZ(const QUrl& baseUrl)
     : m_session(std::make_unique<kit::HttpSession>(baseUrl)) {
     m_session->setTimeout(60);
+    // Requests made before the session's record is read wait for it.
+    m_session->setStartCondition(&ClientHooks::sessionLoaded, &ClientHooks::whenSessionLoaded);
     m_session->setAcceptedContentTypes({QStringLiteral("application/json"), QStringLiteral("text/json"),
                                         QStringLiteral("text/javascript"), QStringLiteral("text/html")});
 }
@@ -76,7 +78,9 @@ QMap<QString, QString> VantoroHttpClientHZ::requestHeaders() {
         {QStringLiteral("hospital"), hospital},
         {QStringLiteral("appid"), kit::Settings::string(QStringLiteral("appId"), QStringLiteral("u_xtr_hxzwzza_neenjxrz"))},
     };
-    const QString token = ClientHooks::authToken();
+    // Before the session's record is read the token is taken as the request
+    // starts (addHeaderFieldForRequest).
+    const QString token = ClientHooks::sessionLoaded() ? ClientHooks::authToken() : QString();
     if (!token.isNull()) headers.insert(QStringLiteral("authentication"), token);
     return headers;
 }
@@ -132,11 +136,21 @@ void VantoroHttpClientHZ::addHeaderFieldForRequest(kit::HttpRequest& request) {
     const QString bodyText = decoder.decode(bytes);
     request.headers.remove(QStringLiteral("sign"));
     request.lateHeaders.remove(QStringLiteral("sign"));
+    auto signText = [bodyText](const QString& token) {
+        return bodyText + u'_' + (token.isNull() ? QStringLiteral("(null)") : token);
+    };
+    if (!ClientHooks::sessionLoaded()) {
+        request.lateHeaders.insert(QStringLiteral("authentication"), [] { return ClientHooks::authToken(); });
+        if (decoder.hasError()) return;
+        request.lateHeaders.insert(QStringLiteral("sign"), [signText] {
+            return VantoroHttpClient::encryptSignText(signText(ClientHooks::authToken()));
+        });
+        return;
+    }
     if (decoder.hasError()) return;
-    const QString token = ClientHooks::authToken();
-    const QString signText = bodyText + u'_' + (token.isNull() ? QStringLiteral("(null)") : token);
     // Encrypted as the request starts (see VantoroHttpClient).
-    request.lateHeaders.insert(QStringLiteral("sign"), [signText] { return VantoroHttpClient::encryptSignText(signText); });
+    const QString text = signText(ClientHooks::authToken());
+    request.lateHeaders.insert(QStringLiteral("sign"), [text] { return VantoroHttpClient::encryptSignText(text); });
 }
 
 void VantoroHttpClientHZ::doRequestSuccess(const kit::HttpResult& result, const Completion& completion) {

@@ -5,6 +5,7 @@
 
 #include "kit/foundation/AppState.h"
 #include "kit/foundation/Bundle.h"
+#include "kit/foundation/Clock.h"
 #include "kit/foundation/DispatchQueue.h"
 #include "kit/foundation/KeyedArchiver.h"
 #include "kit/foundation/KeyedUnarchiver.h"
@@ -85,6 +86,8 @@ UserCenter::UserCenter() : m_saveQueue(std::make_unique<kit::SerialQueue>(QStrin
 UserCenter::~UserCenter() {
     // The queue finishes what is queued before it stops.
     m_saveQueue.reset();
+    // Whatever waits for a read ahead looks again (at the next session).
+    for (auto& fn : m_loadWaiters) kit::async(std::move(fn));
 }
 
 QString UserCenter::secretService() {
@@ -94,24 +97,87 @@ QString UserCenter::secretService() {
 
 QString UserCenter::generateUUID() { return kit::Uuid::hex(); }
 
-std::shared_ptr<User> UserCenter::user() {
-    if (m_user) return m_user;
+namespace {
+// The stored record with its token, or a new record. Any thread.
+std::shared_ptr<User> readStoredRecord(const QString& service) {
     std::shared_ptr<User> record;
     const QByteArray data = kit::UserDefaults::standard().dataForKey(QString::fromLatin1(kUserInfoKey));
     if (!data.isEmpty()) record = kit::KeyedUnarchiver::unarchiveObject<User>(data);
     if (record) {
-        if (auto token = kit::SecretStore::get(secretService(), QString::fromLatin1(kTokenItem)))
+        if (auto token = kit::SecretStore::get(service, QString::fromLatin1(kTokenItem)))
             record->authToken = QString::fromUtf8(*token);
     } else {
         record = std::make_shared<User>();
     }
-    if (record->uuid.isEmpty()) record->uuid = generateUUID();
-    m_user = record;
+    if (record->uuid.isEmpty()) record->uuid = UserCenter::generateUUID();
+    return record;
+}
+} // namespace
+
+struct UserCenter::Loading {
+    std::mutex mutex;
+    std::shared_ptr<User> record;   // set by the save queue
+};
+
+std::shared_ptr<User> UserCenter::user() {
+    if (m_user) return m_user;
+    if (m_loading) {
+        // Needed before the read ahead came back: wait for it here.
+        m_saveQueue->waitUntilIdle();
+        finishLoading(true);
+        if (m_user) return m_user;
+    }
+    m_user = readStoredRecord(secretService());
     publish();
     return m_user;
 }
 
+void UserCenter::loadAhead() {
+    if (m_user || m_loading) return;
+    auto loading = std::make_shared<Loading>();
+    m_loading = loading;
+    auto storeLock = m_storeLock;
+    auto arrived = m_lifetime.guard([this, loading] {
+        if (m_loading == loading) finishLoading(true);
+    });
+    m_saveQueue->async([loading, storeLock, service = secretService(), arrived]() mutable {
+        std::shared_ptr<User> record;
+        {
+            // Not in the middle of a save or a removal.
+            std::lock_guard<std::mutex> guard(*storeLock);
+            record = readStoredRecord(service);
+        }
+        {
+            std::lock_guard<std::mutex> guard(loading->mutex);
+            loading->record = std::move(record);
+        }
+        kit::async(std::move(arrived));
+    });
+}
+
+void UserCenter::finishLoading(bool adopt) {
+    std::shared_ptr<Loading> loading = std::move(m_loading);
+    m_loading.reset();
+    if (loading && adopt && !m_user) {
+        std::lock_guard<std::mutex> guard(loading->mutex);
+        m_user = loading->record;
+    }
+    if (loading && adopt) publish();
+    // On the next turn: a session that ends here has ended by then.
+    auto waiters = std::move(m_loadWaiters);
+    m_loadWaiters.clear();
+    for (auto& fn : waiters) kit::async(std::move(fn));
+}
+
+void UserCenter::whenLoaded(std::function<void()> fn) {
+    if (!fn) return;
+    if (isLoaded()) kit::async(std::move(fn));
+    else m_loadWaiters.push_back(std::move(fn));
+}
+
 void UserCenter::setUser(std::shared_ptr<User> user) {
+    // A record set now wins over one still being read.
+    if (m_loading) finishLoading(false);
     m_user = std::move(user);
     publish();
 }
@@ -144,6 +210,8 @@ void UserCenter::saveUser() {
 void UserCenter::waitForPendingSaves() { m_saveQueue->waitUntilIdle(); }
 
 void UserCenter::endSession() {
+    // A record still being read belongs to the session that ends.
+    if (m_loading) finishLoading(false);
     m_user.reset();
     m_profile.reset();
     publish();

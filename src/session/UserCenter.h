@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace kit {
 class SerialQueue;
@@ -61,8 +62,19 @@ public:
     UserCenter(const UserCenter&) = delete;
     UserCenter& operator=(const UserCenter&) = delete;
 
-    // The record, read from the stores on first use.
+    // The record, read from the stores on first use (when a read started by
+    // loadAhead() is still under way, it waits for that one).
     std::shared_ptr<User> user();
+    // Starts reading the stored record, the token from the secret store
+    // included, on the save queue; the main thread takes it on its next turn
+    // and then runs what waits for it (whenLoaded). For the launch, so that
+    // the first frame never waits for the secret store. Main thread.
+    void loadAhead();
+    // Whether no read started by loadAhead() is still under way, so user()
+    // answers without waiting.
+    bool isLoaded() const { return !m_loading; }
+    // Runs `fn` on the main thread once isLoaded() (next turn when it is).
+    void whenLoaded(std::function<void()> fn);
     void setUser(std::shared_ptr<User> user);
 
     bool isLogined() { return !authToken().isNull(); }
@@ -99,7 +111,11 @@ public:
     static QString secretService();
 
 private:
+    struct Loading;
     void endSession();
+    // Takes the record loadAhead() read (or drops the read when `adopt` is
+    // false) and runs what waited for it.
+    void finishLoading(bool adopt);
     // Makes state() show the record and profile as they are now.
     void publish();
 
@@ -114,6 +130,8 @@ private:
     std::shared_ptr<std::mutex> m_storeLock = std::make_shared<std::mutex>();
     std::shared_ptr<std::atomic<quint64>> m_generation = std::make_shared<std::atomic<quint64>>(0);
     std::unique_ptr<kit::SerialQueue> m_saveQueue;
+    std::shared_ptr<Loading> m_loading;                 // a read under way
+    std::vector<std::function<void()>> m_loadWaiters;
     kit::Lifetime m_lifetime;
 };
 

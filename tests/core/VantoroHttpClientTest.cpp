@@ -18,6 +18,12 @@
 #include "kit/testing/Testing.h"
 #include "kit/ui/AlertController.h"
 
+#include "kit/foundation/DispatchQueue.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSemaphore>
+
 using namespace coretest;
 using net::VantoroHttpClient;
 using net::VantoroHttpClientNew;
@@ -286,4 +292,56 @@ TEST_F(VantoroHttpClientTest, TheSessionComesFromTheProviderTheClientsAreHanded)
     ASSERT_TRUE(wait(post(VantoroHttpClient::shareClient(), "/d.json")));
     EXPECT_FALSE(stub->requests[3].has("authentication"));
     app::AppHooks::connectClients();
+}
+
+// At a launch the stored record is read on the save queue; requests made
+// meanwhile wait in their queues and then go out in the order they were
+// made, with the token the session has by then (the stored one, or none
+// when the session ended while it was read).
+TEST_F(VantoroHttpClientTest, RequestsMadeWhileTheRecordIsReadWaitForItInOrder) {
+    const struct {
+        const char* name;
+        bool signOutWhileReading;
+        QString expectedToken;   // null: no header
+    } cases[] = {
+        {"the stored token", false, QStringLiteral("T0K")},
+        {"signed out while the record was read", true, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        signIn("T0K");
+        restart();
+        stub->requests.clear();
+        auto& center = session::UserCenter::shareCenter();
+        // The read waits behind this until the test lets it go.
+        QSemaphore hold;
+        center.saveQueue().async([&hold] { hold.acquire(); });
+        center.loadAhead();
+        EXPECT_FALSE(center.isLoaded());
+        auto& main = VantoroHttpClient::shareClient();
+        auto a = post(main, "/a.json", QVariantMap{{"n", 1}});
+        auto b = post(VantoroHttpClientNew::shareClient(), "/b.json");
+        auto c2 = post(main, "/c.json", std::nullopt);
+        // (Not waitUntil: it waits for the serial queues, one of which is held.)
+        QElapsedTimer spent;
+        spent.start();
+        while (spent.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_TRUE(stub->requests.isEmpty()) << "nothing goes out before the record is read";
+        if (c.signOutWhileReading) center.clearUserState();
+        hold.release();
+        ASSERT_TRUE(wait(a) && wait(b) && wait(c2));
+        ASSERT_EQ(stub->requests.size(), 3);
+        QStringList mainOrder;
+        for (const StubRequest& r : stub->requests) {
+            SCOPED_TRACE(r.target.toStdString());
+            if (r.target != "/b.json") mainOrder << QString::fromLatin1(r.target);
+            if (c.expectedToken.isNull()) EXPECT_FALSE(r.has("authentication"));
+            else EXPECT_EQ(r.header("authentication"), c.expectedToken);
+            const QByteArray tail = c.expectedToken.isNull() ? QByteArray("_") : "_" + c.expectedToken.toUtf8();
+            EXPECT_EQ(signedDigest(r.header("sign")), md5(r.body + tail));
+        }
+        EXPECT_EQ(mainOrder, (QStringList{"/a.json", "/c.json"}));
+        EXPECT_TRUE(center.isLoaded());
+        EXPECT_EQ(center.isLogined(), !c.expectedToken.isNull());
+    }
 }

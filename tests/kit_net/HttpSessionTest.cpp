@@ -151,6 +151,8 @@ TEST_F(HttpSessionTest, UntrustedCertificateIsATransportFailureNotACancel) {
     EXPECT_FALSE(r.isCancelled());
     EXPECT_FALSE(r.hasResponse());
     EXPECT_TRUE(server.requests.isEmpty());
+    EXPECT_TRUE(kit::test::waitUntil([&] { return server.handshakeFailures == 2; }))
+        << "tried with the back-end's authority, then with the system's besides: " << server.handshakeFailures;
 }
 
 TEST_F(HttpSessionTest, WithoutTheExtraAuthorityTheSandboxCertificateIsRefused) {
@@ -158,6 +160,55 @@ TEST_F(HttpSessionTest, WithoutTheExtraAuthorityTheSandboxCertificateIsRefused) 
     TestHttpsServer server;
     HttpSession session(server.url());
     EXPECT_EQ(run(session, postTo(server.url("/x"), "{}")).error, HttpResult::Error::Tls);
+}
+
+// A request cancelled while its connection is still in the TLS handshake
+// leaves that handshake to the connection; requests the session makes right
+// after it still reach the server.
+TEST_F(HttpSessionTest, ACancelDuringTheHandshakeDoesNotFailTheNextRequests) {
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        TestHttpsServer server;   // new connections each round
+        HttpSession session(server.url());
+        for (int i = 0; i < 3; ++i) session.send(postTo(server.url("/gone"), "{}"), [](const HttpResult&) {});
+        kit::test::waitUntil([] { return false; }, round);   // into the handshake, by turns
+        session.cancelAllOperations();
+        std::vector<std::optional<HttpResult>> results(3);
+        for (auto& slot : results) session.send(postTo(server.url("/next"), "{}"), [&slot](const HttpResult& r) { slot = r; });
+        ASSERT_TRUE(kit::test::waitUntil([&] {
+            return std::all_of(results.begin(), results.end(), [](const auto& r) { return r.has_value(); });
+        }));
+        for (const auto& r : results) EXPECT_TRUE(r->ok()) << r->errorMessage.toStdString();
+    }
+}
+
+// The extra authority vouches for the names its certificate carries, and
+// only where the handshake's own check failed for want of that authority.
+TEST_F(HttpSessionTest, TheExtraAuthorityIsTrustedOnlyForTheNamesOfItsCertificate) {
+    struct Case {
+        const char* name;
+        QString cert;
+        QHostAddress address;
+        bool trusted;
+    };
+    const QList<Case> cases = {
+        {"named address", QStringLiteral("server"), QHostAddress(QStringLiteral("127.0.0.1")), true},
+        {"loopback address the certificate does not name", QStringLiteral("server"), QHostAddress(QStringLiteral("127.0.0.2")), false},
+        {"certificate of an unknown authority", QStringLiteral("other"), QHostAddress(QStringLiteral("127.0.0.1")), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestHttpsServer server(c.cert, true, c.address);
+        HttpSession session(server.url());
+        const HttpResult r = run(session, postTo(server.url("/x"), "{}"));
+        if (c.trusted) {
+            EXPECT_TRUE(r.ok()) << r.errorMessage.toStdString();
+            EXPECT_EQ(server.requests.size(), 1);
+        } else {
+            EXPECT_EQ(r.error, HttpResult::Error::Tls) << r.errorMessage.toStdString();
+            EXPECT_TRUE(server.requests.isEmpty());
+        }
+    }
 }
 
 TEST_F(HttpSessionTest, RepliesThatAreNotAcceptedFail) {
