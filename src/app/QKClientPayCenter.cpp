@@ -235,8 +235,10 @@ void QKClientPayCenter::confirmPaid(Channel) {
         QStringLiteral("/order/orderinfo/detail.json"), QVariantMap{{QStringLiteral("orderNo"), m_result.tradeNo}},
         [this, attempt](const net::ResultPtr& result, const QVariant& reply) {
             if (attempt != m_attempt || !m_completion) return;
-            const bool paid = paramsSucceeded(result, reply)
-                              && kit::intValue(reply.toMap().value(QStringLiteral("action"))) != 1;
+            // Action 1 is an order still to be paid; 0 offers nothing at all
+            // (cancelled or lapsed), so the money did not go to it either.
+            const int action = kit::intValue(reply.toMap().value(QStringLiteral("action")));
+            const bool paid = paramsSucceeded(result, reply) && action != 1 && action != 0;
             m_result.setCode(paid ? PaySucceeded : PayProcessing);
             finishedCurrentTradePay();
         });

@@ -5,6 +5,7 @@
 #include "ScreenTest.h"
 
 #include "app/QKClientPayCenter.h"
+#include "booking/CancelOrderTask.h"
 
 #include "kit/foundation/Bundle.h"
 #include "kit/services/BankCardPlugin.h"
@@ -154,6 +155,44 @@ TEST_F(PayCentreTest, MessagingAndBankCardSuccessIsShownOnlyWhenTheOrderNoLonger
         EXPECT_EQ(results.first().message, c.code == 2 ? "支付成功" : "支付正在处理");
         EXPECT_EQ(requests("/order/orderinfo/detail.json").size(), ++detailAsks) << "asked the order each time";
         EXPECT_EQ(paidOrders().contains(orderNo + (c.type == app::PayTypeWxpay ? "/wxpay" : "/unionpay")), c.backEndTold);
+    }
+}
+
+// The person cancels the order (on another phone, say) while the cashier is
+// open, then pays in it. The back-end must not take the payment for a
+// cancelled order, and the app must never call that order paid.
+TEST_F(PayCentreTest, AnOrderCancelledWhileItsCashierIsOpenIsNeverShownPaid) {
+    struct Case {
+        int type;
+        bool backEndTold;   // the provider's notice reached the back-end
+        int code;
+    };
+    const Case cases[] = {
+        {app::PayTypeAlipay, true, 5},   {app::PayTypeWxpay, true, 5},  {app::PayTypeUnionpay, true, 5},
+        {app::PayTypeWxpay, false, 4},   {app::PayTypeUnionpay, false, 4},
+    };
+    kit::WalletKit::shared().setAppInstalled(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type * 10 + c.backEndTold);
+        kit::MessagingPlatform::shared().setNotifiesBackend(c.backEndTold);
+        kit::BankCardPlugin::shared().setNotifiesBackend(c.backEndTold);
+        const QString orderNo = makeOrder();
+        pay(orderNo, c.type);
+        ASSERT_TRUE(cashierShows());
+
+        booking::CancelOrderTask cancel;
+        bool cancelled = false;
+        cancel.startTaskWithParams({{"orderNo", orderNo}}, [&cancelled](const net::ResultPtr& result, const QVariant&) {
+            cancelled = net::TaskBase::codeAndFlagZero(result);
+        });
+        ASSERT_TRUE(waitUntil([&cancelled] { return cancelled; }));
+
+        ASSERT_TRUE(tap("确认支付"));
+        ASSERT_TRUE(answered());
+        EXPECT_EQ(results.first().code, c.code) << results.first().message.toStdString();
+        EXPECT_NE(results.first().message, "支付成功");
+        EXPECT_FALSE(paidOrders().join(",").contains(orderNo)) << "a cancelled order is not booked as paid";
+        EXPECT_EQ(sandbox().control("GET", "/ctl/payment/order?orderNo=" + orderNo).json.toMap().value("state"), "cancelled");
     }
 }
 
