@@ -129,12 +129,15 @@ TEST_F(PayCentreTest, CashiersShowOverTheApp) {
     EXPECT_NE(kit::BankCardPlugin::shared().lastPresenter(), nullptr);
 }
 
+// One channel's payment confirmed in its cashier, and what the app makes of it.
+struct ConfirmedPayment {
+    int type;
+    bool backEndTold;   // the provider's notice reached the back-end
+    int code;
+};
+
 TEST_F(PayCentreTest, MessagingAndBankCardSuccessIsShownOnlyWhenTheOrderNoLongerReadsUnpaid) {
-    struct Case {
-        int type;
-        bool backEndTold;   // the provider's notice reached the back-end
-        int code;
-    };
+    using Case = ConfirmedPayment;
     const Case cases[] = {
         {app::PayTypeWxpay, true, 2},
         {app::PayTypeUnionpay, true, 2},
@@ -162,11 +165,7 @@ TEST_F(PayCentreTest, MessagingAndBankCardSuccessIsShownOnlyWhenTheOrderNoLonger
 // open, then pays in it. The back-end must not take the payment for a
 // cancelled order, and the app must never call that order paid.
 TEST_F(PayCentreTest, AnOrderCancelledWhileItsCashierIsOpenIsNeverShownPaid) {
-    struct Case {
-        int type;
-        bool backEndTold;   // the provider's notice reached the back-end
-        int code;
-    };
+    using Case = ConfirmedPayment;
     const Case cases[] = {
         {app::PayTypeAlipay, true, 5},   {app::PayTypeWxpay, true, 5},  {app::PayTypeUnionpay, true, 5},
         {app::PayTypeWxpay, false, 4},   {app::PayTypeUnionpay, false, 4},
