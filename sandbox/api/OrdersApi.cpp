@@ -284,11 +284,16 @@ ApiReply submitOrder(ApiContext& c, bool sameDay) {
     if ((payMode != 0 && payMode != 1) || (visitPayMode != 2 && payMode != visitPayMode))
         return refuse(QStringLiteral("支付方式有误"));
     QString timeSection;
+    bool sectionOpen = false;
     const QString timeId = c.text(QStringLiteral("timeSectionId"));
-    for (const QVariant& v : timeSectionsOf(s))
-        if (v.toMap().value(QStringLiteral("timeId")).toString() == timeId)
-            timeSection = v.toMap().value(QStringLiteral("timeSection")).toString();
+    for (const QVariant& v : timeSectionsOf(s)) {
+        if (v.toMap().value(QStringLiteral("timeId")).toString() != timeId) continue;
+        timeSection = v.toMap().value(QStringLiteral("timeSection")).toString();
+        sectionOpen = v.toMap().value(QStringLiteral("avaliable")).toString() != QLatin1String("0");
+    }
     if (!timeId.isEmpty() && timeSection.isEmpty()) return refuse(QStringLiteral("就诊时段有误"));
+    // The app lists every section; one the session has no room in is refused here.
+    if (!timeId.isEmpty() && !sectionOpen) return refuse(QStringLiteral("该时段已约满，请选择其他时段"));
     if (!sameDay) {
         const QString extend = c.text(QStringLiteral("hospitalId")) + QLatin1Char('_') + shiftCaseId;
         if (const QString wrong = takeOrderCode(c, patientId, extend); !wrong.isEmpty()) return refuse(wrong);

@@ -48,9 +48,10 @@ protected:
                             {{QStringLiteral("extend"), extend}, {QStringLiteral("patientId"), QStringLiteral("3001")}})));
         return box->sms().last(QStringLiteral("patient:3001"), extend);
     }
-    QVariantMap submit(const QString& code) {
+    QVariantMap submit(const QString& code, const QString& timeSectionId = QString()) {
         return call(QStringLiteral("/order/submitorder/submit.json"),
                     {{QStringLiteral("payType"), 1},
+                     {QStringLiteral("timeSectionId"), timeSectionId},
                      {QStringLiteral("hospitalId"), hospitalId},
                      {QStringLiteral("shiftCaseId"), shiftCaseId},
                      {QStringLiteral("patientId"), QStringLiteral("3001")},
@@ -87,4 +88,23 @@ TEST_F(OrdersApi, FiveWrongOrderCodesUseTheCodeUpAndANewCodeCountsAfresh) {
     const QVariantMap booked = submit(second);
     EXPECT_TRUE(ok(booked)) << booked.value(QStringLiteral("message")).toString().toStdString();
     EXPECT_FALSE(booked.value(QStringLiteral("orderNo")).toString().isEmpty());
+}
+
+TEST_F(OrdersApi, OnlyAnOpenTimeSectionOfTheSessionCanBeBooked) {
+    const QString code = sendCode();
+    const struct {
+        QString timeSectionId;
+        const char* message;   // null: booked
+    } cases[] = {
+        {shiftCaseId + QStringLiteral("-3"), "该时段已约满，请选择其他时段"},   // listed, but not available
+        {shiftCaseId + QStringLiteral("-9"), "就诊时段有误"},
+        {QStringLiteral("other-1"), "就诊时段有误"},
+        {shiftCaseId + QStringLiteral("-2"), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.timeSectionId.toStdString());
+        const QVariantMap reply = submit(code, c.timeSectionId);
+        if (c.message) EXPECT_EQ(reply.value(QStringLiteral("message")).toString(), QString::fromUtf8(c.message));
+        else EXPECT_TRUE(ok(reply)) << reply.value(QStringLiteral("message")).toString().toStdString();
+    }
 }
