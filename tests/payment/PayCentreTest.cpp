@@ -47,6 +47,15 @@ protected:
     bool cashierShows() {
         return waitUntil([] { return !kit::PaymentCashier::showing().isEmpty(); });
     }
+    // A new order paid with `type`, the provider telling the back-end or
+    // not; its number. The cashier is then on its way.
+    QString payInCashier(int type, bool backEndTold) {
+        kit::MessagingPlatform::shared().setNotifiesBackend(backEndTold);
+        kit::BankCardPlugin::shared().setNotifiesBackend(backEndTold);
+        const QString orderNo = makeOrder();
+        pay(orderNo, type);
+        return orderNo;
+    }
     bool answered() { return waitUntil([this] { return !results.isEmpty(); }); }
     QStringList paidOrders() const {
         QStringList out;
@@ -147,10 +156,7 @@ TEST_F(PayCentreTest, MessagingAndBankCardSuccessIsShownOnlyWhenTheOrderNoLonger
     int detailAsks = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type * 10 + c.backEndTold);
-        kit::MessagingPlatform::shared().setNotifiesBackend(c.backEndTold);
-        kit::BankCardPlugin::shared().setNotifiesBackend(c.backEndTold);
-        const QString orderNo = makeOrder();
-        pay(orderNo, c.type);
+        const QString orderNo = payInCashier(c.type, c.backEndTold);
         ASSERT_TRUE(cashierShows());
         ASSERT_TRUE(tap("确认支付"));
         ASSERT_TRUE(answered());
@@ -173,10 +179,7 @@ TEST_F(PayCentreTest, AnOrderCancelledWhileItsCashierIsOpenIsNeverShownPaid) {
     kit::WalletKit::shared().setAppInstalled(true);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type * 10 + c.backEndTold);
-        kit::MessagingPlatform::shared().setNotifiesBackend(c.backEndTold);
-        kit::BankCardPlugin::shared().setNotifiesBackend(c.backEndTold);
-        const QString orderNo = makeOrder();
-        pay(orderNo, c.type);
+        const QString orderNo = payInCashier(c.type, c.backEndTold);
         ASSERT_TRUE(cashierShows());
 
         booking::CancelOrderTask cancel;
