@@ -9,7 +9,8 @@
 // (status 3) and refuses; an order starts unpaid; one patient holds at most
 // one live (not cancelled) order per session, which also refuses a
 // submission sent twice. The appointment submission needs the order SMS
-// code, single use, kept per patient and "extend" ("<hospitalId>_<shiftCaseId>").
+// code, single use, kept per patient and "extend" ("<hospitalId>_<shiftCaseId>");
+// the fifth wrong code for it uses the code up.
 //
 // Seed: data/db/visit_types.json (visit types with their extra entries and
 // pay mode) and data/db/orders.json.
@@ -180,6 +181,29 @@ bool validExtend(ApiContext& c, const QString& extend) {
     return !s.isEmpty() && s.value(QStringLiteral("hospital_id")).toString() == extend.left(cut);
 }
 
+// Wrong order codes are counted per patient and "extend"; the fifth wrong
+// one uses the code up, so a code cannot be guessed by trying them all.
+constexpr int kWrongCodesAllowed = 5;
+
+QString takeOrderCode(ApiContext& c, qint64 patientId, const QString& extend) {
+    const QString target = smsTargetOf(patientId);
+    if (c.sandbox.sms().consume(target, extend, c.text(QStringLiteral("checkCode")))) {
+        c.db.exec(QStringLiteral("DELETE FROM order_code_misses WHERE target = ? AND extend = ?"), {target, extend});
+        return {};
+    }
+    const QString code = c.sandbox.sms().last(target, extend);
+    if (code.isEmpty() || !c.sandbox.sms().isValid(target, extend, code)) return QStringLiteral("验证码错误或已失效");
+    c.db.exec(QStringLiteral("INSERT INTO order_code_misses (target, extend, misses) VALUES (?, ?, 1)"
+                             " ON CONFLICT (target, extend) DO UPDATE SET misses = misses + 1"),
+              {target, extend});
+    const int misses = c.db.scalar(QStringLiteral("SELECT misses FROM order_code_misses WHERE target = ? AND extend = ?"),
+                                   {target, extend}).toInt();
+    if (misses < kWrongCodesAllowed) return QStringLiteral("验证码错误或已失效");
+    c.sandbox.sms().consume(target, extend, code);
+    c.db.exec(QStringLiteral("DELETE FROM order_code_misses WHERE target = ? AND extend = ?"), {target, extend});
+    return QStringLiteral("验证码错误次数过多，请重新获取验证码");
+}
+
 ApiReply orderCheckCode(ApiContext& c) {
     const qint64 patientId = patientIdOf(c);
     const QVariantMap patient = patientOf(c, patientId);
@@ -190,6 +214,9 @@ ApiReply orderCheckCode(ApiContext& c) {
     if (!validExtend(c, extend)) return refuse(QStringLiteral("预约信息有误"));
     const SmsCodes::Issued issued = c.sandbox.issueSmsCode(smsTargetOf(patientId), extend);
     if (issued.tooSoon) return ApiReply::flagged(QStringLiteral("2"), QStringLiteral("验证码发送过于频繁，请稍后再试"));
+    // A new code starts its own count of wrong tries.
+    c.db.exec(QStringLiteral("DELETE FROM order_code_misses WHERE target = ? AND extend = ?"),
+              {smsTargetOf(patientId), extend});
     return ApiReply::ok();
 }
 
@@ -257,15 +284,19 @@ ApiReply submitOrder(ApiContext& c, bool sameDay) {
     if ((payMode != 0 && payMode != 1) || (visitPayMode != 2 && payMode != visitPayMode))
         return refuse(QStringLiteral("支付方式有误"));
     QString timeSection;
+    bool sectionOpen = false;
     const QString timeId = c.text(QStringLiteral("timeSectionId"));
-    for (const QVariant& v : timeSectionsOf(s))
-        if (v.toMap().value(QStringLiteral("timeId")).toString() == timeId)
-            timeSection = v.toMap().value(QStringLiteral("timeSection")).toString();
+    for (const QVariant& v : timeSectionsOf(s)) {
+        if (v.toMap().value(QStringLiteral("timeId")).toString() != timeId) continue;
+        timeSection = v.toMap().value(QStringLiteral("timeSection")).toString();
+        sectionOpen = v.toMap().value(QStringLiteral("avaliable")).toString() != QLatin1String("0");
+    }
     if (!timeId.isEmpty() && timeSection.isEmpty()) return refuse(QStringLiteral("就诊时段有误"));
+    // The app lists every section; one the session has no room in is refused here.
+    if (!timeId.isEmpty() && !sectionOpen) return refuse(QStringLiteral("该时段已约满，请选择其他时段"));
     if (!sameDay) {
         const QString extend = c.text(QStringLiteral("hospitalId")) + QLatin1Char('_') + shiftCaseId;
-        if (!c.sandbox.sms().consume(smsTargetOf(patientId), extend, c.text(QStringLiteral("checkCode"))))
-            return refuse(QStringLiteral("验证码错误或已失效"));
+        if (const QString wrong = takeOrderCode(c, patientId, extend); !wrong.isEmpty()) return refuse(wrong);
     }
 
     const QString orderNo = newOrderNo(c);
@@ -412,6 +443,13 @@ Area ordersArea() {
                                " hosp_eserial_no TEXT,"
                                " wait_eserial_no TEXT)"),
                 QStringLiteral("CREATE INDEX orders_account ON orders (account_id)"),
+                // Wrong order codes typed for the latest code of a patient and
+                // "extend" ("patient:<id>", "<hospitalId>_<shiftCaseId>").
+                QStringLiteral("CREATE TABLE order_code_misses ("
+                               " target TEXT NOT NULL,"
+                               " extend TEXT NOT NULL,"
+                               " misses INTEGER NOT NULL DEFAULT 0,"
+                               " PRIMARY KEY (target, extend))"),
                 // One live order per patient and session.
                 QStringLiteral("CREATE UNIQUE INDEX orders_one_per_session ON orders (patient_id, shift_case_id)"
                                " WHERE state <> 'cancelled'"),

@@ -11,7 +11,8 @@
 // "RSA" and "sign": the RSA-SHA1 signature of the other fields, sorted and
 // written "key=value" joined by "&", made with the provider's key (the
 // wallet key of the certificates folder). A notice with a bad signature, an
-// unknown trade or a failed status changes nothing and is answered "fail";
+// unknown trade, a failed status or an order no longer waiting for its
+// payment (cancelled) changes nothing and is answered "fail";
 // a second notice for a paid order is answered "success" and pays nothing
 // again.
 
@@ -157,7 +158,12 @@ HttpResponse notice(const HttpRequest& request, Sandbox& sandbox, const QString&
                                        {fields.value(tradeField), channel});
     if (attempt.isEmpty()) return fail(QStringLiteral("unknown trade"));
     const QString orderNo = attempt.value(QStringLiteral("order_no")).toString();
-    if (!isPaid(db, orderNo)) {
+    if (isPaid(db, orderNo)) return HttpResponse::bytes("success", "text/plain");
+    // Only an order still waiting for its money can take it: a cancelled
+    // one is refused, so the provider does not book the payment.
+    const QString state = db.scalar(QStringLiteral("SELECT state FROM orders WHERE order_no = ?"), {orderNo}).toString();
+    if (state != QLatin1String("unpaid")) return fail(QStringLiteral("order no longer payable"));
+    {
         db.exec(QStringLiteral("INSERT INTO paid_orders (order_no, channel, trade_key, paid_at) VALUES (?, ?, ?, ?)"),
                 {orderNo, channel, fields.value(tradeField), sandbox.clock().now().toString(Qt::ISODate)});
         markOrderPaid(sandbox, orderNo, channel, fields.value(tradeField));

@@ -235,8 +235,11 @@ void QKClientPayCenter::confirmPaid(Channel) {
         QStringLiteral("/order/orderinfo/detail.json"), QVariantMap{{QStringLiteral("orderNo"), m_result.tradeNo}},
         [this, attempt](const net::ResultPtr& result, const QVariant& reply) {
             if (attempt != m_attempt || !m_completion) return;
-            const bool paid = paramsSucceeded(result, reply)
-                              && kit::intValue(reply.toMap().value(QStringLiteral("action"))) != 1;
+            // A paid order may be cancelled (2) or has been visited (4); an
+            // unpaid one offers paying (1), and a cancelled or lapsed one
+            // offers nothing or booking again (0, 3, 10): no money went to it.
+            const int action = kit::intValue(reply.toMap().value(QStringLiteral("action")));
+            const bool paid = paramsSucceeded(result, reply) && (action == 2 || action == 4);
             m_result.setCode(paid ? PaySucceeded : PayProcessing);
             finishedCurrentTradePay();
         });

@@ -70,6 +70,7 @@ bool OrderListViewController::shouldLoadNextPage() const {
 
 void OrderListViewController::loadFirstPage() {
     m_orderList.reset();
+    m_orders.clear();
     m_tableView->reloadData();
     // A page still on its way belongs to the list being replaced.
     const int generation = ++m_generation;
@@ -119,8 +120,13 @@ void OrderListViewController::loadNextPage() {
 }
 
 void OrderListViewController::takeList(const std::shared_ptr<net::List>& list) {
-    if (list->pageNo == 1 || !m_orderList) m_orderList = list;
-    else m_orderList->appendList(*list);
+    if (list->pageNo == 1 || !m_orderList) {
+        m_orderList = list;
+        m_orders = ordersOf(list);
+    } else {
+        m_orderList->appendList(*list);
+        m_orders += ordersOf(list);
+    }
     if (m_tableView) {
         m_tableView->show();
         m_tableView->reloadData();
@@ -157,8 +163,7 @@ kit::TableViewCell* OrderListViewController::cellForRow(kit::TableView* table, c
         return loading;
     }
     auto* cell = static_cast<SubscribeCell*>(table->dequeueReusableCell(SubscribeCell::identifier()));
-    const QList<OrderResultPtr> orders = ordersOf(m_orderList);
-    if (ip.section < orders.size()) cell->setOrder(*orders[ip.section]);
+    if (ip.section < m_orders.size()) cell->setOrder(*m_orders[ip.section]);
     return cell;
 }
 
@@ -170,10 +175,9 @@ QWidget* OrderListViewController::viewForHeader(kit::TableView*, int) {
 
 void OrderListViewController::didSelectRow(kit::TableView* table, const kit::IndexPath& ip) {
     table->deselectRow(ip, true);
-    const QList<OrderResultPtr> orders = ordersOf(m_orderList);
-    if (ip.section >= orders.size()) return;
+    if (ip.section >= m_orders.size()) return;
     app::PageManager::shareInstance()->gotoPage(QStringLiteral("S30003"),
-                                                {{QStringLiteral("orderParam"), kit::wrap(orders[ip.section])}});
+                                                {{QStringLiteral("orderParam"), kit::wrap(m_orders[ip.section])}});
 }
 
 } // namespace booking

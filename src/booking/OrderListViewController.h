@@ -9,6 +9,7 @@
 // while it has nothing to show) are the two lists.
 
 #include "MyOrdersTask.h"
+#include "OrderResult.h"
 
 #include "app/PMViewController.h"
 #include "net/List.h"
@@ -56,6 +57,7 @@ private:
     QString m_emptyText;
     bool m_hidesTable;
     std::shared_ptr<net::List> m_orderList;
+    QList<OrderResultPtr> m_orders;   // m_orderList's orders, made once a page
     std::unique_ptr<MyOrdersTask> m_task;
     bool m_loading = false;
     int m_generation = 0;

@@ -5,6 +5,7 @@
 #include "ScreenTest.h"
 
 #include "app/QKClientPayCenter.h"
+#include "booking/CancelOrderTask.h"
 
 #include "kit/foundation/Bundle.h"
 #include "kit/services/BankCardPlugin.h"
@@ -45,6 +46,15 @@ protected:
     }
     bool cashierShows() {
         return waitUntil([] { return !kit::PaymentCashier::showing().isEmpty(); });
+    }
+    // A new order paid with `type`, the provider telling the back-end or
+    // not; its number. The cashier is then on its way.
+    QString payInCashier(int type, bool backEndTold) {
+        kit::MessagingPlatform::shared().setNotifiesBackend(backEndTold);
+        kit::BankCardPlugin::shared().setNotifiesBackend(backEndTold);
+        const QString orderNo = makeOrder();
+        pay(orderNo, type);
+        return orderNo;
     }
     bool answered() { return waitUntil([this] { return !results.isEmpty(); }); }
     QStringList paidOrders() const {
@@ -128,12 +138,15 @@ TEST_F(PayCentreTest, CashiersShowOverTheApp) {
     EXPECT_NE(kit::BankCardPlugin::shared().lastPresenter(), nullptr);
 }
 
+// One channel's payment confirmed in its cashier, and what the app makes of it.
+struct ConfirmedPayment {
+    int type;
+    bool backEndTold;   // the provider's notice reached the back-end
+    int code;
+};
+
 TEST_F(PayCentreTest, MessagingAndBankCardSuccessIsShownOnlyWhenTheOrderNoLongerReadsUnpaid) {
-    struct Case {
-        int type;
-        bool backEndTold;   // the provider's notice reached the back-end
-        int code;
-    };
+    using Case = ConfirmedPayment;
     const Case cases[] = {
         {app::PayTypeWxpay, true, 2},
         {app::PayTypeUnionpay, true, 2},
@@ -143,10 +156,7 @@ TEST_F(PayCentreTest, MessagingAndBankCardSuccessIsShownOnlyWhenTheOrderNoLonger
     int detailAsks = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type * 10 + c.backEndTold);
-        kit::MessagingPlatform::shared().setNotifiesBackend(c.backEndTold);
-        kit::BankCardPlugin::shared().setNotifiesBackend(c.backEndTold);
-        const QString orderNo = makeOrder();
-        pay(orderNo, c.type);
+        const QString orderNo = payInCashier(c.type, c.backEndTold);
         ASSERT_TRUE(cashierShows());
         ASSERT_TRUE(tap("确认支付"));
         ASSERT_TRUE(answered());
@@ -154,6 +164,37 @@ TEST_F(PayCentreTest, MessagingAndBankCardSuccessIsShownOnlyWhenTheOrderNoLonger
         EXPECT_EQ(results.first().message, c.code == 2 ? "支付成功" : "支付正在处理");
         EXPECT_EQ(requests("/order/orderinfo/detail.json").size(), ++detailAsks) << "asked the order each time";
         EXPECT_EQ(paidOrders().contains(orderNo + (c.type == app::PayTypeWxpay ? "/wxpay" : "/unionpay")), c.backEndTold);
+    }
+}
+
+// The person cancels the order (on another phone, say) while the cashier is
+// open, then pays in it. The back-end must not take the payment for a
+// cancelled order, and the app must never call that order paid.
+TEST_F(PayCentreTest, AnOrderCancelledWhileItsCashierIsOpenIsNeverShownPaid) {
+    using Case = ConfirmedPayment;
+    const Case cases[] = {
+        {app::PayTypeAlipay, true, 5},   {app::PayTypeWxpay, true, 5},  {app::PayTypeUnionpay, true, 5},
+        {app::PayTypeWxpay, false, 4},   {app::PayTypeUnionpay, false, 4},
+    };
+    kit::WalletKit::shared().setAppInstalled(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type * 10 + c.backEndTold);
+        const QString orderNo = payInCashier(c.type, c.backEndTold);
+        ASSERT_TRUE(cashierShows());
+
+        booking::CancelOrderTask cancel;
+        bool cancelled = false;
+        cancel.startTaskWithParams({{"orderNo", orderNo}}, [&cancelled](const net::ResultPtr& result, const QVariant&) {
+            cancelled = net::TaskBase::codeAndFlagZero(result);
+        });
+        ASSERT_TRUE(waitUntil([&cancelled] { return cancelled; }));
+
+        ASSERT_TRUE(tap("确认支付"));
+        ASSERT_TRUE(answered());
+        EXPECT_EQ(results.first().code, c.code) << results.first().message.toStdString();
+        EXPECT_NE(results.first().message, "支付成功");
+        EXPECT_FALSE(paidOrders().join(",").contains(orderNo)) << "a cancelled order is not booked as paid";
+        EXPECT_EQ(sandbox().control("GET", "/ctl/payment/order?orderNo=" + orderNo).json.toMap().value("state"), "cancelled");
     }
 }
 

@@ -1,0 +1,110 @@
+// The back-end's order rules, driven in-process.
+
+#include "ClientSign.h"
+#include "InProcessSandbox.h"
+
+#include "sandbox/Database.h"
+#include "sandbox/Sandbox.h"
+
+#include "kit/foundation/Json.h"
+
+#include <QJsonDocument>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace sandbox;
+
+namespace {
+
+class OrdersApi : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QString error;
+        box = testsupport::startInProcess(&error);
+        ASSERT_TRUE(box) << error.toStdString();
+        token = box->sessions().issueToken(3).toUtf8();   // 李四, patients 3001-3003
+        const QVariantMap session = box->db().row(
+            QStringLiteral("SELECT s.shift_case_id, c.hospital_id FROM schedules s JOIN departments p ON p.dept_id = s.dept_id"
+                           " JOIN campuses c ON c.hospital_flag = p.campus"
+                           " WHERE s.status = 4 AND s.order_num > 0 AND s.day_offset > 0 ORDER BY s.shift_case_id"));
+        ASSERT_FALSE(session.isEmpty());
+        shiftCaseId = session.value(QStringLiteral("shift_case_id")).toString();
+        hospitalId = session.value(QStringLiteral("hospital_id")).toString();
+        extend = hospitalId + QLatin1Char('_') + shiftCaseId;
+    }
+
+    QVariantMap call(const QString& path, const QVariantMap& params) {
+        const QByteArray body = QJsonDocument::fromVariant(params).toJson(QJsonDocument::Compact);
+        const auto v = kit::json::parse(box->handleHttps(testsupport::signedPost(path, body, token)).body);
+        return v ? v->toMap() : QVariantMap();
+    }
+    static bool ok(const QVariantMap& reply) {
+        return reply.value(QStringLiteral("code")).toString() == QStringLiteral("0") &&
+               reply.value(QStringLiteral("flag")).toString() == QStringLiteral("0");
+    }
+    // Has a code sent for patient 3001 and this session; answers it.
+    QString sendCode() {
+        EXPECT_TRUE(ok(call(QStringLiteral("/order/ordermsg/getcheckcode.json"),
+                            {{QStringLiteral("extend"), extend}, {QStringLiteral("patientId"), QStringLiteral("3001")}})));
+        return box->sms().last(QStringLiteral("patient:3001"), extend);
+    }
+    QVariantMap submit(const QString& code, const QString& timeSectionId = QString()) {
+        return call(QStringLiteral("/order/submitorder/submit.json"),
+                    {{QStringLiteral("payType"), 1},
+                     {QStringLiteral("timeSectionId"), timeSectionId},
+                     {QStringLiteral("hospitalId"), hospitalId},
+                     {QStringLiteral("shiftCaseId"), shiftCaseId},
+                     {QStringLiteral("patientId"), QStringLiteral("3001")},
+                     {QStringLiteral("visitType"), QStringLiteral("2")},
+                     {QStringLiteral("requiredDatas"),
+                      QVariantList{QVariantMap{{QStringLiteral("name"), QStringLiteral("lastVisitNo")},
+                                               {QStringLiteral("value"), QStringLiteral("A1234")}}}},
+                     {QStringLiteral("checkCode"), code}});
+    }
+    static QString wrongFor(const QString& code) {
+        return QStringLiteral("%1").arg((code.toInt() + 1) % 1000000, 6, 10, QLatin1Char('0'));
+    }
+
+    std::unique_ptr<Sandbox> box;
+    QByteArray token;
+    QString shiftCaseId, hospitalId, extend;
+};
+
+} // namespace
+
+TEST_F(OrdersApi, FiveWrongOrderCodesUseTheCodeUpAndANewCodeCountsAfresh) {
+    const QString first = sendCode();
+    ASSERT_EQ(first.size(), 6);
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_EQ(submit(wrongFor(first)).value(QStringLiteral("message")).toString(), QStringLiteral("验证码错误或已失效"));
+    EXPECT_EQ(submit(wrongFor(first)).value(QStringLiteral("message")).toString(),
+              QStringLiteral("验证码错误次数过多，请重新获取验证码"));
+    EXPECT_FALSE(ok(submit(first))) << "the right code no longer books after the fifth wrong one";
+
+    box->clock().advance(61);
+    const QString second = sendCode();
+    ASSERT_EQ(second.size(), 6);
+    for (int i = 1; i <= 4; ++i) EXPECT_FALSE(ok(submit(wrongFor(second))));
+    const QVariantMap booked = submit(second);
+    EXPECT_TRUE(ok(booked)) << booked.value(QStringLiteral("message")).toString().toStdString();
+    EXPECT_FALSE(booked.value(QStringLiteral("orderNo")).toString().isEmpty());
+}
+
+TEST_F(OrdersApi, OnlyAnOpenTimeSectionOfTheSessionCanBeBooked) {
+    const QString code = sendCode();
+    const struct {
+        QString timeSectionId;
+        const char* message;   // null: booked
+    } cases[] = {
+        {shiftCaseId + QStringLiteral("-3"), "该时段已约满，请选择其他时段"},   // listed, but not available
+        {shiftCaseId + QStringLiteral("-9"), "就诊时段有误"},
+        {QStringLiteral("other-1"), "就诊时段有误"},
+        {shiftCaseId + QStringLiteral("-2"), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.timeSectionId.toStdString());
+        const QVariantMap reply = submit(code, c.timeSectionId);
+        if (c.message) EXPECT_EQ(reply.value(QStringLiteral("message")).toString(), QString::fromUtf8(c.message));
+        else EXPECT_TRUE(ok(reply)) << reply.value(QStringLiteral("message")).toString().toStdString();
+    }
+}
