@@ -54,8 +54,6 @@ QString campusOf(ApiContext& c) {
     return c.db.scalar(QStringLiteral("SELECT hospital_flag FROM campuses ORDER BY sort LIMIT 1")).toString();
 }
 
-QString today(ApiContext& c) { return c.sandbox.clock().now().date().toString(Qt::ISODate); }
-
 QString dateOf(ApiContext& c, int dayOffset) {
     return c.sandbox.clock().now().date().addDays(dayOffset).toString(Qt::ISODate);
 }

@@ -611,9 +611,16 @@ void DoctorInfoViewControllerBase::loadSubRule() {
         doctorHeading = int(text.size());
         text += QStringLiteral("医生规则:\n\n") + doctorRule + QStringLiteral("\n");
     }
+    const auto heading = [](int at) {
+        kit::TextRun run;
+        run.start = at;
+        run.length = 5;
+        run.color = kRuleHeading;
+        return run;
+    };
     if (deptHeading >= 0) {
-        runs.append(kit::TextRun{deptHeading, 5, kRuleHeading});
-        if (doctorHeading >= 0) runs.append(kit::TextRun{doctorHeading, 5, kRuleHeading});
+        runs.append(heading(deptHeading));
+        if (doctorHeading >= 0) runs.append(heading(doctorHeading));
     }
     m_subRuleText = text;
     m_subRuleRuns = runs;

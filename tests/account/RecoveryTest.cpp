@@ -174,7 +174,7 @@ TEST_F(RecoveryTest, SecondPhaseOutcomes) {
         const int before = requests(QStringLiteral("/common/checkcode/verify.json")).size();
         ASSERT_TRUE(retype(QStringLiteral("手机验证码"), c.code));
         ASSERT_TRUE(tap(QStringLiteral("提交验证码")));
-        if (!c.code.isEmpty()) ASSERT_TRUE(waitForAnswer(QStringLiteral("/common/checkcode/verify.json"), before + 1));
+        if (!c.code.isEmpty()) { ASSERT_TRUE(waitForAnswer(QStringLiteral("/common/checkcode/verify.json"), before + 1)); }
         advance(0.5);
         EXPECT_EQ(lastToast(), c.shown);
         EXPECT_EQ(topPageId(), QStringLiteral("S10029"));

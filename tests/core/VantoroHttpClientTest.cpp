@@ -274,7 +274,7 @@ TEST_F(VantoroHttpClientTest, AScreenLeavingCancelsTheLastRequestOfBothMainClien
 TEST_F(VantoroHttpClientTest, TheSessionComesFromTheProviderTheClientsAreHanded) {
     QString token = QStringLiteral("P1");
     int logouts = 0;
-    net::ClientHooks::setSession({[&] { return token; }, [&] { ++logouts; token = QString(); }, nullptr});
+    net::ClientHooks::setSession({[&] { return token; }, [&] { ++logouts; token = QString(); }, nullptr, nullptr, nullptr});
     ASSERT_TRUE(wait(post(VantoroHttpClient::shareClient(), "/a.json")));
     EXPECT_EQ(stub->requests[0].header("authentication"), QString("P1"));
     EXPECT_EQ(signedDigest(stub->requests[0].header("sign")), md5("{}_P1"));

@@ -338,7 +338,7 @@ TEST_F(DoctorPageTest, ABookableScheduleGoesThroughTheGateWithTheSelectionWritte
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         signOut();
-        if (!c.account.isEmpty()) ASSERT_TRUE(signIn(c.account));
+        if (!c.account.isEmpty()) { ASSERT_TRUE(signIn(c.account)); }
         open(QStringLiteral("S10000"));
         replySchedules({schedule(QStringLiteral("9001"), QStringLiteral("2030-03-01"), QStringLiteral("上午"), 3),
                         schedule(QStringLiteral("9002"), QStringLiteral("2030-03-02"), QStringLiteral("下午"), 4, 0)});
@@ -347,7 +347,7 @@ TEST_F(DoctorPageTest, ABookableScheduleGoesThroughTheGateWithTheSelectionWritte
                    {{QStringLiteral("action"), QStringLiteral("")}, {QStringLiteral("curOrderType"), c.orderType}});
         ASSERT_TRUE(schedulesIn(asked + 1));
         ASSERT_EQ(topPageId(), c.doctorPage);
-        if (!c.account.isEmpty()) ASSERT_TRUE(profileLoaded(c.account));
+        if (!c.account.isEmpty()) { ASSERT_TRUE(profileLoaded(c.account)); }
         clearFaults();
         // Two quick taps on the doctor page: one page opens.
         auto* doctorPage = page();
@@ -633,7 +633,7 @@ TEST_F(DoctorPageTest, ApplyAnswersByTheEntryReplyOnEachExpertPage) {
         {"server error", {{QStringLiteral("kind"), QStringLiteral("status")}, {QStringLiteral("status"), 500}}, false, false, QStringLiteral("请求失败")},
     };
     ASSERT_TRUE(signIn());
-    for (const QString pageId : {QStringLiteral("S30030"), QStringLiteral("S30061")}) {
+    for (const QString& pageId : {QStringLiteral("S30030"), QStringLiteral("S30061")}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(pageId.toStdString() + " " + c.name);
             clearFaults();
@@ -658,7 +658,7 @@ TEST_F(DoctorPageTest, ApplyAnswersByTheEntryReplyOnEachExpertPage) {
                 EXPECT_EQ(topParameters().value(QStringLiteral("teamId")), QVariant(QStringLiteral("0")));
                 EXPECT_EQ(topParameters().value(QStringLiteral("expertId")), QVariant(QStringLiteral("3001")));
             }
-            if (!c.answer.isEmpty()) EXPECT_TRUE(progressHistory().contains(c.answer)) << progressHistory().join(QLatin1Char('|')).toStdString();
+            if (!c.answer.isEmpty()) { EXPECT_TRUE(progressHistory().contains(c.answer)) << progressHistory().join(QLatin1Char('|')).toStdString(); }
             if (opens) {
                 goBack();
                 advance(1);
@@ -784,8 +784,9 @@ TEST_F(DoctorPageTest, RepliesArrivingAfterThePageWasLeftChangeNothing) {
         kit::test::settle();
         advance(1);
         EXPECT_EQ(topPageId(), QStringLiteral("S30060"));
-        if (!c.unwanted.isEmpty())
+        if (!c.unwanted.isEmpty()) {
             EXPECT_FALSE(progressHistory().contains(c.unwanted)) << progressHistory().join(QLatin1Char('|')).toStdString();
+        }
         goBack();
         advance(0.5);
     }

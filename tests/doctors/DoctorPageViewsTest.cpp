@@ -199,14 +199,14 @@ TEST(ExpertGroupCell, PhotosTagsAndHeightFollowTheGroup) {
             EXPECT_TRUE(tag->frame().right() <= cell.backView()->frame().width() - 60 ||
                         tag->frame().left() == caption.right());
             if (tag->frame().top() != lineTop) {
-                if (lineTop >= 0) EXPECT_DOUBLE_EQ(tag->frame().top(), lineTop + 21);
+                if (lineTop >= 0) { EXPECT_DOUBLE_EQ(tag->frame().top(), lineTop + 21); }
                 lineTop = tag->frame().top();
                 ++lines;
                 EXPECT_DOUBLE_EQ(tag->frame().left(), caption.right());
             }
             lastBottom = tag->frame().bottom();
         }
-        if (c.diseases > 6) EXPECT_GT(lines, 1);
+        if (c.diseases > 6) { EXPECT_GT(lines, 1); }
         EXPECT_DOUBLE_EQ(cell.groupIntroductionLabel()->frame().top(), lastBottom + 3);
         EXPECT_DOUBLE_EQ(cell.contentHeight(), cell.backView()->frame().bottom() + 5);
     }

@@ -52,8 +52,8 @@ TEST(MenzhenCell, ExpertModeNamesTheExpertsOfEachHalfDay) {
         EXPECT_EQ(cell->label1()->text(), QString::fromUtf8(c.day));
         EXPECT_EQ(!cell->label2()->isHidden(), c.morning != nullptr);
         EXPECT_EQ(!cell->label3()->isHidden(), c.afternoon != nullptr);
-        if (c.morning) EXPECT_EQ(cell->label2()->text(), QString::fromUtf8(c.morning));
-        if (c.afternoon) EXPECT_EQ(cell->label3()->text(), QString::fromUtf8(c.afternoon));
+        if (c.morning) { EXPECT_EQ(cell->label2()->text(), QString::fromUtf8(c.morning)); }
+        if (c.afternoon) { EXPECT_EQ(cell->label3()->text(), QString::fromUtf8(c.afternoon)); }
         EXPECT_TRUE(cell->img1()->isHidden());
         EXPECT_TRUE(cell->img2()->isHidden());
     }

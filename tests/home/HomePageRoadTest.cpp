@@ -187,12 +187,12 @@ TEST_F(HomePageRoadTest, TilesOpenTheirPagesBehindTheirGates) {
         const QString who = QString::fromLatin1(c.who);
         if (who != signedInAs) {
             signOut();
-            if (who == "unverified") ASSERT_TRUE(signIn("13800000004"));
-            if (who == "verified") ASSERT_TRUE(signIn("13800000001"));
+            if (who == "unverified") { ASSERT_TRUE(signIn("13800000004")); }
+            if (who == "verified") { ASSERT_TRUE(signIn("13800000001")); }
             restart();
             ASSERT_TRUE(waitUntil([&] { return loaded(); }));
             advance(1);   // the login area's refresh: the profile request
-            if (who != "out") ASSERT_TRUE(waitUntil([] { return session::UserCenter::shareCenter().profile() != nullptr; }));
+            if (who != "out") { ASSERT_TRUE(waitUntil([] { return session::UserCenter::shareCenter().profile() != nullptr; })); }
             signedInAs = who;
         }
         session::OrderInfoManager::shareManager()->orderType = 2;
@@ -200,7 +200,7 @@ TEST_F(HomePageRoadTest, TilesOpenTheirPagesBehindTheirGates) {
         advance(0.5);
         EXPECT_EQ(topPageId(), QString::fromLatin1(c.page)) << c.who << " tile " << c.tile;
         EXPECT_EQ(topParameters(), c.params) << c.who << " tile " << c.tile;
-        if (c.tile == 0) EXPECT_EQ(session::OrderInfoManager::shareManager()->orderType, 1);
+        if (c.tile == 0) { EXPECT_EQ(session::OrderInfoManager::shareManager()->orderType, 1); }
         goBack();
         ASSERT_EQ(topPageId(), "S10000");
     }

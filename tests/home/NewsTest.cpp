@@ -215,7 +215,7 @@ TEST_F(NewsTest, FailuresShowTheirMessageAndTheListRecovers) {
         advance(0.3);
         EXPECT_EQ(progressText(), c.message);
         EXPECT_EQ(shownArticleIds().size(), held);
-        if (held == 0) EXPECT_EQ(table()->numberOfSections(), 0) << "nothing to show, no loading row";
+        if (held == 0) { EXPECT_EQ(table()->numberOfSections(), 0) << "nothing to show, no loading row"; }
 
         // Recovery: the next opening loads page 1 again.
         clearFaults();

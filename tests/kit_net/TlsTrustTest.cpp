@@ -53,7 +53,7 @@ TEST(TlsTrust, SetUpOffTheMainThreadOncePerSettingAndTrustsTheExtraAuthority) {
         ASSERT_TRUE(waitForTrust());
         EXPECT_TRUE(TlsTrust::isReady());
         const QList<QSslCertificate> trusted = TlsTrust::clientConfiguration().caCertificates();
-        if (!c.trusted.isNull()) EXPECT_TRUE(trusted.contains(c.trusted));
+        if (!c.trusted.isNull()) { EXPECT_TRUE(trusted.contains(c.trusted)); }
         EXPECT_FALSE(trusted.contains(c.untrusted));
         EXPECT_EQ(TlsTrust::clientConfiguration().peerVerifyMode(), QSslSocket::VerifyPeer);
     }

@@ -35,7 +35,8 @@ ApplicationMainOptions options(int* made) {
     return {QStringLiteral("test"), [made] {
                 ++*made;
                 return std::make_unique<RecordingDelegate>();
-            }};
+            },
+            {}};
 }
 
 QStringList logOf(const ApplicationHost& host) { return static_cast<RecordingDelegate*>(host.delegate())->log; }

@@ -115,7 +115,7 @@ TEST(HttpServerTimeOuts, TricklingBytesDoesNotMoveTheReadDeadline) {
     Client client;
     ASSERT_TRUE(client.connectTo(server->port()));
     qsizetype sent = 0;
-    for (const QByteArray piece : {QByteArray("GET /a"), QByteArray(" HTTP/1.1\r\n"), QByteArray("Host: x\r\n")}) {
+    for (const QByteArray& piece : {QByteArray("GET /a"), QByteArray(" HTTP/1.1\r\n"), QByteArray("Host: x\r\n")}) {
         client.socket->write(piece);
         sent += piece.size();
         ASSERT_TRUE(kit::test::waitUntil([&] { return server->bufferedBytes() == sent; }));

@@ -487,8 +487,8 @@ TEST_F(SandboxApi, NewsArticlesComeInPagesOfTheAskedSize) {
         EXPECT_EQ(reply.value("code").toString(), c.code);
         const QVariantList items = reply.value("articleList").toList();
         EXPECT_EQ(items.size(), c.items);
-        if (c.firstId) EXPECT_EQ(items.first().toMap().value("articleId").toString(), c.firstId);
-        if (QString(c.code) == "0") EXPECT_EQ(reply.value("recordCount").toInt(), 300);
+        if (c.firstId) { EXPECT_EQ(items.first().toMap().value("articleId").toString(), c.firstId); }
+        if (QString(c.code) == "0") { EXPECT_EQ(reply.value("recordCount").toInt(), 300); }
     }
     // Paging numbers are numbers, whatever form they were asked in.
     const QVariantMap first = call(post(QStringLiteral("/external/news/articleList.json"), R"({"pageNo":"1","pageSize":"20"})"));
