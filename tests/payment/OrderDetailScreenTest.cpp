@@ -85,6 +85,22 @@ TEST_F(OrderDetailScreenTest, AnotherOrderClearsThePreviousOrdersRowsBeforeItsAn
     EXPECT_TRUE(seesText("复诊预约"));
 }
 
+TEST_F(OrderDetailScreenTest, OpenedWhileTheListsFirstPageLoadsTheDetailStillShows) {
+    // The list leaves while its first page is on its way: it gives up its own
+    // request, never the detail's.
+    fault("/order/orderinfo/list.json", "delay", {{"delayMs", 500}});
+    app::PageManager::shareInstance()->gotoPage("S30001", {{"needReload", true}});
+    app::PageManager::shareInstance()->gotoPage("S30003", {{"orderParam", orderRecord("20261201000005", 0)}});
+    advance(1);
+    ASSERT_TRUE(waitForAnswer("/order/orderinfo/detail.json", 1));
+    advance(0.5);
+    ASSERT_NE(detail(), nullptr);
+    EXPECT_TRUE(labels().contains("订 单 号 :"));
+    EXPECT_TRUE(seesText("复诊预约"));
+    EXPECT_EQ(int(detail()->bottomBar()->frame().height()), 90);
+    screenshot("S30003-after-list-left-loading");
+}
+
 TEST_F(OrderDetailScreenTest, CancellingFreesThePlaceAndOpensTheListOfTheOrdersKind) {
     for (int type : {1, 2}) {
         SCOPED_TRACE(type);
