@@ -202,7 +202,8 @@ ApiReply orderList(ApiContext& c) {
 }
 
 // Cancels an unpaid or paid order of the caller's; its place goes back to
-// the session (a full session can be booked again).
+// the session (a full session can be booked again). A cancelled order may be
+// booked again: action 10, as the seeded cancelled orders.
 ApiReply cancelOrder(ApiContext& c) {
     const QString orderNo = c.text(QStringLiteral("orderNo"));
     const QVariantMap order = orderOf(c, orderNo);
@@ -212,7 +213,7 @@ ApiReply cancelOrder(ApiContext& c) {
     if (state != QLatin1String("unpaid") && state != QLatin1String("paid"))
         return ApiReply::error(QStringLiteral("1"), QStringLiteral("该订单不能取消"));
     const bool done = c.db.transaction([&] {
-        return c.db.exec(QStringLiteral("UPDATE orders SET state = 'cancelled', action = 0, cancelled_time = ?"
+        return c.db.exec(QStringLiteral("UPDATE orders SET state = 'cancelled', action = 10, cancelled_time = ?"
                                         " WHERE order_no = ? AND state IN ('unpaid', 'paid')"),
                          {c.sandbox.clock().nowMs(), orderNo})
             && c.db.exec(QStringLiteral("UPDATE schedules SET order_num = order_num + 1,"

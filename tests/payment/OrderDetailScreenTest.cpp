@@ -102,11 +102,12 @@ TEST_F(OrderDetailScreenTest, OpenedWhileTheListsFirstPageLoadsTheDetailStillSho
 }
 
 TEST_F(OrderDetailScreenTest, CancellingFreesThePlaceAndOpensTheListOfTheOrdersKind) {
+    int details = 0;
     for (int type : {1, 2}) {
         SCOPED_TRACE(type);
         const QString orderNo = makeOrder(type);
         const int places = orderState(orderNo).value("places").toInt();
-        openDetail(orderNo, type);
+        openDetail(orderNo, ++details);
         ASSERT_TRUE(tap(type == 1 ? "取消预约" : "取消挂号"));
         EXPECT_TRUE(alertText().contains("确定要取消该订单？"));
         ASSERT_TRUE(pressAlertButton("确定"));
@@ -116,6 +117,22 @@ TEST_F(OrderDetailScreenTest, CancellingFreesThePlaceAndOpensTheListOfTheOrdersK
         EXPECT_TRUE(progressHistory().contains("订单已取消"));
         EXPECT_EQ(orderState(orderNo).value("state"), "cancelled");
         EXPECT_EQ(orderState(orderNo).value("places").toInt(), places + 1);
+
+        // Cancelled, it reads as the seeded cancelled orders do: it may be
+        // booked again, and nothing else.
+        EXPECT_EQ(orderState(orderNo).value("action").toInt(), 10);
+        openDetail(orderNo, ++details);
+        ASSERT_NE(detail(), nullptr);
+        EXPECT_EQ(int(detail()->bottomBar()->frame().height()), 90);
+        EXPECT_TRUE(seesText("复诊预约"));
+        if (type == 1) {
+            QString status;
+            for (const auto& row : detail()->rows())
+                if (row.label == "订单状态:") status = row.value;
+            EXPECT_EQ(status, "已取消");
+        }
+        for (const char* absent : {"立即支付", "取消预约", "取消挂号"}) EXPECT_FALSE(seesText(absent)) << absent;
+        if (type == 1) screenshot("S30003-cancelled");
     }
 }
 
