@@ -136,6 +136,23 @@ TEST_F(OrderDetailScreenTest, CancellingFreesThePlaceAndOpensTheListOfTheOrdersK
     }
 }
 
+TEST_F(OrderDetailScreenTest, AnOrderLeftUnpaidFifteenMinutesReadsLapsedAndOffersNothing) {
+    const QString orderNo = makeOrder();
+    const int places = orderState(orderNo).value("places").toInt();
+    ASSERT_TRUE(sandbox().control("POST", "/ctl/clock", QVariantMap{{"advanceSeconds", 15 * 60}}).ok());
+    openDetail(orderNo);
+    ASSERT_NE(detail(), nullptr);
+    EXPECT_EQ(int(detail()->bottomBar()->frame().height()), 0);
+    for (const char* absent : {"立即支付", "取消预约", "复诊预约"}) EXPECT_FALSE(seesText(absent)) << absent;
+    QString status;
+    for (const auto& row : detail()->rows())
+        if (row.label == "订单状态:") status = row.value;
+    EXPECT_EQ(status, "已过期");
+    EXPECT_EQ(orderState(orderNo).value("state"), "lapsed");
+    EXPECT_EQ(orderState(orderNo).value("places").toInt(), places + 1);
+    screenshot("S30003-lapsed");
+}
+
 TEST_F(OrderDetailScreenTest, ARefusedCancelShowsItsMessageAndTheOrderStays) {
     openDetail("20261201000001");
     fault("/order/cancelorder/cancel.json", "code", {{"code", "1"}, {"message", "已过取消时限"}});
