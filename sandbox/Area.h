@@ -12,12 +12,14 @@
 //     }
 
 #include <QString>
+#include <QtGlobal>
 #include <QStringList>
 #include <vector>
 
 namespace sandbox {
 
 class ApiRoutes;
+class Database;
 class HttpRoutes;
 
 struct Area {
@@ -29,6 +31,12 @@ struct Area {
     void (*api)(ApiRoutes&) = nullptr;        // POST paths on the HTTPS port
     void (*services)(HttpRoutes&) = nullptr;  // GET paths beside the API
     void (*control)(HttpRoutes&) = nullptr;   // requests on the control port
+    // Runs once the seed is loaded, with the sandbox clock's time then: for
+    // seed rows whose times count from the moment they were loaded.
+    void (*seeded)(Database&, qint64 loadedAtMs) = nullptr;
+    // Runs before each request on any port: brings rows that change with
+    // time up to the sandbox clock's `nowMs`.
+    void (*catchUp)(Database&, qint64 nowMs) = nullptr;
 };
 
 // Every area, in the order their tables are made.

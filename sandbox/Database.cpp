@@ -7,6 +7,7 @@
 
 #include <QAtomicInteger>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSqlError>
@@ -166,6 +167,9 @@ bool Database::loadSeed(QString* error) {
             }
         }
     }
+    const qint64 loadedAt = m_nowMs ? m_nowMs() : QDateTime::currentMSecsSinceEpoch();
+    for (const Area& area : areas())
+        if (area.seeded) area.seeded(*this, loadedAt);
     return true;
 }
 

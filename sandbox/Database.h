@@ -32,6 +32,8 @@ public:
     bool open(const QString& path, const QString& seedDir, QString* error);
     // Drops every table, creates the schema and loads the seed.
     bool reset(QString* error);
+    // The time areas' seed rows count from (the sandbox clock).
+    void setClock(std::function<qint64()> nowMs) { m_nowMs = std::move(nowMs); }
 
     QSqlDatabase connection() const;
 
@@ -64,6 +66,7 @@ private:
 
     QString m_connectionName;
     QString m_seedDir;
+    std::function<qint64()> m_nowMs;
     qint64 m_lastInsertId = 0;
     QString m_lastError;
 };

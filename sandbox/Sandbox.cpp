@@ -2,6 +2,7 @@
 
 #include "HttpServer.h"
 #include "NearbyPlaces.h"
+#include "Area.h"
 #include "PushServer.h"
 #include "Routes.h"
 #include "StaticFiles.h"
@@ -35,6 +36,7 @@ Sandbox::Sandbox(Options options, QObject* parent)
       m_sessions(m_db, m_clock),
       m_nearby(std::make_unique<NearbyPlaces>()),
       m_push(std::make_unique<PushServer>()) {
+    m_db.setClock([this] { return m_clock.nowMs(); });
     registerApiRoutes(m_api);
     registerServiceRoutes(m_services);
     registerControlRoutes(m_control);
@@ -146,8 +148,9 @@ SmsCodes::Issued Sandbox::issueSmsCode(const QString& mobile, const QString& typ
 }
 
 bool Sandbox::reset(QString* error) {
-    if (!loadSeedState(error) || !m_db.reset(error)) return false;
+    // The clock first: seed rows take their times from it.
     m_clock.reset();
+    if (!loadSeedState(error) || !m_db.reset(error)) return false;
     m_faults.clearAll();
     m_log.clear();
     m_uploads.clear();
@@ -155,7 +158,13 @@ bool Sandbox::reset(QString* error) {
     return true;
 }
 
+void Sandbox::catchUp() {
+    for (const Area& area : areas())
+        if (area.catchUp) area.catchUp(m_db, m_clock.nowMs());
+}
+
 HttpResponse Sandbox::handleControl(const HttpRequest& request) {
+    catchUp();
     bool pathKnown = false;
     if (const HttpHandler* handler = m_control.find(request.method, request.path, &pathKnown))
         return (*handler)(request, *this);
@@ -164,6 +173,7 @@ HttpResponse Sandbox::handleControl(const HttpRequest& request) {
 }
 
 HttpResponse Sandbox::handleHttps(const HttpRequest& request) {
+    catchUp();
     QVariantMap entry = RequestLog::entryFor(request, m_clock.nowMs());
     const std::optional<Fault> fault = m_faults.take(request.path);
     HttpResponse response;

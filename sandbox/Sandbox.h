@@ -112,6 +112,7 @@ private:
     HttpResponse faultAnswer(const Fault& fault) const;
     static void applyTransform(const Fault& fault, HttpResponse& response);
     bool loadSeedState(QString* error);
+    void catchUp();
     bool startListening(QString* error);
 
     Options m_options;

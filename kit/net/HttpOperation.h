@@ -31,6 +31,10 @@ public:
     bool isFinished() const { return m_state == State::Finished; }
     bool isCancelled() const { return m_cancelled; }
     const HttpRequest& request() const { return m_request; }
+    // Whom the request was made for, as the caller names it (nullptr:
+    // nobody); HttpSession::cancelLastOperationOf() picks by it.
+    const void* owner() const { return m_owner; }
+    void setOwner(const void* owner) { m_owner = owner; }
 
 private:
     friend class HttpSessionCore;
@@ -41,6 +45,7 @@ private:
     std::weak_ptr<HttpSessionCore> m_core;
     State m_state = State::Waiting;
     bool m_cancelled = false;
+    const void* m_owner = nullptr;
     QPointer<QNetworkReply> m_reply;
     std::uint64_t m_timeoutWork = 0;
     double m_timeout = 60;

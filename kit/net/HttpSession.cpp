@@ -107,6 +107,14 @@ HttpOperationPtr HttpSession::postMultipart(const QUrl& url, const QList<QPair<Q
 }
 
 void HttpSession::cancelLastOperation() { d->cancelLast(); }
+void HttpSession::cancelLastOperationOf(const void* owner) {
+    const QList<HttpOperationPtr> queue = d->queue;
+    for (auto it = queue.crbegin(); it != queue.crend(); ++it) {
+        if ((*it)->owner() != owner) continue;
+        d->cancel(*it);
+        return;
+    }
+}
 void HttpSession::cancelAllOperations() { d->cancelAll(); }
 
 QList<HttpOperationPtr> HttpSession::operations() const { return d->queue; }

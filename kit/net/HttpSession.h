@@ -74,6 +74,9 @@ public:
     // Cancels the operation added last that is still queued (running or
     // waiting); nothing when the queue is empty.
     void cancelLastOperation();
+    // Cancels the most recently queued operation still in the queue whose
+    // owner is `owner`; the others go on.
+    void cancelLastOperationOf(const void* owner);
     void cancelAllOperations();
     // Operations still queued, running or waiting, in the order added.
     QList<HttpOperationPtr> operations() const;

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThreadPool>
 
 #include <memory>
 
@@ -26,13 +27,32 @@ QByteArray ProviderNotice::signedText(const QMap<QString, QString>& fields) {
 
 QString ProviderNotice::sign(const QByteArray& text, const QString& keyPath) { return rsaSha1Sign(text, keyPath); }
 
+void ProviderNotice::signOnWorker(const QByteArray& text, const QString& keyPath, std::function<void(const QString&)> done) {
+    QThreadPool::globalInstance()->start([text, keyPath, done = std::move(done)] {
+        const QString signature = rsaSha1Sign(text, keyPath);
+        kit::async([done, signature] { if (done) done(signature); });
+    });
+}
+
 void ProviderNotice::send(const QString& channel, QMap<QString, QString> fields, std::function<void(bool)> done) {
-    const QString signature = sign(signedText(fields), Settings::string(QStringLiteral("payProviderKeyFile")));
     QString base = Settings::string(QStringLiteral("payNotifyURL"));
-    if (signature.isEmpty() || base.isEmpty()) {
+    if (base.isEmpty()) {
         kit::async([done] { if (done) done(false); });
         return;
     }
+    const QByteArray text = signedText(fields);
+    signOnWorker(text, Settings::string(QStringLiteral("payProviderKeyFile")),
+                 [channel, fields = std::move(fields), base, done = std::move(done)](const QString& signature) mutable {
+                     if (signature.isEmpty()) {
+                         if (done) done(false);
+                         return;
+                     }
+                     post(channel, std::move(fields), signature, base, std::move(done));
+                 });
+}
+
+void ProviderNotice::post(const QString& channel, QMap<QString, QString> fields, const QString& signature, QString base,
+                          std::function<void(bool)> done) {
     fields.insert(QStringLiteral("sign_type"), QStringLiteral("RSA"));
     fields.insert(QStringLiteral("sign"), signature);
     QJsonObject object;

@@ -22,10 +22,19 @@ public:
     static QByteArray signedText(const QMap<QString, QString>& fields);
     // Base64 RSA-SHA1 signature of `text` with the private key in `keyPath`;
     // empty when the key cannot be read.
+    // Reads the key where it is called: not for the main thread.
     static QString sign(const QByteArray& text, const QString& keyPath);
+    // The same signature made on a worker, where the key is read from disk;
+    // `done(signature)` on the main queue, later (empty: no key).
+    static void signOnWorker(const QByteArray& text, const QString& keyPath, std::function<void(const QString&)> done);
 
-    // Posts the notice; `done(accepted)` on the main thread, later.
+    // Signs the notice on a worker, then posts it; `done(accepted)` on the
+    // main thread, later.
     static void send(const QString& channel, QMap<QString, QString> fields, std::function<void(bool accepted)> done);
+
+private:
+    static void post(const QString& channel, QMap<QString, QString> fields, const QString& signature, QString base,
+                     std::function<void(bool accepted)> done);
 };
 
 } // namespace kit

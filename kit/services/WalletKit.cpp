@@ -58,19 +58,26 @@ QString memoOf(const QString& status) {
     return QStringLiteral("未知状态");
 }
 
-struct SignedParts {
-    QString content;     // what was signed
-    QString signature;   // Base64, empty when unsigned
-};
+// What the wallet signs for a paid result: the order's content with success.
+QString paidContent(const QString& orderString) { return contentOf(orderString) + QStringLiteral("&success=\"true\""); }
 
-SignedParts signedParts(const QString& orderString, WalletKit::Outcome outcome) {
-    SignedParts parts;
-    parts.content = contentOf(orderString) + QStringLiteral("&success=\"true\"");
-    if (outcome == WalletKit::Outcome::Unsigned) return parts;
-    parts.signature = ProviderNotice::sign(parts.content.toUtf8(), Settings::string(QStringLiteral("payProviderKeyFile")));
-    if (outcome == WalletKit::Outcome::Tampered)
-        parts.content += QStringLiteral("&total_fee=\"0.01\"");
-    return parts;
+bool isSigned(WalletKit::Outcome outcome) {
+    return outcome == WalletKit::Outcome::Paid || outcome == WalletKit::Outcome::Tampered;
+}
+
+QString signInPlace(const QString& orderString, WalletKit::Outcome outcome) {
+    if (!isSigned(outcome)) return {};
+    return ProviderNotice::sign(paidContent(orderString).toUtf8(), Settings::string(QStringLiteral("payProviderKeyFile")));
+}
+
+// The "result" of a 9000 answer: the content as signed (changed after
+// signing when tampered), and the signature when there is one.
+QString resultOf(const QString& orderString, WalletKit::Outcome outcome, const QString& signature, bool signFirst) {
+    QString result = paidContent(orderString);
+    if (outcome == WalletKit::Outcome::Tampered) result += QStringLiteral("&total_fee=\"0.01\"");
+    if (signature.isEmpty()) return result;
+    if (signFirst) return result + QStringLiteral("&sign_type=\"RSA\"&sign=\"") + signature + QLatin1Char('"');
+    return result + QStringLiteral("&sign=\"") + signature + QStringLiteral("\"&sign_type=\"RSA\"");
 }
 
 } // namespace
@@ -153,21 +160,14 @@ void WalletKit::finish(Outcome outcome) {
 }
 
 QString WalletKit::resultText(const QString& orderString, Outcome outcome, Layout layout) {
+    return resultText(orderString, outcome, layout, signInPlace(orderString, outcome));
+}
+
+QString WalletKit::resultText(const QString& orderString, Outcome outcome, Layout layout, const QString& signature) {
     if (outcome == Outcome::NoQuery) return {};
     const QString status = statusOf(outcome);
     QString result;
-    if (status == QLatin1String("9000")) {
-        const SignedParts parts = signedParts(orderString, outcome);
-        if (layout == Layout::Json) {
-            result = parts.content;
-            if (!parts.signature.isEmpty())
-                result += QStringLiteral("&sign_type=\"RSA\"&sign=\"") + parts.signature + QLatin1Char('"');
-        } else {
-            result = parts.content;
-            if (!parts.signature.isEmpty())
-                result += QStringLiteral("&sign=\"") + parts.signature + QStringLiteral("\"&sign_type=\"RSA\"");
-        }
-    }
+    if (status == QLatin1String("9000")) result = resultOf(orderString, outcome, signature, layout == Layout::Json);
     if (layout == Layout::Legacy)
         return QStringLiteral("resultStatus={%1};memo={%2};result={%3}").arg(status, memoOf(status), result);
     QJsonObject memo{{QStringLiteral("ResultStatus"), status}, {QStringLiteral("memo"), memoOf(status)},
@@ -177,29 +177,42 @@ QString WalletKit::resultText(const QString& orderString, Outcome outcome, Layou
 }
 
 QVariantMap WalletKit::resultDictionary(const QString& orderString, Outcome outcome) {
+    return resultDictionary(orderString, outcome, signInPlace(orderString, outcome));
+}
+
+QVariantMap WalletKit::resultDictionary(const QString& orderString, Outcome outcome, const QString& signature) {
     const QString status = statusOf(outcome);
     QString result;
-    if (status == QLatin1String("9000")) {
-        const SignedParts parts = signedParts(orderString, outcome);
-        result = parts.content;
-        if (!parts.signature.isEmpty())
-            result += QStringLiteral("&sign_type=\"RSA\"&sign=\"") + parts.signature + QLatin1Char('"');
-    }
+    if (status == QLatin1String("9000")) result = resultOf(orderString, outcome, signature, true);
     return {{QStringLiteral("resultStatus"), status}, {QStringLiteral("memo"), memoOf(status)},
             {QStringLiteral("result"), result}};
 }
 
 void WalletKit::deliver(Outcome outcome) {
     m_pending = false;
+    if (!isSigned(outcome)) {
+        answer(outcome, QString());
+        return;
+    }
+    // The key is read on a worker; the answer goes out when it is signed.
+    const int attempt = m_attempt;
+    ProviderNotice::signOnWorker(paidContent(m_orderString).toUtf8(), Settings::string(QStringLiteral("payProviderKeyFile")),
+                                 [this, attempt, outcome](const QString& signature) {
+                                     if (attempt != m_attempt) return;
+                                     answer(outcome, signature);
+                                 });
+}
+
+void WalletKit::answer(Outcome outcome, const QString& signature) {
     if (m_appInstalled) {
-        const QString text = resultText(m_orderString, outcome, m_layout);
+        const QString text = resultText(m_orderString, outcome, m_layout, signature);
         QString url = m_scheme + QStringLiteral("://safepay/");
         if (!text.isEmpty()) url += QLatin1Char('?') + QString::fromLatin1(QUrl::toPercentEncoding(text));
         openURLInCallingApp(url, QStringLiteral("wallet"));
         return;
     }
     if (outcome == Outcome::NoQuery) outcome = Outcome::UnknownStatus;
-    const QVariantMap dictionary = resultDictionary(m_orderString, outcome);
+    const QVariantMap dictionary = resultDictionary(m_orderString, outcome, signature);
     Callback callback = m_callback;
     kit::async([callback, dictionary] { if (callback) callback(dictionary); });
 }

@@ -57,15 +57,20 @@ public:
     void finish(Outcome outcome);
     QString lastOrderString() const { return m_orderString; }
     // The result text the wallet gives for `outcome` of `orderString` in
-    // `layout` (what the URL carries, before its percent-encoding).
+    // `layout` (what the URL carries, before its percent-encoding). These
+    // two sign where they are called, reading the key from disk (tests); the
+    // kit itself signs on a worker and passes the signature in.
     static QString resultText(const QString& orderString, Outcome outcome, Layout layout);
+    static QString resultText(const QString& orderString, Outcome outcome, Layout layout, const QString& signature);
     static QVariantMap resultDictionary(const QString& orderString, Outcome outcome);
+    static QVariantMap resultDictionary(const QString& orderString, Outcome outcome, const QString& signature);
 
     void resetForTesting();
 
 private:
     WalletKit() = default;
     void deliver(Outcome outcome);
+    void answer(Outcome outcome, const QString& signature);
     void paid();
 
     QString m_orderString;

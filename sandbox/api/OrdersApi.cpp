@@ -7,13 +7,18 @@
 // (status 4 with places left; same-day: today's session); a submission takes
 // one place from the session and a session without places turns full
 // (status 3) and refuses; an order starts unpaid; one patient holds at most
-// one live (not cancelled) order per session, which also refuses a
-// submission sent twice. The appointment submission needs the order SMS
+// one live (neither cancelled nor lapsed) order per session, which also
+// refuses a submission sent twice. An order paid online waits 15 minutes on
+// the sandbox clock for its money, then lapses (state 'lapsed', action 3, as
+// the seeded lapsed orders): its place goes back to the session and it can
+// no longer be paid. Orders lapse lazily, before each request. The appointment submission needs the order SMS
 // code, single use, kept per patient and "extend" ("<hospitalId>_<shiftCaseId>");
 // the fifth wrong code for it uses the code up.
 //
 // Seed: data/db/visit_types.json (visit types with their extra entries and
-// pay mode) and data/db/orders.json.
+// pay mode) and data/db/orders.json, whose "created_time" counts back from
+// the moment the seed is loaded (ms, 0 or less), so its unpaid orders are
+// fresh at start.
 
 #include "sandbox/Area.h"
 #include "sandbox/Database.h"
@@ -32,6 +37,30 @@ namespace sandbox {
 namespace {
 
 ApiReply refuse(const QString& message) { return ApiReply::error(QStringLiteral("1"), message); }
+
+constexpr qint64 kUnpaidOrderLifetimeMs = 15 * 60 * 1000;
+constexpr int kLapsedAction = 3;
+
+void lapseOverdueOrders(Database& db, qint64 nowMs) {
+    const QVariantList overdue = db.rows(QStringLiteral("SELECT order_no, shift_case_id FROM orders"
+                                                        " WHERE state = 'unpaid' AND pay_mode = 1 AND created_time <= ?"),
+                                         {nowMs - kUnpaidOrderLifetimeMs});
+    for (const QVariant& row : overdue) {
+        const QVariantMap order = row.toMap();
+        db.transaction([&] {
+            return db.exec(QStringLiteral("UPDATE orders SET state = 'lapsed', action = ? WHERE order_no = ? AND state = 'unpaid'"),
+                           {kLapsedAction, order.value(QStringLiteral("order_no"))})
+                && db.exec(QStringLiteral("UPDATE schedules SET order_num = order_num + 1,"
+                                          " status = CASE WHEN status = 3 THEN 4 ELSE status END WHERE shift_case_id = ?"),
+                           {order.value(QStringLiteral("shift_case_id"))});
+        });
+    }
+}
+
+// The seed's order times count back from when it was loaded.
+void anchorSeededOrders(Database& db, qint64 loadedAtMs) {
+    db.exec(QStringLiteral("UPDATE orders SET created_time = ? + created_time WHERE created_time <= 0"), {loadedAtMs});
+}
 
 QVariant parsedJson(const QVariant& column) {
     if (column.isNull() || column.toString().isEmpty()) return {};
@@ -273,7 +302,7 @@ ApiReply submitOrder(ApiContext& c, bool sameDay) {
     const QString why = unbookable(c, s, sameDay);
     if (!why.isEmpty()) return refuse(why);
     if (c.db.scalar(QStringLiteral("SELECT COUNT(*) FROM orders WHERE patient_id = ? AND shift_case_id = ?"
-                                   " AND state <> 'cancelled'"),
+                                   " AND state NOT IN ('cancelled', 'lapsed')"),
                     {patientId, shiftCaseId})
             .toInt() > 0)
         return refuse(QStringLiteral("该就诊人已预约此号源，请勿重复预约"));
@@ -452,10 +481,14 @@ Area ordersArea() {
                                " PRIMARY KEY (target, extend))"),
                 // One live order per patient and session.
                 QStringLiteral("CREATE UNIQUE INDEX orders_one_per_session ON orders (patient_id, shift_case_id)"
-                               " WHERE state <> 'cancelled'"),
+                               " WHERE state NOT IN ('cancelled', 'lapsed')"),
             },
             {QStringLiteral("visit_types.json"), QStringLiteral("orders.json")},
-            registerOrdersApi};
+            registerOrdersApi,
+            nullptr,
+            nullptr,
+            anchorSeededOrders,
+            lapseOverdueOrders};
 }
 
 } // namespace sandbox

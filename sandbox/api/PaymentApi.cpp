@@ -12,7 +12,8 @@
 // written "key=value" joined by "&", made with the provider's key (the
 // wallet key of the certificates folder). A notice with a bad signature, an
 // unknown trade, a failed status or an order no longer waiting for its
-// payment (cancelled) changes nothing and is answered "fail";
+// payment (cancelled, or lapsed after its 15 minutes) changes nothing and
+// is answered "fail";
 // a second notice for a paid order is answered "success" and pays nothing
 // again.
 
@@ -77,6 +78,7 @@ std::optional<ApiReply> refusePayment(ApiContext& c) {
     const QString state = order.value(QStringLiteral("state")).toString();
     if (isPaid(c.db, orderNo) || state == QLatin1String("paid"))
         return ApiReply::error(QStringLiteral("1"), QStringLiteral("订单已支付"));
+    if (state == QLatin1String("lapsed")) return ApiReply::error(QStringLiteral("1"), QStringLiteral("订单已过期"));
     if (state != QLatin1String("unpaid")) return ApiReply::error(QStringLiteral("1"), QStringLiteral("订单已取消"));
     return std::nullopt;
 }
@@ -200,7 +202,8 @@ ApiReply orderList(ApiContext& c) {
 }
 
 // Cancels an unpaid or paid order of the caller's; its place goes back to
-// the session (a full session can be booked again).
+// the session (a full session can be booked again). A cancelled order may be
+// booked again: action 10, as the seeded cancelled orders.
 ApiReply cancelOrder(ApiContext& c) {
     const QString orderNo = c.text(QStringLiteral("orderNo"));
     const QVariantMap order = orderOf(c, orderNo);
@@ -210,7 +213,7 @@ ApiReply cancelOrder(ApiContext& c) {
     if (state != QLatin1String("unpaid") && state != QLatin1String("paid"))
         return ApiReply::error(QStringLiteral("1"), QStringLiteral("该订单不能取消"));
     const bool done = c.db.transaction([&] {
-        return c.db.exec(QStringLiteral("UPDATE orders SET state = 'cancelled', action = 0, cancelled_time = ?"
+        return c.db.exec(QStringLiteral("UPDATE orders SET state = 'cancelled', action = 10, cancelled_time = ?"
                                         " WHERE order_no = ? AND state IN ('unpaid', 'paid')"),
                          {c.sandbox.clock().nowMs(), orderNo})
             && c.db.exec(QStringLiteral("UPDATE schedules SET order_num = order_num + 1,"
@@ -261,7 +264,8 @@ HttpResponse makeOrder(const HttpRequest& request, Sandbox& s) {
     const int orderType = params.value(QStringLiteral("orderType"), 1).toInt() == 2 ? 2 : 1;
     const QVariantMap session = db.row(
         QStringLiteral("SELECT * FROM schedules WHERE status = 4 AND order_num > 0 AND %1"
-                       " AND shift_case_id NOT IN (SELECT shift_case_id FROM orders WHERE patient_id = ? AND state <> 'cancelled')"
+                       " AND shift_case_id NOT IN (SELECT shift_case_id FROM orders WHERE patient_id = ?"
+                       " AND state NOT IN ('cancelled', 'lapsed'))"
                        " ORDER BY day_offset, shift_case_id")
             .arg(orderType == 2 ? QStringLiteral("day_offset = 0") : QStringLiteral("day_offset > 0")),
         {patientId});

@@ -1,6 +1,10 @@
 #include "AppHooks.h"
 
+#include "PageManager.h"
+
 #include "kit/foundation/AppState.h"
+#include "kit/foundation/Clock.h"
+#include "kit/ui/ViewController.h"
 #include "kit/services/MapManager.h"
 #include "kit/services/MessagingPlatform.h"
 
@@ -72,9 +76,15 @@ std::function<void()>& AppHooks::gotoBackPage() {
 
 namespace {
 
-void cancelLastOfBothClients() {
-    net::VantoroHttpClient::shareClient().cancelLastRequestOperation();
-    net::VantoroHttpClientNew::shareClient().cancelLastRequestOperation();
+void cancelLastOfBothClients(const kit::ViewController* screen) {
+    net::VantoroHttpClient::shareClient().cancelLastRequestOperationOf(screen);
+    net::VantoroHttpClientNew::shareClient().cancelLastRequestOperationOf(screen);
+}
+
+// A request is made for the screen on top when it is made.
+const void* screenOnTop() {
+    if (!kit::isMainThread()) return nullptr;
+    return static_cast<const kit::ViewController*>(PageManager::shareInstance()->topViewController().get());
 }
 
 void startTheVersionCheck() { VersionChecker::shared().startVersionCheck(); }
@@ -83,8 +93,8 @@ void remindOfTheForcedUpdate() { VersionChecker::shared().applicationDidBecomeAc
 
 } // namespace
 
-std::function<void()>& AppHooks::cancelLastMainRequests() {
-    static std::function<void()> f = cancelLastOfBothClients;
+std::function<void(const kit::ViewController*)>& AppHooks::cancelLastMainRequests() {
+    static std::function<void(const kit::ViewController*)> f = cancelLastOfBothClients;
     registerReset();
     return f;
 }
@@ -111,6 +121,7 @@ void AppHooks::connectClients() {
         [](std::function<void()> fn) { session::UserCenter::shareCenter().whenLoaded(std::move(fn)); },
     });
     net::ClientHooks::startForcedStoreCheck() = [] { UpdateChecker::shareCheker().startForceUpdate(); };
+    net::ClientHooks::requester() = screenOnTop;
 }
 
 void AppHooks::restoreClientHooks() {

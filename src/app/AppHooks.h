@@ -9,6 +9,10 @@
 #include <QVariantMap>
 #include <functional>
 
+namespace kit {
+class ViewController;
+}
+
 namespace app {
 
 struct AppHooks {
@@ -28,9 +32,10 @@ struct AppHooks {
     static std::function<void(bool toFirstTab)>& gotoRoot();
     // Page router: back one page (the upload client's session codes).
     static std::function<void()>& gotoBackPage();
-    // HTTP clients: cancel the most recent request of each of the two main
-    // clients (a screen's will-disappear duty).
-    static std::function<void()>& cancelLastMainRequests();
+    // HTTP clients: cancel the most recent request that each of the two main
+    // clients holds for `screen` (a screen's will-disappear duty); requests
+    // made for other screens go on.
+    static std::function<void(const kit::ViewController* screen)>& cancelLastMainRequests();
     // Version check: run at launch by the application delegate.
     static std::function<void()>& startVersionCheck();
     // Version check: the forced-update reminder, run by the application

@@ -33,7 +33,8 @@ void PMViewController::viewDidAppear(bool animated) {
 
 void PMViewController::viewWillDisappear(bool animated) {
     kit::ViewController::viewWillDisappear(animated);
-    if (auto& cancel = AppHooks::cancelLastMainRequests()) cancel();
+    // Only this screen's own request: the newest one may be the next screen's.
+    if (auto& cancel = AppHooks::cancelLastMainRequests()) cancel(this);
     if (auto& dismiss = AppHooks::dismissProgress()) dismiss();
 }
 

@@ -37,6 +37,16 @@ std::function<void()>& ClientHooks::gotoBackPage() {
     return f;
 }
 
+std::function<const void*()>& ClientHooks::requester() {
+    static std::function<const void*()> f;
+    return f;
+}
+
+const void* ClientHooks::currentRequester() {
+    const auto& f = requester();
+    return f ? f() : nullptr;
+}
+
 std::function<void()>& ClientHooks::startForcedStoreCheck() {
     static std::function<void()> f;
     return f;

@@ -38,6 +38,11 @@ struct ClientHooks {
     // Page router: open a page by id with parameters; back one page.
     static std::function<void(const QString& pageId, const QVariantMap& params)>& gotoPage();
     static std::function<void()>& gotoBackPage();
+    // Whom a request is made for now (the application names the screen on
+    // top); a screen leaving cancels only a request made for it. Unset or
+    // answering nullptr: nobody.
+    static std::function<const void*()>& requester();
+    static const void* currentRequester();
     // The application store's forced update check (the upload client's -4).
     static std::function<void()>& startForcedStoreCheck();
 };

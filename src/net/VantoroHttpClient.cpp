@@ -122,10 +122,13 @@ kit::HttpOperationPtr VantoroHttpClient::GET(const QString& path, const std::opt
 
 kit::HttpOperationPtr VantoroHttpClient::send(kit::HttpRequest request, Completion completion) {
     addHeaderFieldForRequest(request);
-    return m_session->send(std::move(request), [completion = std::move(completion)](const kit::HttpResult& result) {
-        if (result.ok()) doRequestSuccess(result, completion);
-        else doRequestFailure(result, completion);
-    });
+    kit::HttpOperationPtr operation =
+        m_session->send(std::move(request), [completion = std::move(completion)](const kit::HttpResult& result) {
+            if (result.ok()) doRequestSuccess(result, completion);
+            else doRequestFailure(result, completion);
+        });
+    if (operation) operation->setOwner(ClientHooks::currentRequester());
+    return operation;
 }
 
 void VantoroHttpClient::addHeaderFieldForRequest(kit::HttpRequest& request) {
@@ -216,6 +219,8 @@ void VantoroHttpClient::doRequestFailure(const kit::HttpResult& result, const Co
 }
 
 void VantoroHttpClient::cancelLastRequestOperation() { m_session->cancelLastOperation(); }
+
+void VantoroHttpClient::cancelLastRequestOperationOf(const void* requester) { m_session->cancelLastOperationOf(requester); }
 
 void VantoroHttpClient::cancelAllRequestOperations() { m_session->cancelAllOperations(); }
 

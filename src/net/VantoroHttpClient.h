@@ -51,6 +51,8 @@ public:
     void setAppVersionTooLow(bool tooLow) { m_appVersionTooLow = tooLow; }
 
     void cancelLastRequestOperation();
+    // The same among the requests made for `requester` (ClientHooks::requester).
+    void cancelLastRequestOperationOf(const void* requester);
     void cancelAllRequestOperations();
     int operationCount() const;
 

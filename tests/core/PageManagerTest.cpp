@@ -279,7 +279,7 @@ TEST_F(PageManagerTest, LeavingAScreenCancelsTheLastRequestsAndHidesTheProgressV
     const auto savedCancel = app::AppHooks::cancelLastMainRequests();
     const auto savedDismiss = app::AppHooks::dismissProgress();
     int cancels = 0, dismissals = 0;
-    app::AppHooks::cancelLastMainRequests() = [&] { ++cancels; };
+    app::AppHooks::cancelLastMainRequests() = [&](const kit::ViewController*) { ++cancels; };
     app::AppHooks::dismissProgress() = [&] { ++dismissals; };
     go("P2");
     EXPECT_EQ(cancels, 1);

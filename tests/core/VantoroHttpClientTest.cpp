@@ -5,6 +5,7 @@
 #include "TestKeys.h"
 
 #include "app/AppHooks.h"
+#include "app/PMViewController.h"
 #include "net/ClientHooks.h"
 #include "net/Encoding.h"
 #include "net/NetUI.h"
@@ -259,7 +260,7 @@ TEST_F(VantoroHttpClientTest, AScreenLeavingCancelsTheLastRequestOfBothMainClien
     CallPtr last = post(VantoroHttpClient::shareClient(), "/2.json");
     CallPtr second = post(VantoroHttpClientNew::shareClient(), "/3.json");
     ASSERT_TRUE(waitRequests(3));
-    app::AppHooks::cancelLastMainRequests()();
+    app::AppHooks::cancelLastMainRequests()(nullptr);
     ASSERT_TRUE(wait(last) && wait(second));
     EXPECT_EQ(last->result->codeValue(), -9999);
     EXPECT_EQ(second->result->codeValue(), -9999);
@@ -267,6 +268,38 @@ TEST_F(VantoroHttpClientTest, AScreenLeavingCancelsTheLastRequestOfBothMainClien
     stub->release();
     ASSERT_TRUE(wait(first));
     EXPECT_EQ(first->result->codeValue(), 0);
+}
+
+// Each request belongs to the screen it was made for (the requester at the
+// time); a screen leaving gives up only its own newest request of each main
+// client, never a newer one of the screen that comes next.
+TEST_F(VantoroHttpClientTest, AScreenLeavingCancelsOnlyItsOwnLastRequestOfEachMainClient) {
+    stub->handler = [](const StubRequest&) { StubReply r; r.hold = true; return r; };
+    const auto list = std::make_shared<app::PMViewController>();
+    const auto detail = std::make_shared<app::PMViewController>();
+    const kit::ViewController* onTop = list.get();
+    const auto savedRequester = net::ClientHooks::requester();
+    net::ClientHooks::requester() = [&onTop] { return static_cast<const void*>(onTop); };
+    CallPtr listFirst = post(VantoroHttpClient::shareClient(), "/1.json");
+    CallPtr listLast = post(VantoroHttpClient::shareClient(), "/2.json");
+    CallPtr listSecond = post(VantoroHttpClientNew::shareClient(), "/3.json");
+    onTop = detail.get();
+    CallPtr detailMain = post(VantoroHttpClient::shareClient(), "/4.json");
+    CallPtr detailSecond = post(VantoroHttpClientNew::shareClient(), "/5.json");
+    ASSERT_TRUE(waitRequests(5));
+
+    app::AppHooks::cancelLastMainRequests()(list.get());
+    ASSERT_TRUE(wait(listLast) && wait(listSecond));
+    EXPECT_EQ(listLast->result->codeValue(), -9999);
+    EXPECT_EQ(listSecond->result->codeValue(), -9999);
+    for (const CallPtr& running : {listFirst, detailMain, detailSecond}) EXPECT_FALSE(running->done());
+
+    stub->release();
+    for (const CallPtr& answered : {listFirst, detailMain, detailSecond}) {
+        ASSERT_TRUE(wait(answered));
+        EXPECT_EQ(answered->result->codeValue(), 0);
+    }
+    net::ClientHooks::requester() = savedRequester;
 }
 
 // The clients know the login session only through the provider they are

@@ -85,12 +85,29 @@ TEST_F(OrderDetailScreenTest, AnotherOrderClearsThePreviousOrdersRowsBeforeItsAn
     EXPECT_TRUE(seesText("复诊预约"));
 }
 
+TEST_F(OrderDetailScreenTest, OpenedWhileTheListsFirstPageLoadsTheDetailStillShows) {
+    // The list leaves while its first page is on its way: it gives up its own
+    // request, never the detail's.
+    fault("/order/orderinfo/list.json", "delay", {{"delayMs", 500}});
+    app::PageManager::shareInstance()->gotoPage("S30001", {{"needReload", true}});
+    app::PageManager::shareInstance()->gotoPage("S30003", {{"orderParam", orderRecord("20261201000005", 0)}});
+    advance(1);
+    ASSERT_TRUE(waitForAnswer("/order/orderinfo/detail.json", 1));
+    advance(0.5);
+    ASSERT_NE(detail(), nullptr);
+    EXPECT_TRUE(labels().contains("订 单 号 :"));
+    EXPECT_TRUE(seesText("复诊预约"));
+    EXPECT_EQ(int(detail()->bottomBar()->frame().height()), 90);
+    screenshot("S30003-after-list-left-loading");
+}
+
 TEST_F(OrderDetailScreenTest, CancellingFreesThePlaceAndOpensTheListOfTheOrdersKind) {
+    int details = 0;
     for (int type : {1, 2}) {
         SCOPED_TRACE(type);
         const QString orderNo = makeOrder(type);
         const int places = orderState(orderNo).value("places").toInt();
-        openDetail(orderNo, type);
+        openDetail(orderNo, ++details);
         ASSERT_TRUE(tap(type == 1 ? "取消预约" : "取消挂号"));
         EXPECT_TRUE(alertText().contains("确定要取消该订单？"));
         ASSERT_TRUE(pressAlertButton("确定"));
@@ -100,7 +117,40 @@ TEST_F(OrderDetailScreenTest, CancellingFreesThePlaceAndOpensTheListOfTheOrdersK
         EXPECT_TRUE(progressHistory().contains("订单已取消"));
         EXPECT_EQ(orderState(orderNo).value("state"), "cancelled");
         EXPECT_EQ(orderState(orderNo).value("places").toInt(), places + 1);
+
+        // Cancelled, it reads as the seeded cancelled orders do: it may be
+        // booked again, and nothing else.
+        EXPECT_EQ(orderState(orderNo).value("action").toInt(), 10);
+        openDetail(orderNo, ++details);
+        ASSERT_NE(detail(), nullptr);
+        EXPECT_EQ(int(detail()->bottomBar()->frame().height()), 90);
+        EXPECT_TRUE(seesText("复诊预约"));
+        if (type == 1) {
+            QString status;
+            for (const auto& row : detail()->rows())
+                if (row.label == "订单状态:") status = row.value;
+            EXPECT_EQ(status, "已取消");
+        }
+        for (const char* absent : {"立即支付", "取消预约", "取消挂号"}) EXPECT_FALSE(seesText(absent)) << absent;
+        if (type == 1) screenshot("S30003-cancelled");
     }
+}
+
+TEST_F(OrderDetailScreenTest, AnOrderLeftUnpaidFifteenMinutesReadsLapsedAndOffersNothing) {
+    const QString orderNo = makeOrder();
+    const int places = orderState(orderNo).value("places").toInt();
+    ASSERT_TRUE(sandbox().control("POST", "/ctl/clock", QVariantMap{{"advanceSeconds", 15 * 60}}).ok());
+    openDetail(orderNo);
+    ASSERT_NE(detail(), nullptr);
+    EXPECT_EQ(int(detail()->bottomBar()->frame().height()), 0);
+    for (const char* absent : {"立即支付", "取消预约", "复诊预约"}) EXPECT_FALSE(seesText(absent)) << absent;
+    QString status;
+    for (const auto& row : detail()->rows())
+        if (row.label == "订单状态:") status = row.value;
+    EXPECT_EQ(status, "已过期");
+    EXPECT_EQ(orderState(orderNo).value("state"), "lapsed");
+    EXPECT_EQ(orderState(orderNo).value("places").toInt(), places + 1);
+    screenshot("S30003-lapsed");
 }
 
 TEST_F(OrderDetailScreenTest, ARefusedCancelShowsItsMessageAndTheOrderStays) {

@@ -13,7 +13,18 @@
 #include "kit/services/PaymentCashier.h"
 #include "kit/services/WalletKit.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QUrl>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -415,6 +426,111 @@ TEST_F(PayCentreTest, ANewAttemptDropsTheOldOneWithoutCallingIt) {
     letTheNetworkRun(200);
     EXPECT_TRUE(first.isEmpty());
     EXPECT_TRUE(results.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// A signing key behind a named pipe: whoever opens it waits until the key is
+// written. Each time a reader opens it, the writer first checks that the main
+// queue still takes its turns, which it cannot while the main thread waits
+// for the key, then writes the key and closes.
+class SlowKeyFile {
+public:
+    explicit SlowKeyFile(const QString& keyPath) {
+        QFile key(keyPath);
+        if (key.open(QIODevice::ReadOnly)) m_key = key.readAll();
+        m_path = m_dir.path() + "/slow_key.pem";
+        m_made = !m_key.isEmpty() && ::mkfifo(QFile::encodeName(m_path).constData(), 0600) == 0;
+        if (m_made) m_writer = std::thread([this] { serve(); });
+    }
+    ~SlowKeyFile() {
+        m_stop = true;
+        if (m_writer.joinable()) m_writer.join();
+    }
+    bool made() const { return m_made; }
+    QString path() const { return m_path; }
+    int reads() const { return m_reads; }
+    // Reads during which the main queue stood still.
+    int readsThatHeldTheMainThread() const { return m_held; }
+
+private:
+    void serve() {
+        const QByteArray path = QFile::encodeName(m_path);
+        while (!m_stop) {
+            const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd < 0) {   // nobody reads yet
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                continue;
+            }
+            ++m_reads;
+            auto turned = std::make_shared<std::atomic<bool>>(false);
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [turned] { *turned = true; }, Qt::QueuedConnection);
+            for (int i = 0; i < 300 && !*turned; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!*turned) ++m_held;
+            ::fcntl(fd, F_SETFL, 0);
+            for (qsizetype done = 0; done < m_key.size();) {
+                const auto n = ::write(fd, m_key.constData() + done, size_t(m_key.size() - done));
+                if (n <= 0) break;
+                done += n;
+            }
+            ::close(fd);
+            // The reader takes the rest and closes before the next one opens.
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    }
+
+    QTemporaryDir m_dir;
+    QString m_path;
+    QByteArray m_key;
+    bool m_made = false;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_reads{0};
+    std::atomic<int> m_held{0};
+    std::thread m_writer;
+};
+
+TEST_F(PayCentreTest, EachStandInReadsItsSigningKeyOffTheMainThreadAndAMissingKeyStillFails) {
+    struct Case {
+        const char* name;
+        int type;
+        bool backEndTold;   // the stand-in's own notice, signed
+        bool keyThere;
+        int code;
+        QString paid;   // what the sandbox records, empty: nothing
+    };
+    const Case cases[] = {
+        {"wallet, notice and signed result", app::PayTypeAlipay, true, true, 2, "alipay"},
+        {"wallet, signed result only", app::PayTypeAlipay, false, true, 2, ""},
+        {"messaging", app::PayTypeWxpay, true, true, 2, "wxpay"},
+        {"bank card", app::PayTypeUnionpay, true, true, 2, "unionpay"},
+        // No key: the notice cannot be signed and the payment fails, as does
+        // an unsigned wallet result.
+        {"wallet, no key", app::PayTypeAlipay, true, false, 5, ""},
+        {"wallet, no key, result only", app::PayTypeAlipay, false, false, 3, ""},
+        {"messaging, no key", app::PayTypeWxpay, true, false, 5, ""},
+        {"bank card, no key", app::PayTypeUnionpay, true, false, 5, ""},
+    };
+    const QString walletKey = kit::Settings::string("payProviderKeyFile");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SlowKeyFile key(walletKey);
+        ASSERT_TRUE(key.made());
+        kit::Settings::set("payProviderKeyFile", c.keyThere ? key.path() : key.path() + ".missing");
+        kit::WalletKit::shared().setNotifiesBackend(c.backEndTold);
+        const QString orderNo = payInCashier(c.type, c.backEndTold);
+        ASSERT_TRUE(cashierShows());
+        ASSERT_TRUE(tap("确认支付"));
+        ASSERT_TRUE(answered());
+        letTheNetworkRun(200);
+        kit::Settings::set("payProviderKeyFile", walletKey);
+        ASSERT_EQ(results.size(), 1);
+        EXPECT_EQ(results.first().code, c.code);
+        EXPECT_EQ(paidOrders().contains(orderNo + "/" + c.paid), !c.paid.isEmpty()) << paidOrders().join(",").toStdString();
+        EXPECT_EQ(key.reads() > 0, c.keyThere);
+        EXPECT_EQ(key.readsThatHeldTheMainThread(), 0);
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "sandbox/Sandbox.h"
 
 #include "kit/foundation/Json.h"
+#include "kit/foundation/RsaSha1.h"
 
 #include <QJsonDocument>
 #include <gtest/gtest.h>
@@ -61,6 +62,39 @@ protected:
                                                {QStringLiteral("value"), QStringLiteral("A1234")}}}},
                      {QStringLiteral("checkCode"), code}});
     }
+    // The wallet's notice that `orderNo` was paid, signed with the wallet key;
+    // the body the back-end answers.
+    QByteArray walletNotice(const QString& orderNo) {
+        QMap<QString, QString> fields{{QStringLiteral("out_trade_no"), orderNo},
+                                      {QStringLiteral("trade_status"), QStringLiteral("TRADE_SUCCESS")},
+                                      {QStringLiteral("trade_no"), QStringLiteral("W1")}};
+        QByteArray text;
+        for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+            text += (text.isEmpty() ? "" : "&") + it.key().toUtf8() + '=' + it.value().toUtf8();
+        fields.insert(QStringLiteral("sign_type"), QStringLiteral("RSA"));
+        fields.insert(QStringLiteral("sign"),
+                      kit::rsaSha1Sign(text, testsupport::certsDir() + QStringLiteral("/wallet_private.pem")));
+        QVariantMap body;
+        for (auto it = fields.cbegin(); it != fields.cend(); ++it) body.insert(it.key(), it.value());
+        HttpRequest r;
+        r.method = "POST";
+        r.path = QStringLiteral("/pay/notify/alipay");
+        r.rawPath = r.path.toUtf8();
+        r.target = r.rawPath;
+        r.version = "HTTP/1.1";
+        r.body = QJsonDocument::fromVariant(body).toJson(QJsonDocument::Compact);
+        r.headers = {{"Content-Type", "application/json"}};
+        return box->handleHttps(r).body;
+    }
+    QVariantMap detail(const QString& orderNo) {
+        return call(QStringLiteral("/order/orderinfo/detail.json"), {{QStringLiteral("orderNo"), orderNo}});
+    }
+    QVariantMap walletParams(const QString& orderNo) {
+        return call(QStringLiteral("/pay/alipay/getpayparam.json"), {{QStringLiteral("orderNo"), orderNo}});
+    }
+    int placesLeft() {
+        return box->db().scalar(QStringLiteral("SELECT order_num FROM schedules WHERE shift_case_id = ?"), {shiftCaseId}).toInt();
+    }
     static QString wrongFor(const QString& code) {
         return QStringLiteral("%1").arg((code.toInt() + 1) % 1000000, 6, 10, QLatin1Char('0'));
     }
@@ -106,5 +140,70 @@ TEST_F(OrdersApi, OnlyAnOpenTimeSectionOfTheSessionCanBeBooked) {
         const QVariantMap reply = submit(code, c.timeSectionId);
         if (c.message) EXPECT_EQ(reply.value(QStringLiteral("message")).toString(), QString::fromUtf8(c.message));
         else EXPECT_TRUE(ok(reply)) << reply.value(QStringLiteral("message")).toString().toStdString();
+    }
+}
+
+TEST_F(OrdersApi, AnOrderUnpaidFifteenMinutesAfterItWasMadeLapsesGivesItsPlaceBackAndCanNoLongerBePaid) {
+    const int placesBefore = placesLeft();
+    const QVariantMap booked = submit(sendCode());
+    ASSERT_TRUE(ok(booked)) << booked.value(QStringLiteral("message")).toString().toStdString();
+    const QString orderNo = booked.value(QStringLiteral("orderNo")).toString();
+    ASSERT_TRUE(ok(walletParams(orderNo)));   // the wallet holds the trade from now on
+
+    // A second before the 15 minutes: still waiting for its money.
+    box->clock().advance(15 * 60 - 1);
+    QVariantMap order = detail(orderNo);
+    EXPECT_EQ(order.value(QStringLiteral("action")).toInt(), 1);
+    EXPECT_EQ(order.value(QStringLiteral("orderStatus")).toString(), QStringLiteral("待支付"));
+    EXPECT_EQ(placesLeft(), placesBefore - 1);
+    EXPECT_TRUE(ok(walletParams(orderNo)));
+
+    // At 15 minutes it lapses, once.
+    box->clock().advance(1);
+    order = detail(orderNo);
+    EXPECT_EQ(order.value(QStringLiteral("action")).toInt(), 3);
+    EXPECT_EQ(order.value(QStringLiteral("orderStatus")).toString(), QStringLiteral("已过期"));
+    EXPECT_EQ(placesLeft(), placesBefore);
+    detail(orderNo);
+    EXPECT_EQ(placesLeft(), placesBefore) << "the place goes back once";
+
+    // Paying it is refused on both sides.
+    for (const char* path : {"/pay/alipay/getpayparam.json", "/pay/wxpay/getpayparam.json", "/pay/unionpay/getpayparam.json"}) {
+        SCOPED_TRACE(path);
+        const QVariantMap refused = call(QString::fromLatin1(path), {{QStringLiteral("orderNo"), orderNo}});
+        EXPECT_FALSE(ok(refused));
+        EXPECT_EQ(refused.value(QStringLiteral("message")).toString(), QStringLiteral("订单已过期"));
+    }
+    EXPECT_EQ(walletNotice(orderNo), QByteArray("fail"));
+    EXPECT_EQ(box->db().scalar(QStringLiteral("SELECT state FROM orders WHERE order_no = ?"), {orderNo}).toString(),
+              QStringLiteral("lapsed"));
+    EXPECT_EQ(box->db().scalar(QStringLiteral("SELECT COUNT(*) FROM paid_orders WHERE order_no = ?"), {orderNo}).toInt(), 0);
+
+    // The patient may book the same session again.
+    const QVariantMap again = submit(sendCode());
+    EXPECT_TRUE(ok(again)) << again.value(QStringLiteral("message")).toString().toStdString();
+}
+
+TEST_F(OrdersApi, SeededUnpaidOrdersAreFreshAtStartAndOnlyThoseToPayOnlineLapse) {
+    token = box->sessions().issueToken(1).toUtf8();
+    const struct {
+        const char* orderNo;
+        int actionAtStart;
+        int actionLater;   // 16 minutes on
+    } cases[] = {
+        {"20261201000001", 1, 3},   // to pay online
+        {"20261201000012", 1, 3},
+        {"20261201000003", 2, 2},   // paid at the hospital on the day: nothing lapses
+        {"20261201000002", 2, 2},   // paid
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.orderNo);
+        EXPECT_EQ(detail(QString::fromLatin1(c.orderNo)).value(QStringLiteral("action")).toInt(), c.actionAtStart);
+    }
+    EXPECT_TRUE(ok(walletParams(QStringLiteral("20261201000001"))));
+    box->clock().advance(16 * 60);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.orderNo);
+        EXPECT_EQ(detail(QString::fromLatin1(c.orderNo)).value(QStringLiteral("action")).toInt(), c.actionLater);
     }
 }
