@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <map>
 
 namespace kit::json {
 
@@ -75,9 +76,12 @@ private:
 
     bool object(QVariant& out, int depth) {
         ++p;
-        QVariantMap map;
+        // Built as a standard map and handed to QVariantMap whole: members
+        // move in, and keys in order (as writers sort them) go in at the end
+        // without a search.
+        std::map<QString, QVariant> map;
         skipBlanks();
-        if (p < end && *p == '}') { ++p; out = map; return true; }
+        if (p < end && *p == '}') { ++p; out = QVariantMap(); return true; }
         while (true) {
             skipBlanks();
             if (p >= end || *p != '"') { msg = QStringLiteral("expected a key"); return false; }
@@ -89,14 +93,16 @@ private:
             skipBlanks();
             QVariant v;
             if (!value(v, depth + 1)) return false;
-            map.insert(key, std::move(v));
+            // A repeated key keeps its last value.
+            if (map.empty() || map.crbegin()->first < key) map.emplace_hint(map.cend(), std::move(key), std::move(v));
+            else map.insert_or_assign(std::move(key), std::move(v));
             skipBlanks();
             if (p < end && *p == ',') { ++p; continue; }
             if (p < end && *p == '}') { ++p; break; }
             msg = QStringLiteral("expected ',' or '}'");
             return false;
         }
-        out = map;
+        out = QVariantMap(std::move(map));
         return true;
     }
 

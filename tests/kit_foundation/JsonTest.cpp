@@ -136,3 +136,26 @@ TEST(Json, TextsAroundEscapesAndTheirEnds) {
     for (const char* bad : {"\"abc", "\"a\\n", "\"a\\", "\"a\\nb\x01\"", "\"a\x1f\"", "\"\\u12\"", "\"a\\nb\\q\""})
         EXPECT_FALSE(json::parse(bad)) << bad;
 }
+
+TEST(Json, ObjectsTakeKeysInAnyOrderAndARepeatedKeyKeepsItsLastValue) {
+    struct Case {
+        const char* text;
+        QVariantMap want;
+    };
+    const QList<Case> cases = {
+        {R"({"a":1,"b":2,"c":3})", {{"a", 1}, {"b", 2}, {"c", 3}}},
+        {R"({"c":1,"b":2,"a":3})", {{"a", 3}, {"b", 2}, {"c", 1}}},
+        {R"({"b":1,"a":2,"c":3,"ab":4})", {{"a", 2}, {"ab", 4}, {"b", 1}, {"c", 3}}},
+        {R"({"a":1,"b":2,"a":3})", {{"a", 3}, {"b", 2}}},
+        {R"({"b":1,"b":"two"})", {{"b", "two"}}},
+        {R"({"":1,"a":{"x":1,"x":2}})", {{"", 1}, {"a", QVariantMap{{"x", 2}}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto v = json::parse(c.text);
+        ASSERT_TRUE(v);
+        const QVariantMap got = v->toMap();
+        EXPECT_EQ(got, c.want);
+        EXPECT_EQ(got.keys(), c.want.keys());
+    }
+}
