@@ -47,7 +47,7 @@ std::shared_ptr<NBPacket> NBPacket::packetWithData(QByteArrayView data, const QB
     } else {
         plain = body.toByteArray();
     }
-    if (!QByteArrayView(plain).isValidUtf8()) return packet;
+    if (plain.isEmpty() || !QByteArrayView(plain).isValidUtf8()) return packet;
     if (plain.startsWith("\xEF\xBB\xBF")) {
         // The decoder drops a leading byte-order mark, which may leave no text.
         auto text = decodeUtf8(plain);
