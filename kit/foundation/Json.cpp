@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
 
@@ -86,7 +87,7 @@ private:
             skipBlanks();
             if (p >= end || *p != '"') { msg = QStringLiteral("expected a key"); return false; }
             QString key;
-            if (!string(key)) return false;
+            if (!memberName(key)) return false;
             skipBlanks();
             if (p >= end || *p != ':') { msg = QStringLiteral("expected ':'"); return false; }
             ++p;
@@ -155,6 +156,36 @@ private:
     const char* plainRun(const char* q) const {
         while (q < end && !stopsRun(*q)) ++q;
         return q;
+    }
+
+    // Member names repeat from one reply or message to the next: a short
+    // name without escapes is taken from a small per-thread table of names
+    // met before (sharing its text) instead of being decoded and allocated.
+    struct KnownName {
+        char bytes[24];
+        unsigned char size = 0;
+        QString text;
+    };
+    static constexpr int kKnownNames = 64;
+
+    bool memberName(QString& out) {
+        const char* run = p + 1;
+        const char* stop = plainRun(run);
+        const qsizetype size = stop - run;
+        if (stop >= end || *stop != '"' || size == 0 || size > qsizetype(sizeof(KnownName::bytes)))
+            return string(out);
+        unsigned hash = 2166136261u;
+        for (const char* c = run; c < stop; ++c) hash = (hash ^ static_cast<unsigned char>(*c)) * 16777619u;
+        thread_local KnownName names[kKnownNames];
+        KnownName& known = names[hash % kKnownNames];
+        if (known.size != size || std::memcmp(known.bytes, run, size_t(size)) != 0) {
+            known.text = QString::fromUtf8(run, size);
+            std::memcpy(known.bytes, run, size_t(size));
+            known.size = static_cast<unsigned char>(size);
+        }
+        out = known.text;
+        p = stop + 1;
+        return true;
     }
 
     // The bytes between two \u escapes (or the quotes) are decoded as one

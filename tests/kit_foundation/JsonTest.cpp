@@ -159,3 +159,22 @@ TEST(Json, ObjectsTakeKeysInAnyOrderAndARepeatedKeyKeepsItsLastValue) {
         EXPECT_EQ(got.keys(), c.want.keys());
     }
 }
+
+TEST(Json, MemberNamesReadAgainAreTheSameWhateverCameBetween) {
+    // More names than the reader remembers, so names share its slots and
+    // push each other out; escaped, long and non-ASCII names go the long way.
+    QStringList names;
+    for (int i = 0; i < 300; ++i) names << QStringLiteral("k%1").arg(i);
+    names << QStringLiteral("a\"b") << QStringLiteral("x/y\\z") << QString(40, u'n') << QString(24, u'm')
+          << QString::fromUtf8("就诊") << QStringLiteral("K0");
+    for (int round = 0; round < 3; ++round) {
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            // Each object holds its own name and the one before it.
+            const QVariantMap want{{names[i], qint64(i)}, {names[(i + names.size() - 1) % names.size()], round}};
+            const QByteArray text = json::serialize(want);
+            auto v = json::parse(text);
+            ASSERT_TRUE(v) << text.constData();
+            ASSERT_EQ(v->toMap(), want) << text.constData();
+        }
+    }
+}
