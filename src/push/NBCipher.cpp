@@ -14,20 +14,27 @@ constexpr int kKeyLength = 32;
 using CtxPtr = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
 // A cipher context with its key schedule, kept per thread and direction for
-// the key used last: frames of one connection share one key.
+// the key used last: frames of one connection share one key. Encryption lets
+// the cipher pad and starts its running state again for each text.
+// Decryption runs with the cipher's padding off, which in ECB leaves nothing
+// between whole blocks, so it needs no restart; its caller checks the padding.
 struct KeyedContext {
     QByteArray key;
     CtxPtr ctx{nullptr, &EVP_CIPHER_CTX_free};
 };
 
-EVP_CIPHER_CTX* contextFor(const QByteArray& key, bool encrypting) {
+KeyedContext& keptContext(bool encrypting) {
     thread_local KeyedContext contexts[2];
-    KeyedContext& c = contexts[encrypting ? 1 : 0];
+    return contexts[encrypting ? 1 : 0];
+}
+
+EVP_CIPHER_CTX* contextFor(const QByteArray& key, bool encrypting) {
+    KeyedContext& c = keptContext(encrypting);
     const auto* keyBytes = reinterpret_cast<const unsigned char*>(key.constData());
     if (c.ctx && c.key == key) {
+        if (!encrypting) return c.ctx.get();
         // Same key: only the running state starts again.
-        if (EVP_CipherInit_ex(c.ctx.get(), nullptr, nullptr, nullptr, nullptr, encrypting ? 1 : 0) == 1)
-            return c.ctx.get();
+        if (EVP_CipherInit_ex(c.ctx.get(), nullptr, nullptr, nullptr, nullptr, 1) == 1) return c.ctx.get();
     }
     c.key.clear();
     if (!c.ctx) c.ctx.reset(EVP_CIPHER_CTX_new());
@@ -36,14 +43,14 @@ EVP_CIPHER_CTX* contextFor(const QByteArray& key, bool encrypting) {
         c.ctx.reset();
         return nullptr;
     }
-    EVP_CIPHER_CTX_set_padding(c.ctx.get(), 1);
+    EVP_CIPHER_CTX_set_padding(c.ctx.get(), encrypting ? 1 : 0);
     c.key = key;
     return c.ctx.get();
 }
 
-std::optional<QByteArray> run(const QByteArray& in, const QByteArray& key, bool encrypting) {
+std::optional<QByteArray> encryptPadded(const QByteArray& in, const QByteArray& key) {
     if (key.size() != kKeyLength) return std::nullopt;
-    EVP_CIPHER_CTX* ctx = contextFor(key, encrypting);
+    EVP_CIPHER_CTX* ctx = contextFor(key, true);
     if (!ctx) return std::nullopt;
     QByteArray out(in.size() + EVP_MAX_BLOCK_LENGTH, Qt::Uninitialized);
     int written = 0;
@@ -64,7 +71,7 @@ QByteArray NBCipher::key() {
 }
 
 std::optional<QByteArray> NBCipher::encrypt(const QByteArray& plain, const QByteArray& key) {
-    return run(plain, key, true);
+    return encryptPadded(plain, key);
 }
 
 std::optional<QByteArray> NBCipher::decrypt(const QByteArray& cipher, const QByteArray& key) {
@@ -75,30 +82,15 @@ std::optional<QByteArray> NBCipher::decrypt(const QByteArray& cipher, const QByt
 
 bool NBCipher::decryptInto(QByteArrayView cipher, const QByteArray& key, QByteArray& out) {
     if (cipher.isEmpty() || cipher.size() % 16 != 0 || key.size() != kKeyLength) return false;
-    // ECB keeps nothing between blocks: with the cipher's own padding off and
-    // whole blocks in, one update per body needs no restart and no final
-    // step; the padding is checked here instead.
-    thread_local KeyedContext context;
-    KeyedContext& c = context;
-    if (!c.ctx || c.key != key) {
-        c.key.clear();
-        if (!c.ctx) c.ctx.reset(EVP_CIPHER_CTX_new());
-        if (!c.ctx) return false;
-        if (EVP_DecryptInit_ex(c.ctx.get(), EVP_aes_256_ecb(), nullptr,
-                               reinterpret_cast<const unsigned char*>(key.constData()), nullptr) != 1) {
-            c.ctx.reset();
-            return false;
-        }
-        EVP_CIPHER_CTX_set_padding(c.ctx.get(), 0);
-        c.key = key;
-    }
+    EVP_CIPHER_CTX* ctx = contextFor(key, false);
+    if (!ctx) return false;
     out.resize(cipher.size());
     int written = 0;
-    if (EVP_DecryptUpdate(c.ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &written,
+    if (EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &written,
                           reinterpret_cast<const unsigned char*>(cipher.data()), int(cipher.size())) != 1 ||
         written != int(cipher.size())) {
-        c.ctx.reset();
-        c.key.clear();
+        // Whatever state the failure left, the next body starts afresh.
+        keptContext(false) = KeyedContext();
         return false;
     }
     // PKCS#7: the last byte says how many bytes of padding there are (1 to
