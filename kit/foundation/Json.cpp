@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -154,6 +155,20 @@ private:
     }
 
     const char* plainRun(const char* q) const {
+        // Eight bytes at a time while none of them stops the run: a byte
+        // equal to '"' or '\\' leaves a zero byte after the XOR, and one
+        // below 0x20 borrows when 0x20 is taken from it.
+        constexpr std::uint64_t ones = 0x0101010101010101ull;
+        constexpr std::uint64_t highs = 0x8080808080808080ull;
+        while (end - q >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, q, 8);
+            const std::uint64_t quote = w ^ (ones * '"');
+            const std::uint64_t slash = w ^ (ones * '\\');
+            const std::uint64_t stops = ((quote - ones) & ~quote) | ((slash - ones) & ~slash) | ((w - ones * 0x20) & ~w);
+            if (stops & highs) break;
+            q += 8;
+        }
         while (q < end && !stopsRun(*q)) ++q;
         return q;
     }

@@ -178,3 +178,43 @@ TEST(Json, MemberNamesReadAgainAreTheSameWhateverCameBetween) {
         }
     }
 }
+
+TEST(Json, TextsEndAndBreakAtEveryPositionInLongRuns) {
+    // The byte that ends or interrupts a run of plain text, at each place
+    // within and around the blocks the reader takes at once, after ASCII or
+    // multi-byte text; a control character there makes the text invalid.
+    struct Stop {
+        QByteArray bytes;       // written at the place
+        QString read;           // what it reads as
+        bool valid;
+    };
+    const QList<Stop> stops = {
+        {"\\\"", "\"", true},
+        {"\\\\", "\\", true},
+        {"\\n", "\n", true},
+        {"\\u00e9", QString::fromUtf8("é"), true},
+        {"\x1f", {}, false},
+        {QByteArray(1, '\0'), {}, false},
+        {"\x7f", "\x7f", true},
+        {" ", " ", true},
+    };
+    const QList<QByteArray> fills = {"a", "\xE8\xAF\x8A"};   // 'a', '诊'
+    for (const QByteArray& fill : fills) {
+        for (int before = 0; before < 20; ++before) {
+            for (const Stop& stop : stops) {
+                QByteArray lead, trail;
+                for (int i = 0; i < before; ++i) lead += fill;
+                for (int i = 0; i < 9; ++i) trail += fill;
+                const QByteArray text = "\"" + lead + stop.bytes + trail + "\"";
+                SCOPED_TRACE(text.toHex().constData());
+                auto v = json::parse(text);
+                ASSERT_EQ(bool(v), stop.valid);
+                if (v) EXPECT_EQ(v->toString(), QString::fromUtf8(lead) + stop.read + QString::fromUtf8(trail));
+                // The same text ending right at the stop.
+                auto cut = json::parse("\"" + lead + "\"");
+                ASSERT_TRUE(cut);
+                EXPECT_EQ(cut->toString(), QString::fromUtf8(lead));
+            }
+        }
+    }
+}
