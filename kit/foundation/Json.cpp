@@ -3,7 +3,10 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <map>
 
 namespace kit::json {
 
@@ -75,28 +78,33 @@ private:
 
     bool object(QVariant& out, int depth) {
         ++p;
-        QVariantMap map;
+        // Built as a standard map and handed to QVariantMap whole: members
+        // move in, and keys in order (as writers sort them) go in at the end
+        // without a search.
+        std::map<QString, QVariant> map;
         skipBlanks();
-        if (p < end && *p == '}') { ++p; out = map; return true; }
+        if (p < end && *p == '}') { ++p; out = QVariantMap(); return true; }
         while (true) {
             skipBlanks();
             if (p >= end || *p != '"') { msg = QStringLiteral("expected a key"); return false; }
             QString key;
-            if (!string(key)) return false;
+            if (!memberName(key)) return false;
             skipBlanks();
             if (p >= end || *p != ':') { msg = QStringLiteral("expected ':'"); return false; }
             ++p;
             skipBlanks();
             QVariant v;
             if (!value(v, depth + 1)) return false;
-            map.insert(key, std::move(v));
+            // A repeated key keeps its last value.
+            if (map.empty() || map.crbegin()->first < key) map.emplace_hint(map.cend(), std::move(key), std::move(v));
+            else map.insert_or_assign(std::move(key), std::move(v));
             skipBlanks();
             if (p < end && *p == ',') { ++p; continue; }
             if (p < end && *p == '}') { ++p; break; }
             msg = QStringLiteral("expected ',' or '}'");
             return false;
         }
-        out = map;
+        out = QVariantMap(std::move(map));
         return true;
     }
 
@@ -147,8 +155,52 @@ private:
     }
 
     const char* plainRun(const char* q) const {
+        // Eight bytes at a time while none of them stops the run: a byte
+        // equal to '"' or '\\' leaves a zero byte after the XOR, and one
+        // below 0x20 borrows when 0x20 is taken from it.
+        constexpr std::uint64_t ones = 0x0101010101010101ull;
+        constexpr std::uint64_t highs = 0x8080808080808080ull;
+        while (end - q >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, q, 8);
+            const std::uint64_t quote = w ^ (ones * '"');
+            const std::uint64_t slash = w ^ (ones * '\\');
+            const std::uint64_t stops = ((quote - ones) & ~quote) | ((slash - ones) & ~slash) | ((w - ones * 0x20) & ~w);
+            if (stops & highs) break;
+            q += 8;
+        }
         while (q < end && !stopsRun(*q)) ++q;
         return q;
+    }
+
+    // Member names repeat from one reply or message to the next: a short
+    // name without escapes is taken from a small per-thread table of names
+    // met before (sharing its text) instead of being decoded and allocated.
+    struct KnownName {
+        char bytes[24];
+        unsigned char size = 0;
+        QString text;
+    };
+    static constexpr int kKnownNames = 64;
+
+    bool memberName(QString& out) {
+        const char* run = p + 1;
+        const char* stop = plainRun(run);
+        const qsizetype size = stop - run;
+        if (stop >= end || *stop != '"' || size == 0 || size > qsizetype(sizeof(KnownName::bytes)))
+            return string(out);
+        unsigned hash = 2166136261u;
+        for (const char* c = run; c < stop; ++c) hash = (hash ^ static_cast<unsigned char>(*c)) * 16777619u;
+        thread_local KnownName names[kKnownNames];
+        KnownName& known = names[hash % kKnownNames];
+        if (known.size != size || std::memcmp(known.bytes, run, size_t(size)) != 0) {
+            known.text = QString::fromUtf8(run, size);
+            std::memcpy(known.bytes, run, size_t(size));
+            known.size = static_cast<unsigned char>(size);
+        }
+        out = known.text;
+        p = stop + 1;
+        return true;
     }
 
     // The bytes between two \u escapes (or the quotes) are decoded as one

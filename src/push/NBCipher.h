@@ -4,6 +4,7 @@
 // 32 ASCII bytes are the key itself.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <optional>
 
 class NBCipher {
@@ -20,4 +21,9 @@ public:
     static QByteArray base64Encode(const QByteArray& bytes);
     // Strict: the standard alphabet with its padding; anything else fails.
     static std::optional<QByteArray> base64Decode(const QByteArray& text);
+
+    // The same two steps into a buffer the caller keeps between frames (its
+    // capacity is reused); false, with `out` unspecified, on failure.
+    static bool base64DecodeInto(QByteArrayView text, QByteArray& out);
+    static bool decryptInto(QByteArrayView cipher, const QByteArray& key, QByteArray& out);
 };

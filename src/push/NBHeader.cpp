@@ -1,13 +1,13 @@
 #include "NBHeader.h"
 
-std::uint32_t NBHeader::readUInt32(const QByteArray& data, qsizetype offset) {
-    const auto* p = reinterpret_cast<const unsigned char*>(data.constData()) + offset;
+std::uint32_t NBHeader::readUInt32(QByteArrayView data, qsizetype offset) {
+    const auto* p = reinterpret_cast<const unsigned char*>(data.data()) + offset;
     return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) |
            std::uint32_t(p[3]);
 }
 
-std::uint16_t NBHeader::readUInt16(const QByteArray& data, qsizetype offset) {
-    const auto* p = reinterpret_cast<const unsigned char*>(data.constData()) + offset;
+std::uint16_t NBHeader::readUInt16(QByteArrayView data, qsizetype offset) {
+    const auto* p = reinterpret_cast<const unsigned char*>(data.data()) + offset;
     return std::uint16_t((p[0] << 8) | p[1]);
 }
 
@@ -29,7 +29,7 @@ std::shared_ptr<NBHeader> NBHeader::headerWithData(const QByteArray& data) {
     return header;
 }
 
-bool NBHeader::readFrom(const QByteArray& data) {
+bool NBHeader::readFrom(QByteArrayView data) {
     if (data.size() < kHeaderLength) return false;
     m_messageLength = readUInt32(data, 0);
     m_headerLength = readUInt16(data, 4);

@@ -8,6 +8,7 @@
 // in their bit positions; bit 0 carries nothing.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -44,7 +45,7 @@ public:
     static std::shared_ptr<NBHeader> headerWithData(const QByteArray& data);
     // Reads the header fields from `data`; false (fields untouched) when it
     // holds fewer than 15 bytes.
-    bool readFrom(const QByteArray& data);
+    bool readFrom(QByteArrayView data);
 
     // A new acknowledgement header (type 1, answer); the caller sets the id.
     static std::shared_ptr<NBHeader> ackPacket();
@@ -73,8 +74,8 @@ public:
     void setEncryptType(std::uint8_t v) { m_encryptType = v; }
 
     // Big-endian helpers shared by the reader.
-    static std::uint32_t readUInt32(const QByteArray& data, qsizetype offset);
-    static std::uint16_t readUInt16(const QByteArray& data, qsizetype offset);
+    static std::uint32_t readUInt32(QByteArrayView data, qsizetype offset);
+    static std::uint16_t readUInt16(QByteArrayView data, qsizetype offset);
     static void appendUInt32(QByteArray& out, std::uint32_t v);
     static void appendUInt16(QByteArray& out, std::uint16_t v);
 

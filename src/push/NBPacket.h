@@ -1,9 +1,10 @@
 #pragma once
 // A push frame: header plus an optional JSON body (object or array), plain or
 // AES-encrypted. The body has three views (text, dictionary, array); setting
-// one decides the other two. A body received as text is read into a
-// dictionary or array when one of those is first asked for (once, from any
-// thread), not when the frame is cut from the stream.
+// one decides the other two. A received body is kept as its UTF-8 bytes
+// (checked when the frame is cut from the stream) and turned into text, or
+// read into a dictionary or array, when that view is first asked for (once,
+// from any thread).
 
 #include "NBHeader.h"
 
@@ -23,6 +24,9 @@ public:
     // header or its headerLength exceeds its messageLength. A body that does
     // not decrypt or is not UTF-8 leaves the packet without body.
     static std::shared_ptr<NBPacket> packetWithData(const QByteArray& data);
+    // The same from a view of exactly one frame, with the body key already
+    // read (the reader reads it once for all the frames of a read).
+    static std::shared_ptr<NBPacket> packetWithData(QByteArrayView data, const QByteArray& key);
     // The packets of the whole frames at the start of a block, in order.
     static QList<std::shared_ptr<NBPacket>> parsePacketFromData(const QByteArray& data);
 
@@ -32,8 +36,8 @@ public:
     void setMessageDict(const std::optional<QVariantMap>& dict);
     void setMessageArray(const std::optional<QVariantList>& array);
 
-    bool hasMessage() const { return !m_message.isNull(); }
-    const QString& message() const { return m_message; }
+    bool hasMessage() const { return m_body != nullptr; }
+    const QString& message() const;
     const std::optional<QVariantMap>& messageDict() const;
     const std::optional<QVariantList>& messageArray() const;
 
@@ -45,8 +49,8 @@ private:
     struct Body;
     void clearBody();
     void setMessageText(const QString& text, const QByteArray& utf8);
+    void setReceivedText(QByteArray utf8);
     const Body* readBody() const;
 
-    QString m_message;
-    std::shared_ptr<Body> m_body;   // the read views; shared by copies
+    std::shared_ptr<Body> m_body;   // the body and its views; shared by copies
 };

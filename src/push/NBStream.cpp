@@ -1,6 +1,7 @@
 #include "NBStream.h"
 
 #include "NBBeat.h"
+#include "NBCipher.h"
 #include "NBDebugLog.h"
 #include "NBHeader.h"
 #include "NBPacket.h"
@@ -248,8 +249,10 @@ void NBStream::closeWithBadFrame(const QString& reason) {
 
 void NBStream::parseNextPacketAndInformDelegate() {
     // Runs on the stream's queue (receiveData), so the buffer is ours. What
-    // one read completes goes to each listener in one hop, in order; the
-    // buffer is shortened once, by what was taken.
+    // one read completes goes to each listener in order, in hops of up to
+    // kHandOverFrames frames: a listener starts on the first frames of a long
+    // read while the rest are still being cut and decrypted. The buffer is
+    // shortened once, by what was taken.
     struct Item {
         QByteArray beat;                   // set for a beat
         std::shared_ptr<NBPacket> packet;  // set for a frame
@@ -267,6 +270,8 @@ void NBStream::parseNextPacketAndInformDelegate() {
         });
     };
     qsizetype pos = 0;
+    QByteArray key;   // the body key, read once a read
+    bool keyRead = false;
     auto badFrame = [&](const QString& reason) {
         deliver();
         closeWithBadFrame(reason);
@@ -279,6 +284,7 @@ void NBStream::parseNextPacketAndInformDelegate() {
             // A beat; no frame is shorter than its 15-byte header.
             items.push_back({m_readBuffer.mid(pos, 4), nullptr});
             pos += 4;
+            if (items.size() >= kHandOverFrames) deliver();
             continue;
         }
         if (length < std::uint32_t(NBHeader::kHeaderLength) || length > kMaxMessageLength) {
@@ -293,7 +299,11 @@ void NBStream::parseNextPacketAndInformDelegate() {
         }
         if (std::uint64_t(available) < length) break;   // wait for the rest
 
-        auto packet = NBPacket::packetWithData(m_readBuffer.mid(pos, qsizetype(length)));
+        if (!keyRead) {
+            key = NBCipher::key();
+            keyRead = true;
+        }
+        auto packet = NBPacket::packetWithData(QByteArrayView(m_readBuffer).sliced(pos, qsizetype(length)), key);
         pos += qsizetype(length);
         if (!packet || packet->messageLength() < std::uint32_t(NBHeader::kHeaderLength)) continue;
         nb::debugLog([&] { return QStringLiteral("didReceivePacket:\n%1").arg(packet->description()); });
@@ -302,6 +312,8 @@ void NBStream::parseNextPacketAndInformDelegate() {
             // Listeners hear of the frame before they hear of its answer.
             deliver();
             sendAckForPacket(*packet);
+        } else if (items.size() >= kHandOverFrames) {
+            deliver();
         }
     }
     if (pos > 0) m_readBuffer.remove(0, pos);

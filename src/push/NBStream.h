@@ -4,7 +4,8 @@
 // the listeners (modules and the adapter), each on its own queue.
 //
 // Socket events, parsing and acknowledgements run on the stream's serial
-// queue; what one read completes reaches each listener in one hop, in order. The reader delivers every complete frame once and in order whatever
+// queue; what one read completes reaches each listener in order, in hops of
+// a few dozen frames. The reader delivers every complete frame once and in order whatever
 // the segmentation, separates beats from frames, keeps incomplete data for
 // the next read, and closes the connection with an error on a frame whose
 // lengths cannot be right rather than lose its place in the byte stream.
@@ -32,6 +33,9 @@ class NBStream : public std::enable_shared_from_this<NBStream> {
 public:
     // Frames longer than this are refused; the peer sends small JSON messages.
     static constexpr std::uint32_t kMaxMessageLength = 1024 * 1024;
+    // Most frames one hop hands each listener; a long read goes over in
+    // several hops so listeners work while the rest is being read.
+    static constexpr std::size_t kHandOverFrames = 32;
 
     // A stream over a TCP socket (or what setTransportFactory makes).
     static std::shared_ptr<NBStream> create();

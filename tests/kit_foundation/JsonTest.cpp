@@ -136,3 +136,85 @@ TEST(Json, TextsAroundEscapesAndTheirEnds) {
     for (const char* bad : {"\"abc", "\"a\\n", "\"a\\", "\"a\\nb\x01\"", "\"a\x1f\"", "\"\\u12\"", "\"a\\nb\\q\""})
         EXPECT_FALSE(json::parse(bad)) << bad;
 }
+
+TEST(Json, ObjectsTakeKeysInAnyOrderAndARepeatedKeyKeepsItsLastValue) {
+    struct Case {
+        const char* text;
+        QVariantMap want;
+    };
+    const QList<Case> cases = {
+        {R"({"a":1,"b":2,"c":3})", {{"a", 1}, {"b", 2}, {"c", 3}}},
+        {R"({"c":1,"b":2,"a":3})", {{"a", 3}, {"b", 2}, {"c", 1}}},
+        {R"({"b":1,"a":2,"c":3,"ab":4})", {{"a", 2}, {"ab", 4}, {"b", 1}, {"c", 3}}},
+        {R"({"a":1,"b":2,"a":3})", {{"a", 3}, {"b", 2}}},
+        {R"({"b":1,"b":"two"})", {{"b", "two"}}},
+        {R"({"":1,"a":{"x":1,"x":2}})", {{"", 1}, {"a", QVariantMap{{"x", 2}}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto v = json::parse(c.text);
+        ASSERT_TRUE(v);
+        const QVariantMap got = v->toMap();
+        EXPECT_EQ(got, c.want);
+        EXPECT_EQ(got.keys(), c.want.keys());
+    }
+}
+
+TEST(Json, MemberNamesReadAgainAreTheSameWhateverCameBetween) {
+    // More names than the reader remembers, so names share its slots and
+    // push each other out; escaped, long and non-ASCII names go the long way.
+    QStringList names;
+    for (int i = 0; i < 300; ++i) names << QStringLiteral("k%1").arg(i);
+    names << QStringLiteral("a\"b") << QStringLiteral("x/y\\z") << QString(40, u'n') << QString(24, u'm')
+          << QString::fromUtf8("就诊") << QStringLiteral("K0");
+    for (int round = 0; round < 3; ++round) {
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            // Each object holds its own name and the one before it.
+            const QVariantMap want{{names[i], qint64(i)}, {names[(i + names.size() - 1) % names.size()], round}};
+            const QByteArray text = json::serialize(want);
+            auto v = json::parse(text);
+            ASSERT_TRUE(v) << text.constData();
+            ASSERT_EQ(v->toMap(), want) << text.constData();
+        }
+    }
+}
+
+TEST(Json, TextsEndAndBreakAtEveryPositionInLongRuns) {
+    // The byte that ends or interrupts a run of plain text, at each place
+    // within and around the blocks the reader takes at once, after ASCII or
+    // multi-byte text; a control character there makes the text invalid.
+    struct Stop {
+        QByteArray bytes;       // written at the place
+        QString read;           // what it reads as
+        bool valid;
+    };
+    const QList<Stop> stops = {
+        {"\\\"", "\"", true},
+        {"\\\\", "\\", true},
+        {"\\n", "\n", true},
+        {"\\u00e9", QString::fromUtf8("é"), true},
+        {"\x1f", {}, false},
+        {QByteArray(1, '\0'), {}, false},
+        {"\x7f", "\x7f", true},
+        {" ", " ", true},
+    };
+    const QList<QByteArray> fills = {"a", "\xE8\xAF\x8A"};   // 'a', '诊'
+    for (const QByteArray& fill : fills) {
+        for (int before = 0; before < 20; ++before) {
+            for (const Stop& stop : stops) {
+                QByteArray lead, trail;
+                for (int i = 0; i < before; ++i) lead += fill;
+                for (int i = 0; i < 9; ++i) trail += fill;
+                const QByteArray text = "\"" + lead + stop.bytes + trail + "\"";
+                SCOPED_TRACE(text.toHex().constData());
+                auto v = json::parse(text);
+                ASSERT_EQ(bool(v), stop.valid);
+                if (v) EXPECT_EQ(v->toString(), QString::fromUtf8(lead) + stop.read + QString::fromUtf8(trail));
+                // The same text ending right at the stop.
+                auto cut = json::parse("\"" + lead + "\"");
+                ASSERT_TRUE(cut);
+                EXPECT_EQ(cut->toString(), QString::fromUtf8(lead));
+            }
+        }
+    }
+}

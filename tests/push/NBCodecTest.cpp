@@ -222,6 +222,53 @@ TEST_F(NBCodecTest, CipherKeepsNoStateBetweenKeysOrAfterAFailure) {
     }
 }
 
+TEST_F(NBCodecTest, DecryptionChecksEveryPaddingByte) {
+    // Each block enciphered on its own (ECB), so the plain blocks below are
+    // what decryption meets, padding included.
+    auto blocks = [](const QByteArray& plain) {
+        QByteArray out;
+        for (qsizetype at = 0; at < plain.size(); at += 16) out += NBCipher::encrypt(plain.mid(at, 16), kKey)->left(16);
+        return out;
+    };
+    struct Case {
+        const char* name;
+        QByteArray plain;
+        std::optional<QByteArray> decrypted;
+    };
+    const QByteArray a13(13, 'a');
+    const QList<Case> cases = {
+        {"two bytes of padding", a13 + "a\x02\x02", a13 + "a"},
+        {"a whole block of padding", QByteArray(16, '\x10'), QByteArray("")},
+        {"two blocks, one byte of padding", QByteArray(16, 'b') + a13 + "ab\x01", QByteArray(16, 'b') + a13 + "ab"},
+        {"padding value zero", a13 + "ab" + QByteArray(1, '\0'), std::nullopt},
+        {"padding value above a block", a13 + "ab\x11", std::nullopt},
+        {"padding bytes that differ", a13 + "\x02\x03\x03", std::nullopt},
+        {"padding wrong in the last of two blocks", QByteArray(16, '\x10') + a13 + "ab\x11", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(NBCipher::decrypt(blocks(c.plain), kKey), c.decrypted);
+        // A good body after the failure still decrypts.
+        EXPECT_EQ(NBCipher::decrypt(*NBCipher::encrypt("{}", kKey), kKey), QByteArray("{}"));
+    }
+
+    // A frame whose body decrypts to nothing, or to bytes that are not
+    // UTF-8, has no message.
+    for (const QByteArray& plain : {QByteArray(), QByteArray("\xff\xfe{}")}) {
+        NBPacket frame;
+        frame.setMessageId(3);
+        QByteArray bytes = frame.streamData();
+        const QByteArray body = NBCipher::base64Encode(*NBCipher::encrypt(plain, kKey));
+        bytes[14] = char(NBEncryptTypeAES);
+        bytes += body;
+        bytes[3] = char(bytes.size());
+        auto packet = NBPacket::packetWithData(bytes);
+        ASSERT_TRUE(packet);
+        EXPECT_FALSE(packet->hasMessage());
+        EXPECT_TRUE(packet->message().isNull());
+    }
+}
+
 TEST_F(NBCodecTest, Base64DecodingIsStrict) {
     struct Case {
         const char* text;

@@ -5,6 +5,7 @@
 #include "StreamRecorder.h"
 
 #include "push/NBBeat.h"
+#include "push/NBCipher.h"
 #include "push/NBPacketFactory.h"
 #include "push/NBQueuePool.h"
 
@@ -272,6 +273,74 @@ TEST_F(NBStreamTest, ConnectsAndWritesOnlyWhenItShould) {
     ASSERT_EQ(events.size(), 1);
     EXPECT_EQ(events[0].kind, StreamRecorder::Event::Disconnect);
     EXPECT_FALSE(events[0].error);
+}
+
+TEST_F(NBStreamTest, LongReadsReachEveryListenerInOrderAndABadBodyStopsNothing) {
+    // Many more frames than one hand-over carries, with encrypted bodies of
+    // every length (long ones before short ones), bodies that do not
+    // decrypt, beats and frames that are answered.
+    Script script;
+    std::uint32_t id = 5000;
+    for (int i = 0; i < 300; ++i) {
+        if (i % 11 == 0) {
+            script.bytes += QByteArray::fromHex("00000004");
+            script.events.append({true, 0, {}});
+            continue;
+        }
+        ++id;
+        const std::uint8_t qos = i % 13 == 0 ? 0x40 : 0x00;
+        QByteArray body;
+        QString text;
+        switch (i % 7) {
+        case 3: body = "AAAAAAAAAAAAAAAAAAAAAA=="; break;              // one block, padding wrong
+        case 5: body = "not Base64, not whole blocks"; break;
+        case 6: body = NBCipher::base64Encode(*NBCipher::encrypt("\xff\xfe{}", NBCipher::key())); break;
+        default: {
+            text = QStringLiteral(R"({"i":%1,"t":"%2"})").arg(i).arg(QString(i % 40, QChar(u'诊')));
+            NBPacket p;
+            p.setEncryptType(NBEncryptTypeAES);
+            p.setMessage(text);
+            body = p.streamData().mid(15);
+        }
+        }
+        script.bytes += frameBytes(6001, id, std::uint8_t(qos | 0x10), body);
+        script.events.append({false, id, text});
+        if (qos) script.acks.append(ackBytes(id));
+    }
+    ASSERT_GT(script.events.size(), qsizetype(4 * NBStream::kHandOverFrames));
+
+    const QList<QList<qsizetype>> cuts = {
+        {},                                                          // one read
+        {script.bytes.size() / 3, script.bytes.size() / 3 + 7, 2 * script.bytes.size() / 3 + 1},
+    };
+    for (const auto& cut : cuts) {
+        SCOPED_TRACE(cut.size());
+        std::shared_ptr<FakeTransport::Shared> fake;
+        std::shared_ptr<StreamRecorder> first;
+        auto stream = connectedStream(fake, first);
+        auto second = std::make_shared<StreamRecorder>();
+        stream->addDelegate(second, &NBQueuePool::queue(QStringLiteral("test.recorder.second")));
+        qsizetype at = 0;
+        for (qsizetype end : cut) {
+            stream->receiveData(script.bytes.mid(at, end - at));
+            at = end;
+        }
+        stream->receiveData(script.bytes.mid(at));
+        kit::test::settle();
+        for (auto* recorder : {first.get(), second.get()}) {
+            const auto got = received(*recorder);
+            expectDelivered(got, script.events, QStringLiteral("%1 cuts").arg(cut.size()));
+            for (qsizetype i = 0; i < got.size(); ++i) {
+                if (got[i].kind != StreamRecorder::Event::Packet) continue;
+                EXPECT_EQ(got[i].packet->hasMessage(), !script.events[i].message.isEmpty()) << "#" << i;
+                if (got[i].packet->hasMessage())
+                    EXPECT_EQ(got[i].packet->messageDict()->value("i"), QVariant(qint64(i))) << "#" << i;
+            }
+        }
+        EXPECT_EQ(fakeTakeWrites(*fake), script.acks);
+        EXPECT_TRUE(stream->isReadStreamDataEmpty());
+        if (HasFatalFailure()) return;
+    }
 }
 
 TEST(NBMultipleDelegateTest, RemovesOneEntryAtATime) {
