@@ -209,7 +209,7 @@ TEST(Json, TextsEndAndBreakAtEveryPositionInLongRuns) {
                 SCOPED_TRACE(text.toHex().constData());
                 auto v = json::parse(text);
                 ASSERT_EQ(bool(v), stop.valid);
-                if (v) EXPECT_EQ(v->toString(), QString::fromUtf8(lead) + stop.read + QString::fromUtf8(trail));
+                if (v) { EXPECT_EQ(v->toString(), QString::fromUtf8(lead) + stop.read + QString::fromUtf8(trail)); }
                 // The same text ending right at the stop.
                 auto cut = json::parse("\"" + lead + "\"");
                 ASSERT_TRUE(cut);

@@ -367,7 +367,7 @@ TEST_F(PayCentreTest, AFailedParameterRequestEndsTheAttemptWithoutACashier) {
             pay(order, type);
             ASSERT_TRUE(answered());
             EXPECT_NE(results.first().code, 2);
-            if (c.kind == "code") EXPECT_EQ(results.first().message, "订单不存在");
+            if (c.kind == "code") { EXPECT_EQ(results.first().message, "订单不存在"); }
             EXPECT_TRUE(kit::PaymentCashier::showing().isEmpty());
         }
     }

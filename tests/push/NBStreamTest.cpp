@@ -333,8 +333,9 @@ TEST_F(NBStreamTest, LongReadsReachEveryListenerInOrderAndABadBodyStopsNothing) 
             for (qsizetype i = 0; i < got.size(); ++i) {
                 if (got[i].kind != StreamRecorder::Event::Packet) continue;
                 EXPECT_EQ(got[i].packet->hasMessage(), !script.events[i].message.isEmpty()) << "#" << i;
-                if (got[i].packet->hasMessage())
+                if (got[i].packet->hasMessage()) {
                     EXPECT_EQ(got[i].packet->messageDict()->value("i"), QVariant(qint64(i))) << "#" << i;
+                }
             }
         }
         EXPECT_EQ(fakeTakeWrites(*fake), script.acks);
