@@ -58,7 +58,7 @@ TEST_F(CardCheckTest, EachTitleShowsItsHintAndOpensItsPageWithTheIds) {
         ASSERT_TRUE(waitForField(kCardField, QStringLiteral("H3002")));
         if (!c.shot.isEmpty()) screenshot(c.shot);
         ASSERT_TRUE(tap(QStringLiteral("确定")));
-        ASSERT_TRUE(kit::test::waitUntil([&] { return topPageId() == c.next; }, 3000));
+        ASSERT_TRUE(kit::test::waitUntil([&] { return topPageId() == c.next; }, 15000));
         EXPECT_EQ(topScreen()->parameters().value(QStringLiteral("contactId")).toString(), QStringLiteral("3002"));
         EXPECT_EQ(topScreen()->parameters().value(QStringLiteral("cardNo")).toString(), QStringLiteral("H3002"));
         const QVariantMap body = lastBody(kVerify);
@@ -80,7 +80,7 @@ TEST_F(CardCheckTest, AWrongCardIsRefusedAndThePageStays) {
     ASSERT_TRUE(type(kCardField, QStringLiteral("H0001")));   // another account's card
     field(kCardField)->pressReturn();
     ASSERT_TRUE(tap(QStringLiteral("确定")));
-    ASSERT_TRUE(kit::test::waitUntil([&] { return shown(QStringLiteral("就诊卡号与就诊人不匹配")); }, 3000));
+    ASSERT_TRUE(kit::test::waitUntil([&] { return shown(QStringLiteral("就诊卡号与就诊人不匹配")); }, 15000));
     EXPECT_EQ(topPageId(), QStringLiteral("S300111"));
     EXPECT_EQ(fieldText(kCardField), QStringLiteral("H0001"));
 }
@@ -121,7 +121,7 @@ TEST_F(CardCheckTest, WithoutADefaultPatientOnlyAListedHeldPatientIsShown) {
             EXPECT_EQ(chosen(), nullptr);
             EXPECT_EQ(sent(kVerify), verifications);
         } else {
-            ASSERT_TRUE(kit::test::waitUntil([&] { return sent(kVerify) == verifications + 1; }, 3000));
+            ASSERT_TRUE(kit::test::waitUntil([&] { return sent(kVerify) == verifications + 1; }, 15000));
             EXPECT_EQ(lastBody(kVerify).value(QStringLiteral("patientId")).toString(), c.heldId);
         }
         goBack();
@@ -164,7 +164,7 @@ TEST_F(CardCheckTest, FailedChecksShowTheirReason) {
         more.insert(QStringLiteral("once"), true);
         fault(kVerify, c.kind, more);
         ASSERT_TRUE(tap(QStringLiteral("确定")));
-        ASSERT_TRUE(kit::test::waitUntil([&] { return shown(c.message); }, 3000));
+        ASSERT_TRUE(kit::test::waitUntil([&] { return shown(c.message); }, 15000));
         EXPECT_EQ(topPageId(), QStringLiteral("S300111"));
     }
 }

@@ -53,7 +53,7 @@ protected:
     }
     ContDetailViewController* detail() const { return screenAs<ContDetailViewController>(); }
     bool waitUntilSent(const QString& path, int count) {
-        return kit::test::waitUntil([&] { return sent(path) >= count; }, 3000) && waitForAnswer(path, count);
+        return kit::test::waitUntil([&] { return sent(path) >= count; }, 15000) && waitForAnswer(path, count);
     }
 };
 

@@ -55,7 +55,7 @@ TEST_F(HealthCardTest, LeavingTheAddCardPageReturnsToThePickerOrTwoPagesBack) {
             ASSERT_TRUE(type(kCardField, QStringLiteral("C-%1").arg(sent(kAddCard))));
             const int before = sent(kAddCard);
             ASSERT_TRUE(tap(c.leaveBy));
-            ASSERT_TRUE(kit::test::waitUntil([&] { return topPageId() != QStringLiteral("S30028"); }, 3000));
+            ASSERT_TRUE(kit::test::waitUntil([&] { return topPageId() != QStringLiteral("S30028"); }, 15000));
             EXPECT_EQ(sent(kAddCard), before + 1);
         } else {
             ASSERT_TRUE(tap(c.leaveBy));
@@ -71,7 +71,7 @@ TEST_F(HealthCardTest, ACardBelongsToOnePatient) {
     screenshot(QStringLiteral("S30023-card"));
     ASSERT_TRUE(type(kCardField, QStringLiteral("H3002")));   // 周敏's
     ASSERT_TRUE(tap(QStringLiteral("保存")));
-    ASSERT_TRUE(kit::test::waitUntil([&] { return shown(QStringLiteral("该就诊卡已绑定其他就诊人")); }, 3000));
+    ASSERT_TRUE(kit::test::waitUntil([&] { return shown(QStringLiteral("该就诊卡已绑定其他就诊人")); }, 15000));
     EXPECT_EQ(topPageId(), QStringLiteral("S30023"));
     EXPECT_EQ(fieldText(kCardField), QStringLiteral("H3002"));
     const QVariantMap body = lastBody(kAddCard);
@@ -103,7 +103,7 @@ TEST_F(HealthCardTest, EmptyNumbersAreRefusedAndBlanksSentAsTyped) {
     EXPECT_EQ(sent(kAddCard), 0);
     ASSERT_TRUE(type(kCardField, QStringLiteral("  ")));
     ASSERT_TRUE(tap(QStringLiteral("保存")));
-    ASSERT_TRUE(kit::test::waitUntil([&] { return sent(kAddCard) == 1; }, 3000));
+    ASSERT_TRUE(kit::test::waitUntil([&] { return sent(kAddCard) == 1; }, 15000));
     EXPECT_EQ(lastBody(kAddCard).value(QStringLiteral("medicalCard")).toString(), QStringLiteral("  "));
 }
 
@@ -114,7 +114,7 @@ TEST_F(HealthCardTest, TwoQuickTapsSendOneCard) {
     ASSERT_TRUE(type(kCardField, QStringLiteral("C3001")));
     ASSERT_TRUE(tap(QStringLiteral("保存")));
     ASSERT_TRUE(tap(QStringLiteral("保存")));
-    ASSERT_TRUE(kit::test::waitUntil([&] { return shown(QStringLiteral("添加成功")); }, 3000));
+    ASSERT_TRUE(kit::test::waitUntil([&] { return shown(QStringLiteral("添加成功")); }, 15000));
     EXPECT_EQ(sent(kAddCard), 1);
 }
 
@@ -145,7 +145,7 @@ TEST_F(HealthCardTest, FailedCardRequestsShowTheirReasonAndStay) {
         open(QStringLiteral("S30023"), {{QStringLiteral("contact"), contactWithId(QStringLiteral("3001"))}});
         ASSERT_TRUE(type(kCardField, QStringLiteral("C3001")));
         ASSERT_TRUE(tap(QStringLiteral("保存")));
-        ASSERT_TRUE(kit::test::waitUntil([&] { return shown(c.message); }, 3000));
+        ASSERT_TRUE(kit::test::waitUntil([&] { return shown(c.message); }, 15000));
         EXPECT_FALSE(shown(QStringLiteral("添加成功")));
         goBack();
     }

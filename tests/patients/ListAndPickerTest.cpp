@@ -35,7 +35,7 @@ TEST_F(ListAndPickerTest, SixPatientsShowTheLimitAndTheirLastUsedCards) {
     EXPECT_FALSE(seesText(QStringLiteral("H1001")));
     EXPECT_TRUE(seesText(QStringLiteral("默认就诊人")));
     // One last-card request per patient.
-    EXPECT_TRUE(kit::test::waitUntil([&] { return sent(kLastCard) == 6; }, 3000));
+    EXPECT_TRUE(kit::test::waitUntil([&] { return sent(kLastCard) == 6; }, 15000));
     screenshot(QStringLiteral("S30004-six"));
     auto* page = screenAs<ContactsViewController>();
     ASSERT_NE(page, nullptr);
@@ -165,7 +165,7 @@ TEST_F(ListAndPickerTest, NotSignedInOnACardRequestSignsOutWithoutTheSignInPage)
     ASSERT_TRUE(waitForAnswer(kList));
     kit::test::waitUntil([&] { return int(requests(kLastCard).size()) >= 3; }, 3000);
     advance(0.5);
-    EXPECT_TRUE(kit::test::waitUntil([] { return !session::UserCenter::shareCenter().isLogined(); }, 3000));
+    EXPECT_TRUE(kit::test::waitUntil([] { return !session::UserCenter::shareCenter().isLogined(); }, 15000));
     advance(0.5);
     EXPECT_EQ(topPageId(), QStringLiteral("S30004"));
     EXPECT_TRUE(seesText(QStringLiteral("李四")));

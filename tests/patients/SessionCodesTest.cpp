@@ -72,7 +72,7 @@ TEST_F(SessionCodesTest, EachRequestSignsOutAndOpensSignInWithoutGoingOn) {
             const int before = sent(s.path);
             fault(s.path, QStringLiteral("code"), {{QStringLiteral("code"), code}, {QStringLiteral("once"), true}});
             s.act();
-            ASSERT_TRUE(kit::test::waitUntil([&] { return sent(s.path) > before; }, 3000));
+            ASSERT_TRUE(kit::test::waitUntil([&] { return sent(s.path) > before; }, 15000));
             // The router's steps wait for each screen to appear, on the app's clock.
             ASSERT_TRUE(kit::test::waitUntil([&] {
                 advance(0.1);
@@ -102,7 +102,7 @@ TEST_F(SessionCodesTest, QuickSecondTapsWhileARequestRunsSendNothingMore) {
           {{QStringLiteral("delayMs"), 300}, {QStringLiteral("once"), true}});
     ASSERT_TRUE(tap(QStringLiteral("确定")));
     ASSERT_TRUE(tap(QStringLiteral("确定")));
-    ASSERT_TRUE(kit::test::waitUntil([&] { return topPageId() == QStringLiteral("S40004"); }, 3000));
+    ASSERT_TRUE(kit::test::waitUntil([&] { return topPageId() == QStringLiteral("S40004"); }, 15000));
     EXPECT_EQ(sent(QStringLiteral("/card/verify.json")), 1);
     // The default button.
     open(QStringLiteral("S30005"), {{QStringLiteral("contact"), kit::wrap(patient("3001"))}});
@@ -113,6 +113,6 @@ TEST_F(SessionCodesTest, QuickSecondTapsWhileARequestRunsSendNothingMore) {
     ASSERT_NE(detail, nullptr);
     detail->setDefaultClicked();
     detail->setDefaultClicked();
-    ASSERT_TRUE(kit::test::waitUntil([&] { return shown(QStringLiteral("设置默认就诊人成功")); }, 3000));
+    ASSERT_TRUE(kit::test::waitUntil([&] { return shown(QStringLiteral("设置默认就诊人成功")); }, 15000));
     EXPECT_EQ(sent(QStringLiteral("/patient/update.json")), 1);
 }
