@@ -50,6 +50,7 @@ private:
     std::uint64_t m_timeoutWork = 0;
     double m_timeout = 60;
     bool m_withSystemTrust = false;   // see HttpSessionCore::onReplyFinished
+    bool m_requestSent = false;       // the reply has written its request
 };
 
 using HttpOperationPtr = std::shared_ptr<HttpOperation>;

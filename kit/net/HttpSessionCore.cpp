@@ -39,6 +39,29 @@ HttpSessionCore::HttpSessionCore(const QUrl& base) : baseUrl(base) {}
 
 HttpSessionCore::~HttpSessionCore() {
     for (QNetworkAccessManager* own : m_own) delete own;
+    qDeleteAll(m_retired);
+}
+
+void HttpSessionCore::retireManagerOf(QNetworkReply* reply) {
+    for (QNetworkAccessManager*& own : m_own) {
+        if (own && reply->manager() == own) {
+            m_retired.append(own);
+            own = nullptr;
+        }
+    }
+}
+
+void HttpSessionCore::deleteIdleRetired() {
+    for (auto it = m_retired.begin(); it != m_retired.end();) {
+        const auto replies = (*it)->findChildren<QNetworkReply*>();
+        const bool busy = std::any_of(replies.cbegin(), replies.cend(), [](QNetworkReply* r) { return r->isRunning(); });
+        if (busy) {
+            ++it;
+        } else {
+            (*it)->deleteLater();
+            it = m_retired.erase(it);
+        }
+    }
 }
 
 QNetworkAccessManager* HttpSessionCore::manager(TlsTrust::Reach reach) {
@@ -194,6 +217,9 @@ void HttpSessionCore::start(const HttpOperationPtr& op) {
         if (core->maxResponseSize > 0 && o->m_reply && done > core->maxResponseSize)
             core->fail(o, HttpResult::Error::TooLarge, QStringLiteral("reply larger than allowed"));
     };
+    QObject::connect(reply, &QNetworkReply::requestSent, reply, [weak] {
+        if (auto o = weak.lock()) o->m_requestSent = true;
+    });
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply, progress);
     QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
                      [weak, weakCore](qint64, qint64) {
@@ -233,6 +259,7 @@ void HttpSessionCore::onReplyFinished(const HttpOperationPtr& op) {
         // Only the back-end's own authority was trusted: try once more with
         // the system's trusted besides (a failed handshake sent nothing).
         op->m_withSystemTrust = true;
+        op->m_requestSent = false;
         QObject::disconnect(reply, nullptr, nullptr, nullptr);
         reply->deleteLater();
         op->m_reply = nullptr;
@@ -313,9 +340,13 @@ void HttpSessionCore::finish(const HttpOperationPtr& opRef, HttpResult result) {
     if (QNetworkReply* reply = op->m_reply) {
         op->m_reply = nullptr;
         QObject::disconnect(reply, nullptr, nullptr, nullptr);
-        if (reply->isRunning()) reply->abort();
+        if (reply->isRunning()) {
+            if (!op->m_requestSent) retireManagerOf(reply);
+            reply->abort();
+        }
         reply->deleteLater();
     }
+    deleteIdleRetired();
     queue.removeAll(op);
     HttpOperation::Completion completion = std::move(op->m_completion);
     op->m_completion = nullptr;

@@ -13,6 +13,7 @@
 #include <memory>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 namespace kit {
 
@@ -56,6 +57,13 @@ private:
     QNetworkAccessManager* manager(TlsTrust::Reach reach);
 
     QNetworkAccessManager* m_own[2] = {nullptr, nullptr};
+    // Managers no longer given requests: a request aborted before it was
+    // written can leave its half-open connection in its manager for good,
+    // taking one of the connections a host may have. Such a manager is
+    // deleted (closing those connections) once its other replies are done.
+    QList<QNetworkAccessManager*> m_retired;
+    void retireManagerOf(QNetworkReply* reply);
+    void deleteIdleRetired();
     bool m_waitingForTrust = false;
     bool m_waitingForCondition = false;
 };

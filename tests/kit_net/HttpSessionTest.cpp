@@ -4,6 +4,8 @@
 #include "kit/net/HttpSession.h"
 #include "kit/testing/Testing.h"
 
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -180,6 +182,35 @@ TEST_F(HttpSessionTest, ACancelDuringTheHandshakeDoesNotFailTheNextRequests) {
         }));
         for (const auto& r : results) EXPECT_TRUE(r->ok()) << r->errorMessage.toStdString();
     }
+}
+
+// Requests cancelled while their connection is still being opened must not
+// use up the connections a host may have: a peer that never finishes the
+// handshake holds each of them, and a later request still gets through to
+// a connection of its own.
+TEST_F(HttpSessionTest, RequestsCancelledWhileConnectingLeaveRoomForTheNextOne) {
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket*> held;
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* s = silent.nextPendingConnection()) held.append(s);   // never answers
+    });
+    const QUrl url(QStringLiteral("https://127.0.0.1:%1/x").arg(silent.serverPort()));
+    HttpSession session(url);
+    for (int i = 1; i <= 6; ++i) {
+        SCOPED_TRACE(i);
+        HttpOperationPtr op = session.send(postTo(url, "{}"), [](const HttpResult&) {});
+        ASSERT_TRUE(kit::test::waitUntil([&] { return held.size() >= i; }, 10000));
+        kit::test::waitUntil([] { return false; }, 50);   // the hello is on its way
+        op->cancel();
+        kit::test::settle();
+    }
+    session.send(postTo(url, "{}"), [](const HttpResult&) {});
+    EXPECT_TRUE(kit::test::waitUntil([&] { return held.size() >= 7; }, 10000))
+        << "connections opened: " << held.size();
+    session.cancelAllOperations();
+    kit::test::settle();
+    qDeleteAll(held);
 }
 
 // The extra authority vouches for the names its certificate carries, and
