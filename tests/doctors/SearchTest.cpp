@@ -408,8 +408,10 @@ TEST_F(SearchTest, GroupHomePageLoadsOnlyBackEndPagesForASignedInUser) {
 TEST_F(SearchTest, DepartmentDetailShowsTheDepartmentAndItsFirstRecommendedDoctor) {
     const QVariantMap params{{QStringLiteral("hospDeptId"), QStringLiteral("2001")},
                              {QStringLiteral("hospDeptName"), QStringLiteral("产科")},
-                             {QStringLiteral("hospDeptIntroduction"), QString(40, QChar(0x4EA7)) + QStringLiteral("科是本院的重点专科之一。")},
-                             {QStringLiteral("pictureUrl"), sandbox().baseURL() + QStringLiteral("/images/banner1.png")}};
+                             {QStringLiteral("hospDeptIntroduction"),
+                              QStringLiteral("产科是本院的重点专科之一，开设普通门诊、专科门诊和专家门诊，"
+                                             "承担全市高危孕产妇的转诊与救治。")},
+                             {QStringLiteral("pictureUrl"), sandbox().baseURL() + QStringLiteral("/images/banner_hb_1.png")}};
     open(QStringLiteral("S10000"));
     open(QStringLiteral("S30050"), params);
     ASSERT_TRUE(waitForAnswer(kRecommended));
