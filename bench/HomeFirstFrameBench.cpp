@@ -50,13 +50,17 @@
 
 namespace {
 
-// Processes events until `done` holds (real time, at most 10 s).
+// Processes events until `done` holds (real time, at most 10 s), sleeping
+// while there are none as the app's own event loop does (a timer wakes it
+// to check the time).
 bool spinUntil(const std::function<bool()>& done) {
     QElapsedTimer t;
     t.start();
+    QTimer tick;
+    tick.start(50);
     while (!done()) {
         if (t.elapsed() > 10000) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -81,8 +85,8 @@ bool homeShowsSandboxData() {
     return !fetched.isNull() && first->image().pixels().cacheKey() == fetched.cacheKey();
 }
 
-// Ends the process once the window has painted a frame after the data
-// showed, the way the bare window ends at its first frame (no teardown).
+// Ends the process once a view has painted after the data showed, the way
+// the bare window ends at its first frame (no teardown).
 class EndAtNextPaint : public QObject {
 public:
     using QObject::QObject;
@@ -111,9 +115,11 @@ int homeChild() {
     kit::Application::shared().setDelegate(&delegate);
     kit::Application::shared().launch();
     if (!spinUntil(homeShowsSandboxData)) return 3;
-    QWidget* window = delegate.window();
-    window->installEventFilter(new EndAtNextPaint(window));
-    window->update();
+    // The first banner's picture is drawn with whatever else waits to be
+    // drawn (the window's pending updates go out together).
+    QWidget* first = homePage()->loopImgView()->pages().at(1);
+    first->installEventFilter(new EndAtNextPaint(first));
+    first->update();
     spinUntil([] { return false; });
     return 4;   // never painted
 }
