@@ -8,10 +8,10 @@
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Json.h"
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QCoreApplication>
 #include <QRandomGenerator>
 #include <QSslConfiguration>
 #include <algorithm>
@@ -45,9 +45,17 @@ bool sameHost(const QUrl& a, const QUrl& b) {
            a.host().compare(b.host(), Qt::CaseInsensitive) == 0;
 }
 
-bool hasRunningReplies(QNetworkAccessManager* manager) {
-    const auto replies = manager->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly);
-    return std::any_of(replies.cbegin(), replies.cend(), [](QNetworkReply* r) { return r->isRunning(); });
+// Deletes the managers of `retired` none of whose replies still run.
+void deleteIdle(QList<QNetworkAccessManager*>& retired) {
+    for (auto it = retired.begin(); it != retired.end();) {
+        const auto replies = (*it)->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly);
+        if (std::any_of(replies.cbegin(), replies.cend(), [](QNetworkReply* r) { return r->isRunning(); })) {
+            ++it;
+        } else {
+            (*it)->deleteLater();
+            it = retired.erase(it);
+        }
+    }
 }
 
 QNetworkAccessManager* newManager() {
@@ -79,17 +87,7 @@ struct SharedManagers {
             if (manager) retired.append(manager);
             manager = nullptr;
         }
-        deleteIdle();
-    }
-    void deleteIdle() {
-        for (auto it = retired.begin(); it != retired.end();) {
-            if (hasRunningReplies(*it)) {
-                ++it;
-            } else {
-                (*it)->deleteLater();
-                it = retired.erase(it);
-            }
-        }
+        deleteIdle(retired);
     }
 };
 
@@ -150,15 +148,8 @@ void HttpSessionCore::retireManagerOf(QNetworkReply* reply) {
 }
 
 void HttpSessionCore::deleteIdleRetired() {
-    for (auto it = m_retired.begin(); it != m_retired.end();) {
-        if (hasRunningReplies(*it)) {
-            ++it;
-        } else {
-            (*it)->deleteLater();
-            it = m_retired.erase(it);
-        }
-    }
-    shared().deleteIdle();
+    deleteIdle(m_retired);
+    deleteIdle(shared().retired);
 }
 
 QNetworkAccessManager* HttpSessionCore::manager(TlsTrust::Reach reach) {
