@@ -1,9 +1,11 @@
 // Start-up to the home page's first useful frame, as whole processes: this
 // executable runs itself twice per iteration, once as a bare Qt window that
 // shows and draws one frame, once as the app (its delegate, page lists and
-// home screens) that draws the first frame showing the sandbox's campuses
-// and banners (first banner picture included); each child exits right
-// after that frame. Reported: both times and their ratio (target: at most 3).
+// home screens) until it draws a frame showing the sandbox's campuses and
+// banners with the first banner's own picture (fetched from the sandbox, not
+// the bundled placeholder). Each child ends right after that frame, without
+// tearing anything down. Reported: medians of both times, the median of the
+// pairwise ratios and their range (target: at most 3).
 //
 // The sandbox runs on free loopback ports, started before timing; children
 // reach it through the PATIENTAPP_* settings of their environment.
@@ -24,6 +26,7 @@
 #include "sandbox/testing/SandboxProcess.h"
 
 #include "kit/foundation/Bundle.h"
+#include "kit/foundation/RemoteImageLoader.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/net/HttpImageLoader.h"
 #include "kit/ui/Application.h"
@@ -34,20 +37,30 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
+#include <QTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 namespace {
 
-// Processes events until `done` holds (real time, at most 10 s).
+// Processes events until `done` holds (real time, at most 10 s), sleeping
+// while there are none as the app's own event loop does (a timer wakes it
+// to check the time).
 bool spinUntil(const std::function<bool()>& done) {
     QElapsedTimer t;
     t.start();
+    QTimer tick;
+    tick.start(50);
     while (!done()) {
         if (t.elapsed() > 10000) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -57,14 +70,38 @@ home::HomePageViewController* homePage() {
     return qobject_cast<home::HomePageViewController*>(vc.get());
 }
 
+// The campuses, the banner list and the first banner's own picture (not the
+// bundled placeholder, which has the same size) are on the page.
 bool homeShowsSandboxData() {
     home::HomePageViewController* page = homePage();
     if (!page || page->branchBtnAry().size() < 2 || !page->loopImgView()) return false;
     const QList<QWidget*> pages = page->loopImgView()->pages();
-    if (page->loopImgView()->bannerArr().isEmpty() || pages.size() < 2) return false;
+    const QList<home::LoopImagePtr> banners = page->loopImgView()->bannerArr();
+    if (banners.isEmpty() || pages.size() < 2) return false;
     auto* first = qobject_cast<kit::ImageView*>(pages[1]);
-    return first && first->image().pixelSize() == QSize(640, 367);
+    kit::RemoteImageLoader* loader = kit::RemoteImageLoader::shared();
+    if (!first || !loader) return false;
+    const QImage fetched = loader->cached(kit::ImageView::remoteUrl(banners.first()->imgUrl));
+    return !fetched.isNull() && first->image().pixels().cacheKey() == fetched.cacheKey();
 }
+
+// Ends the process once a view has painted after the data showed, the way
+// the bare window ends at its first frame (no teardown).
+class EndAtNextPaint : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            QTimer::singleShot(0, [] {
+                std::fflush(nullptr);
+                std::_Exit(0);
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 int homeChild() {
     QTemporaryDir dir;   // a first start: nothing stored
@@ -77,11 +114,14 @@ int homeChild() {
     app::VTAppDelegate delegate;
     kit::Application::shared().setDelegate(&delegate);
     kit::Application::shared().launch();
-    const bool shown = spinUntil(homeShowsSandboxData);
-    if (shown) delegate.window()->grab();
-    kit::Application::shared().setDelegate(nullptr);
-    app::PageManager::destroyInstance();
-    return shown ? 0 : 3;
+    if (!spinUntil(homeShowsSandboxData)) return 3;
+    // The first banner's picture is drawn with whatever else waits to be
+    // drawn (the window's pending updates go out together).
+    QWidget* first = homePage()->loopImgView()->pages().at(1);
+    first->installEventFilter(new EndAtNextPaint(first));
+    first->update();
+    spinUntil([] { return false; });
+    return 4;   // never painted
 }
 
 // Wall time of one child run, in ms; negative when it failed. The anchor is
@@ -101,27 +141,34 @@ double runChild(const QString& program, const QStringList& arguments, bool endAt
     return t.nsecsElapsed() / 1e6;
 }
 
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
 void BM_HomeFirstFrame(benchmark::State& state) {
-    double bareTotal = 0, homeTotal = 0;
-    int runs = 0;
+    std::vector<double> bare, home, ratio;
     for (auto _ : state) {
-        const double bare = runChild(QStringLiteral(BARE_WINDOW), {}, true);
-        const double home = runChild(QCoreApplication::applicationFilePath(), {QStringLiteral("--home")}, false);
-        if (bare < 0 || home < 0) {
-            state.SkipWithError("a child run failed (the home page never showed the sandbox's campuses and banners?)");
+        const double b = runChild(QStringLiteral(BARE_WINDOW), {}, true);
+        const double h = runChild(QCoreApplication::applicationFilePath(), {QStringLiteral("--home")}, false);
+        if (b < 0 || h < 0) {
+            state.SkipWithError("a child run failed (the home page never showed the sandbox's campuses, banners and first banner picture?)");
             break;
         }
-        bareTotal += bare;
-        homeTotal += home;
-        ++runs;
-        state.SetIterationTime(home / 1000.0);
+        bare.push_back(b);
+        home.push_back(h);
+        ratio.push_back(h / b);
+        state.SetIterationTime(h / 1000.0);
     }
-    if (runs == 0) return;
-    state.counters["bare_window_ms"] = bareTotal / runs;
-    state.counters["home_first_frame_ms"] = homeTotal / runs;
-    state.counters["ratio"] = homeTotal / bareTotal;
+    if (ratio.empty()) return;
+    // Medians of the pairs, and the range of their ratios.
+    state.counters["bare_window_ms"] = median(bare);
+    state.counters["home_first_frame_ms"] = median(home);
+    state.counters["ratio"] = median(ratio);
+    state.counters["ratio_min"] = *std::min_element(ratio.begin(), ratio.end());
+    state.counters["ratio_max"] = *std::max_element(ratio.begin(), ratio.end());
 }
-BENCHMARK(BM_HomeFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_HomeFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(9)->UseManualTime();
 
 } // namespace
 

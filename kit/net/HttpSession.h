@@ -10,6 +10,11 @@
 // in the PEM file named by the setting "extraCAFile" are trusted besides the
 // system's.
 //
+// Connections: sessions share kept-alive connections to a host (one TLS
+// handshake serves later requests of any session); a session whose request
+// finds all of a host's shared connections busy (a peer holding requests
+// unanswered) opens one of its own instead of waiting behind them.
+//
 // Sessions are made and used on the main thread.
 
 #include "HttpOperation.h"

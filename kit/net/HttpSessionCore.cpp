@@ -4,13 +4,16 @@
 #include "NetworkThread.h"
 #include "TlsTrust.h"
 
+#include "kit/foundation/AppState.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Json.h"
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRandomGenerator>
+#include <QSslConfiguration>
 #include <algorithm>
 
 namespace kit {
@@ -33,6 +36,92 @@ QString mediaType(const QString& contentType) {
     return contentType.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
 }
 
+// Connections Qt keeps open to one host (scheme, name and port) at a time
+// for a manager over HTTP/1.1; further requests wait inside it for one.
+constexpr int kConnectionsPerHost = 6;
+
+bool sameHost(const QUrl& a, const QUrl& b) {
+    return a.port(-1) == b.port(-1) && a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0;
+}
+
+// Deletes the managers of `retired` none of whose replies still run.
+void deleteIdle(QList<QNetworkAccessManager*>& retired) {
+    for (auto it = retired.begin(); it != retired.end();) {
+        const auto replies = (*it)->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly);
+        if (std::any_of(replies.cbegin(), replies.cend(), [](QNetworkReply* r) { return r->isRunning(); })) {
+            ++it;
+        } else {
+            (*it)->deleteLater();
+            it = retired.erase(it);
+        }
+    }
+}
+
+QNetworkAccessManager* newManager() {
+    auto* manager = new QNetworkAccessManager;
+    manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    return manager;
+}
+
+// The managers all sessions share, one for each reach of trust, so that a
+// request goes over a kept-alive connection any session opened to its host
+// (no new TLS handshake) instead of over a connection of its session's own.
+// A session gives the shared manager a request only while it has a
+// connection free for that host; otherwise the request goes over the
+// session's own manager. So requests a peer never answers hold at most the
+// shared manager's connections to that peer, and never make another
+// session's request wait behind them. Main thread only.
+struct SharedManagers {
+    QNetworkAccessManager* current[2] = {nullptr, nullptr};
+    // The trust the current manager's connections were verified with: a
+    // change of trust starts a new manager, so no connection verified under
+    // the old one is used again.
+    QSslConfiguration madeFor[2];
+    // No longer given requests (see HttpSessionCore::m_retired); deleted
+    // once their replies are done.
+    QList<QNetworkAccessManager*> retired;
+
+    void retireAll() {
+        for (QNetworkAccessManager*& manager : current) {
+            if (manager) retired.append(manager);
+            manager = nullptr;
+        }
+        deleteIdle(retired);
+    }
+};
+
+SharedManagers& shared() {
+    static SharedManagers managers;
+    // Each test starts with no connections kept from the one before.
+    static const bool registered = registerStateReset(StateLayer::Network, "shared connections", [] { managers.retireAll(); });
+    (void)registered;
+    return managers;
+}
+
+// The shared manager for a request to `url` with `conf`, or nullptr while
+// all its connections to that host are taken.
+QNetworkAccessManager* sharedManager(const QUrl& url, TlsTrust::Reach reach, const QSslConfiguration& conf) {
+    if (!QCoreApplication::instance()) return nullptr;
+    SharedManagers& s = shared();
+    const int i = reach == TlsTrust::Reach::WithSystem ? 1 : 0;
+    const bool tls = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+    if (s.current[i] && tls && !s.madeFor[i].isNull() && !(s.madeFor[i] == conf)) {
+        s.retired.append(s.current[i]);
+        s.current[i] = nullptr;
+    }
+    if (!s.current[i]) {
+        s.current[i] = newManager();
+        s.madeFor[i] = QSslConfiguration();
+    }
+    if (tls && s.madeFor[i].isNull()) s.madeFor[i] = conf;
+    const auto replies = s.current[i]->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly);
+    const auto busy = std::count_if(replies.cbegin(), replies.cend(), [&url](QNetworkReply* r) {
+        return r->isRunning() && sameHost(r->url(), url);
+    });
+    return busy < kConnectionsPerHost ? s.current[i] : nullptr;
+}
+
 } // namespace
 
 HttpSessionCore::HttpSessionCore(const QUrl& base) : baseUrl(base) {}
@@ -49,19 +138,18 @@ void HttpSessionCore::retireManagerOf(QNetworkReply* reply) {
             own = nullptr;
         }
     }
+    SharedManagers& s = shared();
+    for (QNetworkAccessManager*& manager : s.current) {
+        if (manager && reply->manager() == manager) {
+            s.retired.append(manager);
+            manager = nullptr;
+        }
+    }
 }
 
 void HttpSessionCore::deleteIdleRetired() {
-    for (auto it = m_retired.begin(); it != m_retired.end();) {
-        const auto replies = (*it)->findChildren<QNetworkReply*>();
-        const bool busy = std::any_of(replies.cbegin(), replies.cend(), [](QNetworkReply* r) { return r->isRunning(); });
-        if (busy) {
-            ++it;
-        } else {
-            (*it)->deleteLater();
-            it = m_retired.erase(it);
-        }
-    }
+    deleteIdle(m_retired);
+    deleteIdle(shared().retired);
 }
 
 QNetworkAccessManager* HttpSessionCore::manager(TlsTrust::Reach reach) {
@@ -70,10 +158,7 @@ QNetworkAccessManager* HttpSessionCore::manager(TlsTrust::Reach reach) {
     // wider trust (a manager keeps the trust its connection to a host was
     // made with).
     QNetworkAccessManager*& own = m_own[reach == TlsTrust::Reach::WithSystem ? 1 : 0];
-    if (!own) {
-        own = new QNetworkAccessManager;
-        own->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-    }
+    if (!own) own = newManager();
     return own;
 }
 
@@ -160,7 +245,8 @@ void HttpSessionCore::start(const HttpOperationPtr& op) {
     // on, not behind a protocol negotiation.
     req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     const TlsTrust::Reach reach = op->m_withSystemTrust ? TlsTrust::Reach::WithSystem : TlsTrust::Reach::Configured;
-    if (scheme == QLatin1String("https")) req.setSslConfiguration(TlsTrust::clientConfiguration(reach));
+    const QSslConfiguration conf = scheme == QLatin1String("https") ? TlsTrust::clientConfiguration(reach) : QSslConfiguration();
+    if (scheme == QLatin1String("https")) req.setSslConfiguration(conf);
 
     QMap<QString, QString> headers = defaultHeaders;
     auto put = [&headers](const QString& name, const QString& value) {
@@ -195,7 +281,8 @@ void HttpSessionCore::start(const HttpOperationPtr& op) {
     for (auto it = headers.cbegin(); it != headers.cend(); ++it)
         req.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
 
-    QNetworkAccessManager* nam = manager(reach);
+    QNetworkAccessManager* nam = sharedManager(url, reach, conf);
+    if (!nam) nam = manager(reach);
     QNetworkReply* reply = nullptr;
     if (post) reply = nam->post(req, body);
     else if (r.body) reply = nam->sendCustomRequest(req, "GET", body);

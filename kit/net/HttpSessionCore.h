@@ -1,8 +1,7 @@
 #pragma once
-// The state behind an HttpSession: the network managers, the settings and
-// the operation queue. Operations point back
-// at it weakly, so a session can go
-// while completions are still on their way.
+// The state behind an HttpSession: its network managers, the settings and
+// the operation queue. Operations point back at it weakly, so a session can
+// go while completions are still on their way.
 
 #include "HttpOperation.h"
 #include "TlsTrust.h"
@@ -56,6 +55,8 @@ private:
     bool m_startAgain = false;
     QNetworkAccessManager* manager(TlsTrust::Reach reach);
 
+    // The session's own managers, for requests while the shared ones (see
+    // HttpSessionCore.cpp) have no connection free for their host.
     QNetworkAccessManager* m_own[2] = {nullptr, nullptr};
     // Managers no longer given requests: a request aborted before it was
     // written can leave its half-open connection in its manager for good,

@@ -52,6 +52,8 @@ public:
     int handshakeFailures = 0;
 
     int heldCount() const;
+    // Connections accepted so far.
+    int connectionCount() const { return int(m_conns.size()); }
     void release();            // sends every held answer
 
     // Path of the CA file that trusts server.pem.

@@ -13,6 +13,13 @@
 
 namespace home {
 
+namespace {
+// The bundled picture a banner shows until its own arrives, and the only one
+// shown when there are no banners: one name, so it is decoded once (the
+// empty banner of the first frame) and taken from the image cache after.
+QString placeholderName() { return QStringLiteral("banner.png"); }
+} // namespace
+
 LoopImgView::LoopImgView(const QRectF& frame, QWidget* parent) : kit::View(frame, parent) {
     m_scrollView = new kit::ScrollView(QRectF(0, 0, frame.width(), frame.height()), this);
     m_scrollView->setPagingEnabled(true);
@@ -91,7 +98,7 @@ void LoopImgView::setBanners(const QList<LoopImagePtr>& banners) {
     if (n == 0) {
         m_bannerArr.clear();
         auto* placeholder = new kit::ImageView(QRectF(0, 0, w, h));
-        placeholder->setImage(kit::Image::named(QStringLiteral("banner.png")));
+        placeholder->setImage(kit::Image::named(placeholderName()));
         placeholder->setContentMode(kit::ContentMode::ScaleToFill);
         m_scrollView->addSubview(placeholder);
         m_pages << placeholder;
@@ -107,7 +114,7 @@ void LoopImgView::setBanners(const QList<LoopImagePtr>& banners) {
         order.prepend(banners.last());
         order.append(banners.first());
     }
-    const kit::Image placeholder = kit::Image::named(QStringLiteral("banner"));
+    const kit::Image placeholder = kit::Image::named(placeholderName());
     for (int i = 0; i < order.size(); ++i) {
         auto* page = new kit::ImageView(QRectF(i * w, 0, w, h));
         page->setContentMode(kit::ContentMode::AspectFill);

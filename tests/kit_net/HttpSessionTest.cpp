@@ -213,6 +213,57 @@ TEST_F(HttpSessionTest, RequestsCancelledWhileConnectingLeaveRoomForTheNextOne) 
     qDeleteAll(held);
 }
 
+// Sessions share the connections they keep alive: a request of one session
+// goes over the connection another session opened to that host.
+TEST_F(HttpSessionTest, SessionsShareKeptAliveConnectionsToAHost) {
+    TestHttpsServer server;
+    server.handler = [](const ReceivedRequest&) { return CannedReply{}; };
+    HttpSession first(server.url());
+    HttpSession second(server.url());
+    EXPECT_TRUE(run(first, postTo(server.url("/a"), "{}")).ok());
+    EXPECT_TRUE(run(second, postTo(server.url("/b"), "{}")).ok());
+    EXPECT_TRUE(run(first, postTo(server.url("/c"), "{}")).ok());
+    EXPECT_EQ(server.requests.size(), 3);
+    EXPECT_EQ(server.connectionCount(), 1);
+}
+
+// Requests a peer never answers hold only connections of their own: another
+// session's request to the same peer still goes out at once and is answered,
+// however many are held (more than a host's share of shared connections).
+TEST_F(HttpSessionTest, RequestsAPeerHoldsDoNotHoldUpAnotherSessionsRequests) {
+    TestHttpsServer server;
+    server.handler = [](const ReceivedRequest& r) {
+        CannedReply reply;
+        reply.hold = r.path() == "/held";
+        return reply;
+    };
+    HttpSession holding(server.url());
+    holding.setMaxConcurrentOperations(8);
+    int heldDone = 0;
+    for (int i = 0; i < 8; ++i) holding.send(postTo(server.url("/held"), "{}"), [&](const HttpResult&) { ++heldDone; });
+    ASSERT_TRUE(kit::test::waitUntil([&] { return server.heldCount() == 8; }, 10000)) << server.heldCount();
+
+    HttpSession other(server.url());
+    const HttpResult r = run(other, postTo(server.url("/answered"), "{}"));
+    EXPECT_TRUE(r.ok()) << r.errorMessage.toStdString();
+
+    server.release();
+    EXPECT_TRUE(kit::test::waitUntil([&] { return heldDone == 8; }, 10000)) << heldDone;
+}
+
+// A connection verified under the authorities trusted before is not used
+// once they change: the next request is verified afresh, and fails here.
+TEST_F(HttpSessionTest, AKeptConnectionIsNotUsedAgainOnceTheTrustedAuthoritiesChange) {
+    TestHttpsServer server;
+    server.handler = [](const ReceivedRequest&) { return CannedReply{}; };
+    HttpSession session(server.url());
+    ASSERT_TRUE(run(session, postTo(server.url("/a"), "{}")).ok());
+    Settings::set(QStringLiteral("extraCAFile"), TestHttpsServer::certsDir() + QStringLiteral("/other-ca.pem"));
+    const HttpResult r = run(session, postTo(server.url("/b"), "{}"));
+    EXPECT_EQ(r.error, HttpResult::Error::Tls) << r.errorMessage.toStdString();
+    EXPECT_EQ(server.requests.size(), 1);
+}
+
 // The extra authority vouches for the names its certificate carries, and
 // only where the handshake's own check failed for want of that authority.
 TEST_F(HttpSessionTest, TheExtraAuthorityIsTrustedOnlyForTheNamesOfItsCertificate) {
