@@ -328,10 +328,10 @@ TEST_F(VantoroHttpClientTest, TheSessionComesFromTheProviderTheClientsAreHanded)
 }
 
 // At a launch the stored record is read on the save queue; requests made
-// meanwhile wait in their queues and then go out in the order they were
-// made, with the token the session has by then (the stored one, or none
-// when the session ended while it was read).
-TEST_F(VantoroHttpClientTest, RequestsMadeWhileTheRecordIsReadWaitForItInOrder) {
+// meanwhile wait in their queues and then go out, with the token the session
+// has by then (the stored one, or none when the session ended while it was
+// read).
+TEST_F(VantoroHttpClientTest, RequestsMadeWhileTheRecordIsReadWaitForIt) {
     const struct {
         const char* name;
         bool signOutWhileReading;
@@ -373,6 +373,10 @@ TEST_F(VantoroHttpClientTest, RequestsMadeWhileTheRecordIsReadWaitForItInOrder) 
             const QByteArray tail = c.expectedToken.isNull() ? QByteArray("_") : "_" + c.expectedToken.toUtf8();
             EXPECT_EQ(signedDigest(r.header("sign")), md5(r.body + tail));
         }
+        // The client runs several requests at once, each over a connection
+        // of its own, so which of the two reaches the back-end first is the
+        // connections' race, not the queue's order.
+        mainOrder.sort();
         EXPECT_EQ(mainOrder, (QStringList{"/a.json", "/c.json"}));
         EXPECT_TRUE(center.isLoaded());
         EXPECT_EQ(center.isLogined(), !c.expectedToken.isNull());
