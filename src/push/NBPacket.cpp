@@ -38,6 +38,7 @@ struct NBPacket::Body {
     std::atomic<bool> read{false};
     std::optional<QVariantMap> dict;
     std::optional<QVariantList> array;
+    std::atomic<int> users{1};   // packets (and copies) that use it
 
     template <class Make>
     void once(std::atomic<bool>& done, Make&& make) {
@@ -48,6 +49,39 @@ struct NBPacket::Body {
         done.store(true, std::memory_order_release);
     }
 };
+
+NBPacket::BodyRef::BodyRef(std::shared_ptr<Body> body) : m_body(std::move(body)) {}
+
+NBPacket::BodyRef::BodyRef(const BodyRef& other) : m_body(other.m_body) {
+    if (m_body) m_body->users.fetch_add(1, std::memory_order_relaxed);
+}
+
+NBPacket::BodyRef& NBPacket::BodyRef::operator=(const BodyRef& other) {
+    if (this != &other) *this = BodyRef(other);
+    return *this;
+}
+
+NBPacket::BodyRef& NBPacket::BodyRef::operator=(BodyRef&& other) noexcept {
+    if (this != &other) {
+        reset();
+        m_body = std::move(other.m_body);
+    }
+    return *this;
+}
+
+NBPacket::BodyRef::~BodyRef() { reset(); }
+
+void NBPacket::BodyRef::reset() {
+    if (!m_body) return;
+    if (m_body->users.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        // Nobody can ask for the views any more: they are freed here, on the
+        // thread that made them as a rule, not later with the whole block.
+        m_body->text = QString();
+        m_body->dict.reset();
+        m_body->array.reset();
+    }
+    m_body.reset();
+}
 
 std::shared_ptr<NBPacket> NBPacket::packetWithData(const QByteArray& data) {
     return packetWithData(QByteArrayView(data), NBCipher::key());
@@ -92,7 +126,7 @@ void NBPacket::setCutBody(QByteArrayView plain) {
     }
     // Valid UTF-8 without a byte-order mark, so its text is never empty.
     m_messageLength = std::uint32_t(m_headerLength) + std::uint32_t(plain.size());
-    m_body = std::make_shared<Body>();
+    m_body = BodyRef(std::make_shared<Body>());
     m_body->utf8 = plain.toByteArray();
 }
 
@@ -159,7 +193,7 @@ std::shared_ptr<NBPacket> NBPacket::Arena::packetWithData(QByteArrayView data, c
     ++block.bodies;
     body->utf8 = QByteArray::fromRawData(text, plain.size());
     packet->m_messageLength = std::uint32_t(packet->m_headerLength) + std::uint32_t(plain.size());
-    packet->m_body = std::shared_ptr<Body>(m_block, body);
+    packet->m_body = BodyRef(std::shared_ptr<Body>(m_block, body));
     return packet;
 }
 
@@ -215,7 +249,7 @@ void NBPacket::setMessageText(const QString& text, const QByteArray& utf8) {
         return;
     }
     m_messageLength = std::uint32_t(m_headerLength) + std::uint32_t(utf8.size());
-    m_body = std::make_shared<Body>();
+    m_body = BodyRef(std::make_shared<Body>());
     m_body->utf8 = utf8;
     m_body->text = text;
     m_body->decoded.store(true, std::memory_order_relaxed);
@@ -228,7 +262,7 @@ void NBPacket::setMessageDict(const std::optional<QVariantMap>& dict) {
     }
     const QByteArray json = kit::json::serialize(*dict);
     m_messageLength = std::uint32_t(m_headerLength) + std::uint32_t(json.size());
-    m_body = std::make_shared<Body>();
+    m_body = BodyRef(std::make_shared<Body>());
     m_body->utf8 = json;
     m_body->dict = *dict;
     m_body->read.store(true, std::memory_order_relaxed);
@@ -241,7 +275,7 @@ void NBPacket::setMessageArray(const std::optional<QVariantList>& array) {
     }
     const QByteArray json = kit::json::serialize(*array);
     m_messageLength = std::uint32_t(m_headerLength) + std::uint32_t(json.size());
-    m_body = std::make_shared<Body>();
+    m_body = BodyRef(std::make_shared<Body>());
     m_body->utf8 = json;
     m_body->array = *array;
     m_body->read.store(true, std::memory_order_relaxed);

@@ -58,7 +58,7 @@ public:
     void setMessageDict(const std::optional<QVariantMap>& dict);
     void setMessageArray(const std::optional<QVariantList>& array);
 
-    bool hasMessage() const { return m_body != nullptr; }
+    bool hasMessage() const { return bool(m_body); }
     const QString& message() const;
     const std::optional<QVariantMap>& messageDict() const;
     const std::optional<QVariantList>& messageArray() const;
@@ -79,5 +79,27 @@ private:
     void setMessageText(const QString& text, const QByteArray& utf8);
     const Body* readBody() const;
 
-    std::shared_ptr<Body> m_body;   // the body and its views; shared by copies
+    // A body shared by copies of a packet. The body's text and dictionary go
+    // as soon as the last packet using it does, even while other bodies of
+    // its block are still in use.
+    class BodyRef {
+    public:
+        BodyRef() = default;
+        explicit BodyRef(std::shared_ptr<Body> body);
+        BodyRef(const BodyRef& other);
+        BodyRef(BodyRef&& other) noexcept = default;
+        BodyRef& operator=(const BodyRef& other);
+        BodyRef& operator=(BodyRef&& other) noexcept;
+        ~BodyRef();
+
+        explicit operator bool() const { return bool(m_body); }
+        Body* get() const { return m_body.get(); }
+        Body* operator->() const { return m_body.get(); }
+        void reset();
+
+    private:
+        std::shared_ptr<Body> m_body;
+    };
+
+    BodyRef m_body;   // the body and its views; shared by copies
 };

@@ -399,9 +399,14 @@ TEST_F(NBCodecTest, AnArenaMakesTheSamePacketsAndTheyOutliveIt) {
         for (const QByteArray& frame : frames) made.append(arena.packetWithData(frame, key));
     }
     // Only some are kept (and copies of some), so most blocks lose some of
-    // their packets before the checks.
+    // their packets before the checks; a copy keeps what was read before
+    // the packet it was made from went.
     QList<NBPacket> copies;
     for (qsizetype i = 0; i < made.size(); ++i) {
+        if (made[i] && i % 2 == 0) {
+            made[i]->message();
+            made[i]->messageDict();
+        }
         if (i % 3 == 1) copies.append(*made[i]);
         if (i % 3 != 0) made[i].reset();
     }
