@@ -152,7 +152,6 @@ QList<std::shared_ptr<NBPacket>> NBPacket::parsePacketFromData(const QByteArray&
     return packets;
 }
 
-
 struct NBPacket::Arena::Block {
     static constexpr int kBodies = 32;
     static constexpr qsizetype kTextBytes = 8192;
