@@ -87,9 +87,9 @@ std::shared_ptr<NBPacket> NBPacket::packetWithData(const QByteArray& data) {
     return packetWithData(QByteArrayView(data), NBCipher::key());
 }
 
-std::shared_ptr<NBPacket> NBPacket::cut(QByteArrayView data, const QByteArray& key, QByteArrayView* plain) {
+std::shared_ptr<NBPacket> NBPacket::cut(std::shared_ptr<NBPacket> packet, QByteArrayView data, const QByteArray& key,
+                                         QByteArrayView* plain) {
     *plain = {};
-    auto packet = std::make_shared<NBPacket>();
     if (!packet->readFrom(data)) return nullptr;
     const std::uint32_t messageLength = packet->messageLength();
     if (messageLength == 0 || std::uint64_t(data.size()) < messageLength) return packet;
@@ -132,7 +132,7 @@ void NBPacket::setCutBody(QByteArrayView plain) {
 
 std::shared_ptr<NBPacket> NBPacket::packetWithData(QByteArrayView data, const QByteArray& key) {
     QByteArrayView plain;
-    auto packet = cut(data, key, &plain);
+    auto packet = cut(std::make_shared<NBPacket>(), data, key, &plain);
     if (packet && !plain.isEmpty()) packet->setCutBody(plain);
     return packet;
 }
@@ -158,6 +158,9 @@ struct NBPacket::Arena::Block {
     // Longer texts get an allocation of their own, so a packet that is kept
     // keeps no more than one block of short ones alive.
     static constexpr qsizetype kLongText = 1024;
+    // Room for the packets themselves (each with its reference counts).
+    static constexpr int kPackets = 32;
+    static constexpr std::size_t kPacketBytes = kPackets * 128;
 
     Block() {}   // the storage is left as it is: only what is used is made
     ~Block() {
@@ -166,18 +169,66 @@ struct NBPacket::Arena::Block {
     Body* body(int i) { return std::launder(reinterpret_cast<Body*>(bodyStorage[i])); }
     bool fits(qsizetype textSize) const { return bodies < kBodies && textSize <= kTextBytes - textUsed; }
 
+    // Room for one packet, or null when the block has none left.
+    void* takePacket(std::size_t size, std::size_t align) {
+        const std::size_t at = (packetUsed + align - 1) / align * align;
+        if (packets >= kPackets || at + size > kPacketBytes) return nullptr;
+        packetUsed = at + size;
+        ++packets;
+        return packetStorage + at;
+    }
+    bool holdsPacket(const void* p) const {
+        const auto* bytes = static_cast<const unsigned char*>(p);
+        return bytes >= packetStorage && bytes < packetStorage + kPacketBytes;
+    }
+    bool hasPacketRoom() const { return packets < kPackets && packetUsed + 128 <= kPacketBytes; }
+
     int bodies = 0;
     qsizetype textUsed = 0;
+    int packets = 0;
+    std::size_t packetUsed = 0;
     alignas(Body) unsigned char bodyStorage[kBodies][sizeof(Body)];
+    alignas(std::max_align_t) unsigned char packetStorage[kPacketBytes];
     char text[kTextBytes];
 };
+
+namespace {
+
+// Places a packet (with its reference counts) in a block, which it keeps
+// alive until the packet's memory is given back; what does not fit goes to
+// the heap. Room is taken on the thread that makes packets only; it is given
+// back, from any thread, with the block.
+template <class T>
+struct BlockAllocator {
+    using value_type = T;
+    using Block = NBPacket::Arena::Block;
+
+    explicit BlockAllocator(std::shared_ptr<Block> b) : block(std::move(b)) {}
+    template <class U>
+    BlockAllocator(const BlockAllocator<U>& other) : block(other.block) {}
+
+    T* allocate(std::size_t n) {
+        if (void* p = block->takePacket(n * sizeof(T), alignof(T))) return static_cast<T*>(p);
+        return static_cast<T*>(::operator new(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t) {
+        if (!block->holdsPacket(p)) ::operator delete(p);
+    }
+    template <class U>
+    bool operator==(const BlockAllocator<U>& other) const { return block == other.block; }
+
+    std::shared_ptr<Block> block;
+};
+
+} // namespace
 
 NBPacket::Arena::Arena() = default;
 NBPacket::Arena::~Arena() = default;
 
 std::shared_ptr<NBPacket> NBPacket::Arena::packetWithData(QByteArrayView data, const QByteArray& key) {
+    if (!m_block || !m_block->hasPacketRoom()) m_block = std::make_shared<Block>();
     QByteArrayView plain;
-    auto packet = cut(data, key, &plain);
+    auto packet = cut(std::allocate_shared<NBPacket>(BlockAllocator<NBPacket>(m_block)), data, key, &plain);
     if (!packet || plain.isEmpty()) return packet;
     if (plain.size() > Block::kLongText || plain.startsWith("\xEF\xBB\xBF")) {
         packet->setCutBody(plain);

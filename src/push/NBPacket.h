@@ -30,13 +30,13 @@ public:
     // The packets of the whole frames at the start of a block, in order.
     static QList<std::shared_ptr<NBPacket>> parsePacketFromData(const QByteArray& data);
 
-    // Makes packets for a reader that cuts many of them: the bodies (and
-    // their bytes, unless long) of the packets it makes share blocks, each
-    // freed with the last packet (or copy of one) that uses it. A long read
-    // then costs a few allocations, not several a frame, and whoever lets go
-    // of the packets frees a few blocks instead of every frame's pieces.
-    // The packets are the same as packetWithData makes. Used by one thread
-    // at a time.
+    // Makes packets for a reader that cuts many of them: the packets it
+    // makes and their bodies (with the bytes, unless long) share blocks,
+    // each freed with the last packet (or copy of one) that uses it. A long
+    // read then costs a few allocations, not several a frame, and whoever
+    // lets go of the packets frees a few blocks instead of every frame's
+    // pieces. The packets are the same as packetWithData makes. Used by one
+    // thread at a time.
     class Arena {
     public:
         Arena();
@@ -47,8 +47,9 @@ public:
         // As NBPacket::packetWithData(data, key).
         std::shared_ptr<NBPacket> packetWithData(QByteArrayView data, const QByteArray& key);
 
+        struct Block;   // known to the source file only
+
     private:
-        struct Block;
         std::shared_ptr<Block> m_block;   // the one being filled
     };
 
@@ -72,7 +73,8 @@ private:
     // The frame's header read into a new packet, and its plain body bytes
     // (in a buffer the calling thread keeps; empty when there are none or
     // they are not usable text). Null as packetWithData gives null.
-    static std::shared_ptr<NBPacket> cut(QByteArrayView data, const QByteArray& key, QByteArrayView* plain);
+    static std::shared_ptr<NBPacket> cut(std::shared_ptr<NBPacket> packet, QByteArrayView data, const QByteArray& key,
+                                         QByteArrayView* plain);
     // The body of a cut packet from its plain bytes.
     void setCutBody(QByteArrayView plain);
     void clearBody();

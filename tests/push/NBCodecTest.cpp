@@ -396,6 +396,13 @@ TEST_F(NBCodecTest, AnArenaMakesTheSamePacketsAndTheyOutliveIt) {
     {
         NBPacket::Arena arena;
         const QByteArray key = NBCipher::key();
+        // A frame whose header is longer than the frame makes no packet.
+        QByteArray impossible;
+        NBHeader::appendUInt32(impossible, 20);
+        NBHeader::appendUInt16(impossible, 40);
+        impossible.append(QByteArray(14, '\0'));
+        EXPECT_FALSE(NBPacket::packetWithData(impossible));
+        EXPECT_FALSE(arena.packetWithData(impossible, key));
         for (const QByteArray& frame : frames) made.append(arena.packetWithData(frame, key));
     }
     // Only some are kept (and copies of some), so most blocks lose some of
