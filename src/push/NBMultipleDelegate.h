@@ -55,6 +55,24 @@ public:
         }
     }
 
+    // Calls `fn(listener, payload)` on every listener, each on its own queue,
+    // without waiting. Each listener gets its own copy of the payload (the
+    // last one gets the original), so it can let go of parts of it as it
+    // goes instead of holding all of it until the slowest listener is done.
+    template <class Payload, class Fn>
+    void invokeWith(Payload payload, Fn fn) const {
+        QList<Node> nodes;
+        {
+            std::lock_guard lock(m_mutex);
+            nodes = m_nodes;
+        }
+        for (qsizetype i = 0; i < nodes.size(); ++i) {
+            const Node& node = nodes[i];
+            Payload own = i + 1 < nodes.size() ? payload : std::move(payload);
+            node.queue->async([delegate = node.delegate, fn, own = std::move(own)]() mutable { fn(*delegate, own); });
+        }
+    }
+
 private:
     struct Node {
         std::shared_ptr<Listener> delegate;

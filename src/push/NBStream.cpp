@@ -8,6 +8,7 @@
 #include "NBQueuePool.h"
 #include "NBTcpTransport.h"
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -260,12 +261,14 @@ void NBStream::parseNextPacketAndInformDelegate() {
     std::vector<Item> items;
     auto deliver = [this, &items] {
         if (items.empty()) return;
-        auto batch = std::make_shared<const std::vector<Item>>(std::move(items));
-        items.clear();
-        inform([batch](NBStreamDelegate& d, const std::shared_ptr<NBStream>& s) {
-            for (const Item& item : *batch) {
-                if (item.packet) d.nbStreamDidReceivePacket(s, item.packet);
-                else d.nbStreamDidNotParseData(s, item.beat);
+        // Each listener lets go of a frame as soon as it has heard of it, so
+        // what a frame holds is freed while the next ones are being made.
+        m_multipleDelegate.invokeWith(std::exchange(items, {}),
+                                      [self = shared_from_this()](NBStreamDelegate& d, std::vector<Item>& batch) {
+            for (Item& item : batch) {
+                if (item.packet) d.nbStreamDidReceivePacket(self, item.packet);
+                else d.nbStreamDidNotParseData(self, item.beat);
+                item = Item();
             }
         });
     };
@@ -303,7 +306,7 @@ void NBStream::parseNextPacketAndInformDelegate() {
             key = NBCipher::key();
             keyRead = true;
         }
-        auto packet = NBPacket::packetWithData(QByteArrayView(m_readBuffer).sliced(pos, qsizetype(length)), key);
+        auto packet = m_packetArena.packetWithData(QByteArrayView(m_readBuffer).sliced(pos, qsizetype(length)), key);
         pos += qsizetype(length);
         if (!packet || packet->messageLength() < std::uint32_t(NBHeader::kHeaderLength)) continue;
         nb::debugLog([&] { return QStringLiteral("didReceivePacket:\n%1").arg(packet->description()); });

@@ -11,6 +11,7 @@
 // lengths cannot be right rather than lose its place in the byte stream.
 
 #include "NBMultipleDelegate.h"
+#include "NBPacket.h"
 #include "NBStreamDelegate.h"
 #include "NBTransport.h"
 
@@ -102,6 +103,7 @@ private:
 
     // Touched on the stream's queue only.
     QByteArray m_readBuffer;
+    NBPacket::Arena m_packetArena;          // what the frames cut from it are made in
     bool m_discarding = false;              // a bad frame came: ignore the rest
     std::optional<NBError> m_closeError;    // reported with the coming disconnect
 };

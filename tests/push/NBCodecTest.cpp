@@ -350,3 +350,93 @@ TEST_F(NBCodecTest, FactoryPresetsTypesAndFlags) {
         EXPECT_EQ(c.packet->protocolVersion(), 1);
     }
 }
+
+TEST_F(NBCodecTest, AnArenaMakesTheSamePacketsAndTheyOutliveIt) {
+    // Bodies of mixed sizes (around the point where a text gets its own
+    // allocation, and enough of them to fill several shared blocks), plain
+    // and encrypted, with and without a byte-order mark, and bodies that
+    // make no text.
+    struct Case {
+        QByteArray text;
+        bool encrypted;
+    };
+    QList<Case> cases;
+    const QList<qsizetype> sizes = {1, 2, 15, 16, 17, 200, 1000, 1023, 1024, 1025, 3000, 8000, 9000};
+    for (int round = 0; round < 6; ++round) {
+        for (qsizetype size : sizes) {
+            QByteArray text = QStringLiteral(R"({"n":%1,"s":")").arg(round * 100 + size).toUtf8();
+            while (text.size() + 2 < size) text += (text.size() % 3) ? "x" : "诊";
+            text += "\"}";
+            if (size < 8) text = QByteArray::number(size);   // short texts are JSON numbers
+            cases.append({text, round % 2 == 1});
+        }
+        cases.append({"\xEF\xBB\xBF{\"bom\":1}", round % 2 == 0});
+        cases.append({"\xEF\xBB\xBF", false});            // a mark and nothing else
+        cases.append({QByteArray("\xff\xfe{}", 4), round % 2 == 0});
+        cases.append({QByteArray(), false});
+    }
+
+    QList<QByteArray> frames;
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        QByteArray body = c.text;
+        if (c.encrypted && !body.isEmpty())
+            body = NBCipher::base64Encode(*NBCipher::encrypt(body, NBCipher::key()));
+        QByteArray frame;
+        NBHeader::appendUInt32(frame, std::uint32_t(15 + body.size()));
+        NBHeader::appendUInt16(frame, 15);
+        NBHeader::appendUInt16(frame, 1);
+        NBHeader::appendUInt16(frame, 6001);
+        NBHeader::appendUInt32(frame, std::uint32_t(i));
+        frame.append(char(c.encrypted ? NBEncryptTypeAES : NBEncryptTypeNone));
+        frames.append(frame + body);
+    }
+
+    QList<std::shared_ptr<NBPacket>> made;
+    {
+        NBPacket::Arena arena;
+        const QByteArray key = NBCipher::key();
+        // A frame whose header is longer than the frame makes no packet.
+        QByteArray impossible;
+        NBHeader::appendUInt32(impossible, 20);
+        NBHeader::appendUInt16(impossible, 40);
+        impossible.append(QByteArray(14, '\0'));
+        EXPECT_FALSE(NBPacket::packetWithData(impossible));
+        EXPECT_FALSE(arena.packetWithData(impossible, key));
+        for (const QByteArray& frame : frames) made.append(arena.packetWithData(frame, key));
+    }
+    // Only some are kept (and copies of some), so most blocks lose some of
+    // their packets before the checks; a copy keeps what was read before
+    // the packet it was made from went.
+    QList<NBPacket> copies;
+    for (qsizetype i = 0; i < made.size(); ++i) {
+        if (made[i] && i % 2 == 0) {
+            made[i]->message();
+            made[i]->messageDict();
+        }
+        if (i % 3 == 1) copies.append(*made[i]);
+        if (i % 3 != 0) made[i].reset();
+    }
+    QList<std::shared_ptr<NBPacket>> kept = made;
+    made.clear();
+
+    qsizetype copyAt = 0;
+    for (qsizetype i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto expected = NBPacket::packetWithData(frames[i]);
+        ASSERT_TRUE(expected);
+        const NBPacket* got = i % 3 == 0 ? kept[i].get() : i % 3 == 1 ? &copies[copyAt++] : nullptr;
+        if (!got) continue;
+        EXPECT_EQ(got->messageId(), std::uint32_t(i));
+        EXPECT_EQ(got->messageLength(), expected->messageLength());
+        EXPECT_EQ(got->hasMessage(), expected->hasMessage());
+        EXPECT_EQ(got->message(), expected->message());
+        EXPECT_EQ(got->messageDict(), expected->messageDict());
+        EXPECT_EQ(got->messageArray(), expected->messageArray());
+        EXPECT_EQ(got->streamData(), expected->streamData());
+        if (cases[i].text.startsWith("{\"n\"")) {
+            ASSERT_TRUE(got->messageDict());
+            EXPECT_EQ(got->message().toUtf8(), cases[i].text);
+        }
+    }
+}
