@@ -63,11 +63,30 @@ QString Image::findFile(const QString& name, double* scale) {
     return {};
 }
 
+namespace {
+// A reader for a bundled file. Its name says the format: the reader takes
+// the decoder for it and no other, instead of trying every image plugin
+// installed (which loads each, and libraries such as the SVG module, to ask
+// whether it reads a PNG). A file without a known suffix is detected.
+void readAsNamed(QImageReader& reader, const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    QByteArray format;
+    if (suffix == QLatin1String("png")) format = "png";
+    else if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")) format = "jpeg";
+    else if (suffix == QLatin1String("gif")) format = "gif";
+    if (format.isEmpty()) return;
+    reader.setFormat(format);
+    reader.setAutoDetectImageFormat(false);
+}
+} // namespace
+
 Image Image::fromFile(const QString& nameOrPath) {
     double scale = 1.0;
     QString path = findFile(nameOrPath, &scale);
     if (path.isEmpty()) return {};
-    QImage img(path);
+    QImageReader reader(path);
+    readAsNamed(reader, path);
+    const QImage img = reader.read();
     if (img.isNull()) return {};
     return Image(img, scale);
 }
@@ -77,6 +96,7 @@ Image Image::fromFile(const QString& nameOrPath, double filePixelsPerPoint, doub
     const QString path = findFile(nameOrPath, &scale);
     if (path.isEmpty() || filePixelsPerPoint <= 0 || pixelsPerPoint <= 0) return {};
     QImageReader reader(path);
+    readAsNamed(reader, path);
     const QSize full = reader.size();
     if (!full.isValid()) return {};
     const QSizeF points = QSizeF(full) / filePixelsPerPoint;
