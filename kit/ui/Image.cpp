@@ -8,10 +8,15 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QScreen>
+#include <QThreadPool>
 #include <QMutex>
 #include <QPainter>
 #include <QWidget>
 #include <algorithm>
+#include <atomic>
+#include <future>
+#include <memory>
+#include <vector>
 #include <cmath>
 
 namespace kit {
@@ -113,17 +118,82 @@ double Image::displayPixelsPerPoint() {
     return screen ? screen->devicePixelRatio() : 1.0;
 }
 
+namespace {
+// A named image on its way from decodeAhead(). Whoever takes it first
+// decodes it: a worker, or named() on the thread that wants it before a
+// worker came to it.
+struct AheadJob {
+    QString name;
+    std::atomic<bool> taken{false};
+    std::promise<Image> promise;
+    std::shared_future<Image> picture = promise.get_future().share();
+};
+// By name, under the cache's mutex.
+QHash<QString, std::shared_ptr<AheadJob>> g_ahead;
+
+// Keeps a decoded named image (under the cache's mutex). One larger than the
+// whole cache is handed out but not kept.
+void keepLocked(const QString& name, const Image& img) {
+    if (!img.isNull()) g_cache.insert(name, new Image(img), costOf(img));
+}
+
+// Decodes a job taken by this thread, keeps the result unless the cache was
+// cleared meanwhile, and hands it to whoever waits for it.
+Image decodeTaken(const std::shared_ptr<AheadJob>& job) {
+    const Image img = Image::fromFile(job->name);
+    {
+        QMutexLocker lock(&g_cacheMutex);
+        const auto it = g_ahead.constFind(job->name);
+        if (it != g_ahead.cend() && *it == job) {
+            keepLocked(job->name, img);
+            g_ahead.erase(it);
+        }
+    }
+    job->promise.set_value(img);
+    return img;
+}
+
+// At most this many workers decode ahead at once, each taking the next name
+// in the order given, so that the pictures wanted first are ready first.
+constexpr int kAheadWorkers = 3;
+} // namespace
+
+void Image::decodeAhead(const QStringList& names) {
+    auto jobs = std::make_shared<std::vector<std::shared_ptr<AheadJob>>>();
+    {
+        QMutexLocker lock(&g_cacheMutex);
+        for (const QString& name : names) {
+            if (name.isEmpty() || g_cache.contains(name) || g_ahead.contains(name)) continue;
+            auto job = std::make_shared<AheadJob>();
+            job->name = name;
+            g_ahead.insert(name, job);
+            jobs->push_back(std::move(job));
+        }
+    }
+    const int workers = std::min<int>(kAheadWorkers, int(jobs->size()));
+    for (int i = 0; i < workers; ++i) {
+        QThreadPool::globalInstance()->start([jobs] {
+            for (const std::shared_ptr<AheadJob>& job : *jobs)
+                if (!job->taken.exchange(true)) decodeTaken(job);
+        });
+    }
+}
+
 Image Image::named(const QString& name) {
+    std::shared_ptr<AheadJob> ahead;
     {
         QMutexLocker lock(&g_cacheMutex);
         if (const Image* hit = g_cache.object(name)) return *hit;
+        ahead = g_ahead.value(name);
+    }
+    if (ahead) {
+        // Not started yet: decoded here. Under way: waited for, not decoded twice.
+        if (!ahead->taken.exchange(true)) return decodeTaken(ahead);
+        return ahead->picture.get();
     }
     Image img = fromFile(name);
-    if (!img.isNull()) {
-        QMutexLocker lock(&g_cacheMutex);
-        // One larger than the whole cache is handed out but not kept.
-        g_cache.insert(name, new Image(img), costOf(img));
-    }
+    QMutexLocker lock(&g_cacheMutex);
+    keepLocked(name, img);
     return img;
 }
 
@@ -140,6 +210,7 @@ qint64 Image::cachedBytes() {
 
 void Image::clearCache() {
     QMutexLocker lock(&g_cacheMutex);
+    g_ahead.clear();
     g_cache.clear();
 }
 

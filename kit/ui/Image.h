@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 class QPainter;
 class QWidget;
@@ -30,6 +31,11 @@ public:
     // most namedCacheBytes of pixels, the least recently used leaving first.
     static Image named(const QString& name);
     static constexpr qint64 namedCacheBytes = 8 * 1024 * 1024;
+    // Starts decoding these named images on worker threads, into the same
+    // cache: what a screen about to be built shows first is decoded while
+    // the main thread does the rest. named() of one still on its way waits
+    // for that decode instead of making another.
+    static void decodeAhead(const QStringList& names);
     // Bytes of pixels the cache holds now.
     static qint64 cachedBytes();
     // The same lookup without the cache.
