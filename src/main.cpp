@@ -17,6 +17,8 @@ int main(int argc, char** argv) {
                                 {QStringLiteral("patientapp"),
                                  [] {
                                      // Decoded on workers while the launch builds the screens.
+                                     kit::Image::decodeAhead({home::LoopImgView::placeholderName()},
+                                                             kit::Image::displayPixelsPerPoint());
                                      kit::Image::decodeAhead(home::HomePageViewController::firstPictures());
                                      kit::installRemoteImageLoader();
                                      registerAppScreens(kit::ViewControllerRegistry::shared());

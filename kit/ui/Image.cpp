@@ -119,33 +119,52 @@ double Image::displayPixelsPerPoint() {
 }
 
 namespace {
+// The cache's key of a named image decoded for a screen (pixelsPerPoint > 0)
+// or as its file is (0).
+QString cacheKey(const QString& name, double pixelsPerPoint) {
+    return pixelsPerPoint > 0 ? name + QLatin1Char('\x1f') + QString::number(pixelsPerPoint) : name;
+}
+
+// A named image as its file is, or with no more pixels than the screen
+// shows (never more than the file has).
+Image decodeNamed(const QString& name, double pixelsPerPoint) {
+    if (pixelsPerPoint <= 0) return Image::fromFile(name);
+    double fileScale = 1.0;
+    const QString path = Image::findFile(name, &fileScale);
+    if (path.isEmpty()) return {};
+    if (pixelsPerPoint >= fileScale) return Image::fromFile(name);
+    return Image::fromFile(path, fileScale, pixelsPerPoint);
+}
+
 // A named image on its way from decodeAhead(). Whoever takes it first
 // decodes it: a worker, or named() on the thread that wants it before a
 // worker came to it.
 struct AheadJob {
+    QString key;
     QString name;
+    double pixelsPerPoint = 0;
     std::atomic<bool> taken{false};
     std::promise<Image> promise;
     std::shared_future<Image> picture = promise.get_future().share();
 };
-// By name, under the cache's mutex.
+// By cache key, under the cache's mutex.
 QHash<QString, std::shared_ptr<AheadJob>> g_ahead;
 
 // Keeps a decoded named image (under the cache's mutex). One larger than the
 // whole cache is handed out but not kept.
-void keepLocked(const QString& name, const Image& img) {
-    if (!img.isNull()) g_cache.insert(name, new Image(img), costOf(img));
+void keepLocked(const QString& key, const Image& img) {
+    if (!img.isNull()) g_cache.insert(key, new Image(img), costOf(img));
 }
 
 // Decodes a job taken by this thread, keeps the result unless the cache was
 // cleared meanwhile, and hands it to whoever waits for it.
 Image decodeTaken(const std::shared_ptr<AheadJob>& job) {
-    const Image img = Image::fromFile(job->name);
+    const Image img = decodeNamed(job->name, job->pixelsPerPoint);
     {
         QMutexLocker lock(&g_cacheMutex);
-        const auto it = g_ahead.constFind(job->name);
+        const auto it = g_ahead.constFind(job->key);
         if (it != g_ahead.cend() && *it == job) {
-            keepLocked(job->name, img);
+            keepLocked(job->key, img);
             g_ahead.erase(it);
         }
     }
@@ -156,17 +175,39 @@ Image decodeTaken(const std::shared_ptr<AheadJob>& job) {
 // At most this many workers decode ahead at once, each taking the next name
 // in the order given, so that the pictures wanted first are ready first.
 constexpr int kAheadWorkers = 3;
+
+Image namedFor(const QString& name, double pixelsPerPoint) {
+    const QString key = cacheKey(name, pixelsPerPoint);
+    std::shared_ptr<AheadJob> ahead;
+    {
+        QMutexLocker lock(&g_cacheMutex);
+        if (const Image* hit = g_cache.object(key)) return *hit;
+        ahead = g_ahead.value(key);
+    }
+    if (ahead) {
+        // Not started yet: decoded here. Under way: waited for, not decoded twice.
+        if (!ahead->taken.exchange(true)) return decodeTaken(ahead);
+        return ahead->picture.get();
+    }
+    Image img = decodeNamed(name, pixelsPerPoint);
+    QMutexLocker lock(&g_cacheMutex);
+    keepLocked(key, img);
+    return img;
+}
 } // namespace
 
-void Image::decodeAhead(const QStringList& names) {
+void Image::decodeAhead(const QStringList& names, double pixelsPerPoint) {
     auto jobs = std::make_shared<std::vector<std::shared_ptr<AheadJob>>>();
     {
         QMutexLocker lock(&g_cacheMutex);
         for (const QString& name : names) {
-            if (name.isEmpty() || g_cache.contains(name) || g_ahead.contains(name)) continue;
+            const QString key = cacheKey(name, pixelsPerPoint);
+            if (name.isEmpty() || g_cache.contains(key) || g_ahead.contains(key)) continue;
             auto job = std::make_shared<AheadJob>();
+            job->key = key;
             job->name = name;
-            g_ahead.insert(name, job);
+            job->pixelsPerPoint = pixelsPerPoint;
+            g_ahead.insert(key, job);
             jobs->push_back(std::move(job));
         }
     }
@@ -179,22 +220,10 @@ void Image::decodeAhead(const QStringList& names) {
     }
 }
 
-Image Image::named(const QString& name) {
-    std::shared_ptr<AheadJob> ahead;
-    {
-        QMutexLocker lock(&g_cacheMutex);
-        if (const Image* hit = g_cache.object(name)) return *hit;
-        ahead = g_ahead.value(name);
-    }
-    if (ahead) {
-        // Not started yet: decoded here. Under way: waited for, not decoded twice.
-        if (!ahead->taken.exchange(true)) return decodeTaken(ahead);
-        return ahead->picture.get();
-    }
-    Image img = fromFile(name);
-    QMutexLocker lock(&g_cacheMutex);
-    keepLocked(name, img);
-    return img;
+Image Image::named(const QString& name) { return namedFor(name, 0); }
+
+Image Image::named(const QString& name, double pixelsPerPoint) {
+    return namedFor(name, pixelsPerPoint > 0 ? pixelsPerPoint : 0);
 }
 
 Image Image::stretchableNamed(const QString& name) {

@@ -63,8 +63,7 @@ QList<HomeBtnInfo> homeTiles() {
 } // namespace
 
 QStringList HomePageViewController::firstPictures() {
-    QStringList names = {QStringLiteral("icon_search.png"), QStringLiteral("home_bg@2x.png"),
-                         QStringLiteral("banner.png")};
+    QStringList names = {QStringLiteral("icon_search.png"), QStringLiteral("home_bg@2x.png")};
     for (const HomeBtnInfo& tile : homeTiles()) {
         names << tile.imageName;
         if (tile.imageNamePress != tile.imageName) names << tile.imageNamePress;

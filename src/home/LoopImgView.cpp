@@ -82,6 +82,10 @@ void LoopImgView::layoutPageControl(int pages) {
     m_pagecontrol->setFrame(QRectF(m_bottomView->frame().width() - s - 10, 3, s, 15));
 }
 
+kit::Image LoopImgView::placeholder() {
+    return kit::Image::named(placeholderName(), kit::Image::displayPixelsPerPoint());
+}
+
 void LoopImgView::setBanners(const QList<LoopImagePtr>& banners) {
     stopTimer();
     clearPages();
@@ -91,7 +95,7 @@ void LoopImgView::setBanners(const QList<LoopImagePtr>& banners) {
     if (n == 0) {
         m_bannerArr.clear();
         auto* placeholder = new kit::ImageView(QRectF(0, 0, w, h));
-        placeholder->setImage(kit::Image::named(QStringLiteral("banner.png")));
+        placeholder->setImage(LoopImgView::placeholder());
         placeholder->setContentMode(kit::ContentMode::ScaleToFill);
         m_scrollView->addSubview(placeholder);
         m_pages << placeholder;
@@ -107,7 +111,7 @@ void LoopImgView::setBanners(const QList<LoopImagePtr>& banners) {
         order.prepend(banners.last());
         order.append(banners.first());
     }
-    const kit::Image placeholder = kit::Image::named(QStringLiteral("banner"));
+    const kit::Image placeholder = LoopImgView::placeholder();
     for (int i = 0; i < order.size(); ++i) {
         auto* page = new kit::ImageView(QRectF(i * w, 0, w, h));
         page->setContentMode(kit::ContentMode::AspectFill);

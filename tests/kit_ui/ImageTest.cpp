@@ -85,6 +85,42 @@ TEST_F(ImageFiles, DecodedWithThePixelsTheScreenShows) {
     EXPECT_TRUE(Image::fromFile(QStringLiteral("guide.jpg"), 0, 1).isNull());
 }
 
+// A named picture for a given screen: no more pixels than that screen shows
+// at its size in points, never more than the file has, kept apart from the
+// picture as its file is; decoded ahead, it is the same one.
+TEST_F(ImageFiles, NamedForAScreenHasThePixelsItShows) {
+    write(QStringLiteral("wide@2x.png"), 640, 360, Qt::green);
+    write(QStringLiteral("plain.png"), 50, 40, Qt::green);
+    struct Case { QString name; double pixelsPerPoint; QSize pixels; QSizeF points; };
+    const Case cases[] = {
+        {QStringLiteral("wide"), 1, {320, 180}, {320, 180}},
+        {QStringLiteral("wide"), 1.5, {480, 270}, {320, 180}},
+        {QStringLiteral("wide"), 2, {640, 360}, {320, 180}},
+        {QStringLiteral("wide"), 3, {640, 360}, {320, 180}},
+        {QStringLiteral("plain"), 1, {50, 40}, {50, 40}},
+        {QStringLiteral("plain"), 0.5, {25, 20}, {50, 40}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name.toStdString() << " at " << c.pixelsPerPoint);
+        const Image img = Image::named(c.name, c.pixelsPerPoint);
+        ASSERT_FALSE(img.isNull());
+        EXPECT_EQ(img.pixelSize(), c.pixels);
+        EXPECT_EQ(img.size(), c.points);
+        EXPECT_GT(QColor(img.pixels().pixel(c.pixels.width() / 2, c.pixels.height() / 2)).green(), 200);
+        EXPECT_EQ(Image::named(c.name, c.pixelsPerPoint).pixels().cacheKey(), img.pixels().cacheKey()) << "kept";
+    }
+    EXPECT_EQ(Image::named(QStringLiteral("wide")).pixelSize(), QSize(640, 360)) << "the file's own stays apart";
+    EXPECT_EQ(Image::named(QStringLiteral("wide")).scale(), 2);
+    EXPECT_TRUE(Image::named(QStringLiteral("missing"), 1).isNull());
+
+    Image::clearCache();
+    Image::decodeAhead({QStringLiteral("wide")}, 1);
+    const Image ahead = Image::named(QStringLiteral("wide"), 1);
+    EXPECT_EQ(ahead.pixelSize(), QSize(320, 180));
+    EXPECT_EQ(Image::named(QStringLiteral("wide"), 1).pixels().cacheKey(), ahead.pixels().cacheKey());
+    EXPECT_EQ(Image::named(QStringLiteral("wide")).pixelSize(), QSize(640, 360));
+}
+
 TEST_F(ImageFiles, NamedCacheIsBoundedByBytesAndDropsTheLeastRecentlyUsed) {
     // Three pictures of about 3.7 MiB of pixels each: two fit the cache.
     const QStringList names = {"big1", "big2", "big3"};
