@@ -7,6 +7,8 @@
 #include "PlatformStart.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <future>
 
 namespace kit {
 
@@ -55,6 +57,11 @@ bool ApplicationHost::start(const QStringList& arguments) {
 int applicationMain(int argc, char** argv, ApplicationMainOptions options) {
     preparePlatform();
     QApplication qtApp(argc, argv);
+    // The system's font list (reading the font configuration) is read on a
+    // thread of its own while the launch builds its screens; their first
+    // text waits for it there if it is not done by then. The future waits
+    // for that thread before the application, and its font database, go.
+    const std::future<void> fontList = std::async(std::launch::async, [] { QFontDatabase::families(); });
     if (!options.name.isEmpty()) QApplication::setApplicationName(options.name);
     keepVncOnLoopback();
     ApplicationHost host(std::move(options));

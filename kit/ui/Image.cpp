@@ -8,10 +8,15 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QScreen>
+#include <QThreadPool>
 #include <QMutex>
 #include <QPainter>
 #include <QWidget>
 #include <algorithm>
+#include <atomic>
+#include <future>
+#include <memory>
+#include <vector>
 #include <cmath>
 
 namespace kit {
@@ -63,11 +68,30 @@ QString Image::findFile(const QString& name, double* scale) {
     return {};
 }
 
+namespace {
+// A reader for a bundled file. Its name says the format: the reader takes
+// the decoder for it and no other, instead of trying every image plugin
+// installed (which loads each, and libraries such as the SVG module, to ask
+// whether it reads a PNG). A file without a known suffix is detected.
+void readAsNamed(QImageReader& reader, const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    QByteArray format;
+    if (suffix == QLatin1String("png")) format = "png";
+    else if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")) format = "jpeg";
+    else if (suffix == QLatin1String("gif")) format = "gif";
+    if (format.isEmpty()) return;
+    reader.setFormat(format);
+    reader.setAutoDetectImageFormat(false);
+}
+} // namespace
+
 Image Image::fromFile(const QString& nameOrPath) {
     double scale = 1.0;
     QString path = findFile(nameOrPath, &scale);
     if (path.isEmpty()) return {};
-    QImage img(path);
+    QImageReader reader(path);
+    readAsNamed(reader, path);
+    const QImage img = reader.read();
     if (img.isNull()) return {};
     return Image(img, scale);
 }
@@ -77,6 +101,7 @@ Image Image::fromFile(const QString& nameOrPath, double filePixelsPerPoint, doub
     const QString path = findFile(nameOrPath, &scale);
     if (path.isEmpty() || filePixelsPerPoint <= 0 || pixelsPerPoint <= 0) return {};
     QImageReader reader(path);
+    readAsNamed(reader, path);
     const QSize full = reader.size();
     if (!full.isValid()) return {};
     const QSizeF points = QSizeF(full) / filePixelsPerPoint;
@@ -93,18 +118,112 @@ double Image::displayPixelsPerPoint() {
     return screen ? screen->devicePixelRatio() : 1.0;
 }
 
-Image Image::named(const QString& name) {
+namespace {
+// The cache's key of a named image decoded for a screen (pixelsPerPoint > 0)
+// or as its file is (0).
+QString cacheKey(const QString& name, double pixelsPerPoint) {
+    return pixelsPerPoint > 0 ? name + QLatin1Char('\x1f') + QString::number(pixelsPerPoint) : name;
+}
+
+// A named image as its file is, or with no more pixels than the screen
+// shows (never more than the file has).
+Image decodeNamed(const QString& name, double pixelsPerPoint) {
+    if (pixelsPerPoint <= 0) return Image::fromFile(name);
+    double fileScale = 1.0;
+    const QString path = Image::findFile(name, &fileScale);
+    if (path.isEmpty()) return {};
+    if (pixelsPerPoint >= fileScale) return Image::fromFile(name);
+    return Image::fromFile(path, fileScale, pixelsPerPoint);
+}
+
+// A named image on its way from decodeAhead(). Whoever takes it first
+// decodes it: a worker, or named() on the thread that wants it before a
+// worker came to it.
+struct AheadJob {
+    QString key;
+    QString name;
+    double pixelsPerPoint = 0;
+    std::atomic<bool> taken{false};
+    std::promise<Image> promise;
+    std::shared_future<Image> picture = promise.get_future().share();
+};
+// By cache key, under the cache's mutex.
+QHash<QString, std::shared_ptr<AheadJob>> g_ahead;
+
+// Keeps a decoded named image (under the cache's mutex). One larger than the
+// whole cache is handed out but not kept.
+void keepLocked(const QString& key, const Image& img) {
+    if (!img.isNull()) g_cache.insert(key, new Image(img), costOf(img));
+}
+
+// Decodes a job taken by this thread, keeps the result unless the cache was
+// cleared meanwhile, and hands it to whoever waits for it.
+Image decodeTaken(const std::shared_ptr<AheadJob>& job) {
+    const Image img = decodeNamed(job->name, job->pixelsPerPoint);
     {
         QMutexLocker lock(&g_cacheMutex);
-        if (const Image* hit = g_cache.object(name)) return *hit;
+        const auto it = g_ahead.constFind(job->key);
+        if (it != g_ahead.cend() && *it == job) {
+            keepLocked(job->key, img);
+            g_ahead.erase(it);
+        }
     }
-    Image img = fromFile(name);
-    if (!img.isNull()) {
-        QMutexLocker lock(&g_cacheMutex);
-        // One larger than the whole cache is handed out but not kept.
-        g_cache.insert(name, new Image(img), costOf(img));
-    }
+    job->promise.set_value(img);
     return img;
+}
+
+// At most this many workers decode ahead at once, each taking the next name
+// in the order given, so that the pictures wanted first are ready first.
+constexpr int kAheadWorkers = 3;
+
+Image namedFor(const QString& name, double pixelsPerPoint) {
+    const QString key = cacheKey(name, pixelsPerPoint);
+    std::shared_ptr<AheadJob> ahead;
+    {
+        QMutexLocker lock(&g_cacheMutex);
+        if (const Image* hit = g_cache.object(key)) return *hit;
+        ahead = g_ahead.value(key);
+    }
+    if (ahead) {
+        // Not started yet: decoded here. Under way: waited for, not decoded twice.
+        if (!ahead->taken.exchange(true)) return decodeTaken(ahead);
+        return ahead->picture.get();
+    }
+    Image img = decodeNamed(name, pixelsPerPoint);
+    QMutexLocker lock(&g_cacheMutex);
+    keepLocked(key, img);
+    return img;
+}
+} // namespace
+
+void Image::decodeAhead(const QStringList& names, double pixelsPerPoint) {
+    auto jobs = std::make_shared<std::vector<std::shared_ptr<AheadJob>>>();
+    {
+        QMutexLocker lock(&g_cacheMutex);
+        for (const QString& name : names) {
+            const QString key = cacheKey(name, pixelsPerPoint);
+            if (name.isEmpty() || g_cache.contains(key) || g_ahead.contains(key)) continue;
+            auto job = std::make_shared<AheadJob>();
+            job->key = key;
+            job->name = name;
+            job->pixelsPerPoint = pixelsPerPoint;
+            g_ahead.insert(key, job);
+            jobs->push_back(std::move(job));
+        }
+    }
+    const int workers = std::min<int>(kAheadWorkers, int(jobs->size()));
+    for (int i = 0; i < workers; ++i) {
+        QThreadPool::globalInstance()->start([jobs] {
+            for (const std::shared_ptr<AheadJob>& job : *jobs)
+                if (!job->taken.exchange(true)) decodeTaken(job);
+        });
+    }
+}
+
+Image Image::named(const QString& name) { return namedFor(name, 0); }
+
+Image Image::named(const QString& name, double pixelsPerPoint) {
+    return namedFor(name, pixelsPerPoint > 0 ? pixelsPerPoint : 0);
 }
 
 Image Image::stretchableNamed(const QString& name) {
@@ -120,6 +239,7 @@ qint64 Image::cachedBytes() {
 
 void Image::clearCache() {
     QMutexLocker lock(&g_cacheMutex);
+    g_ahead.clear();
     g_cache.clear();
 }
 

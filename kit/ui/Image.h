@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 class QPainter;
 class QWidget;
@@ -29,7 +30,18 @@ public:
     // are all found by "name" (and by "name.png"); kept in a cache of at
     // most namedCacheBytes of pixels, the least recently used leaving first.
     static Image named(const QString& name);
+    // The same decoded with no more pixels than a screen of `pixelsPerPoint`
+    // shows at the picture's size, never more than the file has (an "@2x"
+    // file on a screen of ratio 1: half its pixels each way, scale 1);
+    // cached apart from named(name).
+    static Image named(const QString& name, double pixelsPerPoint);
     static constexpr qint64 namedCacheBytes = 8 * 1024 * 1024;
+    // Starts decoding these named images on worker threads, into the same
+    // cache: what a screen about to be built shows first is decoded while
+    // the main thread does the rest. named() of one still on its way waits
+    // for that decode instead of making another. With `pixelsPerPoint`, as
+    // named(name, pixelsPerPoint) gives them.
+    static void decodeAhead(const QStringList& names, double pixelsPerPoint = 0);
     // Bytes of pixels the cache holds now.
     static qint64 cachedBytes();
     // The same lookup without the cache.
@@ -87,8 +99,11 @@ public:
                m_leftCap == o.m_leftCap && m_topCap == o.m_topCap;
     }
 
-private:
+    // The bundled file a name stands for (as named() finds it), and the
+    // file's pixels per point in `scale` (2 for an "@2x" file); empty when none.
     static QString findFile(const QString& name, double* scale);
+
+private:
 
     QImage m_pixels;
     double m_scale = 1.0;

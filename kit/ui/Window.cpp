@@ -73,8 +73,11 @@ void Window::makeKeyAndVisible() {
     key() = this;
     const bool wasVisible = isVisible();
     if (!wasVisible) {
-        exitAfterFirstFrameIfAsked(this);
+        // The filter installed last sees the paint first: the process that
+        // is asked to end at its first frame ends before what waited for
+        // that frame starts.
         openStartGateAtFirstFrame(this);
+        exitAfterFirstFrameIfAsked(this);
     }
     show();
     if (!wasVisible && m_root && !m_root->isOnScreen()) {

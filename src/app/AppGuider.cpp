@@ -74,6 +74,9 @@ kit::Image guidePicture(const QString& name, double pixelsPerPoint) {
     return kit::Image::fromFile(name, 2.0, pixelsPerPoint);
 }
 
+const QString kButtonPicture = QStringLiteral("bigbtn_nomol.png");
+const QString kButtonPressedPicture = QStringLiteral("bigbtn_press.png");
+
 // The first picture on its way from decodeFirstPictureAhead().
 struct Ahead {
     QString name;
@@ -111,6 +114,7 @@ void placePicture(kit::ScrollView* scroll, int page, const kit::Image& picture) 
 } // namespace
 
 void AppGuider::decodeFirstPictureAhead() {
+    kit::Image::decodeAhead({kButtonPicture, kButtonPressedPicture});
     const QStringList names = guideImageNames();
     if (names.isEmpty()) return;
     (void)g_aheadRegistered;
@@ -180,8 +184,8 @@ kit::Button* AppGuider::btnEnterApp() {
     m_btnEnterApp = new kit::Button(QRectF((w - 100) / 2 + w * (pages - 1), h - 100, 100, 40));
     m_btnEnterApp->setObjectName(QStringLiteral("btnEnterApp"));
     m_btnEnterApp->setTitle(QStringLiteral("立即使用"));
-    m_btnEnterApp->setBackgroundImage(kit::Image::stretchableNamed(QStringLiteral("bigbtn_nomol.png")));
-    m_btnEnterApp->setBackgroundImage(kit::Image::stretchableNamed(QStringLiteral("bigbtn_press.png")),
+    m_btnEnterApp->setBackgroundImage(kit::Image::stretchableNamed(kButtonPicture));
+    m_btnEnterApp->setBackgroundImage(kit::Image::stretchableNamed(kButtonPressedPicture),
                                       kit::ControlState::Highlighted);
     m_btnEnterApp->addAction(kit::ControlEvent::TouchUpInside, [this] { btnEnterAppClicked(); });
     return m_btnEnterApp;

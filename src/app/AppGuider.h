@@ -26,8 +26,9 @@ public:
     // The persisted flag: the guide shows while it is absent or YES.
     static QString firstOpenFlagKey() { return QStringLiteral("isFirstOpenApp"); }
     static bool isDue();
-    // Starts decoding the first picture on a worker for the guide made next,
-    // so the launch builds its screens meanwhile (main thread).
+    // Starts decoding the first picture and the enter button's pictures on
+    // workers for the guide made next, so the launch builds its screens
+    // meanwhile (main thread).
     static void decodeFirstPictureAhead();
 
     kit::ScrollView* scrollView();

@@ -20,6 +20,9 @@ namespace home {
 class HomeExpandView : public kit::Control {
     Q_OBJECT
 public:
+    // The bundled picture of each of the three frames.
+    static QString arrowPictureName(int frame);
+
     // Starts animating once added to a view (addSubview).
     explicit HomeExpandView(const QRectF& frame, QWidget* parent = nullptr);
     ~HomeExpandView() override;

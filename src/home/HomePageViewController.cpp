@@ -47,10 +47,9 @@ QString ownPageId(const app::PMViewController& vc) {
     return vc.pageInfo() ? vc.pageInfo()->ID : QStringLiteral("S10000");
 }
 
-} // namespace
-
-HomePageViewController::HomePageViewController() {
-    m_tiles = {
+// The seven tiles: title, picture, pressed picture, page.
+QList<HomeBtnInfo> homeTiles() {
+    return {
         {QStringLiteral("预约挂号"), QStringLiteral("icon_kvtm.png"), QStringLiteral("icon_kvtm_press.png"), QStringLiteral("S10002")},
         {QStringLiteral("排队候诊"), QStringLiteral("icon_ywhzzwj.png"), QStringLiteral("icon_ywhzzwj.png"), QStringLiteral("S40004")},
         {QStringLiteral("医院导航"), QStringLiteral("icon_yydh.png"), QStringLiteral("icon_yydh_press.png"), QStringLiteral("S10006")},
@@ -59,6 +58,22 @@ HomePageViewController::HomePageViewController() {
         {QStringLiteral("健康资讯"), QStringLiteral("icon_jkzx.png"), QStringLiteral("icon_jkzx_press.png"), QStringLiteral("S10034")},
         {QStringLiteral("取报告单"), QStringLiteral("icon_qbgdzwj.png"), QStringLiteral("icon_qbgdzwj.png"), QStringLiteral("S10053")},
     };
+}
+
+} // namespace
+
+QStringList HomePageViewController::firstPictures() {
+    QStringList names = {QStringLiteral("icon_search.png"), QStringLiteral("home_bg@2x.png")};
+    for (const HomeBtnInfo& tile : homeTiles()) {
+        names << tile.imageName;
+        if (tile.imageNamePress != tile.imageName) names << tile.imageNamePress;
+    }
+    for (int i = 0; i < 3; ++i) names << HomeExpandView::arrowPictureName(i);
+    return names;
+}
+
+HomePageViewController::HomePageViewController() {
+    m_tiles = homeTiles();
 
     // Notices may come from any thread (the push client posts on its own
     // queue): each handler moves to the main queue first, in posting order,

@@ -48,6 +48,11 @@ public:
     static QString welcomeText() { return QStringLiteral("澄川市栎园妇幼医院欢迎您！"); }
     static QString surgeryAlertMessage() { return QStringLiteral("您已预约手术，请到“手术消息”中查看详细信息"); }
 
+    // The bundled pictures the page shows as it is first built, in the order
+    // it asks for them (the launch has them decoded ahead), besides the
+    // banners' placeholder (LoopImgView::placeholder()).
+    static QStringList firstPictures();
+
     HomePageViewController();
     ~HomePageViewController() override;
 

@@ -13,13 +13,6 @@
 
 namespace home {
 
-namespace {
-// The bundled picture a banner shows until its own arrives, and the only one
-// shown when there are no banners: one name, so it is decoded once (the
-// empty banner of the first frame) and taken from the image cache after.
-QString placeholderName() { return QStringLiteral("banner.png"); }
-} // namespace
-
 LoopImgView::LoopImgView(const QRectF& frame, QWidget* parent) : kit::View(frame, parent) {
     m_scrollView = new kit::ScrollView(QRectF(0, 0, frame.width(), frame.height()), this);
     m_scrollView->setPagingEnabled(true);
@@ -89,6 +82,10 @@ void LoopImgView::layoutPageControl(int pages) {
     m_pagecontrol->setFrame(QRectF(m_bottomView->frame().width() - s - 10, 3, s, 15));
 }
 
+kit::Image LoopImgView::placeholder() {
+    return kit::Image::named(placeholderName(), kit::Image::displayPixelsPerPoint());
+}
+
 void LoopImgView::setBanners(const QList<LoopImagePtr>& banners) {
     stopTimer();
     clearPages();
@@ -98,7 +95,7 @@ void LoopImgView::setBanners(const QList<LoopImagePtr>& banners) {
     if (n == 0) {
         m_bannerArr.clear();
         auto* placeholder = new kit::ImageView(QRectF(0, 0, w, h));
-        placeholder->setImage(kit::Image::named(placeholderName()));
+        placeholder->setImage(LoopImgView::placeholder());
         placeholder->setContentMode(kit::ContentMode::ScaleToFill);
         m_scrollView->addSubview(placeholder);
         m_pages << placeholder;
@@ -114,7 +111,7 @@ void LoopImgView::setBanners(const QList<LoopImagePtr>& banners) {
         order.prepend(banners.last());
         order.append(banners.first());
     }
-    const kit::Image placeholder = kit::Image::named(placeholderName());
+    const kit::Image placeholder = LoopImgView::placeholder();
     for (int i = 0; i < order.size(); ++i) {
         auto* page = new kit::ImageView(QRectF(i * w, 0, w, h));
         page->setContentMode(kit::ContentMode::AspectFill);

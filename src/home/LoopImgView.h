@@ -8,6 +8,7 @@
 #include "LoopImage.h"
 
 #include "kit/foundation/NotificationCenter.h"
+#include "kit/ui/Image.h"
 #include "kit/ui/PageControl.h"
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/View.h"
@@ -31,6 +32,11 @@ public:
 class LoopImgView : public kit::View, public kit::ScrollViewDelegate {
     Q_OBJECT
 public:
+    // The bundled picture shown while there are no banners and while a
+    // banner's picture loads, decoded with the pixels the screen shows.
+    static QString placeholderName() { return QStringLiteral("banner.png"); }
+    static kit::Image placeholder();
+
     explicit LoopImgView(const QRectF& frame, QWidget* parent = nullptr);
     ~LoopImgView() override;
 

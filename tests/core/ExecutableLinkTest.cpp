@@ -36,6 +36,21 @@ TEST(ExecutableLink, AppDoesNotLoadTheWebEngineAtStart) {
             << engineOnly << " is loaded at start: " << needed.join(u' ').toStdString();
 }
 
+// Libraries nothing uses before the first frame are loaded when first used,
+// not mapped and bound by the loader at start.
+TEST(ExecutableLink, AppLoadsLaterWhatTheFirstFrameDoesNotUse) {
+    const QStringList needed = neededLibraries(QStringLiteral(PATIENTAPP_EXECUTABLE));
+    ASSERT_FALSE(needed.filter(QStringLiteral("libQt6Core")).isEmpty()) << needed.join(u' ').toStdString();
+    struct Case { const char* library; const char* loadedBy; };
+    const Case cases[] = {
+        {"libcrypto", "kit/foundation/CryptoOnDemand.cpp, at the first signature, key or cipher"},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(needed.filter(QLatin1String(c.library)).isEmpty())
+            << c.library << " is loaded at start; it is meant to come through " << c.loadedBy << ": "
+            << needed.join(u' ').toStdString();
+}
+
 TEST(ExecutableLink, EngineLibraryBringsTheWebEngineAndItsEntryPoint) {
     const QString module = QStringLiteral(KIT_WEBVIEW_LIBRARY);
     ASSERT_TRUE(QFileInfo::exists(module)) << module.toStdString();

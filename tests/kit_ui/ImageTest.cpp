@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 using namespace kit;
@@ -84,6 +85,42 @@ TEST_F(ImageFiles, DecodedWithThePixelsTheScreenShows) {
     EXPECT_TRUE(Image::fromFile(QStringLiteral("guide.jpg"), 0, 1).isNull());
 }
 
+// A named picture for a given screen: no more pixels than that screen shows
+// at its size in points, never more than the file has, kept apart from the
+// picture as its file is; decoded ahead, it is the same one.
+TEST_F(ImageFiles, NamedForAScreenHasThePixelsItShows) {
+    write(QStringLiteral("wide@2x.png"), 640, 360, Qt::green);
+    write(QStringLiteral("plain.png"), 50, 40, Qt::green);
+    struct Case { QString name; double pixelsPerPoint; QSize pixels; QSizeF points; };
+    const Case cases[] = {
+        {QStringLiteral("wide"), 1, {320, 180}, {320, 180}},
+        {QStringLiteral("wide"), 1.5, {480, 270}, {320, 180}},
+        {QStringLiteral("wide"), 2, {640, 360}, {320, 180}},
+        {QStringLiteral("wide"), 3, {640, 360}, {320, 180}},
+        {QStringLiteral("plain"), 1, {50, 40}, {50, 40}},
+        {QStringLiteral("plain"), 0.5, {25, 20}, {50, 40}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name.toStdString() << " at " << c.pixelsPerPoint);
+        const Image img = Image::named(c.name, c.pixelsPerPoint);
+        ASSERT_FALSE(img.isNull());
+        EXPECT_EQ(img.pixelSize(), c.pixels);
+        EXPECT_EQ(img.size(), c.points);
+        EXPECT_GT(QColor(img.pixels().pixel(c.pixels.width() / 2, c.pixels.height() / 2)).green(), 200);
+        EXPECT_EQ(Image::named(c.name, c.pixelsPerPoint).pixels().cacheKey(), img.pixels().cacheKey()) << "kept";
+    }
+    EXPECT_EQ(Image::named(QStringLiteral("wide")).pixelSize(), QSize(640, 360)) << "the file's own stays apart";
+    EXPECT_EQ(Image::named(QStringLiteral("wide")).scale(), 2);
+    EXPECT_TRUE(Image::named(QStringLiteral("missing"), 1).isNull());
+
+    Image::clearCache();
+    Image::decodeAhead({QStringLiteral("wide")}, 1);
+    const Image ahead = Image::named(QStringLiteral("wide"), 1);
+    EXPECT_EQ(ahead.pixelSize(), QSize(320, 180));
+    EXPECT_EQ(Image::named(QStringLiteral("wide"), 1).pixels().cacheKey(), ahead.pixels().cacheKey());
+    EXPECT_EQ(Image::named(QStringLiteral("wide")).pixelSize(), QSize(640, 360));
+}
+
 TEST_F(ImageFiles, NamedCacheIsBoundedByBytesAndDropsTheLeastRecentlyUsed) {
     // Three pictures of about 3.7 MiB of pixels each: two fit the cache.
     const QStringList names = {"big1", "big2", "big3"};
@@ -103,6 +140,55 @@ TEST_F(ImageFiles, NamedCacheIsBoundedByBytesAndDropsTheLeastRecentlyUsed) {
     EXPECT_EQ(keyOf("big1"), first) << "the one used last stays";
     EXPECT_NE(keyOf("big2"), second) << "the least recently used was dropped and is read again";
     EXPECT_LE(Image::cachedBytes(), Image::namedCacheBytes);
+}
+
+// Pictures decoded ahead on workers: each is decoded once, the one asked for
+// is the file's (whether its decode was under way, done or not yet started),
+// and a decode whose cache was cleared meanwhile leaves nothing behind.
+TEST_F(ImageFiles, DecodedAheadIsTheFilesPictureDecodedOnce) {
+    struct Case { QString file; QString name; QSize pixels; QColor color; double scale; };
+    QList<Case> cases;
+    for (int i = 0; i < 12; ++i)
+        cases.append({QStringLiteral("pic%1@2x.png").arg(i), QStringLiteral("pic%1").arg(i), QSize(20 + 10 * i, 8 + i),
+                      QColor::fromHsv(30 * i, 255, 255), 2});
+    cases.append({QStringLiteral("photo.jpg"), QStringLiteral("photo.jpg"), QSize(64, 48), QColor(0, 0, 255), 1});
+    for (const Case& c : cases) {
+        QImage img(c.pixels, QImage::Format_RGB32);
+        img.fill(c.color);
+        ASSERT_TRUE(img.save(dir.path() + QStringLiteral("/images/") + c.file));
+    }
+    QStringList names;
+    for (const Case& c : cases) names << c.name;
+    names << QStringLiteral("missing");
+
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        Image::clearCache();
+        Image::decodeAhead(names);
+        // Asked for in the reverse order: the last ones are usually not
+        // started yet, the first ones under way or done.
+        QHash<QString, qint64> keys;
+        for (auto c = cases.crbegin(); c != cases.crend(); ++c) {
+            const Image img = Image::named(c->name);
+            ASSERT_FALSE(img.isNull()) << c->name.toStdString();
+            EXPECT_EQ(img.pixelSize(), c->pixels) << c->name.toStdString();
+            EXPECT_EQ(img.scale(), c->scale) << c->name.toStdString();
+            const QColor middle = img.pixels().pixelColor(c->pixels.width() / 2, c->pixels.height() / 2);
+            EXPECT_LE(std::abs(middle.hue() - c->color.hue()) % 359, 8) << c->name.toStdString();
+            keys.insert(c->name, img.pixels().cacheKey());
+        }
+        EXPECT_TRUE(Image::named(QStringLiteral("missing")).isNull());
+        for (const Case& c : cases)
+            EXPECT_EQ(Image::named(c.name).pixels().cacheKey(), keys.value(c.name))
+                << c.name.toStdString() << ": decoded once and kept";
+    }
+
+    Image::clearCache();
+    Image::decodeAhead(names);
+    Image::clearCache();
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(Image::cachedBytes(), 0) << "decodes of a cleared cache keep nothing";
+    EXPECT_FALSE(Image::named(QStringLiteral("pic3")).isNull()) << "and a later ask decodes afresh";
 }
 
 TEST_F(ImageFiles, StretchableKeepsCapsAndStretchesTheMiddle) {
