@@ -18,6 +18,10 @@ QFont systemFont(double size) {
     QFont f(QStringLiteral("WenQuanYi Micro Hei"));
     f.setPixelSize(std::max(1, int(std::lround(size))));
     f.setStyleStrategy(QFont::PreferAntialias);
+    // Unhinted outlines, as a phone draws text: the automatic hinter would
+    // first measure the CJK face from sample glyphs, which took about a tenth
+    // of the start-up and 0.6 MiB.
+    f.setHintingPreference(QFont::PreferNoHinting);
     return f;
 }
 
