@@ -303,13 +303,27 @@ void NBAdapter::addAuthenticateModules(const std::shared_ptr<NBStream>& s) {
     // Hand over what arrived before the modules listened, ahead of anything
     // the stream delivers to them from now on.
     const QList<std::shared_ptr<NBPacket>> early = std::exchange(m_earlyFrames, {});
-    for (const auto& packet : early) {
-        std::shared_ptr<NBModule> module;
-        if (push && push->checkIfModulePacket(*packet)) module = push;
-        else if (notices && notices->checkIfModulePacket(*packet)) module = notices;
-        if (!module) continue;
-        module->moduleQueue().async([module, s, packet] { module->nbStreamDidReceivePacket(s, packet); });
-    }
+    for (const auto& packet : early) handOver(s, packet, push, notices);
+    // Frames the stream cut before this point went out to its listeners of
+    // then (the adapter, not the new modules); their delivery may still be
+    // queued behind this set-up. Everything cut from now on reaches the
+    // modules directly, and its delivery to the adapter comes after the
+    // marker below.
+    if (!push && !notices) return;
+    m_handingOver = true;
+    std::weak_ptr<NBAdapter> weak = weak_from_this();
+    s->nubixQueue().async([weak] {
+        if (auto self = weak.lock()) self->m_handingOver = false;
+    });
+}
+
+void NBAdapter::handOver(const std::shared_ptr<NBStream>& s, const std::shared_ptr<NBPacket>& packet,
+                         const std::shared_ptr<NBPushModule>& push, const std::shared_ptr<NBSystemNoticeModule>& notices) {
+    std::shared_ptr<NBModule> module;
+    if (push && push->checkIfModulePacket(*packet)) module = push;
+    else if (notices && notices->checkIfModulePacket(*packet)) module = notices;
+    if (!module) return;
+    module->moduleQueue().async([module, s, packet] { module->nbStreamDidReceivePacket(s, packet); });
 }
 
 void NBAdapter::nbStreamDidReceivePacket(const std::shared_ptr<NBStream>& s, const std::shared_ptr<NBPacket>& packet) {
@@ -317,11 +331,17 @@ void NBAdapter::nbStreamDidReceivePacket(const std::shared_ptr<NBStream>& s, con
     const auto type = packet->messageType();
     const bool pushOrNotice = (type >= 6000 && type <= 6001) || (type >= 9000 && type <= 9999);
     if (!pushOrNotice) return;
+    std::shared_ptr<NBPushModule> push;
+    std::shared_ptr<NBSystemNoticeModule> notices;
     {
         std::lock_guard lock(m_mutex);
-        if (m_pushModule || !m_userModule) return;
+        if (!m_userModule) return;
+        if (m_pushModule && !m_handingOver) return;   // the modules heard of it themselves
+        push = m_pushModule;
+        notices = m_systemNoticeModule;
     }
-    if (m_earlyFrames.size() < kMaxEarlyFrames) m_earlyFrames.append(packet);
+    if (push || notices) handOver(s, packet, push, notices);
+    else if (m_earlyFrames.size() < kMaxEarlyFrames) m_earlyFrames.append(packet);
 }
 
 void NBAdapter::nbUserModuleDidLoginOut(NBUserModule&, const std::shared_ptr<NBResponse>&) { disconnect(); }
@@ -343,6 +363,7 @@ void NBAdapter::nbStreamDidDisconnect(const std::shared_ptr<NBStream>& s, const 
         self->removeNonAuthenticateModules();
         self->removeAuthenticateModules();
         self->m_earlyFrames.clear();
+        self->m_handingOver = false;
     });
 }
 

@@ -114,6 +114,13 @@ private:
     // behind the login answer). On the stream's queue only.
     QList<std::shared_ptr<NBPacket>> m_earlyFrames;
     static constexpr qsizetype kMaxEarlyFrames = 200;
+    // Set from the modules' set-up until the stream's queue has reached the
+    // end of what was queued at that moment: frames cut before the modules
+    // listened still reach the adapter meanwhile and are handed to them.
+    // On the stream's queue only.
+    bool m_handingOver = false;
+    void handOver(const std::shared_ptr<NBStream>& stream, const std::shared_ptr<NBPacket>& packet,
+                  const std::shared_ptr<NBPushModule>& push, const std::shared_ptr<NBSystemNoticeModule>& notices);
 
     // Main thread only.
     int m_retries = 0;

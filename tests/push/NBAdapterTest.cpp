@@ -27,6 +27,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 namespace {
 
 class NBAdapterTest : public ::testing::Test {
@@ -325,6 +329,53 @@ TEST_F(NBAdapterTest, NoticesRightBehindTheLoginAnswerAreNotLost) {
                                   frame(9004, 1000001, {{"startId", 4}, {"endId", 4}, {"count", 1}}) +
                                   frame(6001, 1000002, surgeryPush("live")));
     for (int i = 0; i < 4; ++i) kit::test::settle();
+    ASSERT_TRUE(adapter->pushModule());
+    out = written();
+    ASSERT_EQ(out.size(), 1);
+    EXPECT_EQ(out[0]->messageType(), 9005);
+    auto got = notices();
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(got[0]->context().toMap().value("title"), QVariant(QStringLiteral("live")));
+}
+
+TEST_F(NBAdapterTest, NoticesReadWhileTheLoginAnswerIsHandledAreNotLost) {
+    auto adapter = NBAdapter::sharedInstance();
+    post(NBAdapter::loginNotification());
+    fakeConnected(*transport());
+    kit::test::settle();
+    auto out = written();
+    ASSERT_EQ(out.size(), 1);
+    auto frame = [](std::uint16_t type, std::uint32_t id, const QVariantMap& body) {
+        NBPacket p;
+        p.setMessageType(type);
+        p.setMessageId(id);
+        p.setMessageDict(body);
+        return p.streamData();
+    };
+    // The login answer alone: its handler waits on the main queue.
+    fakeReceive(*transport(), frame(1000, out[0]->messageId(), {{"f", true}}));
+    kit::SerialQueue::waitAllIdle();
+    auto login = adapter->userModule();
+    ASSERT_TRUE(login);
+
+    // The offline range and a push come in a read of their own, which the
+    // stream cuts while the answer's handler is setting the modules up: the
+    // stream's queue is held until the handler has asked it for the set-up.
+    std::promise<void> release;
+    std::shared_future<void> held = release.get_future().share();
+    adapter->stream()->nubixQueue().async([held] { held.wait(); });
+    fakeReceive(*transport(), frame(9004, 1000001, {{"startId", 4}, {"endId", 4}, {"count", 1}}) +
+                                  frame(6001, 1000002, surgeryPush("live")));
+    std::thread releaser([&] {
+        for (int i = 0; i < 500 && login->state() != NBUserModuleStateAuthenticated; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        release.set_value();
+    });
+    kit::test::drainMain();   // the answer's handler
+    releaser.join();
+    for (int i = 0; i < 4; ++i) kit::test::settle();
+
     ASSERT_TRUE(adapter->pushModule());
     out = written();
     ASSERT_EQ(out.size(), 1);

@@ -229,9 +229,13 @@ TEST_F(PushEndToEndTest, ANoticeSentWhileThePushServerIsDownIsStoredOnceWhenItIs
     kit::test::advance(2.1);
     ASSERT_TRUE(m_backend->control("POST", QStringLiteral("/ctl/push/server"), QVariantMap{{"running", true}}).ok());
 
-    // No trip to the background: the client comes back by itself.
+    // No trip to the background: the client comes back by itself. The app
+    // clock moves only while the client waits for its next retry, a second
+    // at a time; the connection, the login and the offline page take real
+    // time, and the app's own time-outs (30 s answers, the idle reconnect)
+    // must not run out under them.
     ASSERT_TRUE(kit::test::waitUntil([&] {
-        kit::test::advance(1.0);
+        if (adapter->isRetryScheduled()) kit::test::advance(NBAdapter::kFirstRetryDelay);
         return titles().size() == 1;
     }));
     kit::test::waitUntil([] { return false; }, 300);
