@@ -38,6 +38,8 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -78,7 +80,14 @@ int homeChild() {
     kit::Application::shared().setDelegate(&delegate);
     kit::Application::shared().launch();
     const bool shown = spinUntil(homeShowsSandboxData);
-    if (shown) delegate.window()->grab();
+    if (shown) {
+        // Ends like the anchor ends at its first frame: the frame is drawn,
+        // and what is still under way (the launch's other requests on the
+        // network threads) is not waited for or torn down.
+        delegate.window()->grab();
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
     kit::Application::shared().setDelegate(nullptr);
     app::PageManager::destroyInstance();
     return shown ? 0 : 3;
