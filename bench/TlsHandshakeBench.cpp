@@ -1,7 +1,8 @@
 // TLS handshakes with the sandbox's HTTPS port: a batch of 1, 3 or 8 clients
-// connect at once (the app's launch opens three), each checking the
-// sandbox's certificate against the test authority the way the app does,
-// and the batch ends when every client is encrypted. Besides the wall time
+// connect at once, each on a thread of its own (the app's launch opens three
+// connections from three clients), each checking the sandbox's certificate
+// against the test authority the way the app does; the batch ends when every
+// client is encrypted. Besides the wall time
 // per batch it reports the sandbox process's own CPU time per handshake
 // (user + system from /proc, all its threads), which the client's work
 // does not touch.
@@ -15,7 +16,9 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <benchmark/benchmark.h>
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -62,38 +65,26 @@ void BM_SandboxTlsHandshakes(benchmark::State& state) {
 
     const double cpuBefore = cpuSeconds(sandbox.processId());
     qint64 handshakes = 0;
+    std::atomic<int> failed{0};
+    const quint16 port = sandbox.httpsPort();
     for (auto _ : state) {
-        std::vector<std::unique_ptr<QSslSocket>> peers;
+        // Each client on a thread of its own, as the app's clients are.
+        std::vector<std::thread> threads;
         for (int i = 0; i < clients; ++i) {
-            auto peer = std::make_unique<QSslSocket>();
-            peer->setSslConfiguration(tls);
-            peer->connectToHostEncrypted(QStringLiteral("127.0.0.1"), sandbox.httpsPort());
-            peers.push_back(std::move(peer));
+            threads.emplace_back([&tls, &failed, port] {
+                QSslSocket peer;
+                peer.setSslConfiguration(tls);
+                peer.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+                if (!peer.waitForEncrypted(10000)) ++failed;
+                peer.abort();
+            });
         }
-        QElapsedTimer clock;
-        clock.start();
-        int encrypted = 0;
-        bool failed = false;
-        while (encrypted < clients && !failed && clock.elapsed() < 10000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-            encrypted = 0;
-            for (auto& peer : peers) {
-                encrypted += peer->isEncrypted() ? 1 : 0;
-                failed = failed || peer->state() == QAbstractSocket::UnconnectedState;
-            }
-        }
-        if (encrypted < clients) {
-            state.SkipWithError(("handshakes done: " + QByteArray::number(encrypted) + ", "
-                                 + peers.front()->errorString().toUtf8())
-                                    .constData());
+        for (auto& t : threads) t.join();
+        if (failed > 0) {
+            state.SkipWithError("a handshake failed");
             return;
         }
         handshakes += clients;
-        state.PauseTiming();
-        for (auto& peer : peers) peer->abort();
-        peers.clear();
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
     }
     // Let the sandbox finish with the closed sockets before its time is read.
     QElapsedTimer settle;
