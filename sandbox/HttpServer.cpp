@@ -1,7 +1,6 @@
 #include "HttpServer.h"
 
-#include "TlsListener.h"
-
+#include <QSslServer>
 #include <QSslSocket>
 
 namespace sandbox {
@@ -18,10 +17,13 @@ HttpServer::~HttpServer() { closeAll(); }
 
 bool HttpServer::listenTls(const QHostAddress& address, quint16 port, const QSslConfiguration& tls,
                            QString* error) {
-    m_server = new TlsListener(tls, m_limits.maxConnections, m_limits.handshakeTimeoutSeconds, this);
-    connect(m_server, &QTcpServer::pendingConnectionAvailable, this, &HttpServer::takePending);
-    if (!m_server->listen(address, port)) {
-        if (error) *error = m_server->errorString();
+    auto* server = new QSslServer(this);
+    server->setSslConfiguration(tls);
+    server->setHandshakeTimeout(int(m_limits.handshakeTimeoutSeconds * 1000));
+    m_server = server;
+    connect(server, &QTcpServer::pendingConnectionAvailable, this, &HttpServer::takePending);
+    if (!server->listen(address, port)) {
+        if (error) *error = server->errorString();
         return false;
     }
     return true;

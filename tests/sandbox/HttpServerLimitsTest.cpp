@@ -358,7 +358,7 @@ TEST(HttpServerTls, PeersConnectingAtOnceAreEachAnsweredInOrderOnTheServersThrea
 }
 
 TEST(HttpServerTls, PeersThatNeverFinishTheirHandshakeHoldUpNoOneAndAreClosed) {
-    // More stalled peers than the server has handshake threads.
+    // Several stalled peers of each kind, connected before the one that completes.
     const struct {
         const char* name;
         QByteArray sends;
