@@ -1,8 +1,8 @@
 // TLS handshakes with the sandbox's HTTPS port: a batch of 1, 3 or 8 clients
-// connect at once, each on a thread of its own (the app's launch opens three
-// connections from three clients), each checking the sandbox's certificate
-// against the test authority the way the app does; the batch ends when every
-// client is encrypted. Besides the wall time
+// connect at once (the app's launch opens three connections at once), each on
+// a thread of its own so that the clients' side does not put them in a row,
+// each checking the sandbox's certificate against the test authority the way
+// the app does; the batch ends when every client is encrypted. Besides the wall time
 // per batch it reports the sandbox process's own CPU time per handshake
 // (user + system from /proc, all its threads), which the client's work
 // does not touch.
@@ -68,7 +68,6 @@ void BM_SandboxTlsHandshakes(benchmark::State& state) {
     std::atomic<int> failed{0};
     const quint16 port = sandbox.httpsPort();
     for (auto _ : state) {
-        // Each client on a thread of its own, as the app's clients are.
         std::vector<std::thread> threads;
         for (int i = 0; i < clients; ++i) {
             threads.emplace_back([&tls, &failed, port] {
