@@ -6,11 +6,11 @@
 # tree in $PATIENTAPP_SOURCE_DIR.
 set(TEST_CERTS_DIR ${PROJECT_BINARY_DIR}/certs)
 if(NOT TARGET test_certs)
-  add_custom_command(OUTPUT ${TEST_CERTS_DIR}/wallet_public.b64
+  add_custom_command(OUTPUT ${TEST_CERTS_DIR}/wallet_public.b64 ${TEST_CERTS_DIR}/server-ec.pem
     COMMAND ${PROJECT_SOURCE_DIR}/scripts/make-certs ${TEST_CERTS_DIR}
     DEPENDS ${PROJECT_SOURCE_DIR}/scripts/make-certs
     COMMENT "Making test keys and certificates")
-  add_custom_target(test_certs ALL DEPENDS ${TEST_CERTS_DIR}/wallet_public.b64)
+  add_custom_target(test_certs ALL DEPENDS ${TEST_CERTS_DIR}/wallet_public.b64 ${TEST_CERTS_DIR}/server-ec.pem)
 endif()
 
 function(add_test_suite name)

@@ -29,6 +29,7 @@ struct HttpLimits {
     double readTimeoutSeconds = 30;                  // a request's first byte to its last; 0: none
     double idleTimeoutSeconds = 120;                 // a kept-alive connection between requests; 0: none
     int maxConnections = 64;                         // more are answered 503 and closed
+    double handshakeTimeoutSeconds = 10;             // a TLS handshake, real time
     qsizetype maxBodyBytesHeld = 64 * 1024 * 1024;   // request bodies of all connections together
 };
 

@@ -19,7 +19,7 @@ bool HttpServer::listenTls(const QHostAddress& address, quint16 port, const QSsl
                            QString* error) {
     auto* server = new QSslServer(this);
     server->setSslConfiguration(tls);
-    server->setHandshakeTimeout(10000);
+    server->setHandshakeTimeout(int(m_limits.handshakeTimeoutSeconds * 1000));
     m_server = server;
     connect(server, &QTcpServer::pendingConnectionAvailable, this, &HttpServer::takePending);
     if (!server->listen(address, port)) {

@@ -2,8 +2,15 @@
 // A small HTTP/1.1 server on one loopback port, over TLS or plain TCP. Every
 // complete request goes to the handler, on the main thread. HttpLimits
 // (HttpConnection.h) bound what peers can make it hold: connections, bytes
-// per request, request bodies held at once, and how long a request or an
-// idle connection may take.
+// per request, request bodies held at once, and how long a TLS handshake, a
+// request or an idle connection may take.
+//
+// TLS handshakes run on the same thread, interleaved as their peers' bytes
+// arrive (a stalled one holds up no one). They are not moved to worker
+// threads: a client with several connections gives its first request to the
+// connection whose handshake ends first, and one thread ending them in the
+// order they began is what keeps the requests of such a client reaching the
+// handler in the order the client made them.
 
 #include "HttpConnection.h"
 

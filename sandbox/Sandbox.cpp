@@ -27,6 +27,36 @@ const QString kMessage = QStringLiteral("message");
 
 HttpResponse envelope(const ApiReply& reply) { return HttpResponse::json(reply.body()); }
 
+// The API's TLS set-up: server-ec.pem/.key (a P-256 key: a handshake's
+// signature costs a small part of an RSA-2048 one, and every accepted socket
+// makes its own copy of the key), else server.pem/.key from an older folder.
+// No authorities: peers are not asked for certificates, and the chain sent is
+// the one in the file.
+bool serverTls(const QString& certsDir, QSslConfiguration* tls, QString* error) {
+    QString name = QStringLiteral("server-ec");
+    if (!QFile::exists(certsDir + QStringLiteral("/server-ec.pem"))) name = QStringLiteral("server");
+    const auto chain = QSslCertificate::fromPath(certsDir + QLatin1Char('/') + name + QStringLiteral(".pem"));
+    QFile keyFile(certsDir + QLatin1Char('/') + name + QStringLiteral(".key"));
+    if (chain.isEmpty() || !keyFile.open(QIODevice::ReadOnly)) {
+        if (error) *error = QStringLiteral("%1.pem or %1.key missing in %2").arg(name, certsDir);
+        return false;
+    }
+    const QByteArray pem = keyFile.readAll();
+    QSslKey key(pem, QSsl::Ec, QSsl::Pem);
+    if (key.isNull()) key = QSslKey(pem, QSsl::Rsa, QSsl::Pem);
+    if (key.isNull()) {
+        if (error) *error = QStringLiteral("%1.key holds no EC or RSA key").arg(name);
+        return false;
+    }
+    *tls = QSslConfiguration::defaultConfiguration();
+    tls->setLocalCertificateChain(chain);
+    tls->setPrivateKey(key);
+    tls->setCaCertificates({});
+    tls->setPeerVerifyMode(QSslSocket::VerifyNone);
+    tls->setProtocol(QSsl::TlsV1_2OrLater);
+    return true;
+}
+
 } // namespace
 
 Sandbox::Sandbox(Options options, QObject* parent)
@@ -97,22 +127,8 @@ bool Sandbox::startListening(QString* error) {
             if (error) *error = QStringLiteral("TLS is not available to Qt Network");
             return false;
         }
-        const auto chain = QSslCertificate::fromPath(m_options.certsDir + QStringLiteral("/server.pem"));
-        QFile keyFile(m_options.certsDir + QStringLiteral("/server.key"));
-        if (chain.isEmpty() || !keyFile.open(QIODevice::ReadOnly)) {
-            if (error) *error = QStringLiteral("server.pem or server.key missing in %1").arg(m_options.certsDir);
-            return false;
-        }
-        const QSslKey key(&keyFile, QSsl::Rsa, QSsl::Pem);
-        if (key.isNull()) {
-            if (error) *error = QStringLiteral("server.key holds no RSA key");
-            return false;
-        }
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.setLocalCertificateChain(chain);
-        tls.setPrivateKey(key);
-        tls.setPeerVerifyMode(QSslSocket::VerifyNone);
-        tls.setProtocol(QSsl::TlsV1_2OrLater);
+        QSslConfiguration tls;
+        if (!serverTls(m_options.certsDir, &tls, error)) return false;
         if (!m_https->listenTls(loopback, m_options.httpsPort, tls, error)) return false;
     }
     m_controlServer = new HttpServer([this](const HttpRequest& r) { return handleControl(r); }, this);

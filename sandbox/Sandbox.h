@@ -34,7 +34,7 @@ class Sandbox : public QObject {
     Q_OBJECT
 public:
     struct Options {
-        QString certsDir;                     // server.pem, server.key, backend_private.pem
+        QString certsDir;                     // server-ec.pem/.key (or server.pem/.key), backend_private.pem
         QString dbPath = QStringLiteral(":memory:");
         QString seedDir;                      // backend.json, db/, static/ ...
         quint16 httpsPort = 0;                // 0: any free port

@@ -1,6 +1,7 @@
 // What peers can make the HTTP server hold, and for how long: time-outs on
 // the manual clock, the connection cap, the budget for request bodies, the
-// bytes read ahead while an answer is delayed, and garbage over TLS.
+// bytes read ahead while an answer is delayed, garbage over TLS, and TLS
+// handshakes: many at once, stalled ones, and a server that goes meanwhile.
 
 #include "ClientSign.h"
 
@@ -14,6 +15,7 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -298,4 +300,121 @@ TEST(HttpServerTls, GarbageAfterTheHandshakeClosesTheConnection) {
     // An application-data record that does not decrypt, then plain text.
     relay.inject(QByteArray::fromHex("1703030020") + QByteArray(32, '\0') + "GET /plain HTTP/1.1\r\n\r\n");
     EXPECT_TRUE(kit::test::waitUntil([&] { return relay.upstreamClosed() && server.connectionCount() == 0; }, 5000));
+}
+
+namespace {
+
+// A TLS client that sends its requests at once (they wait in the socket
+// until the handshake is done) and keeps what comes back.
+struct TlsClient {
+    std::unique_ptr<QSslSocket> socket = std::make_unique<QSslSocket>();
+    QByteArray got;
+
+    void start(quint16 port, const QByteArray& requests) {
+        socket->setPeerVerifyMode(QSslSocket::VerifyNone);
+        socket->connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+        socket->write(requests);
+    }
+    void read() { got += socket->readAll(); }
+};
+
+} // namespace
+
+TEST(HttpServerTls, PeersConnectingAtOnceAreEachAnsweredInOrderOnTheServersThread) {
+    std::vector<QThread*> handlerThreads;
+    HttpServer server([&](const HttpRequest& r) {
+        handlerThreads.push_back(QThread::currentThread());
+        return HttpResponse::bytes(r.path.toUtf8() + ' ' + QByteArray::number(r.body.size()), "text/plain");
+    });
+    QString error;
+    ASSERT_TRUE(server.listenTls(QHostAddress::LocalHost, 0, serverTls(), &error)) << error.toStdString();
+
+    constexpr int kPeers = 12, kRequests = 3;
+    std::vector<TlsClient> clients(kPeers);
+    for (int i = 0; i < kPeers; ++i) {
+        QByteArray requests;
+        for (int j = 0; j < kRequests; ++j)
+            requests += "GET /p" + QByteArray::number(i) + "-r" + QByteArray::number(j) + " HTTP/1.1\r\n\r\n";
+        clients[i].start(server.port(), requests);
+    }
+    ASSERT_TRUE(kit::test::waitUntil([&] {
+        bool all = true;
+        for (auto& c : clients) {
+            c.read();
+            all = all && c.got.count("HTTP/1.1 200 OK") == kRequests;
+        }
+        return all;
+    }, 20000));
+    for (int i = 0; i < kPeers; ++i) {
+        qsizetype last = -1;
+        for (int j = 0; j < kRequests; ++j) {
+            const qsizetype at = clients[i].got.indexOf("/p" + QByteArray::number(i) + "-r" + QByteArray::number(j) + " 0");
+            EXPECT_GT(at, last) << "peer " << i << " answer " << j << ":\n" << clients[i].got.constData();
+            last = at;
+        }
+    }
+    EXPECT_EQ(handlerThreads.size(), size_t(kPeers * kRequests));
+    for (QThread* t : handlerThreads) EXPECT_EQ(t, QThread::currentThread());
+}
+
+TEST(HttpServerTls, PeersThatNeverFinishTheirHandshakeHoldUpNoOneAndAreClosed) {
+    // Several stalled peers of each kind, connected before the one that completes.
+    const struct {
+        const char* name;
+        QByteArray sends;
+    } stalls[] = {
+        {"silent after connecting", {}},
+        {"half a ClientHello record", QByteArray::fromHex("1603010200") + QByteArray(40, '\x01')},
+        {"a record header only", QByteArray::fromHex("16030100")},
+    };
+    HttpLimits limits;
+    limits.handshakeTimeoutSeconds = 1.5;
+    HttpServer server(echo(), limits);
+    QString error;
+    ASSERT_TRUE(server.listenTls(QHostAddress::LocalHost, 0, serverTls(), &error)) << error.toStdString();
+
+    std::vector<Client> stalled;
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& stall : stalls) {
+            stalled.emplace_back();
+            ASSERT_TRUE(stalled.back().connectTo(server.port())) << stall.name;
+            if (!stall.sends.isEmpty()) stalled.back().socket->write(stall.sends);
+        }
+    }
+    TlsClient good;
+    good.start(server.port(), "GET /through HTTP/1.1\r\n\r\n");
+    ASSERT_TRUE(kit::test::waitUntil([&] {
+        good.read();
+        return good.got.contains("/through 0");
+    }, 5000)) << good.got.constData();
+    for (size_t i = 0; i < stalled.size(); ++i) EXPECT_FALSE(stalled[i].isClosed()) << stalls[i % 3].name;
+
+    for (size_t i = 0; i < stalled.size(); ++i) EXPECT_TRUE(stalled[i].waitClosed(10000)) << stalls[i % 3].name;
+    EXPECT_EQ(server.connectionCount(), 1);
+    good.socket->write("GET /still HTTP/1.1\r\n\r\n");
+    EXPECT_TRUE(kit::test::waitUntil([&] {
+        good.read();
+        return good.got.contains("/still 0");
+    }));
+}
+
+TEST(HttpServerTls, AServerDestroyedWithHandshakesUnderWayClosesThePeers) {
+    for (int delayMs : {0, 2, 10, 40}) {
+        auto server = std::make_unique<HttpServer>(echo());
+        QString error;
+        ASSERT_TRUE(server->listenTls(QHostAddress::LocalHost, 0, serverTls(), &error)) << error.toStdString();
+        Client stalled;
+        ASSERT_TRUE(stalled.connectTo(server->port()));
+        std::vector<TlsClient> clients(4);
+        for (auto& c : clients) c.start(server->port(), "GET /x HTTP/1.1\r\n\r\n");
+        kit::test::waitUntil([] { return false; }, delayMs);
+        server.reset();
+        EXPECT_TRUE(stalled.waitClosed()) << delayMs;
+        for (auto& c : clients) {
+            EXPECT_TRUE(kit::test::waitUntil([&] {
+                c.read();
+                return c.socket->state() == QAbstractSocket::UnconnectedState;
+            }, 5000)) << delayMs;
+        }
+    }
 }

@@ -1,8 +1,10 @@
 // The sandbox executable as other suites use it: started through
-// SandboxProcess, reached over real HTTPS, TCP and the control port.
+// SandboxProcess, reached over real HTTPS, TCP and the control port; and
+// which certificate a sandbox serves from its certificates folder.
 
 #include "ClientSign.h"
 
+#include "sandbox/Sandbox.h"
 #include "sandbox/testing/SandboxProcess.h"
 
 #include "kit/foundation/Bundle.h"
@@ -12,9 +14,12 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QSslKey>
 #include <QSslSocket>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QUrlQuery>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -334,4 +339,45 @@ TEST(SandboxExecutable, RefusesToStartWithoutItsKeys) {
     EXPECT_NE(process.exitCode(), 0);
     EXPECT_TRUE(process.readAllStandardError().contains("backend_private.pem"));
     EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+}
+
+TEST(SandboxTls, ServesItsP256CertificateAndAnOlderFoldersRsaOneToAStrictClient) {
+    const struct {
+        const char* name;
+        QStringList files;
+        QSsl::KeyAlgorithm served;
+    } cases[] = {
+        {"folder with server-ec", {"ca.pem", "server.pem", "server.key", "server-ec.pem", "server-ec.key", "backend_private.pem"}, QSsl::Ec},
+        {"older folder", {"ca.pem", "server.pem", "server.key", "backend_private.pem"}, QSsl::Rsa},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        for (const QString& f : c.files)
+            ASSERT_TRUE(QFile::copy(testsupport::certsDir() + QLatin1Char('/') + f, dir.filePath(f))) << f.toStdString();
+        Sandbox::Options options;
+        options.certsDir = dir.path();
+        options.seedDir = SandboxProcess::seedDir();
+        Sandbox box(options);
+        QString error;
+        ASSERT_TRUE(box.start(&error)) << error.toStdString();
+
+        QSslSocket client;
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setCaCertificates(QSslCertificate::fromPath(dir.filePath(QStringLiteral("ca.pem"))));
+        tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        client.setSslConfiguration(tls);
+        client.connectToHostEncrypted(QStringLiteral("127.0.0.1"), box.httpsPort());
+        ASSERT_TRUE(kit::test::waitUntil([&] { return client.isEncrypted(); }, 5000))
+            << client.errorString().toStdString();
+        EXPECT_TRUE(client.sslHandshakeErrors().isEmpty());
+        EXPECT_EQ(client.peerCertificate().publicKey().algorithm(), c.served);
+        client.write("GET /store/lookup?id=1 HTTP/1.1\r\nConnection: close\r\n\r\n");
+        QByteArray answer;
+        kit::test::waitUntil([&] {
+            answer += client.readAll();
+            return client.state() == QAbstractSocket::UnconnectedState;
+        });
+        EXPECT_TRUE(answer.startsWith("HTTP/1.1 200 ")) << answer.constData();
+    }
 }
