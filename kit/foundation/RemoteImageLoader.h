@@ -21,4 +21,10 @@ public:
     static void setShared(RemoteImageLoader* loader);   // not owned
 };
 
+// Decodes a picture's bytes. PNG, JPEG and GIF are told by their first
+// bytes and read by their own decoder, without asking every image plugin
+// installed whether it reads them (which loads each plugin and the
+// libraries they need); anything else is detected as Qt detects it.
+QImage decodeImageData(const QByteArray& data);
+
 } // namespace kit

@@ -63,7 +63,7 @@ void HttpImageLoader::loadOnMain(const QUrl& url, std::function<void(const QImag
         }
         // Decoded on a worker; the picture comes back to the main queue.
         QThreadPool::globalInstance()->start([this, alive = m_lifetime.token(), key, body = r.body] {
-            const QImage image = QImage::fromData(body);
+            const QImage image = decodeImageData(body);
             kit::async([this, alive, key, image] {
                 if (alive) deliver(key, image);
             });

@@ -1,6 +1,7 @@
 #include "Image.h"
 
 #include "kit/foundation/Bundle.h"
+#include "kit/foundation/RemoteImageLoader.h"
 
 #include <QBuffer>
 #include <QCache>
@@ -244,8 +245,8 @@ void Image::clearCache() {
 }
 
 Image Image::fromData(const QByteArray& data, double scale) {
-    QImage img;
-    if (!img.loadFromData(data)) return {};
+    const QImage img = decodeImageData(data);
+    if (img.isNull()) return {};
     return Image(img, scale);
 }
 

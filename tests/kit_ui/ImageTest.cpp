@@ -2,6 +2,7 @@
 #include "kit/foundation/Bundle.h"
 #include "kit/ui/ImageView.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -299,4 +300,41 @@ TEST(ImageView, CircularClipWithRing) {
     EXPECT_EQ(shot.pixelColor(1, 1), QColor(Qt::white));    // corner cut away
     EXPECT_EQ(shot.pixelColor(20, 20), QColor(Qt::red));    // centre kept
     EXPECT_EQ(shot.pixelColor(20, 1).blue(), 255);          // the ring
+}
+
+// Pictures from the network are decoded by what their bytes are, whatever
+// the address said; a picture cut short or not a picture decodes to nothing.
+TEST(ImageData, BytesDecodeByWhatTheyAre) {
+    auto encoded = [](const char* format) {
+        QImage img(12, 7, QImage::Format_RGB32);
+        img.fill(Qt::blue);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(img.save(&buffer, format)) << format;
+        return bytes;
+    };
+    const QByteArray png = encoded("PNG");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool decodes;
+    } cases[] = {
+        {"PNG", png, true},
+        {"JPEG", encoded("JPEG"), true},
+        {"BMP (detected)", encoded("BMP"), true},
+        {"PNG cut short", png.left(png.size() / 2), false},
+        {"PNG signature only", png.left(8), false},
+        {"JPEG start of a text", QByteArray("\xff\xd8\xff not a picture"), false},
+        {"text", QByteArray("<html>404</html>"), false},
+        {"nothing", QByteArray(), false},
+    };
+    for (const auto& c : cases) {
+        const QImage img = decodeImageData(c.bytes);
+        EXPECT_EQ(!img.isNull(), c.decodes) << c.name;
+        if (c.decodes) {
+            EXPECT_EQ(img.size(), QSize(12, 7)) << c.name;
+        }
+        EXPECT_EQ(Image::fromData(c.bytes).isNull(), !c.decodes) << c.name;
+    }
 }
