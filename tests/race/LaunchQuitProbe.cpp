@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -74,6 +75,9 @@ int main(int argc, char** argv) {
         return make();
     };
     const int status = kit::applicationMain(argc, argv, std::move(options));
+    // A thread that was joined can still be listed for a moment while the
+    // system takes it down; one that was never told to end stays.
+    for (int i = 0; i < 200 && networkThreads() > 0; ++i) QThread::msleep(10);
     if (const int left = networkThreads()) {
         std::fprintf(stderr, "%d network connection thread(s) outlived the application\n", left);
         return 4;
