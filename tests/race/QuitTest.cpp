@@ -12,20 +12,30 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace {
+
+// Runs a probe to its end, which must come (no hang), be normal with status
+// 0, and bring no sanitizer report.
+void expectCleanEnd(const QString& program, const QStringList& arguments,
+                    const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+    QProcess probe;
+    probe.setProcessEnvironment(env);
+    probe.start(program, arguments);
+    ASSERT_TRUE(probe.waitForStarted());
+    const bool ended = probe.waitForFinished(60000);
+    const QString output = QString::fromLocal8Bit(probe.readAllStandardOutput() + probe.readAllStandardError());
+    if (!ended) probe.kill();
+    ASSERT_TRUE(ended) << "the exit hangs:\n" << output.toStdString();
+    EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(probe.exitCode(), 0) << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("AddressSanitizer"))) << output.toStdString();
+}
+
+} // namespace
+
 TEST(QuitTest, QuittingWithWorkInFlightEndsCleanly) {
-    for (int run = 0; run < 3; ++run) {
-        QProcess probe;
-        probe.start(QStringLiteral(QUIT_PROBE_PATH), {});
-        ASSERT_TRUE(probe.waitForStarted());
-        const bool ended = probe.waitForFinished(60000);
-        const QString output = QString::fromLocal8Bit(probe.readAllStandardOutput() + probe.readAllStandardError());
-        if (!ended) probe.kill();
-        ASSERT_TRUE(ended) << "the exit hangs:\n" << output.toStdString();
-        EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit) << output.toStdString();
-        // 2: the work was not all live when it quit.
-        EXPECT_EQ(probe.exitCode(), 0) << output.toStdString();
-        EXPECT_FALSE(output.contains(QStringLiteral("AddressSanitizer"))) << output.toStdString();
-    }
+    // Status 2: the work was not all live when it quit.
+    for (int run = 0; run < 3; ++run) expectCleanEnd(QStringLiteral(QUIT_PROBE_PATH), {});
 }
 
 // The app launched as the executable does, against the sandbox, its window
@@ -57,18 +67,8 @@ TEST(QuitTest, ClosingTheAppDuringItsLaunchEndsCleanly) {
                                         << c.closeAfterMs << " ms after the first frame");
         QTemporaryDir data;
         env.insert(QStringLiteral("PATIENTAPP_DATA_DIR"), data.path());
-        QProcess probe;
-        probe.setProcessEnvironment(env);
         QStringList arguments{QString::number(c.closeAfterMs)};
         if (c.returning) arguments << QStringLiteral("--returning");
-        probe.start(QStringLiteral(LAUNCH_QUIT_PROBE_PATH), arguments);
-        ASSERT_TRUE(probe.waitForStarted());
-        const bool ended = probe.waitForFinished(60000);
-        const QString output = QString::fromLocal8Bit(probe.readAllStandardOutput() + probe.readAllStandardError());
-        if (!ended) probe.kill();
-        ASSERT_TRUE(ended) << "the exit hangs:\n" << output.toStdString();
-        EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit) << output.toStdString();
-        EXPECT_EQ(probe.exitCode(), 0) << output.toStdString();
-        EXPECT_FALSE(output.contains(QStringLiteral("AddressSanitizer"))) << output.toStdString();
+        expectCleanEnd(QStringLiteral(LAUNCH_QUIT_PROBE_PATH), arguments, env);
     }
 }
