@@ -15,7 +15,9 @@
 // finds all of a host's shared connections busy (a peer holding requests
 // unanswered) opens one of its own instead of waiting behind them.
 //
-// Sessions are made and used on the main thread.
+// Sessions are made and used on the main thread. When the application object
+// goes, every session's connections are closed (replies still running are
+// dropped) before it does, sessions that outlive it included.
 
 #include "HttpOperation.h"
 #include "HttpRequest.h"

@@ -15,6 +15,7 @@
 #include <QRandomGenerator>
 #include <QSslConfiguration>
 #include <algorithm>
+#include <utility>
 
 namespace kit {
 
@@ -46,8 +47,12 @@ bool sameHost(const QUrl& a, const QUrl& b) {
 }
 
 // Deletes the managers of `retired` none of whose replies still run.
-void deleteIdle(QList<QNetworkAccessManager*>& retired) {
+void deleteIdle(QList<QPointer<QNetworkAccessManager>>& retired) {
     for (auto it = retired.begin(); it != retired.end();) {
+        if (!*it) {
+            it = retired.erase(it);
+            continue;
+        }
         const auto replies = (*it)->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly);
         if (std::any_of(replies.cbegin(), replies.cend(), [](QNetworkReply* r) { return r->isRunning(); })) {
             ++it;
@@ -58,9 +63,35 @@ void deleteIdle(QList<QNetworkAccessManager*>& retired) {
     }
 }
 
+// Every manager made, sessions' and shared ones. Qt runs a manager's
+// connections (TLS handshakes included) on a thread of the manager's own,
+// which only deleting the manager stops and joins. Managers that are never
+// deleted (shared ones, those of sessions that live as long as the process)
+// would keep that thread running a handshake into the process's exit, after
+// the TLS library has been cleaned up, and crash it. So when the application
+// object goes, every manager still there is deleted first: its replies are
+// dropped (nobody is left to take their results) and its thread joined.
+// Main thread only.
+QList<QPointer<QNetworkAccessManager>> g_managers;
+bool g_endRegistered = false;
+
+void endAllConnections() {
+    g_endRegistered = false;
+    const QList<QPointer<QNetworkAccessManager>> managers = std::exchange(g_managers, {});
+    for (const QPointer<QNetworkAccessManager>& manager : managers) delete manager.data();
+}
+
 QNetworkAccessManager* newManager() {
     auto* manager = new QNetworkAccessManager;
     manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    g_managers.removeAll(nullptr);
+    g_managers.append(manager);
+    if (!g_endRegistered && QCoreApplication::instance()) {
+        // Called at the start of the application object's destructor, while
+        // the threads and objects the managers use still exist.
+        qAddPostRoutine(endAllConnections);
+        g_endRegistered = true;
+    }
     return manager;
 }
 
@@ -73,17 +104,17 @@ QNetworkAccessManager* newManager() {
 // shared manager's connections to that peer, and never make another
 // session's request wait behind them. Main thread only.
 struct SharedManagers {
-    QNetworkAccessManager* current[2] = {nullptr, nullptr};
+    QPointer<QNetworkAccessManager> current[2];
     // The trust the current manager's connections were verified with: a
     // change of trust starts a new manager, so no connection verified under
     // the old one is used again.
     QSslConfiguration madeFor[2];
     // No longer given requests (see HttpSessionCore::m_retired); deleted
     // once their replies are done.
-    QList<QNetworkAccessManager*> retired;
+    QList<QPointer<QNetworkAccessManager>> retired;
 
     void retireAll() {
-        for (QNetworkAccessManager*& manager : current) {
+        for (QPointer<QNetworkAccessManager>& manager : current) {
             if (manager) retired.append(manager);
             manager = nullptr;
         }
@@ -127,19 +158,19 @@ QNetworkAccessManager* sharedManager(const QUrl& url, TlsTrust::Reach reach, con
 HttpSessionCore::HttpSessionCore(const QUrl& base) : baseUrl(base) {}
 
 HttpSessionCore::~HttpSessionCore() {
-    for (QNetworkAccessManager* own : m_own) delete own;
-    qDeleteAll(m_retired);
+    for (const QPointer<QNetworkAccessManager>& own : m_own) delete own.data();
+    for (const QPointer<QNetworkAccessManager>& retired : m_retired) delete retired.data();
 }
 
 void HttpSessionCore::retireManagerOf(QNetworkReply* reply) {
-    for (QNetworkAccessManager*& own : m_own) {
+    for (QPointer<QNetworkAccessManager>& own : m_own) {
         if (own && reply->manager() == own) {
             m_retired.append(own);
             own = nullptr;
         }
     }
     SharedManagers& s = shared();
-    for (QNetworkAccessManager*& manager : s.current) {
+    for (QPointer<QNetworkAccessManager>& manager : s.current) {
         if (manager && reply->manager() == manager) {
             s.retired.append(manager);
             manager = nullptr;
@@ -157,7 +188,7 @@ QNetworkAccessManager* HttpSessionCore::manager(TlsTrust::Reach reach) {
     // certificates are ready), not with the session; a second one for the
     // wider trust (a manager keeps the trust its connection to a host was
     // made with).
-    QNetworkAccessManager*& own = m_own[reach == TlsTrust::Reach::WithSystem ? 1 : 0];
+    QPointer<QNetworkAccessManager>& own = m_own[reach == TlsTrust::Reach::WithSystem ? 1 : 0];
     if (!own) own = newManager();
     return own;
 }

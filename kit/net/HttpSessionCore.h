@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QStringList>
 #include <memory>
 
@@ -57,12 +58,14 @@ private:
 
     // The session's own managers, for requests while the shared ones (see
     // HttpSessionCore.cpp) have no connection free for their host.
-    QNetworkAccessManager* m_own[2] = {nullptr, nullptr};
+    QPointer<QNetworkAccessManager> m_own[2];
     // Managers no longer given requests: a request aborted before it was
     // written can leave its half-open connection in its manager for good,
     // taking one of the connections a host may have. Such a manager is
     // deleted (closing those connections) once its other replies are done.
-    QList<QNetworkAccessManager*> m_retired;
+    // Guarded: at the application's end every manager goes (see
+    // HttpSessionCore.cpp), sessions that outlive it included.
+    QList<QPointer<QNetworkAccessManager>> m_retired;
     void retireManagerOf(QNetworkReply* reply);
     void deleteIdleRetired();
     bool m_waitingForTrust = false;

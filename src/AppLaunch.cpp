@@ -1,0 +1,23 @@
+#include "AppLaunch.h"
+
+#include "AppScreens.h"
+#include "app/VTAppDelegate.h"
+#include "home/HomePageViewController.h"
+
+#include "kit/net/HttpImageLoader.h"
+#include "kit/services/ConfigurableTokenSource.h"
+#include "kit/ui/Image.h"
+#include "kit/ui/ViewControllerRegistry.h"
+
+kit::ApplicationMainOptions appLaunchOptions() {
+    return {QStringLiteral("patientapp"),
+            [] {
+                // Decoded on workers while the launch builds the screens.
+                kit::Image::decodeAhead({home::LoopImgView::placeholderName()}, kit::Image::displayPixelsPerPoint());
+                kit::Image::decodeAhead(home::HomePageViewController::firstPictures());
+                kit::installRemoteImageLoader();
+                registerAppScreens(kit::ViewControllerRegistry::shared());
+                return std::make_unique<app::VTAppDelegate>();
+            },
+            kit::ConfigurableTokenSource::shared()};
+}
