@@ -86,12 +86,17 @@ protected:
         return out;
     }
 
-    void serverSends(std::uint16_t type, std::uint32_t id, const QVariantMap& body = {}) {
+    // The bytes of one frame the server sends.
+    static QByteArray frame(std::uint16_t type, std::uint32_t id, const QVariantMap& body = {}) {
         NBPacket p;
         p.setMessageType(type);
         p.setMessageId(id);
         if (!body.isEmpty()) p.setMessageDict(body);
-        fakeReceive(*transport(), p.streamData());
+        return p.streamData();
+    }
+
+    void serverSends(std::uint16_t type, std::uint32_t id, const QVariantMap& body = {}) {
+        fakeReceive(*transport(), frame(type, id, body));
         // Answers hop to the main queue and back to module queues.
         kit::test::settle();
         kit::test::settle();
@@ -318,13 +323,6 @@ TEST_F(NBAdapterTest, NoticesRightBehindTheLoginAnswerAreNotLost) {
     ASSERT_EQ(out.size(), 1);
     // The answer, the offline range and a push arrive in one read, before
     // the modules that read the last two exist.
-    auto frame = [](std::uint16_t type, std::uint32_t id, const QVariantMap& body) {
-        NBPacket p;
-        p.setMessageType(type);
-        p.setMessageId(id);
-        p.setMessageDict(body);
-        return p.streamData();
-    };
     fakeReceive(*transport(), frame(1000, out[0]->messageId(), {{"f", true}}) +
                                   frame(9004, 1000001, {{"startId", 4}, {"endId", 4}, {"count", 1}}) +
                                   frame(6001, 1000002, surgeryPush("live")));
@@ -345,13 +343,6 @@ TEST_F(NBAdapterTest, NoticesReadWhileTheLoginAnswerIsHandledAreNotLost) {
     kit::test::settle();
     auto out = written();
     ASSERT_EQ(out.size(), 1);
-    auto frame = [](std::uint16_t type, std::uint32_t id, const QVariantMap& body) {
-        NBPacket p;
-        p.setMessageType(type);
-        p.setMessageId(id);
-        p.setMessageDict(body);
-        return p.streamData();
-    };
     // The login answer alone: its handler waits on the main queue.
     fakeReceive(*transport(), frame(1000, out[0]->messageId(), {{"f", true}}));
     kit::SerialQueue::waitAllIdle();
