@@ -104,7 +104,6 @@ public:
     static QString findFile(const QString& name, double* scale);
 
 private:
-
     QImage m_pixels;
     double m_scale = 1.0;
     ImageOrientation m_orientation = ImageOrientation::Up;

@@ -102,14 +102,21 @@ protected:
         kit::test::settle();
     }
 
-    // Connects the adapter's stream and answers its login.
-    void connectAndLogIn(bool accept = true) {
+    // Connects the adapter's stream; the login it writes, unanswered.
+    void connectForLogin(std::shared_ptr<NBPacket>* login) {
         fakeConnected(*transport());
         kit::test::settle();
         auto out = written();
         ASSERT_EQ(out.size(), 1);
         ASSERT_EQ(out[0]->messageType(), 1000);
-        serverSends(1000, out[0]->messageId(), {{"f", accept}});
+        *login = out[0];
+    }
+
+    // Connects the adapter's stream and answers its login.
+    void connectAndLogIn(bool accept = true) {
+        std::shared_ptr<NBPacket> login;
+        ASSERT_NO_FATAL_FAILURE(connectForLogin(&login));
+        serverSends(1000, login->messageId(), {{"f", accept}});
     }
 
     QList<std::shared_ptr<NBPush>> notices() {
@@ -317,18 +324,16 @@ TEST_F(NBAdapterTest, NobodySignedInConnectsWithoutLoggingIn) {
 TEST_F(NBAdapterTest, NoticesRightBehindTheLoginAnswerAreNotLost) {
     auto adapter = NBAdapter::sharedInstance();
     post(NBAdapter::loginNotification());
-    fakeConnected(*transport());
-    kit::test::settle();
-    auto out = written();
-    ASSERT_EQ(out.size(), 1);
+    std::shared_ptr<NBPacket> login;
+    ASSERT_NO_FATAL_FAILURE(connectForLogin(&login));
     // The answer, the offline range and a push arrive in one read, before
     // the modules that read the last two exist.
-    fakeReceive(*transport(), frame(1000, out[0]->messageId(), {{"f", true}}) +
+    fakeReceive(*transport(), frame(1000, login->messageId(), {{"f", true}}) +
                                   frame(9004, 1000001, {{"startId", 4}, {"endId", 4}, {"count", 1}}) +
                                   frame(6001, 1000002, surgeryPush("live")));
     for (int i = 0; i < 4; ++i) kit::test::settle();
     ASSERT_TRUE(adapter->pushModule());
-    out = written();
+    auto out = written();
     ASSERT_EQ(out.size(), 1);
     EXPECT_EQ(out[0]->messageType(), 9005);
     auto got = notices();
@@ -339,15 +344,13 @@ TEST_F(NBAdapterTest, NoticesRightBehindTheLoginAnswerAreNotLost) {
 TEST_F(NBAdapterTest, NoticesReadWhileTheLoginAnswerIsHandledAreNotLost) {
     auto adapter = NBAdapter::sharedInstance();
     post(NBAdapter::loginNotification());
-    fakeConnected(*transport());
-    kit::test::settle();
-    auto out = written();
-    ASSERT_EQ(out.size(), 1);
+    std::shared_ptr<NBPacket> login;
+    ASSERT_NO_FATAL_FAILURE(connectForLogin(&login));
     // The login answer alone: its handler waits on the main queue.
-    fakeReceive(*transport(), frame(1000, out[0]->messageId(), {{"f", true}}));
+    fakeReceive(*transport(), frame(1000, login->messageId(), {{"f", true}}));
     kit::SerialQueue::waitAllIdle();
-    auto login = adapter->userModule();
-    ASSERT_TRUE(login);
+    auto userModule = adapter->userModule();
+    ASSERT_TRUE(userModule);
 
     // The offline range and a push come in a read of their own, which the
     // stream cuts while the answer's handler is setting the modules up: the
@@ -358,7 +361,7 @@ TEST_F(NBAdapterTest, NoticesReadWhileTheLoginAnswerIsHandledAreNotLost) {
     fakeReceive(*transport(), frame(9004, 1000001, {{"startId", 4}, {"endId", 4}, {"count", 1}}) +
                                   frame(6001, 1000002, surgeryPush("live")));
     std::thread releaser([&] {
-        for (int i = 0; i < 500 && login->state() != NBUserModuleStateAuthenticated; ++i)
+        for (int i = 0; i < 500 && userModule->state() != NBUserModuleStateAuthenticated; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         release.set_value();
@@ -368,7 +371,7 @@ TEST_F(NBAdapterTest, NoticesReadWhileTheLoginAnswerIsHandledAreNotLost) {
     for (int i = 0; i < 4; ++i) kit::test::settle();
 
     ASSERT_TRUE(adapter->pushModule());
-    out = written();
+    auto out = written();
     ASSERT_EQ(out.size(), 1);
     EXPECT_EQ(out[0]->messageType(), 9005);
     auto got = notices();
