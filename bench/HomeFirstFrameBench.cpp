@@ -1,46 +1,39 @@
 // Start-up to the home page's first useful frame, as whole processes: this
 // executable runs itself twice per iteration, once as a bare Qt window that
-// shows and draws one frame, once as the app (its delegate, page lists and
-// home screens) until it draws a frame showing the sandbox's campuses and
+// shows and draws one frame, once as the app, launched exactly as the
+// executable launches it (kit's application main with the app's launch
+// options), until it draws a frame showing the sandbox's campuses and
 // banners with the first banner's own picture (fetched from the sandbox, not
 // the bundled placeholder). Each child ends right after that frame, without
 // tearing anything down. Reported: medians of both times, the median of the
 // pairwise ratios and their range (target: at most 3).
 //
+// The app child starts as a user who has seen the guide and stored nothing
+// else: each run gets a fresh copy of a data folder holding only that flag.
 // The sandbox runs on free loopback ports, started before timing; children
 // reach it through the PATIENTAPP_* settings of their environment.
 
+#include "AppLaunch.h"
 #include "app/AppGuider.h"
 #include "app/PageManager.h"
-#include "app/VTAppDelegate.h"
-#include "home/BranchManage.h"
 #include "home/HomePageViewController.h"
-#include "home/HomeScreens.h"
-#include "home/Hospital.h"
-#include "net/VantoroHttpClient.h"
-#include "push/NBAdapter.h"
-#include "push/PushScreens.h"
 #include "session/FlagManager.h"
-#include "session/UserCenter.h"
 
 #include "sandbox/testing/SandboxProcess.h"
 
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/RemoteImageLoader.h"
 #include "kit/foundation/UserDefaults.h"
-#include "kit/net/HttpImageLoader.h"
-#include "kit/ui/Application.h"
-#include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
-#include "kit/ui/ViewControllerRegistry.h"
-#include "kit/ui/Window.h"
 
-#include <QApplication>
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -49,21 +42,6 @@
 #include <vector>
 
 namespace {
-
-// Processes events until `done` holds (real time, at most 10 s), sleeping
-// while there are none as the app's own event loop does (a timer wakes it
-// to check the time).
-bool spinUntil(const std::function<bool()>& done) {
-    QElapsedTimer t;
-    t.start();
-    QTimer tick;
-    tick.start(50);
-    while (!done()) {
-        if (t.elapsed() > 10000) return false;
-        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
 
 home::HomePageViewController* homePage() {
     auto vc = app::PageManager::shareInstance()->viewControllerForID(QStringLiteral("S10000"));
@@ -103,36 +81,52 @@ protected:
     }
 };
 
-int homeChild() {
-    QTemporaryDir dir;   // a first start: nothing stored
-    kit::Bundle::setDataDirectory(dir.path());
+// Watches, each time the event loop is about to wait, for the sandbox's data
+// on the home page; then has the first banner's page drawn once more (with
+// whatever else waits to be drawn) and ends the process after that paint.
+void endOnceDataShows() {
+    auto* dispatcher = QAbstractEventDispatcher::instance();
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, [connection] {
+        if (!homeShowsSandboxData()) return;
+        QObject::disconnect(*connection);
+        QWidget* first = homePage()->loopImgView()->pages().at(1);
+        first->installEventFilter(new EndAtNextPaint(first));
+        first->update();
+    });
+    QTimer::singleShot(10000, [] { std::_Exit(3); });
+}
+
+int homeChild(int argc, char** argv) {
+    kit::ApplicationMainOptions options = appLaunchOptions();
+    options.makeDelegate = [make = std::move(options.makeDelegate)] {
+        auto delegate = make();
+        endOnceDataShows();
+        return delegate;
+    };
+    kit::applicationMain(argc, argv, std::move(options));
+    return 4;   // the data never showed
+}
+
+// A data folder in which the guide has been seen and nothing else is stored.
+void storeGuideSeen(const QString& folder) {
+    kit::Bundle::setDataDirectory(folder);
     kit::UserDefaults::resetStandard();
     session::FlagManager::setDiskFlag(false, app::AppGuider::firstOpenFlagKey());
-    kit::installRemoteImageLoader();
-    registerPushScreens(kit::ViewControllerRegistry::shared());
-    registerHomeScreens(kit::ViewControllerRegistry::shared());
-    app::VTAppDelegate delegate;
-    kit::Application::shared().setDelegate(&delegate);
-    kit::Application::shared().launch();
-    if (!spinUntil(homeShowsSandboxData)) return 3;
-    // The first banner's picture is drawn with whatever else waits to be
-    // drawn (the window's pending updates go out together).
-    QWidget* first = homePage()->loopImgView()->pages().at(1);
-    first->installEventFilter(new EndAtNextPaint(first));
-    first->update();
-    spinUntil([] { return false; });
-    return 4;   // never painted
+}
+
+void copyFolder(const QString& from, const QString& to) {
+    QDir().mkpath(to);
+    for (const QString& name : QDir(from).entryList(QDir::Files | QDir::Hidden))
+        QFile::copy(from + QLatin1Char('/') + name, to + QLatin1Char('/') + name);
 }
 
 // Wall time of one child run, in ms; negative when it failed. The anchor is
 // the start-up benchmark's bare window, told to end at its first frame; the
 // home child ends itself once the sandbox's data shows.
-double runChild(const QString& program, const QStringList& arguments, bool endAtFirstFrame) {
+double runChild(const QString& program, const QStringList& arguments, const QProcessEnvironment& env) {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (endAtFirstFrame) env.insert(QStringLiteral("KIT_EXIT_AFTER_FIRST_FRAME"), QStringLiteral("1"));
-    else env.remove(QStringLiteral("KIT_EXIT_AFTER_FIRST_FRAME"));
     child.setProcessEnvironment(env);
     QElapsedTimer t;
     t.start();
@@ -147,10 +141,20 @@ double median(std::vector<double> v) {
 }
 
 void BM_HomeFirstFrame(benchmark::State& state) {
+    QTemporaryDir folders;
+    const QString guideSeen = folders.filePath(QStringLiteral("guide-seen"));
+    storeGuideSeen(guideSeen);
+    QProcessEnvironment bareEnv = QProcessEnvironment::systemEnvironment();
+    bareEnv.insert(QStringLiteral("KIT_EXIT_AFTER_FIRST_FRAME"), QStringLiteral("1"));
     std::vector<double> bare, home, ratio;
     for (auto _ : state) {
-        const double b = runChild(QStringLiteral(BARE_WINDOW), {}, true);
-        const double h = runChild(QCoreApplication::applicationFilePath(), {QStringLiteral("--home")}, false);
+        const QString data = folders.filePath(QStringLiteral("run-%1").arg(home.size()));
+        copyFolder(guideSeen, data);
+        QProcessEnvironment homeEnv = QProcessEnvironment::systemEnvironment();
+        homeEnv.remove(QStringLiteral("KIT_EXIT_AFTER_FIRST_FRAME"));
+        homeEnv.insert(QStringLiteral("PATIENTAPP_DATA_DIR"), data);
+        const double b = runChild(QStringLiteral(BARE_WINDOW), {}, bareEnv);
+        const double h = runChild(QCoreApplication::applicationFilePath(), {QStringLiteral("--home")}, homeEnv);
         if (b < 0 || h < 0) {
             state.SkipWithError("a child run failed (the home page never showed the sandbox's campuses, banners and first banner picture?)");
             break;
@@ -176,11 +180,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("TEST_CERTS_DIR")) qputenv("TEST_CERTS_DIR", BENCH_CERTS_DIR);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    if (mode == QLatin1String("--home")) {
-        QApplication app(argc, argv);
-        QApplication::setApplicationName(QStringLiteral("patientapp-bench"));
-        return homeChild();
-    }
+    if (mode == QLatin1String("--home")) return homeChild(argc, argv);
 
     QCoreApplication app(argc, argv);
     sandbox::SandboxProcess backend;
