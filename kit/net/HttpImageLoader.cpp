@@ -4,7 +4,6 @@
 
 #include "kit/foundation/Clock.h"
 
-#include <QThreadPool>
 #include <algorithm>
 #include <mutex>
 
@@ -21,6 +20,8 @@ bool isWebAddress(const QUrl& url) {
 
 HttpImageLoader::HttpImageLoader() : m_session(std::make_unique<HttpSession>()), m_cache(int(maximumCachedBytes / 1024)) {
     m_session->setParsesJson(false);
+    // Decoded on a worker as soon as the body is in.
+    m_session->setBodyReader([](const QByteArray& body) { return QVariant::fromValue(decodeImageData(body)); });
     m_session->setAcceptedContentTypes({});
     m_session->setMaximumResponseSize(maximumImageBytes);
     m_session->setMaxConcurrentOperations(4);
@@ -57,17 +58,7 @@ void HttpImageLoader::loadOnMain(const QUrl& url, std::function<void(const QImag
     }
     m_waiting.insert(key, {std::move(done)});
     m_session->get(url, {}, m_lifetime.guard([this, key](const HttpResult& r) {
-        if (!r.ok()) {
-            deliver(key, QImage());
-            return;
-        }
-        // Decoded on a worker; the picture comes back to the main queue.
-        QThreadPool::globalInstance()->start([this, alive = m_lifetime.token(), key, body = r.body] {
-            const QImage image = decodeImageData(body);
-            kit::async([this, alive, key, image] {
-                if (alive) deliver(key, image);
-            });
-        });
+        deliver(key, r.ok() ? r.value.value<QImage>() : QImage());
     }));
 }
 

@@ -50,7 +50,7 @@ private:
     std::uint64_t m_timeoutWork = 0;
     double m_timeout = 60;
     bool m_withSystemTrust = false;   // see HttpSessionCore::onReplyFinished
-    bool m_requestSent = false;       // the reply has written its request
+    bool m_answerBegun = false;       // the reply's status and headers came
 };
 
 using HttpOperationPtr = std::shared_ptr<HttpOperation>;

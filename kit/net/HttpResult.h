@@ -30,6 +30,9 @@ struct HttpResult {
     QByteArray body;
     // The parsed body (sessions that parse JSON, accepted replies only).
     QVariant json;
+    // What the session's body reader made of the body (sessions with a
+    // reader, accepted replies only).
+    QVariant value;
 
     bool ok() const { return error == Error::None; }
     bool isCancelled() const { return error == Error::Cancelled; }

@@ -60,6 +60,7 @@ void HttpSession::setAcceptedContentTypes(const QStringList& types) {
 QStringList HttpSession::acceptedContentTypes() const { return d->acceptedTypes; }
 
 void HttpSession::setParsesJson(bool parse) { d->parsesJson = parse; }
+void HttpSession::setBodyReader(std::function<QVariant(const QByteArray&)> reader) { d->bodyReader = std::move(reader); }
 void HttpSession::setMaxConcurrentOperations(int count) { d->maxConcurrent = std::max(1, count); }
 void HttpSession::setMaximumResponseSize(qint64 bytes) { d->maxResponseSize = std::max<qint64>(0, bytes); }
 void HttpSession::setDefaultHeaders(const QMap<QString, QString>& headers) { d->defaultHeaders = headers; }

@@ -11,7 +11,8 @@
 // system's.
 //
 // Connections: sessions share kept-alive connections to a host (one TLS
-// handshake serves later requests of any session); a session whose request
+// handshake serves later requests of any session); requests that start
+// together have their handshakes run side by side; a session whose request
 // finds all of a host's shared connections busy (a peer holding requests
 // unanswered) opens one of its own instead of waiting behind them.
 //
@@ -51,6 +52,10 @@ public:
     QStringList acceptedContentTypes() const;
     // Whether accepted bodies must parse as JSON (default yes).
     void setParsesJson(bool parse);
+    // Reads each accepted body on a worker, in place of JSON parsing, before
+    // the completion runs; what it returns is the result's `value`. It runs
+    // on any worker thread, for several bodies at once. Empty: no reader.
+    void setBodyReader(std::function<QVariant(const QByteArray&)> reader);
     // Operations running at once; the rest wait (default 4).
     void setMaxConcurrentOperations(int count);
     // Largest body taken; 0: no limit (default).

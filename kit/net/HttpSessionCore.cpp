@@ -14,6 +14,7 @@
 #include <QNetworkRequest>
 #include <QRandomGenerator>
 #include <QSslConfiguration>
+#include <QThreadPool>
 #include <algorithm>
 #include <utility>
 
@@ -95,29 +96,42 @@ QNetworkAccessManager* newManager() {
     return manager;
 }
 
-// The managers all sessions share, one for each reach of trust, so that a
+// The managers all sessions share, for each reach of trust, so that a
 // request goes over a kept-alive connection any session opened to its host
 // (no new TLS handshake) instead of over a connection of its session's own.
-// A session gives the shared manager a request only while it has a
-// connection free for that host; otherwise the request goes over the
-// session's own manager. So requests a peer never answers hold at most the
-// shared manager's connections to that peer, and never make another
-// session's request wait behind them. Main thread only.
+// A session gives a shared manager a request only while it has a connection
+// free for that host; otherwise the request goes over the session's own
+// manager. So requests a peer never answers hold at most the shared
+// managers' connections to that peer, and never make another session's
+// request wait behind them.
+//
+// A manager runs the TLS handshakes of all its connections on one thread, one
+// after the other. Requests that start together (the launch's) are spread
+// over a few managers, so that their handshakes run side by side; a request
+// that finds a manager with nothing running to its host goes there, the
+// first such one first, which keeps reusing its kept-alive connection.
+// Main thread only.
+constexpr int kSharedLanes = 3;
+
 struct SharedManagers {
-    QPointer<QNetworkAccessManager> current[2];
-    // The trust the current manager's connections were verified with: a
-    // change of trust starts a new manager, so no connection verified under
+    QPointer<QNetworkAccessManager> current[2][kSharedLanes];
+    // The trust the current managers' connections were verified with: a
+    // change of trust starts new managers, so no connection verified under
     // the old one is used again.
     QSslConfiguration madeFor[2];
     // No longer given requests (see HttpSessionCore::m_retired); deleted
     // once their replies are done.
     QList<QPointer<QNetworkAccessManager>> retired;
 
-    void retireAll() {
-        for (QPointer<QNetworkAccessManager>& manager : current) {
+    void retire(int reach) {
+        for (QPointer<QNetworkAccessManager>& manager : current[reach]) {
             if (manager) retired.append(manager);
             manager = nullptr;
         }
+    }
+    void retireAll() {
+        retire(0);
+        retire(1);
         deleteIdle(retired);
     }
 };
@@ -130,27 +144,45 @@ SharedManagers& shared() {
     return managers;
 }
 
+// Requests of `manager` to the host of `url` still running.
+qsizetype runningTo(QNetworkAccessManager* manager, const QUrl& url) {
+    const auto replies = manager->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly);
+    return std::count_if(replies.cbegin(), replies.cend(),
+                         [&url](QNetworkReply* r) { return r->isRunning() && sameHost(r->url(), url); });
+}
+
 // The shared manager for a request to `url` with `conf`, or nullptr while
-// all its connections to that host are taken.
+// all their connections to that host are taken.
 QNetworkAccessManager* sharedManager(const QUrl& url, TlsTrust::Reach reach, const QSslConfiguration& conf) {
     if (!QCoreApplication::instance()) return nullptr;
     SharedManagers& s = shared();
     const int i = reach == TlsTrust::Reach::WithSystem ? 1 : 0;
     const bool tls = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
-    if (s.current[i] && tls && !s.madeFor[i].isNull() && !(s.madeFor[i] == conf)) {
-        s.retired.append(s.current[i]);
-        s.current[i] = nullptr;
-    }
-    if (!s.current[i]) {
-        s.current[i] = newManager();
+    if (tls && !s.madeFor[i].isNull() && !(s.madeFor[i] == conf)) {
+        s.retire(i);
         s.madeFor[i] = QSslConfiguration();
     }
     if (tls && s.madeFor[i].isNull()) s.madeFor[i] = conf;
-    const auto replies = s.current[i]->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly);
-    const auto busy = std::count_if(replies.cbegin(), replies.cend(), [&url](QNetworkReply* r) {
-        return r->isRunning() && sameHost(r->url(), url);
-    });
-    return busy < kConnectionsPerHost ? s.current[i] : nullptr;
+    // The first manager with nothing running to that host; else a new one
+    // while there is room; else the least busy one with a connection free.
+    QNetworkAccessManager* leastBusy = nullptr;
+    qsizetype fewest = kConnectionsPerHost;
+    for (QPointer<QNetworkAccessManager>& lane : s.current[i]) {
+        if (!lane) continue;
+        const qsizetype running = runningTo(lane, url);
+        if (running == 0) return lane;
+        if (running < fewest) {
+            fewest = running;
+            leastBusy = lane;
+        }
+    }
+    for (QPointer<QNetworkAccessManager>& lane : s.current[i]) {
+        if (!lane) {
+            lane = newManager();
+            return lane;
+        }
+    }
+    return leastBusy;
 }
 
 } // namespace
@@ -170,10 +202,12 @@ void HttpSessionCore::retireManagerOf(QNetworkReply* reply) {
         }
     }
     SharedManagers& s = shared();
-    for (QPointer<QNetworkAccessManager>& manager : s.current) {
-        if (manager && reply->manager() == manager) {
-            s.retired.append(manager);
-            manager = nullptr;
+    for (auto& lanes : s.current) {
+        for (QPointer<QNetworkAccessManager>& manager : lanes) {
+            if (manager && reply->manager() == manager) {
+                s.retired.append(manager);
+                manager = nullptr;
+            }
         }
     }
 }
@@ -335,8 +369,8 @@ void HttpSessionCore::start(const HttpOperationPtr& op) {
         if (core->maxResponseSize > 0 && o->m_reply && done > core->maxResponseSize)
             core->fail(o, HttpResult::Error::TooLarge, QStringLiteral("reply larger than allowed"));
     };
-    QObject::connect(reply, &QNetworkReply::requestSent, reply, [weak] {
-        if (auto o = weak.lock()) o->m_requestSent = true;
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [weak] {
+        if (auto o = weak.lock()) o->m_answerBegun = true;
     });
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply, progress);
     QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
@@ -377,7 +411,7 @@ void HttpSessionCore::onReplyFinished(const HttpOperationPtr& op) {
         // Only the back-end's own authority was trusted: try once more with
         // the system's trusted besides (a failed handshake sent nothing).
         op->m_withSystemTrust = true;
-        op->m_requestSent = false;
+        op->m_answerBegun = false;
         QObject::disconnect(reply, nullptr, nullptr, nullptr);
         reply->deleteLater();
         op->m_reply = nullptr;
@@ -403,6 +437,9 @@ void HttpSessionCore::onReplyFinished(const HttpOperationPtr& op) {
     } else if (!acceptedTypes.isEmpty() && !acceptedTypes.contains(mediaType(result.contentType))) {
         result.error = HttpResult::Error::ContentType;
         result.errorMessage = QStringLiteral("unacceptable content type \"%1\"").arg(result.contentType);
+    } else if (bodyReader) {
+        readAndFinish(op, std::move(result));
+        return;
     } else if (parsesJson) {
         parseAndFinish(op, std::move(result));
         return;
@@ -410,10 +447,7 @@ void HttpSessionCore::onReplyFinished(const HttpOperationPtr& op) {
     finish(op, std::move(result));
 }
 
-void HttpSessionCore::parseAndFinish(const HttpOperationPtr& op, HttpResult result) {
-    // The body is parsed on the network thread and the values come back to
-    // finish here; the operation stays running (so it can still be
-    // cancelled) but no longer times out, and its reply is done with.
+void HttpSessionCore::releaseReply(const HttpOperationPtr& op) {
     if (op->m_timeoutWork) Scheduler::instance().cancel(op->m_timeoutWork);
     op->m_timeoutWork = 0;
     if (QNetworkReply* reply = op->m_reply) {
@@ -421,6 +455,30 @@ void HttpSessionCore::parseAndFinish(const HttpOperationPtr& op, HttpResult resu
         QObject::disconnect(reply, nullptr, nullptr, nullptr);
         reply->deleteLater();
     }
+}
+
+void HttpSessionCore::readAndFinish(const HttpOperationPtr& op, HttpResult result) {
+    // Read on a worker of the shared pool (bodies side by side), straight
+    // from the reply's end rather than after a turn of the main queue; the
+    // value comes back to finish here.
+    releaseReply(op);
+    std::weak_ptr<HttpOperation> weak = op;
+    std::weak_ptr<HttpSessionCore> weakCore = weak_from_this();
+    QThreadPool::globalInstance()->start([weak, weakCore, reader = bodyReader, result = std::move(result)]() mutable {
+        result.value = reader(result.body);
+        kit::async([weak, weakCore, result = std::move(result)]() mutable {
+            auto o = weak.lock();
+            auto core = weakCore.lock();
+            if (o && core && o->m_state == HttpOperation::State::Running) core->finish(o, std::move(result));
+        });
+    });
+}
+
+void HttpSessionCore::parseAndFinish(const HttpOperationPtr& op, HttpResult result) {
+    // The body is parsed on the network thread and the values come back to
+    // finish here; the operation stays running (so it can still be
+    // cancelled) but no longer times out, and its reply is done with.
+    releaseReply(op);
     std::weak_ptr<HttpOperation> weak = op;
     std::weak_ptr<HttpSessionCore> weakCore = weak_from_this();
     NetworkThread::post([weak, weakCore, result = std::move(result)]() mutable {
@@ -459,7 +517,7 @@ void HttpSessionCore::finish(const HttpOperationPtr& opRef, HttpResult result) {
         op->m_reply = nullptr;
         QObject::disconnect(reply, nullptr, nullptr, nullptr);
         if (reply->isRunning()) {
-            if (!op->m_requestSent) retireManagerOf(reply);
+            if (!op->m_answerBegun) retireManagerOf(reply);
             reply->abort();
         }
         reply->deleteLater();

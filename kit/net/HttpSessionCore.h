@@ -32,6 +32,7 @@ public:
     QStringList acceptedTypes{QStringLiteral("application/json"), QStringLiteral("text/json"),
                               QStringLiteral("text/javascript")};
     bool parsesJson = true;
+    std::function<QVariant(const QByteArray&)> bodyReader;   // see HttpSession::setBodyReader
     int maxConcurrent = 4;
     qint64 maxResponseSize = 0;
     QMap<QString, QString> defaultHeaders;
@@ -47,6 +48,10 @@ private:
     void armTimeout(const HttpOperationPtr& op);
     void onReplyFinished(const HttpOperationPtr& op);
     void parseAndFinish(const HttpOperationPtr& op, HttpResult result);
+    void readAndFinish(const HttpOperationPtr& op, HttpResult result);
+    // Done with the operation's reply, which stays running (it can still be
+    // cancelled) while its body is read elsewhere; it no longer times out.
+    void releaseReply(const HttpOperationPtr& op);
     void fail(const HttpOperationPtr& op, HttpResult::Error error, const QString& message);
     // Takes the operation out of the queue and hands its result to the main
     // queue; later calls for the same operation do nothing.
@@ -59,9 +64,11 @@ private:
     // The session's own managers, for requests while the shared ones (see
     // HttpSessionCore.cpp) have no connection free for their host.
     QPointer<QNetworkAccessManager> m_own[2];
-    // Managers no longer given requests: a request aborted before it was
-    // written can leave its half-open connection in its manager for good,
-    // taking one of the connections a host may have. Such a manager is
+    // Managers no longer given requests: a request aborted before its answer
+    // began (not yet written, or being written again on a new connection
+    // after the peer dropped the first) can leave its half-open connection
+    // in its manager for good, taking one of the connections a host may
+    // have, or the next request given to that manager. Such a manager is
     // deleted (closing those connections) once its other replies are done.
     // Guarded: at the application's end every manager goes (see
     // HttpSessionCore.cpp), sessions that outlive it included.

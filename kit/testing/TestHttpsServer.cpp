@@ -103,6 +103,10 @@ void TestHttpsServer::onReadable(Conn* c) {
         c->buffer.remove(0, end + 4 + length);
         requests.append(req);
         CannedReply reply = handler(req);
+        if (reply.drop) {
+            c->socket->abort();
+            return;
+        }
         if (reply.hold) m_held.append({c->socket, reply});
         else answer(c, reply);
     }

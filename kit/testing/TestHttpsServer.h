@@ -33,6 +33,7 @@ struct CannedReply {
     QByteArray contentType = "application/json";
     QByteArray body = "{}";
     bool hold = false;        // keep it back until release()
+    bool drop = false;        // close the connection instead of answering
 };
 
 class TestHttpsServer : public QObject {

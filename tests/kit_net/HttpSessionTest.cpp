@@ -6,6 +6,7 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -213,6 +214,28 @@ TEST_F(HttpSessionTest, RequestsCancelledWhileConnectingLeaveRoomForTheNextOne) 
     qDeleteAll(held);
 }
 
+// A request whose connection the peer dropped is sent again by the network
+// stack on a new connection; cancelled while that goes on, it must not leave
+// the connection it was being sent on in the way of the next request.
+TEST_F(HttpSessionTest, ARequestCancelledWhileItIsSentAgainDoesNotHoldUpTheNext) {
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        TestHttpsServer server;   // new connections each round
+        server.handler = [](const ReceivedRequest& r) {
+            CannedReply reply;
+            reply.drop = r.path() == "/dropped";
+            return reply;
+        };
+        HttpSession session(server.url());
+        HttpOperationPtr op = session.send(postTo(server.url("/dropped"), "{}"), [](const HttpResult&) {});
+        ASSERT_TRUE(kit::test::waitUntil([&] { return !server.requests.isEmpty(); }, 10000));
+        kit::test::waitUntil([] { return false; }, round);   // into sending it again, by turns
+        op->cancel();
+        const HttpResult r = run(session, postTo(server.url("/next"), "{}"));
+        EXPECT_TRUE(r.ok()) << r.errorMessage.toStdString();
+    }
+}
+
 // Sessions share the connections they keep alive: a request of one session
 // goes over the connection another session opened to that host.
 TEST_F(HttpSessionTest, SessionsShareKeptAliveConnectionsToAHost) {
@@ -225,6 +248,60 @@ TEST_F(HttpSessionTest, SessionsShareKeptAliveConnectionsToAHost) {
     EXPECT_TRUE(run(first, postTo(server.url("/c"), "{}")).ok());
     EXPECT_EQ(server.requests.size(), 3);
     EXPECT_EQ(server.connectionCount(), 1);
+}
+
+// Requests made together go out side by side over connections of their own;
+// the requests after them go over those kept-alive connections again.
+TEST_F(HttpSessionTest, ConnectionsOpenedForRequestsMadeTogetherAreKeptForTheNextOnes) {
+    TestHttpsServer server;
+    server.handler = [](const ReceivedRequest& r) {
+        CannedReply reply;
+        reply.hold = r.path() == "/together";
+        return reply;
+    };
+    HttpSession session(server.url());
+    int done = 0;
+    for (int i = 0; i < 3; ++i) session.send(postTo(server.url("/together"), "{}"), [&](const HttpResult&) { ++done; });
+    ASSERT_TRUE(kit::test::waitUntil([&] { return server.heldCount() == 3; }, 10000)) << server.heldCount();
+    server.release();
+    ASSERT_TRUE(kit::test::waitUntil([&] { return done == 3; }, 10000));
+    EXPECT_EQ(server.connectionCount(), 3);
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(run(session, postTo(server.url("/after"), "{}")).ok());
+    EXPECT_EQ(server.connectionCount(), 3) << "later requests opened connections of their own";
+}
+
+// A body reader reads accepted bodies on a worker; its value comes with the
+// result. Bodies not accepted are not read.
+TEST_F(HttpSessionTest, ABodyReaderReadsAcceptedBodiesOffTheMainThread) {
+    TestHttpsServer server;
+    server.handler = [](const ReceivedRequest& r) {
+        CannedReply reply;
+        reply.contentType = "application/octet-stream";
+        reply.body = "abc";
+        if (r.path() == "/missing") reply.status = 404;
+        return reply;
+    };
+    HttpSession session(server.url());
+    session.setAcceptedContentTypes({});
+    QList<QThread*> readOn;
+    session.setBodyReader([&readOn](const QByteArray& body) {
+        readOn << QThread::currentThread();
+        return QVariant(body.toUpper());
+    });
+    HttpRequest get;
+    get.url = server.url("/ok");
+    const HttpResult read = run(session, get);
+    ASSERT_TRUE(read.ok()) << read.errorMessage.toStdString();
+    EXPECT_EQ(read.value.toByteArray(), "ABC");
+    EXPECT_EQ(read.body, "abc");
+    ASSERT_EQ(readOn.size(), 1);
+    EXPECT_NE(readOn.first(), QThread::currentThread());
+
+    get.url = server.url("/missing");
+    const HttpResult missing = run(session, get);
+    EXPECT_EQ(missing.error, HttpResult::Error::Status);
+    EXPECT_FALSE(missing.value.isValid());
+    EXPECT_EQ(readOn.size(), 1) << "a body that was not accepted was read";
 }
 
 // Requests a peer never answers hold only connections of their own: another
