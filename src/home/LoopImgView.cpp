@@ -112,11 +112,12 @@ void LoopImgView::setBanners(const QList<LoopImagePtr>& banners) {
         order.append(banners.first());
     }
     const kit::Image placeholder = LoopImgView::placeholder();
+    QList<kit::ImageView*> pages;
     for (int i = 0; i < order.size(); ++i) {
         auto* page = new kit::ImageView(QRectF(i * w, 0, w, h));
         page->setContentMode(kit::ContentMode::AspectFill);
         page->setClipsToBounds(true);
-        page->setImageUrl(order[i]->imgUrl, placeholder);
+        page->setImage(placeholder);
         page->setUserInteractionEnabled(true);
         auto* control = new kit::Control(page);
         control->setFrame(QRectF(0, 0, w, h));
@@ -124,7 +125,14 @@ void LoopImgView::setBanners(const QList<LoopImagePtr>& banners) {
         control->addAction(kit::ControlEvent::TouchUpInside, lifetime().guard([this] { bannerClick(); }));
         m_scrollView->addSubview(page);
         m_pages << page;
+        pages << page;
     }
+    // Pictures are asked for with the page shown first (the first banner),
+    // then the others in order.
+    const int shown = n >= 2 ? 1 : 0;
+    pages[shown]->setImageUrl(order[shown]->imgUrl, placeholder);
+    for (int i = 0; i < order.size(); ++i)
+        if (i != shown) pages[i]->setImageUrl(order[i]->imgUrl, placeholder);
     m_scrollView->setContentSize(QSizeF(order.size() * w, h));
     layoutPageControl(n);
     if (n == 1) {

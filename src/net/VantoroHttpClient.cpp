@@ -225,5 +225,6 @@ void VantoroHttpClient::cancelLastRequestOperationOf(const void* requester) { m_
 void VantoroHttpClient::cancelAllRequestOperations() { m_session->cancelAllOperations(); }
 
 int VantoroHttpClient::operationCount() const { return m_session->operationCount(); }
+QList<kit::HttpOperationPtr> VantoroHttpClient::operations() const { return m_session->operations(); }
 
 } // namespace net

@@ -55,6 +55,8 @@ public:
     void cancelLastRequestOperationOf(const void* requester);
     void cancelAllRequestOperations();
     int operationCount() const;
+    // The requests still waiting or running, in the order they were made.
+    QList<kit::HttpOperationPtr> operations() const;
 
     // An envelope for a dictionary reply, nil for anything else.
     static ResultPtr extractResultInfo(const QVariant& reply);

@@ -10,6 +10,7 @@
 #include "home/HomePageViewController.h"
 #include "home/Hospital.h"
 #include "home/LoopImgView.h"
+#include "net/VantoroHttpClientNew.h"
 #include "session/OrderInfoManager.h"
 #include "session/UserCenter.h"
 
@@ -92,10 +93,11 @@ TEST_F(HomePageRoadTest, FirstFrameComesBeforeRepliesThenCampusesBannersAndTheHo
     // Requests in the page's order: banners, campus list, then the hospital.
     ASSERT_TRUE(waitUntil([] { return !home::Hospital::shareInstance()->needReload(); }));
     EXPECT_EQ(home::Hospital::shareInstance()->hospitalName, "澄川市栎园妇幼医院湖滨院区");
-    const qint64 bannerSeq = requests(kBannerPath).first().toMap().value("seq").toLongLong();
+    // (Banners and campus list go over connections of their own, so the
+    // back-end may take them in either order; the order the page makes them
+    // in is checked in the next test.)
     const qint64 listSeq = requests(kListPath).first().toMap().value("seq").toLongLong();
     const qint64 detailSeq = requests(kDetailPath).first().toMap().value("seq").toLongLong();
-    EXPECT_LT(bannerSeq, listSeq);
     EXPECT_LT(listSeq, detailSeq);
     EXPECT_EQ(hospitalHeader(kListPath), home::BranchManage::parentHospitalCode());
     EXPECT_EQ(hospitalHeader(kDetailPath), kLakeside);
@@ -117,6 +119,24 @@ TEST_F(HomePageRoadTest, FirstFrameComesBeforeRepliesThenCampusesBannersAndTheHo
     // The login area has had its refresh (signed out).
     EXPECT_TRUE(seesText("澄川市栎园妇幼医院欢迎您！"));
     screenshot("S10000-home");
+}
+
+// The launch's replies held back by the back-end for a while.
+class HomePageWithSlowRepliesTest : public HomePageRoadTest {
+protected:
+    void beforeLaunch() override {
+        for (const QString& path : {kBannerPath, kListPath}) fault(path, "delay", {{"delayMs", 1500}});
+    }
+};
+
+TEST_F(HomePageWithSlowRepliesTest, BannersAreAskedForBeforeTheCampusList) {
+    ASSERT_TRUE(waitUntil([&] { return requestCount(kBannerPath) == 1 && requestCount(kListPath) == 1; }));
+    QStringList made;
+    for (const kit::HttpOperationPtr& op : net::VantoroHttpClientNew::shareClient().operations()) {
+        const QString path = op->request().url.path();
+        if (path == kBannerPath || path == kListPath) made << path;
+    }
+    EXPECT_EQ(made.join(QLatin1Char(' ')).toStdString(), (kBannerPath + QLatin1Char(' ') + kListPath).toStdString());
 }
 
 TEST_F(HomePageRoadTest, TheChosenCampusDrivesHeadersAndBannersAndSurvivesARestart) {
