@@ -19,20 +19,45 @@
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 
+#include "CryptoLibraries.h"
+
 #include <QtGlobal>
 #include <dlfcn.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KIT_CRYPTO_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KIT_CRYPTO_UNDER_ASAN 1
+#endif
+#endif
 
 namespace {
 
 #define KIT_CRYPTO_STRINGIFY2(x) #x
 #define KIT_CRYPTO_STRINGIFY(x) KIT_CRYPTO_STRINGIFY2(x)
 
-// The library the headers belong to, by its name in the loader's search path.
+// The libraries the headers belong to, by their names in the loader's
+// search path (Qt's TLS back-end loads the same two by these names).
 constexpr const char* kLibrary = "libcrypto.so." KIT_CRYPTO_STRINGIFY(OPENSSL_SHLIB_VERSION);
+constexpr const char* kTlsLibrary = "libssl.so." KIT_CRYPTO_STRINGIFY(OPENSSL_SHLIB_VERSION);
+
+// Both libraries bind all their symbols as they load, some four thousand
+// lookups, each of which walks every library of the app's global scope
+// (about sixty) before it reaches the library itself. Bound deep (their own
+// dependencies first), each lookup ends there. Where a symbol resolves does
+// not change: nothing in the app defines their names or the C library's.
+// AddressSanitizer, which must see every allocation, does not allow deep
+// binding.
+#ifdef KIT_CRYPTO_UNDER_ASAN
+constexpr int kLoadFlags = RTLD_NOW | RTLD_LOCAL;
+#else
+constexpr int kLoadFlags = RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND;
+#endif
 
 void* library() {
     static void* const handle = [] {
-        void* h = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
+        void* h = dlopen(kLibrary, kLoadFlags);
         if (!h) qFatal("cannot load %s: %s", kLibrary, dlerror());
         return h;
     }();
@@ -139,3 +164,9 @@ KIT_CRYPTO_FORWARD(int, X509_verify_cert, (X509_STORE_CTX* ctx), (ctx))
 KIT_CRYPTO_FORWARD(OPENSSL_STACK*, OPENSSL_sk_new_null, (void), ())
 KIT_CRYPTO_FORWARD(int, OPENSSL_sk_push, (OPENSSL_STACK* st, const void* data), (st, data))
 KIT_CRYPTO_FORWARD(void, OPENSSL_sk_pop_free, (OPENSSL_STACK* st, void (*func)(void*)), (st, func))
+
+void kit::crypto::loadLibraries() {
+    library();
+    static void* const tls = dlopen(kTlsLibrary, kLoadFlags);
+    (void)tls;   // Qt's TLS back-end reports a library it cannot load
+}

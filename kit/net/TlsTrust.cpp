@@ -1,6 +1,7 @@
 #include "TlsTrust.h"
 
 #include "kit/foundation/Bundle.h"
+#include "kit/foundation/CryptoLibraries.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/StartGate.h"
 
@@ -75,7 +76,10 @@ QSslConfiguration build(const Source& source, TlsTrust::Reach reach) {
 }
 
 // Sets the trusted set up on a worker, then wakes whoever waits for it.
+// The crypto and TLS libraries load on a second worker meanwhile, while Qt
+// looks for its TLS back-end (which then finds them loaded).
 void buildOnWorker(const Source& source, TlsTrust::Reach reach) {
+    QThreadPool::globalInstance()->start([] { crypto::loadLibraries(); });
     QThreadPool::globalInstance()->start([source, reach] {
         const QSslConfiguration conf = build(source, reach);
         std::vector<std::function<void()>> waiters;

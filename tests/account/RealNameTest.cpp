@@ -177,11 +177,13 @@ TEST_F(RealNameTest, LeavingDuringTheRequestShowsNothing) {
     ASSERT_TRUE(signIn(kUnverified, kUnverifiedPassword));
     open(QStringLiteral("S10034"));
     open(QStringLiteral("S30019"), {{"nextPageId", "S40004"}});
-    fault(QStringLiteral("/user/profile/updateinfo.json"), QStringLiteral("delay"), {{"delayMs", 500}});
+    // The answer is held long enough that the page is left before it even on
+    // a loaded machine, and the checks come after it would have arrived.
+    fault(QStringLiteral("/user/profile/updateinfo.json"), QStringLiteral("delay"), {{"delayMs", 1500}});
     fill(QStringLiteral("张三"), kValidId);
     ASSERT_TRUE(tap(QStringLiteral("提交")));
     goBack();
-    kit::test::waitUntil([] { return false; }, 800);
+    kit::test::waitUntil([] { return false; }, 1900);
     advance(1);
     for (const QString& text : progressHistory()) EXPECT_FALSE(text.startsWith(QStringLiteral("认证"))) << text.toStdString();
     EXPECT_EQ(topPageId(), QStringLiteral("S10034"));
