@@ -1,6 +1,7 @@
 #include "HttpServer.h"
 
-#include <QSslServer>
+#include "TlsListener.h"
+
 #include <QSslSocket>
 
 namespace sandbox {
@@ -17,13 +18,10 @@ HttpServer::~HttpServer() { closeAll(); }
 
 bool HttpServer::listenTls(const QHostAddress& address, quint16 port, const QSslConfiguration& tls,
                            QString* error) {
-    auto* server = new QSslServer(this);
-    server->setSslConfiguration(tls);
-    server->setHandshakeTimeout(int(m_limits.handshakeTimeoutSeconds * 1000));
-    m_server = server;
-    connect(server, &QTcpServer::pendingConnectionAvailable, this, &HttpServer::takePending);
-    if (!server->listen(address, port)) {
-        if (error) *error = server->errorString();
+    m_server = new TlsListener(tls, m_limits.maxConnections, m_limits.handshakeTimeoutSeconds, this);
+    connect(m_server, &QTcpServer::pendingConnectionAvailable, this, &HttpServer::takePending);
+    if (!m_server->listen(address, port)) {
+        if (error) *error = m_server->errorString();
         return false;
     }
     return true;

@@ -1,16 +1,13 @@
 #pragma once
 // A small HTTP/1.1 server on one loopback port, over TLS or plain TCP. Every
-// complete request goes to the handler, on the main thread. HttpLimits
-// (HttpConnection.h) bound what peers can make it hold: connections, bytes
-// per request, request bodies held at once, and how long a TLS handshake, a
-// request or an idle connection may take.
-//
-// TLS handshakes run on the same thread, interleaved as their peers' bytes
-// arrive (a stalled one holds up no one). They are not moved to worker
-// threads: a client with several connections gives its first request to the
-// connection whose handshake ends first, and one thread ending them in the
-// order they began is what keeps the requests of such a client reaching the
-// handler in the order the client made them.
+// complete request goes to the handler, on the thread that made the server.
+// Over TLS, handshakes run on a few worker threads of the server's own, so
+// peers that connect at once are not encrypted one after the other on the
+// handler's thread, and a peer that never finishes its handshake holds up
+// no one; an encrypted socket then moves to the server's thread. HttpLimits
+// (HttpConnection.h) bound what peers can make it hold: connections,
+// handshakes under way, bytes per request, request bodies held at once, and
+// how long a handshake, a request or an idle connection may take.
 
 #include "HttpConnection.h"
 

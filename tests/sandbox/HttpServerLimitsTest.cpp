@@ -358,7 +358,7 @@ TEST(HttpServerTls, PeersConnectingAtOnceAreEachAnsweredInOrderOnTheServersThrea
 }
 
 TEST(HttpServerTls, PeersThatNeverFinishTheirHandshakeHoldUpNoOneAndAreClosed) {
-    // Several stalled peers of each kind, connected before the one that completes.
+    // More stalled peers than the server has handshake threads.
     const struct {
         const char* name;
         QByteArray sends;

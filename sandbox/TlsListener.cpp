@@ -1,0 +1,128 @@
+#include "TlsListener.h"
+
+#include <QCoreApplication>
+#include <QSslSocket>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <unistd.h>
+
+namespace sandbox {
+
+// One accepted peer's handshake, on a worker thread.
+class TlsHandshake : public QObject {
+public:
+    TlsHandshake(TlsListener* listener, QThread* listenerThread, qintptr descriptor,
+                 const QSslConfiguration& tls, int timeoutMs, QObject* home)
+        : QObject(home), m_listener(listener), m_listenerThread(listenerThread) {
+        m_socket = new QSslSocket(this);
+        if (!m_socket->setSocketDescriptor(descriptor)) {
+            ::close(int(descriptor));
+            end(false);
+            return;
+        }
+        m_socket->setSslConfiguration(tls);
+        // Queued, so the socket is handed on once its own code has returned.
+        connect(m_socket, &QSslSocket::encrypted, this, [this] { end(true); }, Qt::QueuedConnection);
+        connect(m_socket, &QAbstractSocket::disconnected, this, [this] { end(false); }, Qt::QueuedConnection);
+        connect(m_socket, &QAbstractSocket::errorOccurred, this, [this] { end(false); }, Qt::QueuedConnection);
+        m_timer.setSingleShot(true);
+        connect(&m_timer, &QTimer::timeout, this, [this] { end(false); });
+        m_timer.start(timeoutMs);
+        m_socket->startServerEncryption();
+    }
+
+private:
+    void end(bool encrypted) {
+        if (m_ended) return;
+        m_ended = true;
+        m_timer.stop();
+        disconnect(m_socket, nullptr, this, nullptr);
+        QTcpSocket* handed = nullptr;
+        if (encrypted && m_socket->isEncrypted() && m_socket->state() == QAbstractSocket::ConnectedState) {
+            m_socket->setParent(nullptr);
+            m_socket->moveToThread(m_listenerThread);
+            handed = m_socket;
+        } else {
+            m_socket->abort();
+        }
+        TlsListener* listener = m_listener;
+        QMetaObject::invokeMethod(listener, [listener, handed] { listener->handshakeEnded(handed); },
+                                  Qt::QueuedConnection);
+        deleteLater();
+    }
+
+    TlsListener* m_listener;
+    QThread* m_listenerThread;
+    QSslSocket* m_socket = nullptr;
+    QTimer m_timer{this};
+    bool m_ended = false;
+};
+
+TlsListener::TlsListener(const QSslConfiguration& tls, int maxHandshakes, double handshakeTimeoutSeconds,
+                         QObject* parent)
+    : QTcpServer(parent),
+      m_tls(tls),
+      m_maxHandshakes(std::max(1, maxHandshakes)),
+      m_timeoutMs(int(std::max(0.001, handshakeTimeoutSeconds) * 1000)) {
+    // A handshake costs the server about a millisecond of CPU; the app's
+    // launch opens three connections at once.
+    const int workers = std::clamp(QThread::idealThreadCount() / 2, 2, 4);
+    for (int i = 0; i < workers; ++i) {
+        auto* thread = new QThread;
+        thread->setObjectName(QStringLiteral("tls-handshake-%1").arg(i));
+        auto* home = new QObject;
+        home->moveToThread(thread);
+        connect(thread, &QThread::finished, home, &QObject::deleteLater);
+        thread->start();
+        m_threads.push_back(thread);
+        m_homes.push_back(home);
+    }
+}
+
+TlsListener::~TlsListener() {
+    close();
+    // Handshakes under way end with their threads (their sockets closed);
+    // sockets already handed over arrive below and are closed too.
+    for (QThread* thread : m_threads) {
+        thread->quit();
+        thread->wait();
+        delete thread;
+    }
+    m_threads.clear();
+    m_maxHandshakes = 0;
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
+void TlsListener::incomingConnection(qintptr descriptor) {
+    // Accepting pauses at the cap, but the peers of the accept in hand
+    // still come through here.
+    if (m_underWay >= m_maxHandshakes) {
+        ::close(int(descriptor));
+        return;
+    }
+    ++m_underWay;
+    if (m_underWay >= m_maxHandshakes) pauseAccepting();
+    QObject* home = m_homes[m_next];
+    m_next = (m_next + 1) % m_homes.size();
+    QMetaObject::invokeMethod(
+        home,
+        [this, home, descriptor, listenerThread = thread(), tls = m_tls, timeoutMs = m_timeoutMs] {
+            new TlsHandshake(this, listenerThread, descriptor, tls, timeoutMs, home);
+        },
+        Qt::QueuedConnection);
+}
+
+void TlsListener::handshakeEnded(QTcpSocket* socket) {
+    --m_underWay;
+    if (m_maxHandshakes > 0 && isListening() && m_underWay + 1 == m_maxHandshakes) resumeAccepting();
+    if (!socket) return;
+    if (m_maxHandshakes == 0 || !isListening()) {
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    addPendingConnection(socket);
+}
+
+} // namespace sandbox
