@@ -90,6 +90,8 @@ TlsListener::~TlsListener() {
         delete thread;
     }
     m_threads.clear();
+    for (qintptr descriptor : m_handed) ::close(int(descriptor));
+    m_handed.clear();
     m_maxHandshakes = 0;
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
@@ -105,9 +107,19 @@ void TlsListener::incomingConnection(qintptr descriptor) {
     if (m_underWay >= m_maxHandshakes) pauseAccepting();
     QObject* home = m_homes[m_next];
     m_next = (m_next + 1) % m_homes.size();
+    {
+        std::lock_guard lock(m_handedMutex);
+        m_handed.insert(descriptor);
+    }
+    // Runs on the worker unless the listener goes first (its threads stop
+    // with what they had not run yet; the destructor closes the peer then).
     QMetaObject::invokeMethod(
         home,
         [this, home, descriptor, listenerThread = thread(), tls = m_tls, timeoutMs = m_timeoutMs] {
+            {
+                std::lock_guard lock(m_handedMutex);
+                if (m_handed.erase(descriptor) == 0) return;
+            }
             new TlsHandshake(this, listenerThread, descriptor, tls, timeoutMs, home);
         },
         Qt::QueuedConnection);

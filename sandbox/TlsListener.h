@@ -9,6 +9,8 @@
 
 #include <QSslConfiguration>
 #include <QTcpServer>
+#include <mutex>
+#include <set>
 #include <vector>
 
 class QThread;
@@ -37,6 +39,10 @@ private:
     int m_timeoutMs;
     std::vector<QThread*> m_threads;
     std::vector<QObject*> m_homes;   // per worker: the parent of its handshakes
+    // Accepted peers on their way to a worker, not yet taken up there: the
+    // listener closes those still here when it goes.
+    std::mutex m_handedMutex;
+    std::set<qintptr> m_handed;
     size_t m_next = 0;
     int m_underWay = 0;
 };

@@ -6,6 +6,7 @@
 
 #include "account/Authentication_alreadyViewController.h"
 #include "net/GetProfileTask.h"
+#include "net/VantoroHttpClient.h"
 #include "session/UserCenter.h"
 
 #include "kit/foundation/NotificationCenter.h"
@@ -175,6 +176,9 @@ TEST_F(RealNameTest, FailuresSayWhyAndKeepTheForm) {
 
 TEST_F(RealNameTest, LeavingDuringTheRequestShowsNothing) {
     ASSERT_TRUE(signIn(kUnverified, kUnverifiedPassword));
+    // The home page's own requests are done first: a request is made for the
+    // screen on top, and leaving a screen cancels the last one made for it.
+    ASSERT_TRUE(waitUntil([] { return net::VantoroHttpClient::shareClient().operationCount() == 0; }));
     open(QStringLiteral("S10034"));
     open(QStringLiteral("S30019"), {{"nextPageId", "S40004"}});
     // The answer is held long enough that the page is left before it even on
