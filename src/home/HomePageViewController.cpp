@@ -69,6 +69,8 @@ QStringList HomePageViewController::firstPictures() {
         if (tile.imageNamePress != tile.imageName) names << tile.imageNamePress;
     }
     for (int i = 0; i < 3; ++i) names << HomeExpandView::arrowPictureName(i);
+    // The campus buttons' marks, drawn as soon as the campus list comes.
+    names << QStringLiteral("home_rb_unchecked.png") << QStringLiteral("home_rb_checked.png");
     return names;
 }
 

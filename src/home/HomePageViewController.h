@@ -49,8 +49,9 @@ public:
     static QString surgeryAlertMessage() { return QStringLiteral("您已预约手术，请到“手术消息”中查看详细信息"); }
 
     // The bundled pictures the page shows as it is first built, in the order
-    // it asks for them (the launch has them decoded ahead), besides the
-    // banners' placeholder (LoopImgView::placeholder()).
+    // it asks for them, then those of the campus buttons its first reply
+    // brings (the launch has them decoded ahead), besides the banners'
+    // placeholder (LoopImgView::placeholder()).
     static QStringList firstPictures();
 
     HomePageViewController();
