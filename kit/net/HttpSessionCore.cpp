@@ -457,31 +457,31 @@ void HttpSessionCore::releaseReply(const HttpOperationPtr& op) {
     }
 }
 
+void HttpSessionCore::finishOnMain(std::weak_ptr<HttpOperation> weak, std::weak_ptr<HttpSessionCore> weakCore,
+                                   HttpResult result) {
+    kit::async([weak = std::move(weak), weakCore = std::move(weakCore), result = std::move(result)]() mutable {
+        auto o = weak.lock();
+        auto core = weakCore.lock();
+        if (o && core && o->m_state == HttpOperation::State::Running) core->finish(o, std::move(result));
+    });
+}
+
 void HttpSessionCore::readAndFinish(const HttpOperationPtr& op, HttpResult result) {
     // Read on a worker of the shared pool (bodies side by side), straight
-    // from the reply's end rather than after a turn of the main queue; the
-    // value comes back to finish here.
+    // from the reply's end rather than after a turn of the main queue.
     releaseReply(op);
-    std::weak_ptr<HttpOperation> weak = op;
-    std::weak_ptr<HttpSessionCore> weakCore = weak_from_this();
-    QThreadPool::globalInstance()->start([weak, weakCore, reader = bodyReader, result = std::move(result)]() mutable {
+    QThreadPool::globalInstance()->start([weak = std::weak_ptr<HttpOperation>(op), weakCore = weak_from_this(),
+                                          reader = bodyReader, result = std::move(result)]() mutable {
         result.value = reader(result.body);
-        kit::async([weak, weakCore, result = std::move(result)]() mutable {
-            auto o = weak.lock();
-            auto core = weakCore.lock();
-            if (o && core && o->m_state == HttpOperation::State::Running) core->finish(o, std::move(result));
-        });
+        finishOnMain(std::move(weak), std::move(weakCore), std::move(result));
     });
 }
 
 void HttpSessionCore::parseAndFinish(const HttpOperationPtr& op, HttpResult result) {
-    // The body is parsed on the network thread and the values come back to
-    // finish here; the operation stays running (so it can still be
-    // cancelled) but no longer times out, and its reply is done with.
+    // Parsed on the network thread.
     releaseReply(op);
-    std::weak_ptr<HttpOperation> weak = op;
-    std::weak_ptr<HttpSessionCore> weakCore = weak_from_this();
-    NetworkThread::post([weak, weakCore, result = std::move(result)]() mutable {
+    NetworkThread::post([weak = std::weak_ptr<HttpOperation>(op), weakCore = weak_from_this(),
+                         result = std::move(result)]() mutable {
         json::ParseError perr;
         auto parsed = json::parse(result.body, &perr);
         if (!parsed) {
@@ -490,11 +490,7 @@ void HttpSessionCore::parseAndFinish(const HttpOperationPtr& op, HttpResult resu
         } else {
             result.json = std::move(*parsed);
         }
-        kit::async([weak, weakCore, result = std::move(result)]() mutable {
-            auto o = weak.lock();
-            auto core = weakCore.lock();
-            if (o && core && o->m_state == HttpOperation::State::Running) core->finish(o, std::move(result));
-        });
+        finishOnMain(std::move(weak), std::move(weakCore), std::move(result));
     });
 }
 

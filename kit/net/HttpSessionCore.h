@@ -49,6 +49,12 @@ private:
     void onReplyFinished(const HttpOperationPtr& op);
     void parseAndFinish(const HttpOperationPtr& op, HttpResult result);
     void readAndFinish(const HttpOperationPtr& op, HttpResult result);
+    // A body parsed or read elsewhere comes back to finish its operation on
+    // the main queue; the operation stays running meanwhile (it can still be
+    // cancelled), and nothing happens when it or its session is gone or it
+    // was cancelled.
+    static void finishOnMain(std::weak_ptr<HttpOperation> weak, std::weak_ptr<HttpSessionCore> weakCore,
+                             HttpResult result);
     // Done with the operation's reply, which stays running (it can still be
     // cancelled) while its body is read elsewhere; it no longer times out.
     void releaseReply(const HttpOperationPtr& op);
