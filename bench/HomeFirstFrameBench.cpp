@@ -14,16 +14,13 @@
 // reach it through the PATIENTAPP_* settings of their environment.
 
 #include "AppLaunch.h"
-#include "app/AppGuider.h"
+#include "GuideSeen.h"
 #include "app/PageManager.h"
 #include "home/HomePageViewController.h"
-#include "session/FlagManager.h"
 
 #include "sandbox/testing/SandboxProcess.h"
 
-#include "kit/foundation/Bundle.h"
 #include "kit/foundation/RemoteImageLoader.h"
-#include "kit/foundation/UserDefaults.h"
 #include "kit/ui/ImageView.h"
 
 #include <QAbstractEventDispatcher>
@@ -108,13 +105,6 @@ int homeChild(int argc, char** argv) {
     return 4;   // the data never showed
 }
 
-// A data folder in which the guide has been seen and nothing else is stored.
-void storeGuideSeen(const QString& folder) {
-    kit::Bundle::setDataDirectory(folder);
-    kit::UserDefaults::resetStandard();
-    session::FlagManager::setDiskFlag(false, app::AppGuider::firstOpenFlagKey());
-}
-
 void copyFolder(const QString& from, const QString& to) {
     QDir().mkpath(to);
     for (const QString& name : QDir(from).entryList(QDir::Files | QDir::Hidden))
@@ -143,7 +133,7 @@ double median(std::vector<double> v) {
 void BM_HomeFirstFrame(benchmark::State& state) {
     QTemporaryDir folders;
     const QString guideSeen = folders.filePath(QStringLiteral("guide-seen"));
-    storeGuideSeen(guideSeen);
+    bench::storeGuideSeen(guideSeen);
     QProcessEnvironment bareEnv = QProcessEnvironment::systemEnvironment();
     bareEnv.insert(QStringLiteral("KIT_EXIT_AFTER_FIRST_FRAME"), QStringLiteral("1"));
     std::vector<double> bare, home, ratio;

@@ -8,11 +8,8 @@
 //
 //   startup_bench [runs]      (default 9 pairs a case)
 
-#include "app/AppGuider.h"
-#include "session/FlagManager.h"
+#include "GuideSeen.h"
 
-#include "kit/foundation/Bundle.h"
-#include "kit/foundation/UserDefaults.h"
 #include "sandbox/testing/SandboxProcess.h"
 
 #include <QCoreApplication>
@@ -115,15 +112,6 @@ void runCase(const Case& c, const QString& app, const QString& bare, const QStri
     std::fflush(stdout);
 }
 
-void markReturningUser(const QString& dataDir) {
-    kit::Bundle::setDataDirectory(dataDir);
-    kit::UserDefaults::resetStandard();
-    session::FlagManager::resetForTesting();
-    session::FlagManager::setDiskFlag(false, app::AppGuider::firstOpenFlagKey());
-    session::FlagManager::resetForTesting();
-    kit::UserDefaults::resetStandard();
-}
-
 // A virtual X server on a free display, for as long as it lives.
 class Xvfb {
 public:
@@ -181,7 +169,7 @@ int main(int argc, char** argv) {
 
     std::printf("start to first frame and peak memory, app vs a bare Qt window, medians of %d pairs\n", runs);
     auto runAll = [&](const QString& where, const QStringList& common) {
-        runCase({where + QStringLiteral(", returning user"), appSettings, markReturningUser}, app, bare, common, runs);
+        runCase({where + QStringLiteral(", returning user"), appSettings, bench::storeGuideSeen}, app, bare, common, runs);
         runCase({where + QStringLiteral(", first launch (guide)"), appSettings, {}}, app, bare, common, runs);
     };
     const QStringList offscreen = {QStringLiteral("QT_QPA_PLATFORM=offscreen"), QStringLiteral("KIT_EXIT_AFTER_FIRST_FRAME=1")};
@@ -195,7 +183,7 @@ int main(int argc, char** argv) {
             withSandbox << QStringLiteral("PATIENTAPP_BASEURL=") + backend.baseURL()
                         << QStringLiteral("PATIENTAPP_EXTRACAFILE=") + backend.caFile()
                         << QStringLiteral("PATIENTAPP_PUSHPORT=%1").arg(backend.pushPort());
-            runCase({QStringLiteral("offscreen, sandbox answering, returning user"), withSandbox, markReturningUser},
+            runCase({QStringLiteral("offscreen, sandbox answering, returning user"), withSandbox, bench::storeGuideSeen},
                     app, bare, offscreen, runs);
         } else {
             std::printf("sandbox case skipped: %s\n", qPrintable(error));
