@@ -1,8 +1,8 @@
 #include "TlsTrust.h"
 
 #include "kit/foundation/Bundle.h"
-#include "kit/foundation/CryptoLibraries.h"
 #include "kit/foundation/Clock.h"
+#include "kit/foundation/CryptoLibraries.h"
 #include "kit/foundation/StartGate.h"
 
 #include <QDateTime>
