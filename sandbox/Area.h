@@ -53,5 +53,6 @@ Area newsArea();
 Area patientsArea();
 Area ordersArea();
 Area paymentArea();
+Area triageArea();
 
 } // namespace sandbox

@@ -9,6 +9,7 @@ const std::vector<Area>& areas() {
     static const std::vector<Area> all = {
         sandboxControlArea(), serviceArea(), coreArea(), accountArea(), hospitalArea(), doctorsArea(), newsArea(),
         patientsArea(), ordersArea(), paymentArea(),
+        triageArea(),
     };
     return all;
 }

@@ -1,0 +1,19 @@
+#include "BodyPartTask.h"
+
+#include "BodyPart.h"
+
+#include "net/DataTools.h"
+#include "net/VantoroHttpClient.h"
+
+namespace triage {
+
+void BodyPartTask::startTaskWithParams(const QVariantMap& params, Completion completion) {
+    TaskBase::startTaskWithParams(params, completion);
+    run([&](Reply reply) { return net::VantoroHttpClient::shareClient().POST(path(), params, std::move(reply)); },
+        false,
+        decodingWhenCodeAndFlagZero(completion, [](const QVariantMap& reply) {
+            return net::DataTools::extractList<BodyPart>(reply, QStringLiteral("items"));
+        }));
+}
+
+} // namespace triage
