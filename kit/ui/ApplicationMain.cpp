@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QPointer>
 #include <future>
 
 namespace kit {
@@ -25,14 +26,26 @@ ApplicationHost::~ApplicationHost() {
     m_delegate.reset();
 }
 
-bool ApplicationHost::start(const QStringList& arguments) {
+bool ApplicationHost::start(const QStringList& arguments, std::function<void()> handedOver) {
     QString openedURL;
     for (const QString& arg : arguments)
         if (arg.startsWith(kOpenURLPrefix)) openedURL = arg.mid(kOpenURLPrefix.size());
 
     const bool first = m_channel.listen([](const QString& url) { Application::shared().handleIncomingURL(url); });
-    if (!first && !openedURL.isEmpty() && m_channel.send(openedURL)) return false;
+    if (!first && !openedURL.isEmpty()) {
+        QPointer<ApplicationHost> self(this);
+        m_channel.send(openedURL, [self, openedURL, handedOver = std::move(handedOver)](bool delivered) {
+            if (!self) return;
+            if (!delivered) self->launch(openedURL);
+            else if (handedOver) handedOver();
+        });
+        return false;
+    }
+    launch(openedURL);
+    return true;
+}
 
+void ApplicationHost::launch(const QString& openedURL) {
     if (m_options.makeDelegate) m_delegate = m_options.makeDelegate();
     Application& application = Application::shared();
     application.setDelegate(m_delegate.get());
@@ -51,7 +64,6 @@ bool ApplicationHost::start(const QStringList& arguments) {
         });
         connect(qtApp, &QCoreApplication::aboutToQuit, this, [] { Application::shared().terminate(); });
     }
-    return true;
 }
 
 int applicationMain(int argc, char** argv, ApplicationMainOptions options) {
@@ -65,7 +77,8 @@ int applicationMain(int argc, char** argv, ApplicationMainOptions options) {
     if (!options.name.isEmpty()) QApplication::setApplicationName(options.name);
     keepVncOnLoopback();
     ApplicationHost host(std::move(options));
-    if (!host.start(QApplication::arguments())) return 0;
+    // A URL handed to the instance already running ends this start.
+    host.start(QApplication::arguments(), [] { QCoreApplication::exit(0); });
     return QApplication::exec();
 }
 

@@ -43,12 +43,17 @@ public:
     // Ends the delegate while the Qt application still exists.
     ~ApplicationHost() override;
 
-    // Launches the app with these command-line arguments. False when another
-    // instance took the URL given and this start is to end (nothing made).
-    bool start(const QStringList& arguments);
+    // Launches the app with these command-line arguments: true when it
+    // launched. False when another instance listens and the URL given is
+    // on its way there (nothing made yet): once it arrived `handedOver`
+    // runs and this start is to end; when it could not be handed over the
+    // app launches here after all and opens it.
+    bool start(const QStringList& arguments, std::function<void()> handedOver = {});
     ApplicationDelegate* delegate() const { return m_delegate.get(); }
 
 private:
+    void launch(const QString& openedURL);
+
     ApplicationMainOptions m_options;
     IncomingURLChannel m_channel;
     std::unique_ptr<ApplicationDelegate> m_delegate;

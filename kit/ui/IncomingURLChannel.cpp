@@ -2,19 +2,29 @@
 
 #include "kit/foundation/Bundle.h"
 
+#include "kit/foundation/Clock.h"
+
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
+
+#include <memory>
 
 namespace kit {
 
 namespace {
 constexpr qint64 kMaxURLLength = 64 * 1024;
+QPointer<IncomingURLChannel> g_listening;
 }
 
 IncomingURLChannel::IncomingURLChannel(QString serverName, QObject* parent)
     : QObject(parent), m_name(std::move(serverName)) {}
 
 IncomingURLChannel::~IncomingURLChannel() = default;
+
+IncomingURLChannel* IncomingURLChannel::listeningInThisProcess() {
+    return g_listening && g_listening->isListening() ? g_listening.data() : nullptr;
+}
 
 QString IncomingURLChannel::defaultServerName() {
     // In the user's own data directory, where no other user can put a
@@ -53,22 +63,51 @@ bool IncomingURLChannel::listen(std::function<void(const QString&)> onURL) {
         return false;
     }
     // A name left over from a crashed run is taken over.
-    if (m_server->listen(m_name)) return true;
-    QLocalServer::removeServer(m_name);
-    return m_server->listen(m_name);
+    if (!m_server->listen(m_name)) {
+        QLocalServer::removeServer(m_name);
+        if (!m_server->listen(m_name)) return false;
+    }
+    g_listening = this;
+    return true;
 }
 
-bool IncomingURLChannel::send(const QString& url, int timeoutMs) const {
-    QLocalSocket socket;
-    socket.connectToServer(m_name);
-    if (!socket.waitForConnected(timeoutMs)) return false;
+void IncomingURLChannel::send(const QString& url, std::function<void(bool)> done, int timeoutMs) const {
     QString line = url;
     line.remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
-    socket.write(line.toUtf8() + '\n');
-    const bool written = socket.waitForBytesWritten(timeoutMs);
-    socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(timeoutMs);
-    return written;
+    const QByteArray bytes = line.toUtf8() + '\n';
+    // One attempt: the socket lives until the line is out or the attempt
+    // failed; the answer comes once, on a later turn.
+    struct Attempt {
+        QPointer<QLocalSocket> socket;
+        WorkId timeout = 0;
+        bool finished = false;
+        std::function<void(bool)> done;
+    };
+    auto attempt = std::make_shared<Attempt>();
+    attempt->done = std::move(done);
+    auto* socket = new QLocalSocket;
+    attempt->socket = socket;
+    auto finish = [attempt](bool delivered) {
+        if (attempt->finished) return;
+        attempt->finished = true;
+        if (attempt->timeout) Scheduler::instance().cancel(attempt->timeout);
+        if (QLocalSocket* s = attempt->socket) {
+            s->disconnect();
+            if (s->state() != QLocalSocket::UnconnectedState) {
+                if (delivered) s->disconnectFromServer();
+                else s->abort();
+            }
+            s->deleteLater();
+        }
+        kit::async([done = std::move(attempt->done), delivered] { if (done) done(delivered); });
+    };
+    QObject::connect(socket, &QLocalSocket::connected, socket, [socket, bytes] { socket->write(bytes); });
+    QObject::connect(socket, &QLocalSocket::bytesWritten, socket, [socket, finish] {
+        if (socket->bytesToWrite() == 0) finish(true);
+    });
+    QObject::connect(socket, &QLocalSocket::errorOccurred, socket, [finish] { finish(false); });
+    attempt->timeout = Scheduler::instance().schedule(timeoutMs / 1000.0, [finish] { finish(false); });
+    socket->connectToServer(m_name);
 }
 
 } // namespace kit

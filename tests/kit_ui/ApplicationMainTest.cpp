@@ -54,7 +54,10 @@ TEST(ApplicationHost, ASecondStartHandsItsURLToTheFirstAndEnds) {
     EXPECT_EQ(logOf(first), (QStringList{"launched", "active", "open x://own"}));
 
     ApplicationHost second(options(&made), channel);
-    EXPECT_FALSE(second.start({QStringLiteral("app"), QStringLiteral("--open-url=x://handed")}));
+    bool ended = false;
+    EXPECT_FALSE(second.start({QStringLiteral("app"), QStringLiteral("--open-url=x://handed")}, [&] { ended = true; }));
+    EXPECT_FALSE(ended) << "the hand-over ends on a later turn";
+    ASSERT_TRUE(test::waitUntil([&] { return ended; }));
     EXPECT_EQ(made, 1) << "the ending start makes no delegate";
     ASSERT_TRUE(test::waitUntil([&] { return logOf(first).size() == 4; }));
     EXPECT_EQ(logOf(first).last(), QStringLiteral("open x://handed"));
