@@ -4,127 +4,105 @@
 
 #include <QDebug>
 #include <QHash>
+#include <QMutex>
 #include <QSet>
-#include <QVector>
+
+#define PCRE2_CODE_UNIT_WIDTH 16
+#include <pcre2.h>
 
 namespace booking {
 
+// A compiled pattern with its match limits.
+class ValidatorPattern::Compiled {
+public:
+    Compiled(pcre2_code* code, pcre2_match_context* context) : m_code(code), m_context(context) {}
+    ~Compiled() {
+        pcre2_match_context_free(m_context);
+        pcre2_code_free(m_code);
+    }
+    Compiled(const Compiled&) = delete;
+    Compiled& operator=(const Compiled&) = delete;
+
+    pcre2_code* code() const { return m_code; }
+    pcre2_match_context* context() const { return m_context; }
+    QString pattern;
+
+private:
+    pcre2_code* m_code;
+    pcre2_match_context* m_context;
+};
+
 namespace {
 
-// How a quantifier repeats: not at all or a fixed number of times, over a
-// bounded range, or without bound.
-enum Repeat { Once = 0, Bounded = 1, Unbounded = 2 };
-
-// The quantifier at `i` (after an atom or a group): how far it repeats, and
-// how many characters it takes.
-Repeat quantifierAt(const QString& p, int i, int* length) {
-    *length = 0;
-    if (i >= p.size()) return Once;
-    const QChar c = p.at(i);
-    if (c == QLatin1Char('*') || c == QLatin1Char('+')) {
-        *length = 1;
-        return Unbounded;
-    }
-    if (c == QLatin1Char('?')) {
-        *length = 1;
-        return Once;
-    }
-    if (c != QLatin1Char('{')) return Once;
-    const int close = p.indexOf(QLatin1Char('}'), i);
-    if (close < 0) return Once;
-    const QString body = p.mid(i + 1, close - i - 1);
-    static const QRegularExpression form(QStringLiteral("^(\\d*)(,?)(\\d*)$"));
-    const QRegularExpressionMatch m = form.match(body);
-    if (!m.hasMatch() || body.isEmpty()) return Once;
-    *length = close - i + 1;
-    if (!m.captured(2).isEmpty() && m.captured(3).isEmpty()) return Unbounded;
-    // An exact count ("{3}") repeats one way only; a range can split a text
-    // in several.
-    if (m.captured(2).isEmpty()) return Once;
-    return m.captured(3).toInt() > m.captured(1).toInt() ? Bounded : Once;
-}
-
 void logOnce(const QString& pattern, const char* why) {
+    static QMutex mutex;
     static QSet<QString> told;
+    const QMutexLocker lock(&mutex);
     if (told.contains(pattern)) return;
     if (told.size() > 256) told.clear();
     told.insert(pattern);
-    qWarning().noquote() << "booking: order-form pattern ignored (" << why << "):" << pattern.left(80);
+    qWarning().noquote() << "booking: order-form pattern" << why << ":" << pattern.left(80);
+}
+
+std::shared_ptr<const ValidatorPattern::Compiled> build(const QString& pattern) {
+    // The whole text, as QRegularExpression::anchoredPattern() writes it.
+    const QString whole = QStringLiteral("\\A(?:") + pattern + QStringLiteral(")\\z");
+    int error = 0;
+    PCRE2_SIZE offset = 0;
+    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(whole.utf16()), PCRE2_SIZE(whole.size()), PCRE2_UTF, &error,
+                                     &offset, nullptr);
+    if (!code) return nullptr;
+    pcre2_match_context* context = pcre2_match_context_create(nullptr);
+    if (!context) {
+        pcre2_code_free(code);
+        return nullptr;
+    }
+    pcre2_set_match_limit(context, ValidatorPattern::kMatchSteps);
+    pcre2_set_heap_limit(context, ValidatorPattern::kMatchHeapKiB);
+    auto compiled = std::make_shared<ValidatorPattern::Compiled>(code, context);
+    compiled->pattern = pattern;
+    return compiled;
 }
 
 } // namespace
 
-bool ValidatorPattern::isRunaway(const QString& p) {
-    // Per open group: the strongest repetition found inside it.
-    QVector<int> inside{Once};
-    for (int i = 0; i < p.size(); ++i) {
-        const QChar c = p.at(i);
-        if (c == QLatin1Char('\\')) {
-            ++i;
-            int len = 0;
-            inside.last() = std::max(inside.last(), int(quantifierAt(p, i + 1, &len)));
-            i += len;
-            continue;
-        }
-        if (c == QLatin1Char('[')) {
-            int j = i + 1;
-            if (j < p.size() && p.at(j) == QLatin1Char('^')) ++j;
-            if (j < p.size() && p.at(j) == QLatin1Char(']')) ++j;
-            while (j < p.size() && p.at(j) != QLatin1Char(']')) j += p.at(j) == QLatin1Char('\\') ? 2 : 1;
-            i = j;
-            int len = 0;
-            inside.last() = std::max(inside.last(), int(quantifierAt(p, i + 1, &len)));
-            i += len;
-            continue;
-        }
-        if (c == QLatin1Char('(')) {
-            inside.append(Once);
-            continue;
-        }
-        if (c == QLatin1Char(')')) {
-            const int inner = inside.size() > 1 ? inside.takeLast() : Once;
-            int len = 0;
-            const Repeat outer = quantifierAt(p, i + 1, &len);
-            if ((inner == Unbounded && outer != Once) || (inner != Once && outer == Unbounded)) return true;
-            inside.last() = std::max({inside.last(), inner, int(outer)});
-            i += len;
-            continue;
-        }
-        int len = 0;
-        const Repeat q = quantifierAt(p, i + 1, &len);
-        inside.last() = std::max(inside.last(), int(q));
-        i += len;
-    }
-    return false;
-}
-
-std::optional<QRegularExpression> ValidatorPattern::compile(const QVariant& validator) {
-    if (!kit::isText(validator) && !kit::isNumber(validator)) return std::nullopt;
+std::shared_ptr<const ValidatorPattern::Compiled> ValidatorPattern::compile(const QVariant& validator) {
+    if (!kit::isText(validator) && !kit::isNumber(validator)) return nullptr;
     const QString pattern = kit::stringValue(validator);
-    if (pattern.isEmpty()) return std::nullopt;
-    static QHash<QString, std::optional<QRegularExpression>> cache;
+    if (pattern.isEmpty()) return nullptr;
+    static QMutex mutex;
+    static QHash<QString, std::shared_ptr<const Compiled>> cache;
+    const QMutexLocker lock(&mutex);
     const auto it = cache.constFind(pattern);
     if (it != cache.constEnd()) return *it;
-    std::optional<QRegularExpression> compiled;
-    if (pattern.size() > kMaxPatternLength) {
-        logOnce(pattern, "too long");
-    } else if (isRunaway(pattern)) {
-        logOnce(pattern, "nested repetition");
-    } else {
-        QRegularExpression re(QRegularExpression::anchoredPattern(pattern));
-        if (!re.isValid()) logOnce(pattern, "does not compile");
-        else compiled = re;
-    }
+    std::shared_ptr<const Compiled> compiled;
+    if (pattern.size() > kMaxPatternLength) logOnce(pattern, "ignored (too long)");
+    else if (!(compiled = build(pattern))) logOnce(pattern, "ignored (does not compile)");
     if (cache.size() > 256) cache.clear();
     cache.insert(pattern, compiled);
     return compiled;
 }
 
+ValidatorPattern::Result ValidatorPattern::match(const Compiled& pattern, const QString& text) {
+    if (text.size() > kMaxTextLength) return Result::NoMatch;
+    pcre2_match_data* data = pcre2_match_data_create_from_pattern(pattern.code(), nullptr);
+    if (!data) return Result::NoMatch;
+    const int rc = pcre2_match(pattern.code(), reinterpret_cast<PCRE2_SPTR>(text.utf16()), PCRE2_SIZE(text.size()), 0, 0, data,
+                               pattern.context());
+    pcre2_match_data_free(data);
+    if (rc >= 0) return Result::Match;
+    if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT) {
+        logOnce(pattern.pattern, "stopped at its budget");
+        return Result::OverBudget;
+    }
+    // No match, or a text that is not valid UTF-16.
+    return Result::NoMatch;
+}
+
 bool ValidatorPattern::accepts(const QVariant& validator, const QString& text) {
-    const std::optional<QRegularExpression> re = compile(validator);
-    if (!re) return true;
-    if (text.size() > kMaxTextLength) return false;
-    return re->match(text).hasMatch();
+    const auto compiled = compile(validator);
+    if (!compiled) return true;
+    return match(*compiled, text) == Result::Match;
 }
 
 } // namespace booking

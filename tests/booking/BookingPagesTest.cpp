@@ -39,11 +39,11 @@ TEST(ValidatorPatternTest, WholeTextMatchesAndUnusablePatternsCountAsNone) {
         {"[A-Z]\\d{4}", "B1234", true},
         {"", "anything", true},             // no pattern
         {"([", "anything", true},           // does not compile: no pattern
-        {"(a+)+$", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab", true},   // runaway: no pattern
-        {"(\\d{1,3})*x", "1111111111111111111111111111111y", true},
         {"(ab)+", "ababab", true},
         {"(ab)+", "aba", false},
         {"[a-z(]+\\)", "ab(c)", true},       // brackets hold no group
+        {"(\\d+)-\\1", "12-12", true},
+        {"^1[3-9]\\d{9}$", "13800000001", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pattern);
@@ -53,18 +53,32 @@ TEST(ValidatorPatternTest, WholeTextMatchesAndUnusablePatternsCountAsNone) {
     EXPECT_TRUE(booking::ValidatorPattern::accepts(kit::null(), QStringLiteral("x")));
 }
 
-TEST(ValidatorPatternTest, NestedRepetitionsAreFound) {
+TEST(ValidatorPatternTest, AMatchThatWouldRunAwayStopsAtItsBudgetAndIsRefusedWhileGoodTextsStillPass) {
+    using R = booking::ValidatorPattern::Result;
+    const QString as = QString(40, QLatin1Char('a'));
     const struct {
         const char* pattern;
-        bool runaway;
+        QString text;
+        R result;
     } cases[] = {
-        {"(a+)+", true},  {"(a*)*", true},     {"(a|b+)*", true},  {"((ab)+c)+", true}, {"(a{2,})+", true},
-        {"(a+){2,5}", true}, {"(\\d+)\\1", false}, {"(\\d{1,3}\\.){3}", false}, {"(ab)+", false}, {"a+b+", false},   {"(a{2})+", false},
-        {"[(a+)]+", false}, {"\\(a+\\)+", false},
+        // Repetitions inside repetitions, and alternatives that overlap.
+        {"(a+)+$", as + QStringLiteral("b"), R::OverBudget},
+        {"(a|aa)*", as + QStringLiteral("b"), R::OverBudget},
+        {"(a|a?)+", as + QStringLiteral("b"), R::OverBudget},
+        {"(\\d{1,3})*x", QString(40, QLatin1Char('1')) + QStringLiteral("yx"), R::OverBudget},
+        // The same patterns with texts they match, long ones included.
+        {"(a+)+$", as, R::Match},
+        {"(a|aa)*", QString(1000, QLatin1Char('a')), R::Match},
+        {"(\\d{1,3})*x", QStringLiteral("123456x"), R::Match},
+        {".*", QString(1024, QLatin1Char('z')), R::Match},
+        {"(a|aa)*", QString(1025, QLatin1Char('a')), R::NoMatch},   // longer than any entry
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pattern);
-        EXPECT_EQ(booking::ValidatorPattern::isRunaway(QString::fromUtf8(c.pattern)), c.runaway);
+        const auto compiled = booking::ValidatorPattern::compile(QString::fromUtf8(c.pattern));
+        ASSERT_TRUE(compiled);
+        EXPECT_EQ(booking::ValidatorPattern::match(*compiled, c.text), c.result);
+        EXPECT_EQ(booking::ValidatorPattern::accepts(QString::fromUtf8(c.pattern), c.text), c.result == R::Match);
     }
 }
 
