@@ -24,8 +24,11 @@ constexpr KindName kKinds[] = {
 
 bool Fault::replacesAnswer() const {
     switch (kind) {
+    case Kind::Drop:
+        // {"handled": true}: the handler runs, then its answer is lost.
+        return !spec.value(QStringLiteral("handled")).toBool();
     case Kind::Code: case Kind::Flag: case Kind::Reply: case Kind::Status:
-    case Kind::Drop: case Kind::Unparsable:
+    case Kind::Unparsable:
         return true;
     case Kind::Numeric: case Kind::ContentType: case Kind::Delay:
         return false;

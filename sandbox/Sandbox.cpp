@@ -363,6 +363,9 @@ void Sandbox::applyTransform(const Fault& fault, HttpResponse& response) {
         response.body = kit::json::serialize(m);
         return;
     }
+    case Fault::Kind::Drop:   // after the handler ran
+        response.drop = true;
+        return;
     case Fault::Kind::ContentType:
         response.contentType = fault.spec.contains(QStringLiteral("contentType"))
                                    ? kit::stringValue(fault.spec.value(QStringLiteral("contentType"))).toUtf8()

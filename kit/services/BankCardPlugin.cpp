@@ -6,6 +6,7 @@
 
 #include "kit/foundation/AppState.h"
 #include "kit/foundation/Clock.h"
+#include "kit/foundation/Value.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -31,6 +32,7 @@ void BankCardPlugin::resetForTesting() {
     m_over = nullptr;
     m_pending = false;
     m_notifies = true;
+    m_amount = 0;
     ++m_attempt;
 }
 
@@ -42,21 +44,29 @@ bool BankCardPlugin::startPay(const QString& tn, const QString& scheme, const QS
     m_scheme = scheme;
     m_mode = mode;
     m_over = over;
+    m_amount = 0;
     m_pending = true;
     const int attempt = m_attempt;
     QPointer<QWidget> presenter(over);
-    kit::async([this, attempt, presenter] {
+    ProviderNotice::lookUpTrade(QStringLiteral("unionpay"), tn, [this, attempt, presenter](const std::optional<QVariantMap>& trade) {
         if (attempt != m_attempt || !m_pending) return;
-        m_cashier = PaymentCashier::present(QStringLiteral("银联在线支付"), QStringLiteral("交易号 ") + m_tn, presenter.data(),
-                                         [this, attempt](PaymentCashier::Choice choice) {
-                                             if (attempt != m_attempt) return;
-                                             m_cashier = nullptr;
-                                             switch (choice) {
-                                             case PaymentCashier::Choice::Pay: finish(QStringLiteral("success")); break;
-                                             case PaymentCashier::Choice::Cancel: finish(QStringLiteral("cancel")); break;
-                                             case PaymentCashier::Choice::Fail: finish(QStringLiteral("fail")); break;
-                                             }
-                                         });
+        // A number the provider did not issue, or issued for the other mode.
+        if (!trade || kit::stringValue(trade->value(QStringLiteral("mode"))) != m_mode) {
+            deliver(QStringLiteral("fail"));
+            return;
+        }
+        m_amount = kit::longLongValue(trade->value(QStringLiteral("amount")));
+        m_cashier = PaymentCashier::present(QStringLiteral("银联在线支付"),
+                                            QStringLiteral("¥%1  交易号 %2").arg(ProviderNotice::yuanText(m_amount), m_tn),
+                                            presenter.data(), [this, attempt](PaymentCashier::Choice choice) {
+                                                if (attempt != m_attempt) return;
+                                                m_cashier = nullptr;
+                                                switch (choice) {
+                                                case PaymentCashier::Choice::Pay: finish(QStringLiteral("success")); break;
+                                                case PaymentCashier::Choice::Cancel: finish(QStringLiteral("cancel")); break;
+                                                case PaymentCashier::Choice::Fail: finish(QStringLiteral("fail")); break;
+                                                }
+                                            });
     });
     return true;
 }
@@ -73,10 +83,12 @@ void BankCardPlugin::finish(const QString& code) {
     const QMap<QString, QString> fields{
         {QStringLiteral("tn"), m_tn},
         {QStringLiteral("respCode"), QStringLiteral("00")},
+        {QStringLiteral("txnAmt"), QString::number(m_amount)},
     };
-    ProviderNotice::send(QStringLiteral("unionpay"), fields, [this, attempt](bool accepted) {
+    // Paid whatever the back-end answers the notice.
+    ProviderNotice::send(QStringLiteral("unionpay"), fields, [this, attempt](bool) {
         if (attempt != m_attempt) return;
-        deliver(accepted ? QStringLiteral("success") : QStringLiteral("fail"));
+        deliver(QStringLiteral("success"));
     });
 }
 

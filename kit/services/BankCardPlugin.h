@@ -1,9 +1,14 @@
 #pragma once
 // The bank-card payment plug-in. startPay() takes the transaction number the
 // merchant's back-end got, the scheme of the app to return to, a mode ("00"
-// production, "01" test) and the screen to show over; the plug-in's cashier
-// covers that screen. A payment that goes through is told to the merchant's
-// back-end first (signed, ProviderNotice channel "unionpay"). The plug-in
+// production, "01" test) and the screen to show over. As its real
+// counterpart, the plug-in first checks the transaction number with the
+// provider (ProviderNotice::lookUpTrade): a number it does not know, or one
+// issued for another mode, ends the payment with "fail" and no cashier;
+// otherwise its cashier covers that screen. A payment that goes through is
+// told to the merchant's back-end first (signed, ProviderNotice channel
+// "unionpay", the amount in fen); it is paid whatever the back-end answers
+// that. The plug-in
 // returns by opening "<scheme>://uppayresult?code=<code>&tn=<tn>" (code
 // "success", "fail" or "cancel"); the app hands it to handlePaymentResult().
 
@@ -49,6 +54,7 @@ private:
     QWidget* m_over = nullptr;
     bool m_pending = false;
     bool m_notifies = true;
+    qint64 m_amount = 0;   // fen, as the provider holds the trade
     QPointer<PaymentCashier> m_cashier;
     int m_attempt = 0;
 };

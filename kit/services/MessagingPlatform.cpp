@@ -5,11 +5,28 @@
 #include "StandInReturn.h"
 
 #include "kit/foundation/AppState.h"
+#include "kit/foundation/Bundle.h"
 #include "kit/foundation/Clock.h"
+#include "kit/foundation/Value.h"
 
 #include <QUrlQuery>
 
 namespace kit {
+
+namespace {
+
+// The checks the platform makes on the request before its cashier.
+bool requestWellFormed(const PayRequest& r) {
+    if (r.partnerId.isEmpty() || r.prepayId.isEmpty() || r.package.isEmpty() || r.nonceStr.isEmpty()) return false;
+    if (r.nonceStr.size() > 32 || r.timeStamp == 0) return false;
+    const QByteArray text = QStringLiteral("nonceStr=%1&package=%2&partnerId=%3&prepayId=%4&timeStamp=%5")
+                                .arg(r.nonceStr, r.package, r.partnerId, r.prepayId)
+                                .arg(r.timeStamp)
+                                .toUtf8();
+    return ProviderNotice::merchantSigned(text, r.sign);
+}
+
+} // namespace
 
 MessagingPlatform& MessagingPlatform::shared() {
     static MessagingPlatform* platform = [] {
@@ -26,11 +43,17 @@ bool MessagingPlatform::registerApp(const QString& appId) {
     return true;
 }
 
+bool MessagingPlatform::isAppInstalled() const {
+    if (m_installed) return *m_installed;
+    return Settings::integer(QStringLiteral("messagingAppInstalled")) != 0;
+}
+
 void MessagingPlatform::resetForTesting() {
     if (m_cashier) m_cashier->close();
     m_cashier = nullptr;
     m_registered.clear();
-    m_installed = false;
+    m_installed.reset();
+    m_amount = 0;
     m_pending = false;
     m_notifies = true;
     m_request = {};
@@ -38,24 +61,37 @@ void MessagingPlatform::resetForTesting() {
 }
 
 bool MessagingPlatform::sendPayRequest(const PayRequest& request) {
-    if (!m_installed || m_registered.isEmpty()) return false;
+    if (!isAppInstalled() || m_registered.isEmpty()) return false;
     if (m_cashier) m_cashier->close();
     ++m_attempt;
     m_request = request;
+    m_amount = 0;
     m_pending = true;
     const int attempt = m_attempt;
-    kit::async([this, attempt] {
+    if (!requestWellFormed(request)) {
+        kit::async([this, attempt] {
+            if (attempt == m_attempt && m_pending) deliver(-1);
+        });
+        return true;
+    }
+    ProviderNotice::lookUpTrade(QStringLiteral("wxpay"), request.prepayId, [this, attempt](const std::optional<QVariantMap>& trade) {
         if (attempt != m_attempt || !m_pending) return;
-        m_cashier = PaymentCashier::present(QStringLiteral("微信支付"), QStringLiteral("订单 ") + m_request.prepayId, nullptr,
-                                         [this, attempt](PaymentCashier::Choice choice) {
-                                             if (attempt != m_attempt) return;
-                                             m_cashier = nullptr;
-                                             switch (choice) {
-                                             case PaymentCashier::Choice::Pay: finish(0); break;
-                                             case PaymentCashier::Choice::Cancel: finish(-2); break;
-                                             case PaymentCashier::Choice::Fail: finish(-1); break;
-                                             }
-                                         });
+        if (!trade || kit::stringValue(trade->value(QStringLiteral("partnerId"))) != m_request.partnerId) {
+            deliver(-1);
+            return;
+        }
+        m_amount = kit::longLongValue(trade->value(QStringLiteral("amount")));
+        m_cashier = PaymentCashier::present(QStringLiteral("微信支付"),
+                                            QStringLiteral("¥%1  订单 %2").arg(ProviderNotice::yuanText(m_amount), m_request.prepayId),
+                                            nullptr, [this, attempt](PaymentCashier::Choice choice) {
+                                                if (attempt != m_attempt) return;
+                                                m_cashier = nullptr;
+                                                switch (choice) {
+                                                case PaymentCashier::Choice::Pay: finish(0); break;
+                                                case PaymentCashier::Choice::Cancel: finish(-2); break;
+                                                case PaymentCashier::Choice::Fail: finish(-1); break;
+                                                }
+                                            });
     });
     return true;
 }
@@ -74,10 +110,12 @@ void MessagingPlatform::finish(int errCode) {
         {QStringLiteral("partner_id"), m_request.partnerId},
         {QStringLiteral("result_code"), QStringLiteral("SUCCESS")},
         {QStringLiteral("nonce_str"), m_request.nonceStr},
+        {QStringLiteral("total_fee"), QString::number(m_amount)},
     };
-    ProviderNotice::send(QStringLiteral("wxpay"), fields, [this, attempt](bool accepted) {
+    // Paid whatever the back-end answers the notice.
+    ProviderNotice::send(QStringLiteral("wxpay"), fields, [this, attempt](bool) {
         if (attempt != m_attempt) return;
-        deliver(accepted ? 0 : -1);
+        deliver(0);
     });
 }
 

@@ -4,12 +4,14 @@
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Json.h"
 #include "kit/foundation/RsaSha1.h"
+#include "kit/foundation/Value.h"
 #include "kit/net/HttpSession.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThreadPool>
+#include <QUrlQuery>
 
 #include <memory>
 
@@ -71,6 +73,43 @@ void ProviderNotice::post(const QString& channel, QMap<QString, QString> fields,
                       kit::async([s = std::move(session)]() mutable { s.reset(); });
                       if (done) done(accepted);
                   });
+}
+
+bool ProviderNotice::merchantSigned(const QByteArray& text, const QString& signatureBase64) {
+    const QString key = Settings::string(QStringLiteral("payMerchantPublicKey"));
+    return !key.isEmpty() && !signatureBase64.isEmpty() && rsaSha1Verify(text, signatureBase64, key);
+}
+
+QString ProviderNotice::yuanText(qint64 fen) {
+    return QStringLiteral("%1.%2").arg(fen / 100).arg(fen % 100, 2, 10, QLatin1Char('0'));
+}
+
+void ProviderNotice::lookUpTrade(const QString& channel, const QString& key,
+                                 std::function<void(const std::optional<QVariantMap>&)> done) {
+    QString base = Settings::string(QStringLiteral("payProviderURL"));
+    if (base.isEmpty() || key.isEmpty()) {
+        kit::async([done] { if (done) done(std::nullopt); });
+        return;
+    }
+    if (base.endsWith(QLatin1Char('/'))) base.chop(1);
+    QUrl url(base + QStringLiteral("/trade"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("channel"), channel);
+    query.addQueryItem(QStringLiteral("key"), key);
+    url.setQuery(query);
+    auto session = std::make_shared<HttpSession>();
+    session->setParsesJson(false);
+    session->setAcceptedContentTypes({});
+    session->setTimeout(20);
+    session->get(url, {}, [session, done](const HttpResult& r) mutable {
+        std::optional<QVariantMap> trade;
+        if (r.ok()) {
+            const auto value = json::parse(r.body);
+            if (value && isMap(*value)) trade = value->toMap();
+        }
+        kit::async([s = std::move(session)]() mutable { s.reset(); });
+        if (done) done(trade);
+    });
 }
 
 } // namespace kit

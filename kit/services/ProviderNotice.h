@@ -8,11 +8,19 @@
 // the PEM file of the setting "payProviderKeyFile" (made on each machine;
 // the back-end holds its public half). The back-end answers the text
 // "success" when it took the notice.
+//
+// Before a provider shows its cashier it checks what the merchant sent: a
+// signature by the merchant's key (the setting "payMerchantPublicKey",
+// Base64 SubjectPublicKeyInfo) and the trade the merchant registered with
+// it, which "<payProviderURL>/trade?channel=&key=" answers: {"amount" in
+// fen, and "partnerId" or "mode" where the channel has them}.
 
 #include <QByteArray>
 #include <QMap>
 #include <QString>
+#include <QVariantMap>
 #include <functional>
+#include <optional>
 
 namespace kit {
 
@@ -31,6 +39,15 @@ public:
     // Signs the notice on a worker, then posts it; `done(accepted)` on the
     // main thread, later.
     static void send(const QString& channel, QMap<QString, QString> fields, std::function<void(bool accepted)> done);
+
+    // Whether `signatureBase64` is the merchant's signature of `text`.
+    static bool merchantSigned(const QByteArray& text, const QString& signatureBase64);
+    // The provider's record of a trade; `done` on the main thread, later,
+    // with nothing when the trade is unknown or the record could not be read.
+    static void lookUpTrade(const QString& channel, const QString& key,
+                            std::function<void(const std::optional<QVariantMap>& trade)> done);
+    // "30.00" for 3000 fen.
+    static QString yuanText(qint64 fen);
 
 private:
     static void post(const QString& channel, QMap<QString, QString> fields, const QString& signature, QString base,

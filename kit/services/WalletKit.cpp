@@ -58,6 +58,18 @@ QString memoOf(const QString& status) {
     return QStringLiteral("未知状态");
 }
 
+// What the wallet checks of an order string before it shows its cashier:
+// the merchant's signature over the content, and the trade and amount it
+// is to pay.
+bool merchantOrderValid(const QString& orderString) {
+    if (quotedField(orderString, QStringLiteral("sign_type")) != QLatin1String("RSA")) return false;
+    if (quotedField(orderString, QStringLiteral("out_trade_no")).isEmpty()) return false;
+    static const QRegularExpression amount(QStringLiteral("^\\d{1,10}(\\.\\d{1,2})?$"));
+    if (!amount.match(quotedField(orderString, QStringLiteral("total_fee"))).hasMatch()) return false;
+    const QString signature = QUrl::fromPercentEncoding(quotedField(orderString, QStringLiteral("sign")).toLatin1());
+    return ProviderNotice::merchantSigned(contentOf(orderString).toUtf8(), signature);
+}
+
 // What the wallet signs for a paid result: the order's content with success.
 QString paidContent(const QString& orderString) { return contentOf(orderString) + QStringLiteral("&success=\"true\""); }
 
@@ -119,6 +131,11 @@ void WalletKit::payOrder(const QString& orderString, const QString& fromScheme, 
     // The cashier shows on a later turn: the kit never answers inside the call.
     kit::async([this, attempt, subject, fee] {
         if (attempt != m_attempt || !m_pending) return;
+        // An order the merchant did not sign as it stands is not paid.
+        if (!merchantOrderValid(m_orderString)) {
+            deliver(Outcome::Failed);
+            return;
+        }
         m_cashier = PaymentCashier::present(QStringLiteral("钱包收银台"),
                                          subject + (fee.isEmpty() ? QString() : QStringLiteral("  ¥") + fee), nullptr,
                                          [this, attempt](PaymentCashier::Choice choice) {
@@ -145,9 +162,11 @@ void WalletKit::paid() {
         {QStringLiteral("trade_status"), QStringLiteral("TRADE_SUCCESS")},
         {QStringLiteral("trade_no"), QStringLiteral("W%1").arg(QDateTime::currentMSecsSinceEpoch())},
     };
-    ProviderNotice::send(QStringLiteral("alipay"), fields, [this, attempt](bool accepted) {
+    // The money is taken whatever the back-end answers: a notice it refused
+    // is its own to settle (it tells the provider again, or refunds).
+    ProviderNotice::send(QStringLiteral("alipay"), fields, [this, attempt](bool) {
         if (attempt != m_attempt) return;
-        deliver(accepted ? Outcome::Paid : Outcome::Failed);
+        deliver(Outcome::Paid);
     });
 }
 

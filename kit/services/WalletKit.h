@@ -1,7 +1,9 @@
 #pragma once
 // The wallet payment kit. payOrder() takes the order string the merchant's
 // back-end made, the scheme of the app to return to and a callback, and
-// shows the wallet's cashier over the app. When the wallet's own app is
+// shows the wallet's cashier over the app, once the order string carries
+// the merchant's signature over its content (ProviderNotice::merchantSigned)
+// and a trade and amount; otherwise the payment fails (4000) without one. When the wallet's own app is
 // installed it answers like that app: by opening
 // "<scheme>://safepay/?<result text, percent-encoded>"; otherwise the kit
 // paid inside its own page and calls the callback (on a later turn) with a
@@ -10,8 +12,9 @@
 // A paid result's "result" is the order's content with success="true",
 // signed RSA-SHA1 by the wallet's key (the setting "payProviderKeyFile");
 // before it says "paid" the wallet tells the merchant's back-end, signed
-// (ProviderNotice, channel "alipay"). A notice the back-end refuses turns
-// the payment into a failure (4000). Results come in the JSON layout or the
+// (ProviderNotice, channel "alipay"), and says it whatever the back-end
+// answered: the money was taken, and a notice the back-end refused is the
+// back-end's to settle. Results come in the JSON layout or the
 // older "key={value};" layout.
 
 #include <QPointer>

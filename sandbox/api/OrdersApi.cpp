@@ -249,9 +249,9 @@ ApiReply orderCheckCode(ApiContext& c) {
     return ApiReply::ok();
 }
 
-QString orderStatusText(const QString& state, int payMode) {
+QString orderStatusText(const QString& state, int payMode, bool refunding) {
     if (state == QStringLiteral("paid")) return QStringLiteral("已支付");
-    if (state == QStringLiteral("cancelled")) return QStringLiteral("已取消");
+    if (state == QStringLiteral("cancelled")) return refunding ? QStringLiteral("已取消（退款中）") : QStringLiteral("已取消");
     if (state == QStringLiteral("visited")) return QStringLiteral("已就诊");
     if (state == QStringLiteral("lapsed")) return QStringLiteral("已过期");
     return payMode == 1 ? QStringLiteral("待支付") : QStringLiteral("预约成功（到院支付）");
@@ -372,11 +372,21 @@ ApiReply orderDetail(ApiContext& c) {
     const int clinicType = s.value(QStringLiteral("clinic_type")).toInt();
     const QString visitTypeName =
         c.db.scalar(QStringLiteral("SELECT name FROM visit_types WHERE visit_type_id = ?"), {col("visit_type")}).toString();
+    const QString state = col("state").toString();
+    // The refund of a paid order that was cancelled (the payment area's table).
+    const bool refunding = c.db.scalar(QStringLiteral("SELECT COUNT(*) FROM refunds WHERE order_no = ? AND reason = 'cancelled'"),
+                                       {col("order_no")}).toInt() > 0;
     QVariantMap detail{
         {QStringLiteral("orderNo"), col("order_no")},
         {QStringLiteral("orderType"), col("order_type").toInt()},
-        {QStringLiteral("orderStatus"), orderStatusText(col("state").toString(), col("pay_mode").toInt())},
+        {QStringLiteral("orderStatus"), orderStatusText(state, col("pay_mode").toInt(), refunding)},
         {QStringLiteral("action"), col("action").toInt()},
+        // Whether the order's money was taken and is kept: what "paid" means
+        // to the app, whatever the action offers (an order paid at the
+        // hospital may be cancelled unpaid).
+        {QStringLiteral("paid"), (state == QLatin1String("paid") || state == QLatin1String("visited")) && !col("paid_time").isNull()},
+        {QStringLiteral("shiftCaseId"), col("shift_case_id")},
+        {QStringLiteral("patientId"), QString::number(col("patient_id").toLongLong())},
         {QStringLiteral("createdTime"),
          QDateTime::fromMSecsSinceEpoch(col("created_time").toLongLong(), QTimeZone(8 * 3600))
              .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},

@@ -4,19 +4,28 @@
 // gives its place back to the clinic session.
 //
 // The pay parameters are what a provider would hand the back-end for an
-// order: the wallet's order string (holding out_trade_no="<order number>"),
-// the messaging platform's prepay id, the bank-card transaction number. Each
-// is kept with its order in pay_attempts, so a provider's notice maps back
-// to the order. A notice is a JSON object of text fields with "sign_type"
-// "RSA" and "sign": the RSA-SHA1 signature of the other fields, sorted and
-// written "key=value" joined by "&", made with the provider's key (the
-// wallet key of the certificates folder). A notice with a bad signature, an
-// unknown trade, a failed status or an order no longer waiting for its
-// payment (cancelled, or lapsed after its 15 minutes) changes nothing and
-// is answered "fail";
-// a second notice for a paid order is answered "success" and pays nothing
-// again.
-
+// order: the wallet's order string (holding out_trade_no="<order number>"
+// and the fee, signed with the back-end's key as the wallet's merchant), the
+// messaging platform's prepay id with the request the app hands that
+// platform (signed the same way), the bank-card transaction number. Each is
+// kept with its order, its account and its amount in pay_attempts, so a
+// provider's notice maps back to the order; the providers' own record of a
+// trade (its amount, the merchant, the mode) is what
+// "/pay/provider/trade" answers them.
+//
+// A notice is a JSON object of text fields with "sign_type" "RSA" and
+// "sign": the RSA-SHA1 signature of the other fields, sorted and written
+// "key=value" joined by "&", made with the provider's key (the wallet key of
+// the certificates folder). It pays its order only when the signature holds,
+// the trade is known, the order is its attempt's account's, is to be paid
+// online, still waits for its money (neither cancelled nor lapsed after its
+// 15 minutes) and the amount paid is its fee; everything else changes
+// nothing and is answered "fail". The check, the payment row and the order's
+// update are one transaction. One order takes one payment: the same notice
+// again is answered "success" and pays nothing again; a payment of another
+// trade for an order already paid, or for one no longer waiting for it, is
+// refused and recorded to be refunded. Cancelling a paid order records its
+// refund.
 #include "sandbox/Area.h"
 #include "sandbox/ApiRoutes.h"
 #include "sandbox/Database.h"
@@ -29,6 +38,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QRegularExpression>
 #include <QRandomGenerator>
 #include <QUrl>
 
@@ -52,15 +62,21 @@ bool isPaid(Database& db, const QString& orderNo) {
     return db.scalar(QStringLiteral("SELECT COUNT(*) FROM paid_orders WHERE order_no = ?"), {orderNo}).toInt() > 0;
 }
 
+constexpr int kOnline = 1;   // orders.pay_mode of an order paid in the app
+
 QVariantMap orderOf(ApiContext& c, const QString& orderNo) {
     return c.db.row(QStringLiteral("SELECT * FROM orders WHERE order_no = ? AND account_id = ?"), {orderNo, c.accountId});
 }
 
-// The orders table's side of a payment: an unpaid order turns paid, once.
-void markOrderPaid(Sandbox& sandbox, const QString& orderNo, const QString& channel, const QString& tradeKey) {
-    sandbox.db().exec(QStringLiteral("UPDATE orders SET state = 'paid', action = 2, trade_no = ?, paid_channel = ?, paid_time = ?"
-                                     " WHERE order_no = ? AND state = 'unpaid'"),
-                      {tradeKey, channel, sandbox.clock().nowMs(), orderNo});
+// Money a provider took that goes back: the payment of an order cancelled
+// after it ('cancelled'), a second payment for an order already paid
+// ('duplicate'), a payment for an order that could not take it any more
+// ('unpayable'). One row per trade.
+bool recordRefund(Database& db, const QString& orderNo, const QString& channel, const QString& tradeKey, qint64 amount,
+                  const QString& reason, qint64 nowMs) {
+    return db.exec(QStringLiteral("INSERT OR IGNORE INTO refunds (order_no, channel, trade_key, amount, reason, created_time)"
+                                  " VALUES (?, ?, ?, ?, ?, ?)"),
+                   {orderNo, channel, tradeKey, amount, reason, nowMs});
 }
 
 bool verifySignature(const QByteArray& text, const QString& signatureBase64, const QString& publicKeyFile) {
@@ -75,6 +91,9 @@ std::optional<ApiReply> refusePayment(ApiContext& c) {
     if (orderNo.isEmpty()) return ApiReply::error(QStringLiteral("1"), QStringLiteral("订单号不能为空"));
     const QVariantMap order = orderOf(c, orderNo);
     if (order.isEmpty()) return ApiReply::error(QStringLiteral("1"), QStringLiteral("订单不存在"));
+    // An order to be paid at the hospital is never paid here.
+    if (order.value(QStringLiteral("pay_mode")).toInt() != kOnline)
+        return ApiReply::error(QStringLiteral("1"), QStringLiteral("该订单为到院支付，无需在线支付"));
     const QString state = order.value(QStringLiteral("state")).toString();
     if (isPaid(c.db, orderNo) || state == QLatin1String("paid"))
         return ApiReply::error(QStringLiteral("1"), QStringLiteral("订单已支付"));
@@ -83,10 +102,18 @@ std::optional<ApiReply> refusePayment(ApiContext& c) {
     return std::nullopt;
 }
 
+// The trade as the back-end handed it to a provider: whose order, and what
+// the provider is to take for it.
 void recordAttempt(ApiContext& c, const QString& channel, const QString& tradeKey) {
-    c.db.exec(QStringLiteral("INSERT OR REPLACE INTO pay_attempts (trade_key, order_no, channel, account_id) VALUES (?, ?, ?, ?)"),
-              {tradeKey, c.text(QStringLiteral("orderNo")), channel, c.accountId});
+    const QString orderNo = c.text(QStringLiteral("orderNo"));
+    c.db.exec(QStringLiteral("INSERT OR REPLACE INTO pay_attempts (trade_key, order_no, channel, account_id, amount)"
+                             " VALUES (?, ?, ?, ?, ?)"),
+              {tradeKey, orderNo, channel, c.accountId, orderOf(c, orderNo).value(QStringLiteral("amount")).toLongLong()});
 }
+
+QString merchantKeyFile(Sandbox& sandbox) { return sandbox.options().certsDir + QStringLiteral("/backend_private.pem"); }
+
+constexpr const char* kMessagingPartner = "1900000109";
 
 ApiReply payChannels(ApiContext&) {
     QVariantList items;
@@ -105,23 +132,37 @@ ApiReply alipayParams(ApiContext& c) {
                        "&body=\"预约挂号\"&total_fee=\"%2\"&notify_url=\"%3/pay/notify/alipay\"&service=\"mobile.securitypay.pay\""
                        "&payment_type=\"1\"&_input_charset=\"utf-8\"&it_b_pay=\"15m\"")
             .arg(orderNo, QString::number(double(fee) / 100, 'f', 2), base);
-    const QString sign = kit::rsaSha1Sign(content.toUtf8(), c.sandbox.options().certsDir + QStringLiteral("/backend_private.pem"));
+    const QString sign = kit::rsaSha1Sign(content.toUtf8(), merchantKeyFile(c.sandbox));
     recordAttempt(c, QStringLiteral("alipay"), orderNo);
     return ApiReply::ok({{QStringLiteral("payParam"),
                           content + QStringLiteral("&sign=\"") + QString::fromLatin1(QUrl::toPercentEncoding(sign))
                               + QStringLiteral("\"&sign_type=\"RSA\"")}});
 }
 
+// The request the app hands the messaging platform, signed as the merchant:
+// "nonceStr", "package", "partnerId", "prepayId" and "timeStamp", sorted and
+// written "key=value" joined by "&", RSA-SHA1 with the back-end's key; the
+// signature goes out as "payParam".
 ApiReply wxpayParams(ApiContext& c) {
     if (auto refused = refusePayment(c)) return *refused;
     const QString prepayId = QStringLiteral("wx") + randomHex(28);
     recordAttempt(c, QStringLiteral("wxpay"), prepayId);
-    return ApiReply::ok({{QStringLiteral("partnerId"), QStringLiteral("1900000109")},
+    const QMap<QString, QString> request{
+        {QStringLiteral("nonceStr"), randomHex(32)},
+        {QStringLiteral("package"), QStringLiteral("Sign=WXPay")},
+        {QStringLiteral("partnerId"), QString::fromLatin1(kMessagingPartner)},
+        {QStringLiteral("prepayId"), prepayId},
+        {QStringLiteral("timeStamp"), QString::number(c.sandbox.clock().now().toSecsSinceEpoch())},
+    };
+    QByteArray text;
+    for (auto it = request.cbegin(); it != request.cend(); ++it)
+        text += (text.isEmpty() ? "" : "&") + it.key().toUtf8() + '=' + it.value().toUtf8();
+    return ApiReply::ok({{QStringLiteral("partnerId"), request.value(QStringLiteral("partnerId"))},
                          {QStringLiteral("prepayId"), prepayId},
-                         {QStringLiteral("packageValue"), QStringLiteral("Sign=WXPay")},
-                         {QStringLiteral("nonceStr"), randomHex(32)},
-                         {QStringLiteral("timeStamp"), QString::number(c.sandbox.clock().now().toSecsSinceEpoch())},
-                         {QStringLiteral("payParam"), randomHex(32).toUpper()}});
+                         {QStringLiteral("packageValue"), request.value(QStringLiteral("package"))},
+                         {QStringLiteral("nonceStr"), request.value(QStringLiteral("nonceStr"))},
+                         {QStringLiteral("timeStamp"), request.value(QStringLiteral("timeStamp"))},
+                         {QStringLiteral("payParam"), kit::rsaSha1Sign(text, merchantKeyFile(c.sandbox))}});
 }
 
 ApiReply unionpayParams(ApiContext& c) {
@@ -131,10 +172,30 @@ ApiReply unionpayParams(ApiContext& c) {
     return ApiReply::ok({{QStringLiteral("payParam"), tn}});
 }
 
-// A provider's notice. `tradeField` names the field that carries the trade
-// key, `successField` and `successValue` the field that says it was paid.
-HttpResponse notice(const HttpRequest& request, Sandbox& sandbox, const QString& channel, const QString& tradeField,
-                    const QString& successField, const QString& successValue) {
+// The amount a notice says was paid, in fen; -1 when it says none that
+// reads as one. `yuan`: the field is in yuan with up to two decimals.
+qint64 noticedAmount(const QString& text, bool yuan) {
+    static const QRegularExpression fen(QStringLiteral("^\\d{1,12}$"));
+    static const QRegularExpression decimal(QStringLiteral("^(\\d{1,10})(?:\\.(\\d{1,2}))?$"));
+    if (!yuan) return fen.match(text).hasMatch() ? text.toLongLong() : -1;
+    const QRegularExpressionMatch m = decimal.match(text);
+    if (!m.hasMatch()) return -1;
+    return m.captured(1).toLongLong() * 100 + m.captured(2).leftJustified(2, QLatin1Char('0')).toLongLong();
+}
+
+// How one channel's notice says what it is about.
+struct NoticeFields {
+    QString channel;
+    QString trade;          // the field carrying the trade key
+    QString success;        // the field that says it was paid, and its value
+    QString successValue;
+    QString amount;         // the field carrying the amount paid
+    bool amountInYuan;
+};
+
+// A provider's notice: "success" when it paid its order or had paid it
+// already, "fail" for anything else.
+HttpResponse notice(const HttpRequest& request, Sandbox& sandbox, const NoticeFields& f) {
     const auto fail = [](const QString&) { return HttpResponse::bytes("fail", "text/plain", 400); };
     const auto body = kit::json::parse(request.body);
     if (!body || !kit::isMap(*body)) return fail(QStringLiteral("not a JSON object"));
@@ -154,23 +215,67 @@ HttpResponse notice(const HttpRequest& request, Sandbox& sandbox, const QString&
         || !verifySignature(signedText, fields.value(QStringLiteral("sign")),
                             sandbox.options().certsDir + QStringLiteral("/wallet_public.b64")))
         return fail(QStringLiteral("signature"));
-    if (fields.value(successField) != successValue) return fail(QStringLiteral("not paid"));
+    if (fields.value(f.success) != f.successValue) return fail(QStringLiteral("not paid"));
+    const qint64 amount = noticedAmount(fields.value(f.amount), f.amountInYuan);
+    if (amount < 0) return fail(QStringLiteral("no amount"));
+    const QString tradeKey = fields.value(f.trade);
+
     Database& db = sandbox.db();
-    const QVariantMap attempt = db.row(QStringLiteral("SELECT order_no FROM pay_attempts WHERE trade_key = ? AND channel = ?"),
-                                       {fields.value(tradeField), channel});
-    if (attempt.isEmpty()) return fail(QStringLiteral("unknown trade"));
-    const QString orderNo = attempt.value(QStringLiteral("order_no")).toString();
-    if (isPaid(db, orderNo)) return HttpResponse::bytes("success", "text/plain");
-    // Only an order still waiting for its money can take it: a cancelled
-    // one is refused, so the provider does not book the payment.
-    const QString state = db.scalar(QStringLiteral("SELECT state FROM orders WHERE order_no = ?"), {orderNo}).toString();
-    if (state != QLatin1String("unpaid")) return fail(QStringLiteral("order no longer payable"));
-    {
-        db.exec(QStringLiteral("INSERT INTO paid_orders (order_no, channel, trade_key, paid_at) VALUES (?, ?, ?, ?)"),
-                {orderNo, channel, fields.value(tradeField), sandbox.clock().now().toString(Qt::ISODate)});
-        markOrderPaid(sandbox, orderNo, channel, fields.value(tradeField));
-    }
+    const qint64 nowMs = sandbox.clock().nowMs();
+    bool accepted = false;
+    // The check, the payment row and the order's update go together: no
+    // notice sees the order between another's check and its payment.
+    const bool done = db.transaction([&] {
+        const QVariantMap attempt = db.row(QStringLiteral("SELECT order_no, account_id FROM pay_attempts"
+                                                          " WHERE trade_key = ? AND channel = ?"),
+                                           {tradeKey, f.channel});
+        if (attempt.isEmpty()) return true;   // unknown trade
+        const QString orderNo = attempt.value(QStringLiteral("order_no")).toString();
+        const QVariantMap order = db.row(QStringLiteral("SELECT account_id, pay_mode, state, amount FROM orders WHERE order_no = ?"),
+                                         {orderNo});
+        if (order.isEmpty() || order.value(QStringLiteral("account_id")) != attempt.value(QStringLiteral("account_id")))
+            return true;
+        const QVariantMap paid = db.row(QStringLiteral("SELECT channel, trade_key FROM paid_orders WHERE order_no = ?"), {orderNo});
+        if (!paid.isEmpty()) {
+            // The same payment told again pays nothing again; another one
+            // for this order is money to give back.
+            accepted = paid.value(QStringLiteral("channel")).toString() == f.channel
+                       && paid.value(QStringLiteral("trade_key")).toString() == tradeKey;
+            return accepted
+                || recordRefund(db, orderNo, f.channel, tradeKey, amount, QStringLiteral("duplicate"), nowMs);
+        }
+        // Only an order still waiting for its money online can take it: for
+        // one paid at the hospital, cancelled or lapsed the payment is
+        // refused and its money is to go back.
+        if (order.value(QStringLiteral("pay_mode")).toInt() != kOnline
+            || order.value(QStringLiteral("state")).toString() != QLatin1String("unpaid"))
+            return recordRefund(db, orderNo, f.channel, tradeKey, amount, QStringLiteral("unpayable"), nowMs);
+        // Not this order's fee: not a payment of it.
+        if (amount != order.value(QStringLiteral("amount")).toLongLong()) return true;
+        accepted = db.exec(QStringLiteral("INSERT INTO paid_orders (order_no, channel, trade_key, amount, paid_at)"
+                                          " VALUES (?, ?, ?, ?, ?)"),
+                           {orderNo, f.channel, tradeKey, amount, sandbox.clock().now().toString(Qt::ISODate)})
+                   && db.exec(QStringLiteral("UPDATE orders SET state = 'paid', action = 2, trade_no = ?, paid_channel = ?,"
+                                             " paid_time = ? WHERE order_no = ? AND state = 'unpaid'"),
+                              {tradeKey, f.channel, nowMs, orderNo});
+        return accepted;
+    });
+    if (!done || !accepted) return fail(QStringLiteral("refused"));
     return HttpResponse::bytes("success", "text/plain");
+}
+
+// What a provider holds of a trade the back-end handed it: the amount to
+// take, the merchant and, for the bank card, the mode it was issued for.
+// The stand-ins ask it before they show their cashier.
+HttpResponse providerTrade(const HttpRequest& request, Sandbox& sandbox) {
+    const QString channel = request.queryValue(QStringLiteral("channel"));
+    const QVariantMap attempt = sandbox.db().row(QStringLiteral("SELECT amount FROM pay_attempts WHERE trade_key = ? AND channel = ?"),
+                                                 {request.queryValue(QStringLiteral("key")), channel});
+    if (attempt.isEmpty()) return HttpResponse::error(404, QStringLiteral("no such trade"));
+    QVariantMap trade{{QStringLiteral("amount"), attempt.value(QStringLiteral("amount")).toLongLong()}};
+    if (channel == QLatin1String("wxpay")) trade.insert(QStringLiteral("partnerId"), QString::fromLatin1(kMessagingPartner));
+    if (channel == QLatin1String("unionpay")) trade.insert(QStringLiteral("mode"), QStringLiteral("00"));
+    return HttpResponse::json(trade);
 }
 
 // An order as its detail shows it (the orders area's detail path answers
@@ -212,10 +317,17 @@ ApiReply cancelOrder(ApiContext& c) {
     if (state == QLatin1String("cancelled")) return ApiReply::error(QStringLiteral("1"), QStringLiteral("订单已取消"));
     if (state != QLatin1String("unpaid") && state != QLatin1String("paid"))
         return ApiReply::error(QStringLiteral("1"), QStringLiteral("该订单不能取消"));
+    const qint64 nowMs = c.sandbox.clock().nowMs();
     const bool done = c.db.transaction([&] {
+        // A paid order's money goes back.
+        if (state == QLatin1String("paid")
+            && !recordRefund(c.db, orderNo, order.value(QStringLiteral("paid_channel")).toString(),
+                             order.value(QStringLiteral("trade_no")).toString(), order.value(QStringLiteral("amount")).toLongLong(),
+                             QStringLiteral("cancelled"), nowMs))
+            return false;
         return c.db.exec(QStringLiteral("UPDATE orders SET state = 'cancelled', action = 10, cancelled_time = ?"
                                         " WHERE order_no = ? AND state IN ('unpaid', 'paid')"),
-                         {c.sandbox.clock().nowMs(), orderNo})
+                         {nowMs, orderNo})
             && c.db.exec(QStringLiteral("UPDATE schedules SET order_num = order_num + 1,"
                                         " status = CASE WHEN status = 3 THEN 4 ELSE status END WHERE shift_case_id = ?"),
                          {order.value(QStringLiteral("shift_case_id"))});
@@ -234,17 +346,20 @@ void registerPaymentApi(ApiRoutes& routes) {
 }
 
 void registerPaymentServices(HttpRoutes& routes) {
+    // The wallet's amount is in yuan ("30.00"), the other two in fen.
     routes.add("POST", QStringLiteral("/pay/notify/alipay"), [](const HttpRequest& r, Sandbox& s) {
-        return notice(r, s, QStringLiteral("alipay"), QStringLiteral("out_trade_no"), QStringLiteral("trade_status"),
-                      QStringLiteral("TRADE_SUCCESS"));
+        return notice(r, s, {QStringLiteral("alipay"), QStringLiteral("out_trade_no"), QStringLiteral("trade_status"),
+                             QStringLiteral("TRADE_SUCCESS"), QStringLiteral("total_fee"), true});
     });
     routes.add("POST", QStringLiteral("/pay/notify/wxpay"), [](const HttpRequest& r, Sandbox& s) {
-        return notice(r, s, QStringLiteral("wxpay"), QStringLiteral("prepay_id"), QStringLiteral("result_code"),
-                      QStringLiteral("SUCCESS"));
+        return notice(r, s, {QStringLiteral("wxpay"), QStringLiteral("prepay_id"), QStringLiteral("result_code"),
+                             QStringLiteral("SUCCESS"), QStringLiteral("total_fee"), false});
     });
     routes.add("POST", QStringLiteral("/pay/notify/unionpay"), [](const HttpRequest& r, Sandbox& s) {
-        return notice(r, s, QStringLiteral("unionpay"), QStringLiteral("tn"), QStringLiteral("respCode"), QStringLiteral("00"));
+        return notice(r, s, {QStringLiteral("unionpay"), QStringLiteral("tn"), QStringLiteral("respCode"), QStringLiteral("00"),
+                             QStringLiteral("txnAmt"), false});
     });
+    routes.add("GET", QStringLiteral("/pay/provider/trade"), providerTrade);
 }
 
 // Makes an unpaid order for the account "account" (login id): its first
@@ -294,21 +409,26 @@ HttpResponse makeOrder(const HttpRequest& request, Sandbox& s) {
 
 void registerPaymentControl(HttpRoutes& routes) {
     routes.add("POST", QStringLiteral("/ctl/payment/order"), makeOrder);
-    // An order's state and the places left in its session.
+    // An order's state, its fee and the places left in its session.
     routes.add("GET", QStringLiteral("/ctl/payment/order"), [](const HttpRequest& r, Sandbox& s) {
         const QVariantMap order = s.db().row(
-            QStringLiteral("SELECT o.order_no, o.state, o.action, o.paid_channel, s.order_num AS places, s.status AS session_status"
+            QStringLiteral("SELECT o.order_no, o.state, o.action, o.amount, o.paid_channel, s.order_num AS places,"
+                           " s.status AS session_status"
                            " FROM orders o JOIN schedules s ON s.shift_case_id = o.shift_case_id WHERE o.order_no = ?"),
             {r.queryValue(QStringLiteral("orderNo"))});
         if (order.isEmpty()) return HttpResponse::error(404, QStringLiteral("no such order"));
         return HttpResponse::json(order);
     });
-    // What was paid, and through which trade, oldest first.
+    // What was paid, through which trade, and what is to be given back,
+    // oldest first.
     routes.add("GET", QStringLiteral("/ctl/payments"), [](const HttpRequest&, Sandbox& s) {
         return HttpResponse::json(QVariantMap{
-            {QStringLiteral("paid"), s.db().rows(QStringLiteral("SELECT order_no, channel, trade_key FROM paid_orders ORDER BY rowid"))},
+            {QStringLiteral("paid"),
+             s.db().rows(QStringLiteral("SELECT order_no, channel, trade_key, amount FROM paid_orders ORDER BY rowid"))},
             {QStringLiteral("attempts"),
-             s.db().rows(QStringLiteral("SELECT trade_key, order_no, channel FROM pay_attempts ORDER BY rowid"))}});
+             s.db().rows(QStringLiteral("SELECT trade_key, order_no, channel, amount FROM pay_attempts ORDER BY rowid"))},
+            {QStringLiteral("refunds"),
+             s.db().rows(QStringLiteral("SELECT order_no, channel, trade_key, amount, reason, state FROM refunds ORDER BY refund_id"))}});
     });
 }
 
@@ -321,12 +441,29 @@ Area paymentArea() {
                                " trade_key TEXT PRIMARY KEY,"   // out_trade_no, prepay id or transaction number
                                " order_no TEXT NOT NULL,"
                                " channel TEXT NOT NULL,"
-                               " account_id INTEGER)"),
+                               " account_id INTEGER,"
+                               " amount INTEGER NOT NULL DEFAULT 0)"),   // fen, what the provider is to take
+                // One payment an order.
                 QStringLiteral("CREATE TABLE paid_orders ("
                                " order_no TEXT PRIMARY KEY,"
                                " channel TEXT NOT NULL,"
                                " trade_key TEXT NOT NULL,"
+                               " amount INTEGER NOT NULL DEFAULT 0,"
                                " paid_at TEXT)"),
+                // Money to give back: reason 'cancelled' (a paid order
+                // cancelled), 'duplicate' (a second payment for a paid order)
+                // or 'unpayable' (a payment for an order no longer waiting
+                // for it).
+                QStringLiteral("CREATE TABLE refunds ("
+                               " refund_id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                               " order_no TEXT NOT NULL,"
+                               " channel TEXT,"
+                               " trade_key TEXT,"
+                               " amount INTEGER NOT NULL,"
+                               " reason TEXT NOT NULL,"
+                               " state TEXT NOT NULL DEFAULT 'pending',"
+                               " created_time INTEGER NOT NULL,"
+                               " UNIQUE (channel, trade_key))"),
             },
             {},
             registerPaymentApi,

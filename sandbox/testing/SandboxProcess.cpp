@@ -177,8 +177,8 @@ void SandboxProcess::applyToAppSettings() const {
     kit::Settings::set(QStringLiteral("storeLookupURL"), baseURL() + QStringLiteral("/store"));
     kit::Settings::set(QStringLiteral("mapSearchURL"), baseURL() + QStringLiteral("/map/nearby"));
     QFile key(certsDir() + QStringLiteral("/backend_public.b64"));
-    if (key.open(QIODevice::ReadOnly))
-        kit::Settings::set(QStringLiteral("backendPublicKey"), QString::fromLatin1(key.readAll().trimmed()));
+    const QString backendKey = key.open(QIODevice::ReadOnly) ? QString::fromLatin1(key.readAll().trimmed()) : QString();
+    if (!backendKey.isEmpty()) kit::Settings::set(QStringLiteral("backendPublicKey"), backendKey);
     // The payment stand-ins sign with the wallet key made beside the others;
     // the app checks wallet results with its public half.
     QFile wallet(certsDir() + QStringLiteral("/wallet_public.b64"));
@@ -186,6 +186,9 @@ void SandboxProcess::applyToAppSettings() const {
         kit::Settings::set(QStringLiteral("walletPublicKey"), QString::fromLatin1(wallet.readAll().trimmed()));
     kit::Settings::set(QStringLiteral("payProviderKeyFile"), certsDir() + QStringLiteral("/wallet_private.pem"));
     kit::Settings::set(QStringLiteral("payNotifyURL"), baseURL() + QStringLiteral("/pay/notify"));
+    // The providers know the back-end as their merchant by its public key.
+    kit::Settings::set(QStringLiteral("payProviderURL"), baseURL() + QStringLiteral("/pay/provider"));
+    kit::Settings::set(QStringLiteral("payMerchantPublicKey"), backendKey);
 }
 
 } // namespace sandbox

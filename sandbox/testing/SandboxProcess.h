@@ -64,7 +64,7 @@ public:
     // Points the app at this sandbox: "baseURL", "extraCAFile", "pushHost",
     // "pushPort", "storeLookupURL", "mapSearchURL", "backendPublicKey", and
     // for the payment stand-ins "walletPublicKey", "payProviderKeyFile",
-    // "payNotifyURL".
+    // "payNotifyURL", "payProviderURL", "payMerchantPublicKey".
     void applyToAppSettings() const;
 
     static QString executablePath();

@@ -215,7 +215,9 @@ void QKClientPayCenter::walletResult(const WalletResult* result) {
     case 9000: {
         const bool verified = result->signatureValid(kit::Settings::string(QStringLiteral("walletPublicKey")))
                               && result->namesSuccessOf(m_result.tradeNo);
-        m_result.setCode(verified ? PaySucceeded : PaySignatureInvalid);
+        // The signature is the first gate; paid is what the back-end says.
+        if (verified) return confirmPaid(Channel::Wallet);
+        m_result.setCode(PaySignatureInvalid);
         break;
     }
     case 8000: m_result.setCode(PayProcessing); break;
@@ -235,11 +237,9 @@ void QKClientPayCenter::confirmPaid(Channel) {
         QStringLiteral("/order/orderinfo/detail.json"), QVariantMap{{QStringLiteral("orderNo"), m_result.tradeNo}},
         [this, attempt](const net::ResultPtr& result, const QVariant& reply) {
             if (attempt != m_attempt || !m_completion) return;
-            // A paid order may be cancelled (2) or has been visited (4); an
-            // unpaid one offers paying (1), and a cancelled or lapsed one
-            // offers nothing or booking again (0, 3, 10): no money went to it.
-            const int action = kit::intValue(reply.toMap().value(QStringLiteral("action")));
-            const bool paid = paramsSucceeded(result, reply) && (action == 2 || action == 4);
+            // The order's paid state, not what its action offers: an order
+            // paid at the hospital may be cancelled (action 2) unpaid.
+            const bool paid = paramsSucceeded(result, reply) && kit::boolValue(reply.toMap().value(QStringLiteral("paid")));
             m_result.setCode(paid ? PaySucceeded : PayProcessing);
             finishedCurrentTradePay();
         });

@@ -7,12 +7,13 @@
 // calls the completion once with a copy of the result.
 //
 // An outcome counts only while an attempt of its channel waits for one:
-// a late, second or foreign return changes nothing. A wallet "9000" counts
-// as paid only when its signature holds (the "walletPublicKey" setting) and
-// its signed text names this attempt's trade number and success; the
-// bank-card return must carry this attempt's transaction number; a
-// messaging or bank-card success is confirmed with the order's detail
-// first (still unpaid: "支付正在处理").
+// a late, second or foreign return changes nothing. A wallet "9000" goes on
+// only when its signature holds (the "walletPublicKey" setting) and its
+// signed text names this attempt's trade number and success; the bank-card
+// return must carry this attempt's transaction number. A success of any
+// channel is then confirmed with the order's detail: "支付成功" only when
+// the back-end reads the order paid ("paid"), "支付正在处理" while it does
+// not.
 
 #include "PayResult.h"
 

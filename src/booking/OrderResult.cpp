@@ -64,6 +64,9 @@ void OrderResult::initWithDict(const QVariantMap& dict) {
     net::copyPresent(dict, "visitType", visitType);
     net::copyPresent(dict, "hospitalAddress", hospitalAddress);
     net::copyPresent(dict, "mobile", mobile);
+    net::copyPresent(dict, "paid", paid);
+    net::copyPresent(dict, "shiftCaseId", shiftCaseId);
+    net::copyPresent(dict, "patientId", patientId);
 }
 
 } // namespace booking

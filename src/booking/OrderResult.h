@@ -77,6 +77,11 @@ public:
     QVariant visitType;            // "visitType"
     QVariant hospitalAddress;      // "hospitalAddress"
     QVariant mobile;               // "mobile"
+    // Of a placed order: the back-end recorded its payment ("paid"), and
+    // the session and patient it books ("shiftCaseId", "patientId").
+    bool paid = false;
+    QVariant shiftCaseId;
+    QVariant patientId;
 };
 
 using OrderResultPtr = std::shared_ptr<OrderResult>;

@@ -153,8 +153,13 @@ void PayTypeViewController::payFinished(const app::PayResult& result) {
     if (m_btnPay) m_btnPay->setEnabled(true);
     if (result.succeeded()) {
         ui::MixProgressHUD::showSuccess(result.message);
-        // Read before the home page clears the booking selection.
-        const QString list = orderListPage(quint32(session::OrderInfoManager::shareManager()->orderType));
+        // The paid order's own kind when the screen was given an order (the
+        // order detail's), else the booking's; read before the home page
+        // clears the booking selection.
+        const quint32 kind = m_orderResult && m_orderResult->orderType != 0
+            ? m_orderResult->orderType
+            : quint32(session::OrderInfoManager::shareManager()->orderType);
+        const QString list = orderListPage(kind);
         app::PageManager::shareInstance()->gotoPage(QStringLiteral("S10000"));
         openOrderList(list);
         return;

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -170,6 +171,41 @@ TEST_F(DemoScriptTest, ServesVncOnLoopbackOnlyAndASignalStopsAppAndSandbox) {
         EXPECT_FALSE(err.contains(QLatin1String("OpenGL"))) << err.toStdString();
         EXPECT_FALSE(err.contains(QLatin1String("XDG_RUNTIME_DIR"))) << err.toStdString();
     }
+}
+
+// The app of the demo gets what its three payment stand-ins need to pay
+// against the demo's sandbox, the messaging platform's app "installed".
+TEST_F(DemoScriptTest, TheAppIsSetUpToPayWithAllThreeChannels) {
+    Ports ports;
+    start(ports);
+    ASSERT_TRUE(vncAnswers(ports.vnc)) << demo->readAllStandardError().toStdString();
+    qint64 app = 0;
+    for (qint64 pid : childrenOf(demo->processId())) {
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains("patientapp")) app = pid;
+    }
+    ASSERT_NE(app, 0);
+    QFile environ(QStringLiteral("/proc/%1/environ").arg(app));
+    ASSERT_TRUE(environ.open(QIODevice::ReadOnly));
+    QMap<QString, QString> env;
+    for (const QByteArray& pair : environ.readAll().split('\0')) {
+        const qsizetype eq = pair.indexOf('=');
+        if (eq > 0) env.insert(QString::fromUtf8(pair.left(eq)), QString::fromUtf8(pair.mid(eq + 1)));
+    }
+    auto certificate = [this](const char* name) {
+        QFile file(dir.path() + QStringLiteral("/certs/") + QLatin1String(name));
+        return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().trimmed()) : QString();
+    };
+    const QString base = QStringLiteral("https://127.0.0.1:%1").arg(ports.https);
+    EXPECT_EQ(env.value(QStringLiteral("PATIENTAPP_MESSAGINGAPPINSTALLED")), QStringLiteral("1"));
+    EXPECT_EQ(env.value(QStringLiteral("PATIENTAPP_PAYNOTIFYURL")), base + QStringLiteral("/pay/notify"));
+    EXPECT_EQ(env.value(QStringLiteral("PATIENTAPP_PAYPROVIDERURL")), base + QStringLiteral("/pay/provider"));
+    EXPECT_EQ(env.value(QStringLiteral("PATIENTAPP_PAYPROVIDERKEYFILE")), dir.path() + QStringLiteral("/certs/wallet_private.pem"));
+    EXPECT_FALSE(certificate("backend_public.b64").isEmpty());
+    EXPECT_EQ(env.value(QStringLiteral("PATIENTAPP_PAYMERCHANTPUBLICKEY")), certificate("backend_public.b64"));
+    EXPECT_EQ(env.value(QStringLiteral("PATIENTAPP_WALLETPUBLICKEY")), certificate("wallet_public.b64"));
+    ::kill(pid_t(demo->processId()), SIGTERM);
+    ASSERT_TRUE(demo->waitForFinished(15000));
 }
 
 } // namespace

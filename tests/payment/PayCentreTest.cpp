@@ -4,10 +4,12 @@
 
 #include "ScreenTest.h"
 
+#include "app/PayParamTask.h"
 #include "app/QKClientPayCenter.h"
 #include "booking/CancelOrderTask.h"
 
 #include "kit/foundation/Bundle.h"
+#include "kit/testing/Testing.h"
 #include "kit/services/BankCardPlugin.h"
 #include "kit/services/MessagingPlatform.h"
 #include "kit/services/PaymentCashier.h"
@@ -15,9 +17,11 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -61,6 +65,7 @@ protected:
     // A new order paid with `type`, the provider telling the back-end or
     // not; its number. The cashier is then on its way.
     QString payInCashier(int type, bool backEndTold) {
+        kit::WalletKit::shared().setNotifiesBackend(backEndTold);
         kit::MessagingPlatform::shared().setNotifiesBackend(backEndTold);
         kit::BankCardPlugin::shared().setNotifiesBackend(backEndTold);
         const QString orderNo = makeOrder();
@@ -68,6 +73,16 @@ protected:
         return orderNo;
     }
     bool answered() { return waitUntil([this] { return !results.isEmpty(); }); }
+    QVariantMap orderState(const QString& orderNo) const {
+        return sandbox().control("GET", "/ctl/payment/order?orderNo=" + orderNo).json.toMap();
+    }
+    // The reasons of the refunds the sandbox recorded for an order.
+    QStringList refundsOf(const QString& orderNo) const {
+        QStringList out;
+        for (const QVariant& row : sandbox().control("GET", "/ctl/payments").json.toMap().value("refunds").toList())
+            if (row.toMap().value("order_no").toString() == orderNo) out << row.toMap().value("reason").toString();
+        return out;
+    }
     QStringList paidOrders() const {
         QStringList out;
         const auto reply = sandbox().control("GET", "/ctl/payments");
@@ -156,14 +171,15 @@ struct ConfirmedPayment {
     int code;
 };
 
-TEST_F(PayCentreTest, MessagingAndBankCardSuccessIsShownOnlyWhenTheOrderNoLongerReadsUnpaid) {
+TEST_F(PayCentreTest, EveryChannelsSuccessIsShownOnlyOnceTheBackEndRecordedThePayment) {
     using Case = ConfirmedPayment;
     const Case cases[] = {
-        {app::PayTypeWxpay, true, 2},
-        {app::PayTypeUnionpay, true, 2},
-        {app::PayTypeWxpay, false, 4},
-        {app::PayTypeUnionpay, false, 4},
+        {app::PayTypeAlipay, true, 2},  {app::PayTypeWxpay, true, 2},  {app::PayTypeUnionpay, true, 2},
+        // The provider took the money, but no notice reached the back-end:
+        // a signed wallet result is not enough either.
+        {app::PayTypeAlipay, false, 4}, {app::PayTypeWxpay, false, 4}, {app::PayTypeUnionpay, false, 4},
     };
+    kit::WalletKit::shared().setAppInstalled(true);
     int detailAsks = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type * 10 + c.backEndTold);
@@ -174,17 +190,19 @@ TEST_F(PayCentreTest, MessagingAndBankCardSuccessIsShownOnlyWhenTheOrderNoLonger
         EXPECT_EQ(results.first().code, c.code);
         EXPECT_EQ(results.first().message, c.code == 2 ? "支付成功" : "支付正在处理");
         EXPECT_EQ(requests("/order/orderinfo/detail.json").size(), ++detailAsks) << "asked the order each time";
-        EXPECT_EQ(paidOrders().contains(orderNo + (c.type == app::PayTypeWxpay ? "/wxpay" : "/unionpay")), c.backEndTold);
+        const QString channel = c.type == app::PayTypeAlipay ? "/alipay" : c.type == app::PayTypeWxpay ? "/wxpay" : "/unionpay";
+        EXPECT_EQ(paidOrders().contains(orderNo + channel), c.backEndTold);
     }
 }
 
 // The person cancels the order (on another phone, say) while the cashier is
 // open, then pays in it. The back-end must not take the payment for a
-// cancelled order, and the app must never call that order paid.
+// cancelled order (it records the money to give back), and the app must
+// never call that order paid.
 TEST_F(PayCentreTest, AnOrderCancelledWhileItsCashierIsOpenIsNeverShownPaid) {
     using Case = ConfirmedPayment;
     const Case cases[] = {
-        {app::PayTypeAlipay, true, 5},   {app::PayTypeWxpay, true, 5},  {app::PayTypeUnionpay, true, 5},
+        {app::PayTypeAlipay, true, 4},   {app::PayTypeWxpay, true, 4},  {app::PayTypeUnionpay, true, 4},
         {app::PayTypeWxpay, false, 4},   {app::PayTypeUnionpay, false, 4},
     };
     kit::WalletKit::shared().setAppInstalled(true);
@@ -206,6 +224,7 @@ TEST_F(PayCentreTest, AnOrderCancelledWhileItsCashierIsOpenIsNeverShownPaid) {
         EXPECT_NE(results.first().message, "支付成功");
         EXPECT_FALSE(paidOrders().join(",").contains(orderNo)) << "a cancelled order is not booked as paid";
         EXPECT_EQ(sandbox().control("GET", "/ctl/payment/order?orderNo=" + orderNo).json.toMap().value("state"), "cancelled");
+        EXPECT_EQ(refundsOf(orderNo), c.backEndTold ? QStringList{"unpayable"} : QStringList{});
     }
 }
 
@@ -229,7 +248,6 @@ TEST_F(PayCentreTest, WalletResultsAreMappedInBothLayoutsAndOnlyAVerifiedSuccess
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.outcome) * 10 + int(c.layout));
         kit::WalletKit::shared().setResultLayout(c.layout);
-        kit::WalletKit::shared().setNotifiesBackend(false);
         pay(makeOrder(), app::PayTypeAlipay);
         ASSERT_TRUE(cashierShows());
         kit::WalletKit::shared().finish(c.outcome);
@@ -292,15 +310,18 @@ TEST_F(PayCentreTest, ForgedForeignAndLateReturnAddressesChangeNothing) {
     ASSERT_EQ(results.size(), 1);
     EXPECT_EQ(results.first().code, 3);
 
-    // Paid, then the same return again, and once more after the attempt ended.
+    // Paid, then the same return again, and once more after the attempt
+    // ended. No notice reached the back-end: the payment is processing.
     kit::WalletKit::shared().setNotifiesBackend(false);
     pay(order, app::PayTypeAlipay);
     ASSERT_TRUE(cashierShows());
     const QString paid = walletReturn(kit::WalletKit::Outcome::Paid);
     openLink(paid);
     openLink(paid);
+    ASSERT_TRUE(answered());
+    letTheNetworkRun(200);
     ASSERT_EQ(results.size(), 1);
-    EXPECT_EQ(results.first().code, 2);
+    EXPECT_EQ(results.first().code, 4);
     openLink(walletReturn(kit::WalletKit::Outcome::Cancelled, kit::WalletKit::Layout::Json, "out_trade_no=\"" + order + "\""));
     EXPECT_EQ(results.size(), 1);
 }
@@ -374,15 +395,15 @@ TEST_F(PayCentreTest, AFailedParameterRequestEndsTheAttemptWithoutACashier) {
 }
 
 TEST_F(PayCentreTest, TheBackEndRefusesAnUnsignedNoticeAndAPaidOrderIsNotPaidTwice) {
-    // The stand-in signs with a key the back-end does not know: the notice is
-    // refused and the wallet reports the payment failed.
+    // The stand-in signs with a key neither the back-end nor the app knows:
+    // the notice is refused and the result fails its check.
     kit::Settings::set("payProviderKeyFile", sandbox().certsDir() + "/backend_private.pem");
     const QString order = makeOrder();
     pay(order, app::PayTypeAlipay);
     ASSERT_TRUE(cashierShows());
     ASSERT_TRUE(tap("确认支付"));
     ASSERT_TRUE(answered());
-    EXPECT_EQ(results.first().code, 5);
+    EXPECT_EQ(results.first().code, 3);
     EXPECT_TRUE(paidOrders().isEmpty());
 
     kit::Settings::set("payProviderKeyFile", sandbox().certsDir() + "/wallet_private.pem");
@@ -502,15 +523,16 @@ TEST_F(PayCentreTest, EachStandInReadsItsSigningKeyOffTheMainThreadAndAMissingKe
     };
     const Case cases[] = {
         {"wallet, notice and signed result", app::PayTypeAlipay, true, true, 2, "alipay"},
-        {"wallet, signed result only", app::PayTypeAlipay, false, true, 2, ""},
+        // A signed result without the back-end's payment is not "paid".
+        {"wallet, signed result only", app::PayTypeAlipay, false, true, 4, ""},
         {"messaging", app::PayTypeWxpay, true, true, 2, "wxpay"},
         {"bank card", app::PayTypeUnionpay, true, true, 2, "unionpay"},
-        // No key: the notice cannot be signed and the payment fails, as does
-        // an unsigned wallet result.
-        {"wallet, no key", app::PayTypeAlipay, true, false, 5, ""},
+        // No key: no notice can be signed, so the back-end has no payment,
+        // and a wallet result cannot be signed either.
+        {"wallet, no key", app::PayTypeAlipay, true, false, 3, ""},
         {"wallet, no key, result only", app::PayTypeAlipay, false, false, 3, ""},
-        {"messaging, no key", app::PayTypeWxpay, true, false, 5, ""},
-        {"bank card, no key", app::PayTypeUnionpay, true, false, 5, ""},
+        {"messaging, no key", app::PayTypeWxpay, true, false, 4, ""},
+        {"bank card, no key", app::PayTypeUnionpay, true, false, 4, ""},
     };
     const QString walletKey = kit::Settings::string("payProviderKeyFile");
     for (const Case& c : cases) {
@@ -531,6 +553,108 @@ TEST_F(PayCentreTest, EachStandInReadsItsSigningKeyOffTheMainThreadAndAMissingKe
         EXPECT_EQ(key.reads() > 0, c.keyThere);
         EXPECT_EQ(key.readsThatHeldTheMainThread(), 0);
     }
+}
+
+} // namespace
+
+namespace {
+
+using app::PayParamTask;
+
+// The pay parameters the sandbox hands out for an order, as the centre
+// receives them.
+QVariantMap payParams(const char* path, const QString& orderNo) {
+    app::PayParamTask task(QString::fromLatin1(path));
+    QVariantMap reply;
+    bool done = false;
+    task.startTaskWithParams({{"orderNo", orderNo}, {"type", 0}, {"wxpayVersion", 3}},
+                             [&](const net::ResultPtr&, const QVariant& data) {
+                                 reply = data.toMap();
+                                 done = true;
+                             });
+    kit::test::waitUntil([&] { return done; });
+    return reply;
+}
+
+// Each stand-in checks what its real counterpart checks before it shows
+// its cashier: parameters the back-end made pass through the centre to a
+// cashier; the same with one field changed end the payment without one.
+TEST_F(PayCentreTest, EachStandInChecksWhatItsRealCounterpartChecksBeforeItsCashier) {
+    struct Case {
+        const char* name;
+        int type;
+        const char* path;
+        std::function<void(QVariantMap&)> change;   // none: as made
+    };
+    auto swap = [](const char* a, const char* b) {
+        return [a, b](QVariantMap& r) {
+            const QVariant x = r.value(a);
+            r.insert(a, r.value(b));
+            r.insert(b, x);
+        };
+    };
+    auto set = [](const char* key, QVariant value) { return [key, value](QVariantMap& r) { r.insert(key, value); }; };
+    auto edit = [](const char* key, QString from, QString to) {
+        return [key, from, to](QVariantMap& r) { r.insert(key, r.value(key).toString().replace(from, to)); };
+    };
+    const Case cases[] = {
+        {"wallet as made", app::PayTypeAlipay, PayParamTask::alipayPath, nullptr},
+        {"wallet, fee changed", app::PayTypeAlipay, PayParamTask::alipayPath,
+         [](QVariantMap& r) {
+             r.insert("payParam", r.value("payParam").toString().replace(QRegularExpression("total_fee=\"[0-9.]+\""), "total_fee=\"0.01\""));
+         }},
+        {"wallet, trade changed", app::PayTypeAlipay, PayParamTask::alipayPath, edit("payParam", "out_trade_no=\"", "out_trade_no=\"9")},
+        {"wallet, unsigned", app::PayTypeAlipay, PayParamTask::alipayPath, edit("payParam", "&sign=\"", "&unsigned=\"")},
+        {"messaging as made", app::PayTypeWxpay, PayParamTask::wxpayPath, nullptr},
+        {"messaging, nonce and prepay id swapped", app::PayTypeWxpay, PayParamTask::wxpayPath, swap("nonceStr", "prepayId")},
+        {"messaging, other partner", app::PayTypeWxpay, PayParamTask::wxpayPath, set("partnerId", "1900000110")},
+        {"messaging, time stamp moved", app::PayTypeWxpay, PayParamTask::wxpayPath,
+         [](QVariantMap& r) { r.insert("timeStamp", QString::number(r.value("timeStamp").toString().toLongLong() + 1)); }},
+        {"messaging, package", app::PayTypeWxpay, PayParamTask::wxpayPath, set("packageValue", "Sign=Other")},
+        {"messaging, no sign", app::PayTypeWxpay, PayParamTask::wxpayPath, set("payParam", "")},
+        {"messaging, nonce too long", app::PayTypeWxpay, PayParamTask::wxpayPath,
+         [](QVariantMap& r) { r.insert("nonceStr", r.value("nonceStr").toString() + "0"); }},
+        {"bank card as made", app::PayTypeUnionpay, PayParamTask::unionpayPath, nullptr},
+        {"bank card, unknown number", app::PayTypeUnionpay, PayParamTask::unionpayPath, set("payParam", "123456789012345678901")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString orderNo = makeOrder();
+        clearFaults();
+        if (c.change) {
+            QVariantMap reply = payParams(c.path, orderNo);
+            ASSERT_TRUE(reply.contains("payParam"));
+            c.change(reply);
+            fault(QString::fromLatin1(c.path), "reply", {{"once", true}, {"reply", reply}});
+        }
+        pay(orderNo, c.type);
+        if (!c.change) {
+            ASSERT_TRUE(cashierShows());
+            const QStringList texts = textsOnScreen();
+            const qint64 fen = orderState(orderNo).value("amount").toLongLong();
+            const QString fee = QString("¥%1.%2").arg(fen / 100).arg(fen % 100, 2, 10, QLatin1Char('0'));
+            EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const QString& t) { return t.contains(fee); }))
+                << "the cashier shows the amount the provider holds: " << texts.join("|").toStdString();
+            ASSERT_TRUE(tap("取消"));
+            ASSERT_TRUE(answered());
+            EXPECT_EQ(results.first().code, 6);
+            continue;
+        }
+        ASSERT_TRUE(answered());
+        EXPECT_EQ(results.first().code, 5) << results.first().message.toStdString();
+        EXPECT_TRUE(kit::PaymentCashier::showing().isEmpty());
+        EXPECT_TRUE(paidOrders().isEmpty());
+    }
+
+    // The bank-card plug-in asked for a mode its transaction number was not
+    // issued for.
+    const QString tn = payParams(PayParamTask::unionpayPath, makeOrder()).value("payParam").toString();
+    ASSERT_FALSE(tn.isEmpty());
+    const int handledBefore = int(QKClientPayCenter::sharePayService()->handled().size());
+    ASSERT_TRUE(kit::BankCardPlugin::shared().startPay(tn, "qermotVantoroSolmereBrackwell", "01", nullptr));
+    ASSERT_TRUE(waitUntil([&] { return QKClientPayCenter::sharePayService()->handled().size() > handledBefore; }));
+    EXPECT_TRUE(QKClientPayCenter::sharePayService()->handled().last().url.contains("code=fail"));
+    EXPECT_TRUE(kit::PaymentCashier::showing().isEmpty());
 }
 
 } // namespace

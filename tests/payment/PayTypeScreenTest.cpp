@@ -10,6 +10,7 @@
 #include "kit/ui/Button.h"
 #include "session/OrderInfoManager.h"
 #include "booking/PayTypeViewController.h"
+#include "booking/SubscribeCell.h"
 #include "booking/SubscribeDetailViewController.h"
 
 namespace {
@@ -22,18 +23,18 @@ protected:
         ASSERT_TRUE(signIn());
         kit::MessagingPlatform::shared().setAppInstalled(true);
     }
-    void openPayType(const QString& orderNo, qint64 fee) {
+    void openPayType(const QString& orderNo, qint64 fee, int orderType = 1) {
         const int before = int(requests("/pay/paychannellist.json").size());
-        open("S10055", {{"orderResult", orderRecord(orderNo, fee)}});
+        open("S10055", {{"orderResult", orderRecord(orderNo, fee, orderType)}});
         ASSERT_TRUE(waitForAnswer("/pay/paychannellist.json", before + 1));
         advance(0.1);
     }
 };
 
-TEST_F(PayTypeScreenTest, PaysWithEachChannelAndOpensTheOrderListOfTheBookingKind) {
+TEST_F(PayTypeScreenTest, PaysWithEachChannelShowsSuccessOnlyOnceTheBackEndHasThePaymentAndOpensTheOrdersList) {
     struct Case {
         QString row;
-        int orderType;
+        int orderType;   // of the booking; the order given carries none
         QString list;
         QString shot;
     };
@@ -46,7 +47,8 @@ TEST_F(PayTypeScreenTest, PaysWithEachChannelAndOpensTheOrderListOfTheBookingKin
         SCOPED_TRACE(c.row.toStdString());
         const QString orderNo = makeOrder();
         session::OrderInfoManager::shareManager()->orderType = c.orderType;
-        openPayType(orderNo, 1500);
+        // As the confirm screen hands it on: the configuration, no order kind.
+        openPayType(orderNo, 1500, 0);
         EXPECT_TRUE(seesText("¥15.0 元"));
         for (const char* row : {"支付宝支付", "微信支付", "银联支付"}) EXPECT_TRUE(seesText(row));
         ASSERT_TRUE(tap(c.row));
@@ -56,7 +58,13 @@ TEST_F(PayTypeScreenTest, PaysWithEachChannelAndOpensTheOrderListOfTheBookingKin
         screenshot(c.shot);
         forgetProgressHistory();
         ASSERT_TRUE(tap("确认支付"));
-        ASSERT_TRUE(waitUntil([&] { return progressHistory().contains("支付成功"); }));
+        bool recordedWhenShown = false;
+        ASSERT_TRUE(waitUntil([&] {
+            if (!progressHistory().contains("支付成功")) return false;
+            recordedWhenShown = paidOrders().contains(orderNo);
+            return true;
+        }));
+        EXPECT_TRUE(recordedWhenShown);
         advance(1);
         advance(1);
         EXPECT_EQ(topPageId(), c.list);
@@ -64,6 +72,72 @@ TEST_F(PayTypeScreenTest, PaysWithEachChannelAndOpensTheOrderListOfTheBookingKin
         EXPECT_TRUE(paidOrders().contains(orderNo));
         open("S10000");
     }
+}
+
+TEST_F(PayTypeScreenTest, ANoticeTheBackEndRefusedShowsProcessingAndTheListShowsTheOrderUnpaid) {
+    struct Case {
+        QString row;
+        QString notice;
+    };
+    const Case cases[] = {
+        {"支付宝支付", "/pay/notify/alipay"},
+        {"微信支付", "/pay/notify/wxpay"},
+        {"银联支付", "/pay/notify/unionpay"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row.toStdString());
+        const QString orderNo = makeOrder();
+        openPayType(orderNo, 1500);
+        clearFaults();
+        fault(c.notice, "status", {{"status", 500}});
+        ASSERT_TRUE(tap(c.row));
+        ASSERT_TRUE(tap("立即支付"));
+        ASSERT_TRUE(cashierShows());
+        forgetProgressHistory();
+        ASSERT_TRUE(tap("确认支付"));
+        ASSERT_TRUE(waitUntil([this] { return screenAs<booking::PayTypeViewController>()->payButton()->isEnabled(); }));
+        advance(1.1);
+        EXPECT_TRUE(progressHistory().contains("支付正在处理")) << progressHistory().join("|").toStdString();
+        EXPECT_FALSE(progressHistory().contains("支付成功"));
+        EXPECT_EQ(topPageId(), "S10055");
+        EXPECT_FALSE(paidOrders().contains(orderNo));
+        EXPECT_EQ(orderState(orderNo).value("state"), "unpaid");
+
+        // The list tells the truth: the order still waits for its money.
+        const int lists = int(requests("/order/orderinfo/list.json").size());
+        open("S30001", {{"needReload", true}});
+        ASSERT_TRUE(waitForAnswer("/order/orderinfo/list.json", lists + 1));
+        advance(0.5);
+        auto* cell = dynamic_cast<booking::SubscribeCell*>(scrollTo(0));
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->stateLabel()->text(), "待支付");
+        if (c.row == "支付宝支付") screenshot("S30001-payment-processing");
+        open("S10000");
+    }
+}
+
+TEST_F(PayTypeScreenTest, PayingFromAnOrdersDetailOpensTheListOfThatOrdersKind) {
+    // The booking selection still holds an appointment; the order paid is a
+    // same-day registration.
+    const QString orderNo = makeOrder(2);
+    session::OrderInfoManager::shareManager()->orderType = 1;
+    open("S30003", {{"orderParam", orderRecord(orderNo, 1500, 2)}});
+    ASSERT_TRUE(waitForAnswer("/order/orderinfo/detail.json"));
+    advance(0.5);
+    ASSERT_TRUE(tap("立即支付"));
+    advance(1);
+    ASSERT_EQ(topPageId(), "S10055");
+    ASSERT_TRUE(waitForAnswer("/pay/paychannellist.json"));
+    advance(0.1);
+    ASSERT_TRUE(tap("支付宝支付"));
+    ASSERT_TRUE(tap("立即支付"));
+    ASSERT_TRUE(cashierShows());
+    ASSERT_TRUE(tap("确认支付"));
+    ASSERT_TRUE(waitUntil([&] { return progressHistory().contains("支付成功"); }));
+    advance(1);
+    advance(1);
+    EXPECT_EQ(topPageId(), "S30015");
+    EXPECT_TRUE(paidOrders().contains(orderNo));
 }
 
 TEST_F(PayTypeScreenTest, AnAnswerThatIsNotAPaymentLeavesThePatientOnTheScreenWithItsText) {

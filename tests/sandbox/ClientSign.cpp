@@ -1,7 +1,11 @@
 #include "ClientSign.h"
 
+#include "kit/foundation/RsaSha1.h"
+
 #include <QCryptographicHash>
 #include <QFile>
+#include <QJsonDocument>
+#include <QVariantMap>
 #include <openssl/evp.h>
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
@@ -53,6 +57,17 @@ HttpRequest signedPost(const QString& path, const QByteArray& body, const QByteA
     if (!token.isEmpty()) r.headers.append({"authentication", token});
     r.headers.append({"sign", clientSign(body + "_" + token)});
     return r;
+}
+
+QByteArray providerNotice(const QMap<QString, QString>& fields) {
+    QByteArray text;
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+        text += (text.isEmpty() ? "" : "&") + it.key().toUtf8() + '=' + it.value().toUtf8();
+    QVariantMap body;
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it) body.insert(it.key(), it.value());
+    body.insert(QStringLiteral("sign_type"), QStringLiteral("RSA"));
+    body.insert(QStringLiteral("sign"), kit::rsaSha1Sign(text, certsDir() + QStringLiteral("/wallet_private.pem")));
+    return QJsonDocument::fromVariant(body).toJson(QJsonDocument::Compact);
 }
 
 } // namespace sandbox::testsupport

@@ -6,6 +6,7 @@
 #include "sandbox/HttpRequest.h"
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 
 namespace sandbox::testsupport {
@@ -18,5 +19,9 @@ QString certsDir();
 // A POST to the HTTPS port as the main clients send it, signed over
 // body + "_" + token; the token goes in "authentication" when given.
 HttpRequest signedPost(const QString& path, const QByteArray& body, const QByteArray& token = {});
+// A payment provider's notice as the stand-ins send it: the fields with
+// "sign_type" "RSA" and "sign", the wallet key's signature of the sorted
+// "key=value" pairs joined by "&"; the JSON body.
+QByteArray providerNotice(const QMap<QString, QString>& fields);
 
 } // namespace sandbox::testsupport

@@ -7,7 +7,6 @@
 #include "sandbox/Sandbox.h"
 
 #include "kit/foundation/Json.h"
-#include "kit/foundation/RsaSha1.h"
 
 #include <QJsonDocument>
 #include <gtest/gtest.h>
@@ -65,24 +64,19 @@ protected:
     // The wallet's notice that `orderNo` was paid, signed with the wallet key;
     // the body the back-end answers.
     QByteArray walletNotice(const QString& orderNo) {
-        QMap<QString, QString> fields{{QStringLiteral("out_trade_no"), orderNo},
+        // The order's whole fee, so that only its state decides.
+        const qint64 fen = box->db().scalar(QStringLiteral("SELECT amount FROM orders WHERE order_no = ?"), {orderNo}).toLongLong();
+        const QMap<QString, QString> fields{{QStringLiteral("out_trade_no"), orderNo},
+                                      {QStringLiteral("total_fee"), QStringLiteral("%1.%2").arg(fen / 100).arg(fen % 100, 2, 10, QLatin1Char('0'))},
                                       {QStringLiteral("trade_status"), QStringLiteral("TRADE_SUCCESS")},
                                       {QStringLiteral("trade_no"), QStringLiteral("W1")}};
-        QByteArray text;
-        for (auto it = fields.cbegin(); it != fields.cend(); ++it)
-            text += (text.isEmpty() ? "" : "&") + it.key().toUtf8() + '=' + it.value().toUtf8();
-        fields.insert(QStringLiteral("sign_type"), QStringLiteral("RSA"));
-        fields.insert(QStringLiteral("sign"),
-                      kit::rsaSha1Sign(text, testsupport::certsDir() + QStringLiteral("/wallet_private.pem")));
-        QVariantMap body;
-        for (auto it = fields.cbegin(); it != fields.cend(); ++it) body.insert(it.key(), it.value());
         HttpRequest r;
         r.method = "POST";
         r.path = QStringLiteral("/pay/notify/alipay");
         r.rawPath = r.path.toUtf8();
         r.target = r.rawPath;
         r.version = "HTTP/1.1";
-        r.body = QJsonDocument::fromVariant(body).toJson(QJsonDocument::Compact);
+        r.body = testsupport::providerNotice(fields);
         r.headers = {{"Content-Type", "application/json"}};
         return box->handleHttps(r).body;
     }
