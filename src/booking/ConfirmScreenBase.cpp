@@ -1,10 +1,12 @@
 #include "ConfirmScreenBase.h"
 
+#include "MyOrdersTask.h"
 #include "OrderResultTask.h"
 #include "SubInfoView.h"
 #include "ValidatorPattern.h"
 
 #include "app/PageManager.h"
+#include "net/List.h"
 #include "session/OrderInfoManager.h"
 #include "ui/CustomArrowCell.h"
 #include "ui/MixProgressHUD.h"
@@ -475,6 +477,41 @@ void ConfirmScreenBase::showFailure(const net::ResultPtr& result, const QString&
     const QString message = result ? result->message() : QString();
     if (!message.isEmpty()) ui::MixProgressHUD::showError(message, delay);
     else if (net::Result::codeOf(result) != -9999) ui::MixProgressHUD::showError(fixedText, delay);
+}
+
+void ConfirmScreenBase::submissionFailed(const net::ResultPtr& result, std::function<void(const OrderSuccessInfoPtr&)> booked) {
+    static const QString kAlreadyBooked = QStringLiteral("该就诊人已预约此号源，请勿重复预约");
+    const OrderInfoManager& s = selection();
+    const QVariant shiftCaseId = s.selectedSchedule ? s.selectedSchedule->ID : parameters().value(QStringLiteral("shiftCaseId"));
+    const QVariant patientId = s.selectedContact ? s.selectedContact->ID : QVariant();
+    if (!result || result->message() != kAlreadyBooked || !present(shiftCaseId) || !present(patientId)) {
+        showFailure(result, QStringLiteral("下单失败"), 0.3);
+        return;
+    }
+    // The newest orders hold the one just made.
+    setSubmitting(true);
+    ui::MixProgressHUD::show(QStringLiteral("正在为您下单"));
+    if (!m_ordersTask) m_ordersTask = std::make_unique<MyOrdersTask>();
+    m_ordersTask->startTaskWithParams(
+        {{QStringLiteral("pageNo"), QStringLiteral("1")}, {QStringLiteral("pageSize"), QStringLiteral("10")}},
+        lifetime().guard([this, result, shiftCaseId, patientId, booked](const net::ResultPtr&, const QVariant& data) {
+            setSubmitting(false);
+            ui::MixProgressHUD::dismiss();
+            const auto list = kit::unwrap<net::List>(data);
+            for (const OrderResultPtr& order : list ? net::modelsOf<OrderResult>(list->items) : QList<OrderResultPtr>()) {
+                if (!order || text(order->shiftCaseId) != text(shiftCaseId) || text(order->patientId) != text(patientId)) continue;
+                // A live order: one that waits for its money or is kept.
+                if (order->action != 1 && order->action != 2) continue;
+                booked(net::makeModel<OrderSuccessInfo>({{QStringLiteral("orderNo"), order->orderNo},
+                                                         {QStringLiteral("clinicDate"), order->clinicDate},
+                                                         {QStringLiteral("clinicTime"), order->clinicTime},
+                                                         {QStringLiteral("clinicAddress"), order->clinicAddress},
+                                                         {QStringLiteral("fetchAddress"), order->fetchAddress},
+                                                         {QStringLiteral("needPay"), order->action == 1}}));
+                return;
+            }
+            showFailure(result, QStringLiteral("下单失败"), 0.3);
+        }));
 }
 
 void ConfirmScreenBase::setSubmitting(bool submitting) {

@@ -8,6 +8,7 @@
 
 #include "ConfirmInfo.h"
 #include "OrderResult.h"
+#include "OrderSuccessInfo.h"
 
 #include "SubInfoView.h"
 
@@ -30,6 +31,8 @@
 class OrderResultTask;
 
 namespace booking {
+
+class MyOrdersTask;
 
 class ConfirmScreenBase : public app::PMViewController,
                           public kit::TableViewDataSource,
@@ -114,6 +117,13 @@ protected:
     // cancelled, after `delay` seconds.
     static void showFailure(const net::ResultPtr& result, const QString& fixedText, double delay);
     void setSubmitting(bool submitting);
+    // A submission failed. When the back-end refused it as a second booking
+    // of the chosen patient for the chosen session, the booking exists (a
+    // dropped submission the network stack sent again made it): the
+    // patient's orders are read and that live order goes to `booked` as the
+    // submission's answer would have come. Otherwise, or when no such order
+    // is found, the failure's message ("下单失败" without one) after 0.3 s.
+    void submissionFailed(const net::ResultPtr& result, std::function<void(const OrderSuccessInfoPtr&)> booked);
 
     OrderResultPtr m_orderResult;
     session::ContactPtr m_lastSelectedContact;
@@ -123,6 +133,7 @@ protected:
 
 private:
     std::unique_ptr<OrderResultTask> m_orderResultTask;
+    std::unique_ptr<MyOrdersTask> m_ordersTask;
 
     void keyboardWillShow();
     void keyboardWillHide();

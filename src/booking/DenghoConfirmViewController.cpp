@@ -94,10 +94,9 @@ void DenghoConfirmViewController::buildRows(const OrderResultPtr& config) {
     addTimeSectionRow();
     addVisitTypeRow(Preselect::EveryChoiceEntry);
     if (config) {
-        // This order's hospital and pay mode are the same-day
-        // configuration's, never those an earlier appointment left.
+        // This order's hospital is the same-day configuration's, never the
+        // one an earlier appointment left; its pay mode is settled at "确定".
         s.selectedHospitalId = config->hospitalId;
-        s.orderPayType = s.selectedPayChannel ? session::OrderPayModeOnline : session::OrderPayModeAtHospital;
         if (present(config->payType) && !kit::stringValue(config->payType).isEmpty()) s.payType = config->payType;
     }
     refresh();
@@ -116,25 +115,58 @@ double DenghoConfirmViewController::layoutBelowTable(double tableBottom) {
 
 void DenghoConfirmViewController::btnConfirmClicked() {
     if (!typedEntriesPass()) return;
-    const QVariant order = selection().getOrderParams();
+    OrderInfoManager& s = selection();
+    const QVariant order = s.getOrderParams();
     if (!kit::isMap(order)) {
         ui::MixProgressHUD::showError(order.toString());
         return;
     }
+    // The pay mode follows the chosen visit type: the back-end's word on it.
     setSubmitting(true);
     ui::MixProgressHUD::show(QStringLiteral("正在为您下单"));
+    if (!m_payTypeTask) m_payTypeTask = std::make_unique<SubmitOrderTask>();
+    m_payTypeTask->startTaskForPayTypeWithParams(
+        s.getOrderPayTypeParams(), lifetime().guard([this](const net::ResultPtr& result, const QVariant& data) {
+            if (!kit::isMap(data)) {
+                setSubmitting(false);
+                ui::MixProgressHUD::dismiss();
+                showFailure(result, QStringLiteral("下单失败"), 0.3);
+                return;
+            }
+            OrderInfoManager& s = selection();
+            switch (kit::intValue(data.toMap().value(QStringLiteral("payType")))) {
+            case session::OrderPayModeAtHospital: s.orderPayType = session::OrderPayModeAtHospital; break;
+            case session::OrderPayModeOnline: s.orderPayType = session::OrderPayModeOnline; break;
+            default:   // the patient's choice: online while a pay channel is chosen
+                s.orderPayType = s.selectedPayChannel ? session::OrderPayModeOnline : session::OrderPayModeAtHospital;
+                break;
+            }
+            submit();
+        }));
+}
+
+void DenghoConfirmViewController::submit() {
+    const QVariant order = selection().getOrderParams();
+    if (!kit::isMap(order)) {
+        setSubmitting(false);
+        ui::MixProgressHUD::dismiss();
+        ui::MixProgressHUD::showError(order.toString());
+        return;
+    }
     if (!m_submitOrderTask) m_submitOrderTask = std::make_unique<SubmitOrderTask>();
     m_submitOrderTask->startTaskForImmediateDenghoWithParams(
         order.toMap(), lifetime().guard([this](const net::ResultPtr& result, const QVariant& data) {
             setSubmitting(false);
             ui::MixProgressHUD::dismiss();
+            auto placed = [](const OrderSuccessInfoPtr& info) {
+                app::PageManager::shareInstance()->gotoPage(QStringLiteral("S10033"), {{QStringLiteral("orderSucInfo"), kit::wrap(info)}},
+                                                            QStringLiteral("S10000"));
+            };
             if (!net::TaskBase::codeAndFlagZero(result)) {
-                showFailure(result, QStringLiteral("下单失败"), 0.3);
+                submissionFailed(result, placed);
                 return;
             }
-            if (!kit::unwrap<OrderSuccessInfo>(data)) return;
-            app::PageManager::shareInstance()->gotoPage(QStringLiteral("S10033"), {{QStringLiteral("orderSucInfo"), data}},
-                                                        QStringLiteral("S10000"));
+            if (const auto info = kit::unwrap<OrderSuccessInfo>(data)) placed(info);
         }));
 }
 

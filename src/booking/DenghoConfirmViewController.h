@@ -3,6 +3,9 @@
 // the time section, the visit type and its extra entries, over the order
 // summary; "确定" submits the same-day order at once (no SMS step) and
 // S10033 follows. It starts without a patient every time it is opened.
+// The order's pay mode is the chosen visit type's, asked at "确定" (online
+// for a type paid online, or left to the patient while a pay channel is
+// offered; at the hospital otherwise).
 //
 // Reads the page parameter "shiftCaseId"; the department, doctor and
 // schedule come from the booking selection the doctor page wrote.
@@ -37,8 +40,10 @@ protected:
 private:
     void loadOrderConfig();
     void buildRows(const OrderResultPtr& config);
+    void submit();
 
     std::unique_ptr<SubmitOrderTask> m_submitOrderTask;
+    std::unique_ptr<SubmitOrderTask> m_payTypeTask;
     QPointer<kit::Label> m_tipLabel;
 };
 

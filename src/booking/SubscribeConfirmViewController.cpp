@@ -209,22 +209,27 @@ void SubscribeConfirmViewController::submit(const QVariantMap& order, bool onlin
             if (!alive) return;
             setSubmitting(false);
             ui::MixProgressHUD::dismiss();
-            if (!net::TaskBase::codeAndFlagZero(result) || !data.isValid()) {
-                if (!net::TaskBase::codeAndFlagZero(result)) showFailure(result, QStringLiteral("下单失败"), 0.3);
+            if (!net::TaskBase::codeAndFlagZero(result)) {
+                // Found booked: to the pay ways only while it waits for its money.
+                submissionFailed(result, [online, config](const OrderSuccessInfoPtr& info) {
+                    orderPlaced(info, online && info->needPay, config);
+                });
                 return;
             }
-            const auto info = kit::unwrap<OrderSuccessInfo>(data);
-            if (!info) return;
-            if (online)
-                app::PageManager::shareInstance()->gotoPage(
-                    QStringLiteral("S10055"),
-                    {{QStringLiteral("orderResult"), kit::wrap(config)}, {QStringLiteral("orderSucInfo"), data}},
-                    QStringLiteral("S10041"));
-            else
-                app::PageManager::shareInstance()->gotoPage(QStringLiteral("S10021"),
-                                                            {{QStringLiteral("orderSucInfo"), data}},
-                                                            QStringLiteral("S10000"));
+            if (const auto info = kit::unwrap<OrderSuccessInfo>(data)) orderPlaced(info, online, config);
         });
+}
+
+void SubscribeConfirmViewController::orderPlaced(const OrderSuccessInfoPtr& info, bool toPay, const OrderResultPtr& config) {
+    // An order to pay online goes to the pay ways; one paid at the hospital
+    // to its placed-order page.
+    if (toPay)
+        app::PageManager::shareInstance()->gotoPage(
+            QStringLiteral("S10055"), {{QStringLiteral("orderResult"), kit::wrap(config)}, {QStringLiteral("orderSucInfo"), kit::wrap(info)}},
+            QStringLiteral("S10041"));
+    else
+        app::PageManager::shareInstance()->gotoPage(QStringLiteral("S10021"), {{QStringLiteral("orderSucInfo"), kit::wrap(info)}},
+                                                    QStringLiteral("S10000"));
 }
 
 } // namespace booking

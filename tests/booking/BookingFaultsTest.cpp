@@ -7,6 +7,7 @@
 #include "BookingTestSupport.h"
 
 #include "booking/DenghoConfirmViewController.h"
+#include "booking/OrderSuccessInfo.h"
 #include "booking/SubmitOrderVerifyCodeViewController.h"
 #include "booking/SubscribeConfirmViewController.h"
 
@@ -68,6 +69,35 @@ protected:
         ASSERT_TRUE(waitForAnswer(path(kCode)));
         advance(1.5);
         ui::MixProgressHUD::clearRecords();
+    }
+    // The same-day form of session 5001 for 张三, filled.
+    void toSameDayForm() {
+        chooseSchedule(QStringLiteral("3001"), QStringLiteral("5001"));
+        open(QStringLiteral("S10048"), {{QStringLiteral("shiftCaseId"), QStringLiteral("5001")}});
+        OrderInfoManager::shareManager()->selectedContact = nullptr;
+        tap(QStringLiteral("请选择就诊人"));
+        advance(1);
+        ASSERT_TRUE(waitForAnswer(path(kPatients)));
+        ASSERT_TRUE(tap(QStringLiteral("张三")));
+        advance(0.6);
+        ASSERT_TRUE(waitForAnswer(path(kSameDayConfig)));
+        advance(0.1);
+        ASSERT_TRUE(type(QStringLiteral("就诊卡后三位"), QStringLiteral("123")));
+    }
+    // The sandbox's view of an order: "state", and "places" left in its
+    // session.
+    QVariantMap orderState(const QString& orderNo) const {
+        return sandbox().control("GET", QStringLiteral("/ctl/payment/order?orderNo=") + orderNo).json.toMap();
+    }
+    QString orderNoOnTop() const {
+        const auto info = kit::unwrap<booking::OrderSuccessInfo>(topParameters().value(QStringLiteral("orderSucInfo")));
+        return info ? kit::stringValue(info->ID) : QString();
+    }
+    // The answer the sandbox gave the last submission to `p`.
+    QVariantMap lastAnswer(const char* p) const {
+        const QVariantList sent = requests(path(p));
+        if (sent.isEmpty()) return {};
+        return kit::json::parse(sent.last().toMap().value(QStringLiteral("answer")).toString().toUtf8()).value_or(QVariant()).toMap();
     }
 };
 
@@ -208,17 +238,7 @@ TEST_F(BookingFaultsTest, ASubmissionOnItsWayTakesNoSecondTap) {
 
 TEST_F(BookingFaultsTest, SameDaySubmissionFailuresKeepTheFormAndOneTapAtATime) {
     ASSERT_TRUE(signIn());
-    chooseSchedule(QStringLiteral("3001"), QStringLiteral("5001"));
-    open(QStringLiteral("S10048"), {{QStringLiteral("shiftCaseId"), QStringLiteral("5001")}});
-    OrderInfoManager::shareManager()->selectedContact = nullptr;
-    tap(QStringLiteral("请选择就诊人"));
-    advance(1);
-    ASSERT_TRUE(waitForAnswer(path(kPatients)));
-    ASSERT_TRUE(tap(QStringLiteral("张三")));
-    advance(0.6);
-    ASSERT_TRUE(waitForAnswer(path(kSameDayConfig)));
-    advance(0.1);
-    ASSERT_TRUE(type(QStringLiteral("就诊卡后三位"), QStringLiteral("123")));
+    ASSERT_NO_FATAL_FAILURE(toSameDayForm());
     QList<Failure> cases = failures();
     cases.append({"refusal without a message", "code", {{QStringLiteral("code"), QStringLiteral("1")}}, "下单失败"});
     for (const Failure& f : cases) {
@@ -246,6 +266,53 @@ TEST_F(BookingFaultsTest, SameDaySubmissionFailuresKeepTheFormAndOneTapAtATime) 
     advance(1);
     EXPECT_EQ(int(requests(path(kSameDaySubmit)).size()), before + 1);
     EXPECT_EQ(topPageId(), QStringLiteral("S10033"));
+}
+
+// A submission the back-end booked whose answer was lost: the network stack
+// sends it again, the back-end refuses that as a repeat of the patient's
+// booking, and the person is taken to the order that exists as the first
+// answer would have taken them.
+TEST_F(BookingFaultsTest, ASubmissionBookedWhoseAnswerWasLostGoesOnToItsOrder) {
+    const struct {
+        const char* name;
+        bool sameDay;
+        const char* submit;
+        QString session;
+        QString page;
+        int placesLeft;   // of the session's twelve and eight
+    } cases[] = {
+        {"appointment", false, kSubmit, QStringLiteral("5002"), QStringLiteral("S10055"), 11},
+        {"same day", true, kSameDaySubmit, QStringLiteral("5001"), QStringLiteral("S10033"), 7},
+    };
+    ASSERT_TRUE(signIn());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool sameDay = c.sameDay;
+        if (sameDay) ASSERT_NO_FATAL_FAILURE(toSameDayForm());
+        else ASSERT_NO_FATAL_FAILURE(toSmsPage());
+        fault(path(c.submit), QStringLiteral("drop"), {{QStringLiteral("handled"), true}, {QStringLiteral("once"), true}});
+        ui::MixProgressHUD::clearRecords();
+        const int lists = int(requests(QStringLiteral("/order/orderinfo/list.json")).size());
+        if (sameDay) ASSERT_TRUE(tap(QStringLiteral("确定")));
+        else ASSERT_NO_FATAL_FAILURE(submitCode(orderCodeFor(c.session)));
+        // Booked, its answer lost, sent again and refused as a repeat.
+        ASSERT_TRUE(waitForAnswer(path(c.submit), 2));
+        ASSERT_TRUE(waitForAnswer(QStringLiteral("/order/orderinfo/list.json"), lists + 1));
+        advance(1);
+        EXPECT_EQ(lastAnswer(c.submit).value(QStringLiteral("message")), QVariant(QStringLiteral("该就诊人已预约此号源，请勿重复预约")));
+        EXPECT_TRUE(lastError().isEmpty()) << lastError().toStdString();
+        ASSERT_EQ(topPageId(), c.page);
+        // That order, and no other: the session gave up one place.
+        const QVariantMap order = orderState(orderNoOnTop());
+        EXPECT_EQ(order.value(QStringLiteral("state")), QVariant(QStringLiteral("unpaid")));
+        EXPECT_EQ(order.value(QStringLiteral("places")).toInt(), c.placesLeft);
+        const auto info = kit::unwrap<booking::OrderSuccessInfo>(topParameters().value(QStringLiteral("orderSucInfo")));
+        ASSERT_TRUE(info);
+        EXPECT_TRUE(info->needPay);
+        clearFaults();
+        open(QStringLiteral("S10000"));
+        advance(1);
+    }
 }
 
 TEST_F(BookingFaultsTest, LeavingWhileTheConfigurationLoadsDropsThePatientSilently) {

@@ -228,7 +228,6 @@ TEST_F(BookingRoadTest, SameDayRegistrationFromThePatientChoiceToThePlacedOrder)
                                        QStringLiteral("[就诊卡后三位]"), QStringLiteral("[过敏史]")}));
     EXPECT_FALSE(confirm->tipLabel()->isHidden());
     EXPECT_EQ(s->selectedHospitalId, QVariant(QStringLiteral("1001")));
-    EXPECT_EQ(s->orderPayType, session::OrderPayModeOnline);
     screenshot(QStringLiteral("S10048-loaded"));
     confirm->scrollView()->setContentOffset(QPointF(0, 0));
     screenshot(QStringLiteral("S10048-summary"));
