@@ -4,7 +4,7 @@
 // are built; portraits load through the remote picture loader, off the main
 // thread).
 
-#include "doctors/Doctor.h"
+#include "models/Doctor.h"
 #include "doctors/SubscribeDoctorListViewController.h"
 
 #include "net/List.h"

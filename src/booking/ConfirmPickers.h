@@ -10,9 +10,9 @@
 //
 // A picker opened without its parameter shows the list of its last visit.
 
-#include "PayChannel.h"
+#include "models/PayChannel.h"
 #include "PickerViewController.h"
-#include "TimeSection.h"
+#include "models/TimeSection.h"
 
 #include "session/RequireConfig.h"
 

@@ -6,8 +6,8 @@
 // later requests exactly as it came.
 
 #include "ConfirmInfo.h"
-#include "PayChannel.h"
-#include "TimeSection.h"
+#include "models/PayChannel.h"
+#include "models/TimeSection.h"
 
 #include "session/RequireConfig.h"
 

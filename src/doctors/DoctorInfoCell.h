@@ -8,7 +8,7 @@
 // its disabled state that some are ("有号源"); with the on-site flag both
 // read "现场预约".
 
-#include "Doctor.h"
+#include "models/Doctor.h"
 
 #include "kit/ui/TableViewCell.h"
 

@@ -1,6 +1,6 @@
 #include "DoctorInfoTask.h"
 
-#include "Doctor.h"
+#include "models/Doctor.h"
 
 #include "net/VantoroHttpClient.h"
 

@@ -17,9 +17,9 @@
 // real-name authentication or the booking screens keeps the switch.
 
 #include "CustomSegmentControl.h"
-#include "Doctor.h"
+#include "models/Doctor.h"
 #include "DoctorProfileView.h"
-#include "Schedule.h"
+#include "models/Schedule.h"
 
 #include "app/PMViewController.h"
 #include "home/DepartmentInfo.h"

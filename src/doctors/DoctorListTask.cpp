@@ -1,6 +1,6 @@
 #include "DoctorListTask.h"
 
-#include "Doctor.h"
+#include "models/Doctor.h"
 
 #include "net/List.h"
 #include "net/VantoroHttpClient.h"

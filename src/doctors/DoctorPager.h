@@ -7,7 +7,7 @@
 // twice); a page that brings no doctors ends the paging until the next first
 // page; replies of an earlier opening are dropped.
 
-#include "Doctor.h"
+#include "models/Doctor.h"
 
 #include "net/List.h"
 #include "net/Result.h"

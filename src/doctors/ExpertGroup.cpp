@@ -1,6 +1,6 @@
 #include "ExpertGroup.h"
 
-#include "Doctor.h"
+#include "models/Doctor.h"
 
 namespace doctors {
 

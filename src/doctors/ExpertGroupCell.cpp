@@ -1,6 +1,6 @@
 #include "ExpertGroupCell.h"
 
-#include "Doctor.h"
+#include "models/Doctor.h"
 
 #include "kit/ui/Image.h"
 #include "kit/ui/ImageView.h"

@@ -4,7 +4,7 @@
 // only while the doctor's slot state reads 0). Subviews are made when first
 // read.
 
-#include "ExpertTeam.h"
+#include "models/ExpertTeam.h"
 
 #include "kit/ui/View.h"
 

@@ -1,6 +1,6 @@
 #include "ScheduleListTask.h"
 
-#include "Schedule.h"
+#include "models/Schedule.h"
 
 #include "net/DataTools.h"
 #include "net/VantoroHttpClient.h"

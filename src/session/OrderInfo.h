@@ -3,9 +3,9 @@
 // itself carries its choices in OrderInfoManager.
 
 #include "Contact.h"
-#include "booking/TreatInfo.h"
-#include "doctors/Doctor.h"
-#include "doctors/Schedule.h"
+#include "models/TreatInfo.h"
+#include "models/Doctor.h"
+#include "models/Schedule.h"
 
 namespace session {
 

@@ -7,10 +7,10 @@
 #include "Contact.h"
 #include "Department.h"
 #include "RequireConfig.h"
-#include "booking/PayChannel.h"
-#include "booking/TimeSection.h"
-#include "doctors/Doctor.h"
-#include "doctors/Schedule.h"
+#include "models/PayChannel.h"
+#include "models/TimeSection.h"
+#include "models/Doctor.h"
+#include "models/Schedule.h"
 
 #include <QString>
 #include <QVariant>

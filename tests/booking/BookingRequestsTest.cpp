@@ -13,7 +13,7 @@
 #include "booking/SubmitOrderTask.h"
 #include "booking/SubscribeRule.h"
 #include "booking/SubscribeRuleTask.h"
-#include "doctors/Schedule.h"
+#include "models/Schedule.h"
 #include "doctors/ScheduleListTask.h"
 #include "net/DataTools.h"
 #include "net/VerifyCodeTask.h"

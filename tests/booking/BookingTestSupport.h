@@ -5,9 +5,9 @@
 
 #include "ScreenTest.h"
 
-#include "doctors/Doctor.h"
+#include "models/Doctor.h"
 #include "doctors/DoctorInfoTask.h"
-#include "doctors/Schedule.h"
+#include "models/Schedule.h"
 #include "doctors/ScheduleListTask.h"
 #include "net/DataTools.h"
 #include "net/TaskBase.h"

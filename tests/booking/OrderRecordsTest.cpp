@@ -6,7 +6,7 @@
 #include "booking/OrderResult.h"
 #include "booking/OrderSuccessInfo.h"
 #include "booking/SubscribeRule.h"
-#include "booking/TreatInfo.h"
+#include "models/TreatInfo.h"
 
 #include "kit/foundation/Json.h"
 

@@ -1,6 +1,6 @@
 // The doctor row: what it shows for a doctor, and the slot mark's looks.
 
-#include "doctors/Doctor.h"
+#include "models/Doctor.h"
 #include "doctors/DoctorInfoCell.h"
 
 #include "kit/foundation/Json.h"

@@ -4,14 +4,14 @@
 
 #include "ScreenTest.h"
 
-#include "doctors/Doctor.h"
+#include "models/Doctor.h"
 #include "doctors/DoctorInfoTask.h"
 #include "doctors/DoctorListTask.h"
 #include "doctors/ExpertTask.h"
 #include "doctors/GetDepartListTask.h"
 #include "doctors/GetKeShiPaiBanTask.h"
 #include "doctors/MenZhen.h"
-#include "doctors/Schedule.h"
+#include "models/Schedule.h"
 #include "doctors/ScheduleListTask.h"
 #include "home/DepartmentsTask.h"
 #include "home/StandardDept.h"

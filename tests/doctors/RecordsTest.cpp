@@ -3,12 +3,12 @@
 // as given (an empty text is a value, digits in a text stay a text), except
 // the fields read as integers.
 
-#include "doctors/Doctor.h"
+#include "models/Doctor.h"
 #include "doctors/Expert.h"
-#include "doctors/ExpertTeam.h"
-#include "doctors/HospDept.h"
+#include "models/ExpertTeam.h"
+#include "models/HospDept.h"
 #include "doctors/MenZhen.h"
-#include "doctors/Schedule.h"
+#include "models/Schedule.h"
 #include "home/DepartmentInfo.h"
 #include "home/FeatureDept.h"
 #include "home/StandardDept.h"
