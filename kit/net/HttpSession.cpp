@@ -116,6 +116,12 @@ void HttpSession::cancelLastOperationOf(const void* owner) {
         return;
     }
 }
+void HttpSession::cancelOperationsOf(const void* owner) {
+    if (!owner) return;
+    const QList<HttpOperationPtr> queue = d->queue;
+    for (const HttpOperationPtr& op : queue)
+        if (op->owner() == owner) d->cancel(op);
+}
 void HttpSession::cancelAllOperations() { d->cancelAll(); }
 
 QList<HttpOperationPtr> HttpSession::operations() const { return d->queue; }

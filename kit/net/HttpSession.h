@@ -89,6 +89,8 @@ public:
     // Cancels the most recently queued operation still in the queue whose
     // owner is `owner`; the others go on.
     void cancelLastOperationOf(const void* owner);
+    // Cancels every queued operation whose owner is `owner`.
+    void cancelOperationsOf(const void* owner);
     void cancelAllOperations();
     // Operations still queued, running or waiting, in the order added.
     QList<HttpOperationPtr> operations() const;

@@ -184,7 +184,7 @@ void CollectionView::layoutSubviews() {
 
 void CollectionView::cellTapped(CollectionViewCell* cell) {
     const int item = indexForCell(cell);
-    if (item >= 0 && m_delegate) m_delegate->didSelectItem(this, item);
+    if (item >= 0 && m_delegate && !isBusy()) m_delegate->didSelectItem(this, item);
 }
 
 void CollectionView::tapItem(int item) {

@@ -34,6 +34,11 @@ int Control::actionCount(ControlEvent event) const {
 }
 
 void Control::sendActions(ControlEvent event) {
+    // What a person's tap, choice or return key asks for waits while the
+    // work the control started is under way.
+    const bool userAction = event == ControlEvent::TouchUpInside || event == ControlEvent::ValueChanged ||
+                            event == ControlEvent::EditingDidEndOnExit;
+    if (userAction && isBusy()) return;
     // Copy first: an action may remove actions or delete this control.
     QList<Action> run;
     for (const Entry& e : m_actions)

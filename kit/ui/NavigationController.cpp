@@ -125,6 +125,7 @@ void NavigationController::pushViewController(ViewControllerPtr controller, bool
     // A screen popped a moment ago leaves the stack when its transition ends.
     finishTransition();
     if (contains(controller.get()) || controller->parentViewController()) return;
+    willPushViewController(*controller);
     ViewControllerPtr oldTop = topViewController();
     m_stack << controller;
     setParentOf(controller.get(), this);

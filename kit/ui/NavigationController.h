@@ -57,6 +57,9 @@ public:
     void loadView() override;
 
 protected:
+    // A push is decided: called before the pushed controller's view loads or
+    // appears.
+    virtual void willPushViewController(ViewController& controller) {}
     void appearanceTransitionEnded(bool appeared) override;
     void layoutChildViews() override;
 

@@ -544,6 +544,7 @@ void TableView::cellReleased(TableViewCell* cell, bool inside) {
 }
 
 void TableView::selectFromTouch(const IndexPath& ip) {
+    if (isBusy()) return;
     QPointer<TableView> self(this);
     if (m_selected.isValid() && m_selected != ip) {
         const IndexPath old = m_selected;

@@ -1,5 +1,7 @@
 #include "View.h"
 
+#include <QPointer>
+
 #include "kit/foundation/Clock.h"
 
 #include <QApplication>
@@ -9,6 +11,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextEdit>
 #include <cmath>
 
@@ -223,6 +226,20 @@ void View::setTransform(const QTransform& t) {
 void View::setUserInteractionEnabled(bool enabled) {
     m_interaction = enabled;
     setAttribute(Qt::WA_TransparentForMouseEvents, !m_interaction || m_alpha < 0.01);
+}
+
+View::BusyHold View::holdBusy() {
+    ++m_busyHolds;
+    QPointer<View> self(this);
+    return BusyHold(static_cast<void*>(nullptr), [self](void*) {
+        if (self) --self->m_busyHolds;
+    });
+}
+
+bool View::isBusy() const {
+    for (const QWidget* w = this; w; w = w->parentWidget())
+        if (auto* v = qobject_cast<const View*>(w); v && v->m_busyHolds > 0) return true;
+    return false;
 }
 
 void View::setNeedsLayout() {

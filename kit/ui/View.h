@@ -15,6 +15,7 @@
 #include <QPainterPath>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 namespace kit {
 
@@ -91,6 +92,15 @@ public:
     bool isUserInteractionEnabled() const { return m_interaction; }
     void setUserInteractionEnabled(bool enabled);
 
+    // Busy: work this view started (a request) is under way, and a tap must
+    // not start it again. The view stays busy while any hold on it lives; a
+    // control, row or field inside a busy view takes no taps either. Looks
+    // are unchanged (the progress view shows the wait).
+    using BusyHold = std::shared_ptr<void>;
+    BusyHold holdBusy();
+    // This view or one of its superviews is held busy.
+    bool isBusy() const;
+
     // Layout: called when the size changes or after setNeedsLayout().
     virtual void layoutSubviews() {}
     void setNeedsLayout();
@@ -143,6 +153,7 @@ private:
     bool m_clips = false;
     QTransform m_transform;
     bool m_interaction = true;
+    int m_busyHolds = 0;
     bool m_needsLayout = false;
     int m_tag = 0;
     QWidget* m_lastParent = nullptr;

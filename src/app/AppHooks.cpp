@@ -12,6 +12,7 @@
 #include "app/VersionChecker.h"
 #include "net/ClientHooks.h"
 #include "net/VantoroHttpClient.h"
+#include "net/VantoroHttpClientHZ.h"
 #include "net/VantoroHttpClientNew.h"
 #include "session/UserCenter.h"
 #include "ui/MixProgressHUD.h"
@@ -81,9 +82,18 @@ void cancelLastOfBothClients(const kit::ViewController* screen) {
     net::VantoroHttpClientNew::shareClient().cancelLastRequestOperationOf(screen);
 }
 
-// A request is made for the screen on top when it is made.
+void cancelAllOfTheClients(const kit::ViewController* screen) {
+    net::VantoroHttpClient::shareClient().cancelRequestOperationsOf(screen);
+    net::VantoroHttpClientNew::shareClient().cancelRequestOperationsOf(screen);
+    net::VantoroHttpClientHZ::shareClient().cancelRequestOperationsOf(screen);
+}
+
+// A request is made for the screen whose visit's work runs now, else for the
+// screen on top when it is made.
 const void* screenOnTop() {
     if (!kit::isMainThread()) return nullptr;
+    if (const PMViewController* acting = ScreenVisit::actingScreen())
+        return static_cast<const kit::ViewController*>(acting);
     return static_cast<const kit::ViewController*>(PageManager::shareInstance()->topViewController().get());
 }
 
@@ -95,6 +105,12 @@ void remindOfTheForcedUpdate() { VersionChecker::shared().applicationDidBecomeAc
 
 std::function<void(const kit::ViewController*)>& AppHooks::cancelLastMainRequests() {
     static std::function<void(const kit::ViewController*)> f = cancelLastOfBothClients;
+    registerReset();
+    return f;
+}
+
+std::function<void(const kit::ViewController*)>& AppHooks::cancelRequestsOf() {
+    static std::function<void(const kit::ViewController*)> f = cancelAllOfTheClients;
     registerReset();
     return f;
 }
@@ -127,6 +143,7 @@ void AppHooks::connectClients() {
 void AppHooks::restoreClientHooks() {
     connectClients();
     cancelLastMainRequests() = cancelLastOfBothClients;
+    cancelRequestsOf() = cancelAllOfTheClients;
     startVersionCheck() = startTheVersionCheck;
     versionCheckDidBecomeActive() = remindOfTheForcedUpdate;
 }

@@ -36,6 +36,9 @@ struct AppHooks {
     // clients holds for `screen` (a screen's will-disappear duty); requests
     // made for other screens go on.
     static std::function<void(const kit::ViewController* screen)>& cancelLastMainRequests();
+    // HTTP clients: cancel every request the three clients hold for `screen`
+    // (a visit's end).
+    static std::function<void(const kit::ViewController* screen)>& cancelRequestsOf();
     // Version check: run at launch by the application delegate.
     static std::function<void()>& startVersionCheck();
     // Version check: the forced-update reminder, run by the application

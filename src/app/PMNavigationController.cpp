@@ -16,6 +16,12 @@ namespace {
 void markPushed(kit::ViewController* vc, bool pushed) {
     if (auto* pm = qobject_cast<PMViewController*>(vc)) pm->setIsPush(pushed);
 }
+
+// Screens that left the stack: their visits are over.
+void endVisits(const QList<kit::ViewControllerPtr>& removed) {
+    for (const kit::ViewControllerPtr& vc : removed)
+        if (auto* pm = qobject_cast<PMViewController*>(vc.get())) pm->endVisit();
+}
 } // namespace
 
 PMNavigationController::PMNavigationController(kit::ViewControllerPtr root) {
@@ -87,12 +93,19 @@ void PMNavigationController::pushViewController(kit::ViewControllerPtr controlle
     kit::NavigationController::pushViewController(controller, animated);
 }
 
+void PMNavigationController::willPushViewController(kit::ViewController& controller) {
+    // Each push is a visit of its own; it begins before the screen loads or
+    // appears, so the work it starts then belongs to it.
+    if (auto* pm = qobject_cast<PMViewController*>(&controller)) pm->beginVisit();
+}
+
 kit::ViewControllerPtr PMNavigationController::popViewController(bool animated) {
     QList<kit::ViewControllerPtr> stack = viewControllers();
     // With only the root left below, the root keeps its flag.
     if (stack.size() > 2) markPushed(stack[stack.size() - 2].get(), false);
     kit::ViewControllerPtr popped = kit::NavigationController::popViewController(animated);
     if (popped && !m_captureQueue.isEmpty()) m_captureQueue.removeLast();
+    if (popped) endVisits({popped});
     return popped;
 }
 
@@ -105,6 +118,7 @@ QList<kit::ViewControllerPtr> PMNavigationController::popToViewController(kit::V
     markPushed(controller, false);
     QList<kit::ViewControllerPtr> popped = kit::NavigationController::popToViewController(controller, animated);
     dropSnapshots(int(popped.size()));
+    endVisits(popped);
     return popped;
 }
 
@@ -113,6 +127,7 @@ QList<kit::ViewControllerPtr> PMNavigationController::popToRootViewController(bo
     if (!stack.isEmpty()) markPushed(stack.first().get(), false);
     QList<kit::ViewControllerPtr> popped = kit::NavigationController::popToRootViewController(animated);
     dropSnapshots(int(popped.size()));
+    endVisits(popped);
     return popped;
 }
 

@@ -50,6 +50,9 @@ public:
     static double getPercent(const kit::View* view, double move);
     kit::PanGestureRecognizer* panGesture() const { return m_panGesture; }
 
+protected:
+    void willPushViewController(kit::ViewController& controller) override;
+
 private:
     void handlePanGesture(kit::GestureRecognizer& gesture);
     void dropSnapshots(int count);

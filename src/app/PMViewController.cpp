@@ -3,6 +3,7 @@
 #include "AppHooks.h"
 #include "PageManager.h"
 
+#include "session/UserCenter.h"
 #include "ui/Theme.h"
 
 #include "kit/ui/BarButtonItem.h"
@@ -10,6 +11,7 @@
 #include "kit/ui/Image.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/NavigationItem.h"
+#include "kit/ui/View.h"
 
 namespace app {
 
@@ -62,7 +64,46 @@ void PMViewController::setRightBarButton(QWidget* view) {
 
 void PMViewController::goBack() {
     endEditing();
-    PageManager::shareInstance()->gotoBackPage();
+    gotoBackPage();
 }
+
+void PMViewController::gotoPage(const QString& pageId, const QVariantMap& params, const QString& backPageId) {
+    PageManager::shareInstance()->gotoPageFrom(this, pageId, params, backPageId);
+}
+
+void PMViewController::gotoBackPage() { PageManager::shareInstance()->gotoBackPageFrom(this); }
+
+void PMViewController::beginVisit() {
+    const bool reused = m_visit.count() > 0 && isViewLoaded();
+    endVisit();
+    m_visit.begin();
+    if (reused) resetForNewVisit();
+}
+
+void PMViewController::endVisit() {
+    const bool wasActive = m_visit.isActive();
+    m_visit.end();
+    // Controls held busy by the visit's requests take taps again.
+    for (const auto& weak : std::exchange(m_busy, {}))
+        if (const auto busy = weak.lock()) busy->release();
+    if (!wasActive) return;
+    if (auto& cancel = AppHooks::cancelRequestsOf()) cancel(this);
+    visitDidEnd();
+}
+
+std::shared_ptr<PMViewController::BusyRelease> PMViewController::holdBusy(kit::View* control) {
+    auto busy = std::make_shared<BusyRelease>(control ? control->holdBusy() : nullptr);
+    // Drop the entries of replies that came already.
+    std::erase_if(m_busy, [](const std::weak_ptr<BusyRelease>& weak) { return weak.expired(); });
+    m_busy.push_back(busy);
+    return busy;
+}
+
+QString PMViewController::currentSession() {
+    session::UserCenter& center = session::UserCenter::shareCenter();
+    return center.isLogined() ? center.authToken() : QString();
+}
+
+bool PMViewController::sameSession(const QString& session) { return currentSession() == session; }
 
 } // namespace app

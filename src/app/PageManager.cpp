@@ -255,7 +255,27 @@ void PageManager::gotoPageWithBackPageId(const QString& pageId, const QString& b
 }
 
 void PageManager::gotoPage(const QString& pageId, const QVariantMap& params, const QString& backPageId) {
-    if (mustWait([pageId, params, backPageId](PageManager& m) { m.gotoPage(pageId, params, backPageId); }))
+    // Asked for from a screen's guarded work: that screen asks.
+    gotoPageFrom(ScreenVisit::actingScreen(), pageId, params, backPageId);
+}
+
+void PageManager::gotoBackPage() { gotoBackPageFrom(ScreenVisit::actingScreen()); }
+
+bool PageManager::isOnTop(const PMViewController* screen) const {
+    return m_curStack && m_curStack->topViewController().get() == screen;
+}
+
+void PageManager::gotoPageFrom(const PMViewController* from, const QString& pageId, const QVariantMap& params,
+                               const QString& backPageId) {
+    // A screen no longer on top (a second tap, a late timer or reply) moves
+    // nothing: the person has gone on.
+    if (from && !isOnTop(from)) return;
+    QPointer<PMViewController> asker(const_cast<PMViewController*>(from));
+    const bool asked = from != nullptr;
+    if (mustWait([asker, asked, pageId, params, backPageId](PageManager& m) {
+            if (asked && !asker) return;
+            m.gotoPageFrom(asker.data(), pageId, params, backPageId);
+        }))
         return;
     kit::ViewControllerPtr vc = viewControllerForID(pageId);
     if (!vc) return;
@@ -279,12 +299,19 @@ void PageManager::gotoPage(const QString& pageId, const QVariantMap& params, con
     switchStackTo(nav);
 }
 
-void PageManager::gotoBackPage() {
-    if (mustWait([](PageManager& m) { m.gotoBackPage(); })) return;
+void PageManager::gotoBackPageFrom(const PMViewController* from) {
+    if (from && !isOnTop(from)) return;
+    QPointer<PMViewController> asker(const_cast<PMViewController*>(from));
+    const bool asked = from != nullptr;
+    if (mustWait([asker, asked](PageManager& m) {
+            if (asked && !asker) return;
+            m.gotoBackPageFrom(asker.data());
+        }))
+        return;
     PMNavigationPtr cur = m_curStack;
     if (!cur) return;
     if (PMViewController* top = asScreen(cur->topViewController()); top && !top->backPageId().isEmpty()) {
-        gotoPage(top->backPageId(), QVariantMap(), QString());
+        gotoPageFrom(nullptr, top->backPageId(), QVariantMap(), QString());
         return;
     }
     switch (typeOf(cur)) {
@@ -297,6 +324,7 @@ void PageManager::gotoBackPage() {
         } else if (m_root) {
             PMNavigationPtr tab = std::dynamic_pointer_cast<PMNavigationController>(m_root->selectedViewController());
             m_curStack = tab;
+            endStackVisits(cur);
             if (tab) tab->dismissViewController(true);
             else m_root->dismissViewController(true);
         }
@@ -304,6 +332,21 @@ void PageManager::gotoBackPage() {
     default:
         break;
     }
+}
+
+// A modal stack shown again: its screens start visits (the stack kept them
+// while it was closed).
+void PageManager::beginStackVisits(const PMNavigationPtr& stack) {
+    if (!stack) return;
+    for (const kit::ViewControllerPtr& vc : stack->viewControllers())
+        if (PMViewController* screen = asScreen(vc); screen && !screen->visit().isActive()) screen->beginVisit();
+}
+
+// A modal stack closed: its screens' visits end.
+void PageManager::endStackVisits(const PMNavigationPtr& stack) {
+    if (!stack) return;
+    for (const kit::ViewControllerPtr& vc : stack->viewControllers())
+        if (PMViewController* screen = asScreen(vc)) screen->endVisit();
 }
 
 void PageManager::switchStackTo(PMNavigationPtr target) {
@@ -317,13 +360,18 @@ void PageManager::switchStackTo(PMNavigationPtr target) {
             m_root->presentViewController(target, true);
         }
         if (m_root->presentedViewController() != target) {
+            endStackVisits(std::dynamic_pointer_cast<PMNavigationController>(m_root->presentedViewController()));
             m_root->dismissViewController(true);
             m_root->presentViewController(target, true);
         }
+        beginStackVisits(target);
         break;
     case StackTypeTab:
         if (curType == StackTypeNone) return;
-        if (curType == StackTypeModal) m_curStack->dismissViewController(true);
+        if (curType == StackTypeModal) {
+            endStackVisits(m_curStack);
+            m_curStack->dismissViewController(true);
+        }
         if (m_root->selectedViewController() != target) m_root->setSelectedViewController(target.get());
         break;
     default:

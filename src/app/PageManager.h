@@ -50,6 +50,15 @@ public:
     void gotoPageWithBackPageId(const QString& pageId, const QString& backPageId);
     void gotoPage(const QString& pageId, const QVariantMap& params, const QString& backPageId);
     void gotoBackPage();
+    // The same asked for by a screen: nothing happens unless `from` is on top
+    // of the shown stack (also when the change has to wait for the top to
+    // appear). The plain calls above ask for the screen whose visit's work
+    // runs now, if any (ScreenVisit::actingScreen), else for nobody.
+    void gotoPageFrom(const PMViewController* from, const QString& pageId, const QVariantMap& params = {},
+                      const QString& backPageId = {});
+    void gotoBackPageFrom(const PMViewController* from);
+    // `screen` is the top of the shown stack.
+    bool isOnTop(const PMViewController* screen) const;
 
     kit::ViewControllerPtr viewControllerForID(const QString& pageId);
     PMNavigationPtr navigationForID(const QString& stackId);
@@ -107,6 +116,8 @@ private:
     // stack's top screen has not appeared.
     bool mustWait(std::function<void(PageManager&)> retry);
     static int typeOf(const PMNavigationPtr& stack);
+    void beginStackVisits(const PMNavigationPtr& stack);
+    void endStackVisits(const PMNavigationPtr& stack);
     // Marks a page as visited now.
     void noteVisit(const QString& pageId);
     // Drops the pooled screens off every stack beyond the recent ones.

@@ -183,20 +183,11 @@ void DoctorInfoViewControllerBase::viewWillDisappear(bool animated) {
 void DoctorInfoViewControllerBase::viewDidAppear(bool animated) {
     app::PMViewController::viewDidAppear(animated);
     m_campusKept = false;
-    m_waitingBelow = false;
-    QWidget* content = view()->parentWidget();
-    if (content && content != m_stackContent) {
-        if (m_stackContent) m_stackContent->removeEventFilter(this);
-        m_stackContent = content;
-        content->installEventFilter(this);
-    }
 }
 
 void DoctorInfoViewControllerBase::viewDidDisappear(bool animated) {
     app::PMViewController::viewDidDisappear(animated);
     m_status = false;
-    if (inItsStack()) m_waitingBelow = true;
-    else dropPendingReplies();
     if (!switchesCampus()) return;
     if (leftItsStack()) {
         m_campusKept = false;
@@ -207,35 +198,18 @@ void DoctorInfoViewControllerBase::viewDidDisappear(bool animated) {
     }
 }
 
-bool DoctorInfoViewControllerBase::eventFilter(QObject* watched, QEvent* event) {
-    // A screen leaves the stack's area while this page waits below: when
-    // this page has left the stack with it, the chosen campus comes back.
-    if (watched == m_stackContent && event->type() == QEvent::ChildRemoved && (m_campusKept || m_waitingBelow) &&
-        !inItsStack()) {
-        if (m_waitingBelow) {
-            m_waitingBelow = false;
-            dropPendingReplies();
-        }
-        if (m_campusKept) {
-            m_campusKept = false;
-            m_selectBranchHospitalId.clear();
-            restoreCampusHeader();
-        }
-    }
-    return app::PMViewController::eventFilter(watched, event);
-}
-
-bool DoctorInfoViewControllerBase::inItsStack() const {
-    auto* nav = navigationController();
-    return nav && nav->contains(this);
-}
-
 // Off its stack: what is still under way was asked for a visit that is over,
 // and must not go back, answer or reload over the screen shown now.
-void DoctorInfoViewControllerBase::dropPendingReplies() {
-    m_visit.renew();
+void DoctorInfoViewControllerBase::visitDidEnd() {
     if (m_docInfoTask) m_docInfoTask->cancel();
     if (m_scheduleTask) m_scheduleTask->cancel();
+    // Left the stack from above (a pop past this page): the chosen campus
+    // comes back.
+    if (m_campusKept) {
+        m_campusKept = false;
+        m_selectBranchHospitalId.clear();
+        restoreCampusHeader();
+    }
 }
 
 // Gone from its stack, or its stack no longer shown; a page pushed above it
@@ -284,7 +258,7 @@ void DoctorInfoViewControllerBase::loadDoctorInfo() {
         {QStringLiteral("returnQrCodeUrl"), 0},
         {QStringLiteral("departmentId"), param("deptId")},
     };
-    m_docInfoTask->startTaskWithParams(query, m_visit.guard([this](const net::ResultPtr& result, const QVariant& data) {
+    m_docInfoTask->startTaskWithParams(query, visit().guard([this](const net::ResultPtr& result, const QVariant& data) {
         if (const auto doctor = kit::unwrap<doctors::Doctor>(data)) {
             session::OrderInfoManager::shareManager()->selectedDoctor = doctor;
             reloadData(doctor);
@@ -312,7 +286,7 @@ void DoctorInfoViewControllerBase::loadHospitalInfo() {
         return;
     }
     auto task = std::make_shared<home::HospitalTask>();
-    task->hospitalTaskWithParams({}, m_visit.guard([this, task](const net::ResultPtr&, const QVariant& data) {
+    task->hospitalTaskWithParams({}, visit().guard([this, task](const net::ResultPtr&, const QVariant& data) {
         if (!kit::isMap(data)) {
             ui::MixProgressHUD::dismiss();
             return;
@@ -332,7 +306,7 @@ void DoctorInfoViewControllerBase::loadDepartmentInfo(const QString& deptId) {
     }
     auto task = std::make_shared<DepartmentTask>();
     task->departmentTaskWithParams({{QStringLiteral("hospDeptId"), id}},
-                                   m_visit.guard([this, task](const net::ResultPtr&, const QVariant& data) {
+                                   visit().guard([this, task](const net::ResultPtr&, const QVariant& data) {
                                        const auto info = kit::unwrap<DepartmentInfo>(data);
                                        if (!info) {
                                            ui::MixProgressHUD::dismiss();
@@ -488,7 +462,7 @@ void DoctorInfoViewControllerBase::loadScheduleList() {
         {QStringLiteral("hospDeptId"), *id},
         {QStringLiteral("type"), QStringLiteral("0")},
     };
-    m_scheduleTask->startTaskWithParams(query, m_visit.guard([this](const net::ResultPtr& result, const QVariant& data) {
+    m_scheduleTask->startTaskWithParams(query, visit().guard([this](const net::ResultPtr& result, const QVariant& data) {
         ui::MixProgressHUD::dismiss();
         m_loadingSchedules = false;
         if (net::Result::codeOf(result) == -2) m_reloadOnReturn = true;

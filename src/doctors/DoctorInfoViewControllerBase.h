@@ -55,7 +55,7 @@ public:
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     void viewDidDisappear(bool animated) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void visitDidEnd() override;
 
     // The texts of the page.
     static QString weekFromDateString(const QString& date);
@@ -146,9 +146,6 @@ protected:
     bool isSameDayFlow() const;
 
     kit::View* header() const { return m_headerArea; }
-    // Replies of the current visit: they do nothing once the page has left
-    // its stack (the router keeps the page, so its own lifetime goes on).
-    const kit::Lifetime& visit() const { return m_visit; }
 
 private:
     void pickSchedule(int row);
@@ -156,8 +153,6 @@ private:
     double cardHeight(const kit::IndexPath& ip);
     double introductionHeight();
     bool leftItsStack() const;
-    bool inItsStack() const;
-    void dropPendingReplies();
 
     Variant m_variant;
     doctors::DoctorPtr m_doctor;
@@ -180,16 +175,13 @@ private:
     bool m_status = false;
     bool m_loadingSchedules = true;
     bool m_opening = false;   // a page is being opened from a tap
-    // The switched campus kept while pages above this one show; the stack's
-    // screen area is watched so that leaving the stack from above (a
-    // pop-to past this page) restores it too.
+    // The switched campus kept while pages above this one show; the end of
+    // the visit (also leaving the stack from above, a pop past this page)
+    // restores it.
     bool m_campusKept = false;
-    QPointer<QWidget> m_stackContent;
     std::unique_ptr<DoctorInfoTask> m_docInfoTask;
     std::unique_ptr<ScheduleListTask> m_scheduleTask;
-    bool m_waitingBelow = false;   // disappeared with a page pushed above it
     bool m_reloadOnReturn = false;   // a request met a run-out session
-    kit::Lifetime m_visit;
 };
 
 class SubscribeDoctorInfoViewController : public DoctorInfoViewControllerBase {

@@ -222,6 +222,8 @@ void VantoroHttpClient::cancelLastRequestOperation() { m_session->cancelLastOper
 
 void VantoroHttpClient::cancelLastRequestOperationOf(const void* requester) { m_session->cancelLastOperationOf(requester); }
 
+void VantoroHttpClient::cancelRequestOperationsOf(const void* requester) { m_session->cancelOperationsOf(requester); }
+
 void VantoroHttpClient::cancelAllRequestOperations() { m_session->cancelAllOperations(); }
 
 int VantoroHttpClient::operationCount() const { return m_session->operationCount(); }

@@ -53,6 +53,8 @@ public:
     void cancelLastRequestOperation();
     // The same among the requests made for `requester` (ClientHooks::requester).
     void cancelLastRequestOperationOf(const void* requester);
+    // Every request made for `requester`.
+    void cancelRequestOperationsOf(const void* requester);
     void cancelAllRequestOperations();
     int operationCount() const;
     // The requests still waiting or running, in the order they were made.

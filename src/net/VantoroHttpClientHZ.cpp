@@ -116,14 +116,17 @@ kit::HttpOperationPtr VantoroHttpClientHZ::GET(const QString& path, const std::o
 
 kit::HttpOperationPtr VantoroHttpClientHZ::send(kit::HttpRequest request, Completion completion) {
     addHeaderFieldForRequest(request);
-    return m_session->send(std::move(request), [completion = std::move(completion)](const kit::HttpResult& result) {
-        if (result.ok()) {
-            doRequestSuccess(result, completion);
-            return;
-        }
-        ResultPtr envelope = result.isCancelled() ? Result::cancelled() : Result::failed();
-        if (completion) completion(envelope, kit::wrap(std::make_shared<RequestError>(result)));
-    });
+    kit::HttpOperationPtr operation =
+        m_session->send(std::move(request), [completion = std::move(completion)](const kit::HttpResult& result) {
+            if (result.ok()) {
+                doRequestSuccess(result, completion);
+                return;
+            }
+            ResultPtr envelope = result.isCancelled() ? Result::cancelled() : Result::failed();
+            if (completion) completion(envelope, kit::wrap(std::make_shared<RequestError>(result)));
+        });
+    if (operation) operation->setOwner(ClientHooks::currentRequester());
+    return operation;
 }
 
 void VantoroHttpClientHZ::addHeaderFieldForRequest(kit::HttpRequest& request) {
@@ -184,5 +187,7 @@ void VantoroHttpClientHZ::doRequestSuccess(const kit::HttpResult& result, const 
 void VantoroHttpClientHZ::cancelAllRequestOperations() { m_session->cancelAllOperations(); }
 
 void VantoroHttpClientHZ::cancelLastRequestOperation() { m_session->cancelLastOperation(); }
+
+void VantoroHttpClientHZ::cancelRequestOperationsOf(const void* requester) { m_session->cancelOperationsOf(requester); }
 
 } // namespace net

@@ -39,6 +39,8 @@ public:
 
     void cancelAllRequestOperations();
     void cancelLastRequestOperation();
+    // Every request made for `requester` (ClientHooks::requester).
+    void cancelRequestOperationsOf(const void* requester);
 
     // The bundle's build number.
     QString clientVersion();

@@ -52,6 +52,12 @@ public:
     }
     bool hasBackButton() { return navigationItem()->leftBarButtonItem() != nullptr; }
     bool pushedAtWillAppear = false;
+    int resets = 0;       // clean starts of a visit after the first
+    int visitEnds = 0;
+
+protected:
+    void resetForNewVisit() override { ++resets; }
+    void visitDidEnd() override { ++visitEnds; }
 };
 
 class RouterFixture : public ::testing::Test {
