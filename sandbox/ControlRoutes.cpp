@@ -47,7 +47,8 @@ HttpResponse resetSandbox(const HttpRequest&, Sandbox& sandbox) {
 
 HttpResponse lastSmsCode(const HttpRequest& request, Sandbox& sandbox) {
     const QString mobile = request.queryValue(QStringLiteral("mobile"));
-    const QString type = request.queryValue(QStringLiteral("type"));
+    QString type = request.queryValue(QStringLiteral("type"));
+    if (type.isNull()) type = QStringLiteral("");   // a code of no type
     if (mobile.isEmpty()) return HttpResponse::error(400, QStringLiteral("mobile is missing"));
     const QString code = sandbox.sms().last(mobile, type);
     if (code.isEmpty()) return HttpResponse::error(404, QStringLiteral("no code was sent to that number"));

@@ -66,6 +66,13 @@ ApiReply profile(ApiContext& c) {
     return ApiReply::ok(reply);
 }
 
+// The kind of SMS code asked for: 1, 2 or 3, or none (a patient's own
+// number), which is kept as the empty text.
+QString codeType(ApiContext& c) {
+    const QString type = c.text(QStringLiteral("type"));
+    return type.isNull() ? QStringLiteral("") : type;
+}
+
 ApiReply sendCode(ApiContext& c, const QString& target, const QString& type) {
     const SmsCodes::Issued issued = c.sandbox.issueSmsCode(target, type);
     if (issued.tooSoon) return ApiReply::flagged(QStringLiteral("2"), QStringLiteral("验证码发送过于频繁，请稍后再试"));
@@ -75,7 +82,7 @@ ApiReply sendCode(ApiContext& c, const QString& target, const QString& type) {
 ApiReply getCode(ApiContext& c) {
     const QString mobile = c.text(QStringLiteral("mobile"));
     if (mobile.size() != 11) return ApiReply::error(QStringLiteral("1"), QStringLiteral("请输入正确的手机号"));
-    const QString type = c.text(QStringLiteral("type"));
+    const QString type = codeType(c);
     // One account per mobile number: registration codes go only to new
     // numbers, recovery codes only to registered ones.
     const bool registered = c.db.scalar(QStringLiteral("SELECT COUNT(*) FROM accounts WHERE login_id = ? OR mobile = ?"),
@@ -90,7 +97,7 @@ ApiReply verifyCode(ApiContext& c) {
     const QString code = c.text(QStringLiteral("checkCode"));
     if (mobile.isEmpty() || code.isEmpty()) return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("请输入验证码"));
     // A code is good once, and only while it has not expired.
-    if (!c.sandbox.sms().check(mobile, c.text(QStringLiteral("type")), code))
+    if (!c.sandbox.sms().check(mobile, codeType(c), code))
         return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("验证码错误或已失效"));
     return ApiReply::ok();
 }

@@ -2,6 +2,7 @@
 
 #include "AuthenticationViewController.h"
 #include "Authentication_alreadyViewController.h"
+#include "ChangeMobileViewController.h"
 #include "ChangePasswordViewController.h"
 #include "CheckCodeViewController.h"
 #include "CommonCheckCodeViewController.h"
@@ -9,6 +10,7 @@
 #include "FinishRegisterViewController.h"
 #include "LoginViewController.h"
 #include "SubmitCodeViewController.h"
+#include "VerifyContantViewController.h"
 
 #include "kit/ui/ViewControllerRegistry.h"
 
@@ -22,4 +24,6 @@ void registerAccountScreens(kit::ViewControllerRegistry& registry) {
     registry.registerClass<CommonCheckCodeViewController>(QStringLiteral("CommonCheckCodeViewController"));
     registry.registerClass<AuthenticationViewController>(QStringLiteral("AuthenticationViewController"));
     registry.registerClass<Authentication_alreadyViewController>(QStringLiteral("Authentication_alreadyViewController"));
+    registry.registerClass<ChangeMobileViewController>(QStringLiteral("ChangeMobileViewController"));
+    registry.registerClass<VerifyContantViewController>(QStringLiteral("VerifyContantViewController"));
 }
