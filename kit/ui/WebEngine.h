@@ -7,6 +7,7 @@
 #include <QList>
 #include <QSslCertificate>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QVariant>
 #include <functional>
@@ -27,6 +28,10 @@ public:
     virtual void engineContentHeightChanged(double height) = 0;
     // A certificate chain the engine could not place: accept it or not.
     virtual bool engineCertificateTrusted(const QList<QSslCertificate>& chain, const QString& host) = 0;
+    // The schemes of the app's own links (lower case): the engine asks the
+    // host about a page's navigation to one (engineNavigationRequested)
+    // and loads nothing from them. Read once, when the first engine is made.
+    virtual QStringList engineOwnSchemes() const { return {}; }
 
 protected:
     ~WebEngineHost() = default;

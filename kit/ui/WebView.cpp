@@ -133,9 +133,29 @@ void WebView::layoutSubviews() {
     if (m_engine) m_engine->widget()->setGeometry(QRect(QPoint(0, 0), QSizeF(frame().size()).toSize()));
 }
 
+namespace {
+QStringList& ownSchemeList() {
+    static QStringList schemes;
+    return schemes;
+}
+} // namespace
+
+void WebView::setOwnSchemes(const QStringList& schemes) {
+    QStringList lower;
+    for (const QString& s : schemes)
+        if (!s.isEmpty()) lower << s.toLower();
+    ownSchemeList() = lower;
+}
+
+QStringList WebView::ownSchemes() { return ownSchemeList(); }
+
 bool WebView::engineNavigationRequested(const QUrl& url, WebNavigationType type, bool mainFrame) {
-    if (!mainFrame) return true;
     const QString scheme = url.scheme().toLower();
+    if (ownSchemeList().contains(scheme)) {
+        if (WebViewDelegate* d = delegate(); d && mainFrame) d->webViewShouldStartLoad(this, url, type);
+        return false;
+    }
+    if (!mainFrame) return true;
     if (!isWebAddress(url) && scheme != QLatin1String("about") && scheme != QLatin1String("data")) return false;
     if (WebViewDelegate* d = delegate(); d && !d->webViewShouldStartLoad(this, url, type)) return false;
     // The channel exists in a page only when its address may have the bridge.

@@ -18,6 +18,7 @@
 #include "kit/foundation/Lifetime.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <QUrl>
 #include <QVariant>
 #include <functional>
@@ -91,6 +92,13 @@ public:
     void setScrollEnabled(bool enabled);
     bool isScrollEnabled() const { return m_scrollEnabled; }
 
+    // The app's own URL schemes ("myapp"): a page's link to one is never
+    // loaded; the delegate's webViewShouldStartLoad hears of it (its answer
+    // does not matter) and decides what it does in the app. Set before the
+    // first web view is made.
+    static void setOwnSchemes(const QStringList& schemes);
+    static QStringList ownSchemes();
+
     // Gives page scripts `window.<name>` whose methods call `object`'s slots
     // and invokable methods on the main thread. Installed after each
     // finished load where `allow` (if set) accepts the page's address.
@@ -114,6 +122,7 @@ private:
     void engineLoadFinished(bool ok) override;
     void engineContentHeightChanged(double height) override;
     bool engineCertificateTrusted(const QList<QSslCertificate>& chain, const QString& host) override;
+    QStringList engineOwnSchemes() const override { return ownSchemes(); }
     bool bridgeAllowedFor(const QUrl& url) const;
     void applyChannel(const QUrl& url);
     void injectBridge();

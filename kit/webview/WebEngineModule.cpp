@@ -8,7 +8,11 @@
 #include <QWebEngineHistory>
 #include <QWebEngineCertificateError>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
 
 namespace {
@@ -116,9 +120,38 @@ private:
     QWebChannel* m_channel = nullptr;
 };
 
+// Answers every request to the app's own schemes with a failure: their
+// links only reach the host, nothing is loaded from them.
+class NothingToLoad : public QWebEngineUrlSchemeHandler {
+public:
+    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+    void requestStarted(QWebEngineUrlRequestJob* job) override { job->fail(QWebEngineUrlRequestJob::RequestDenied); }
+};
+
+// The engine learns the app's own schemes before its first page: a scheme
+// it knows, with a handler, reaches the page's navigation requests (an
+// unknown one is dropped by the engine before any).
+void registerOwnSchemes(const QStringList& schemes) {
+    if (schemes.isEmpty()) return;
+    for (const QString& name : schemes) {
+        QWebEngineUrlScheme scheme(name.toLatin1());
+        scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+        scheme.setFlags(QWebEngineUrlScheme::SecureScheme);
+        QWebEngineUrlScheme::registerScheme(scheme);
+    }
+    QWebEngineProfile* profile = QWebEngineProfile::defaultProfile();
+    auto* handler = new NothingToLoad(profile);
+    for (const QString& name : schemes) profile->installUrlSchemeHandler(name.toLatin1(), handler);
+}
+
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) kit::WebEngine* kit_create_web_engine(kit::WebEngineHost* host,
                                                                                         QWidget* parent) {
+    static const bool schemesKnown = [host] {
+        registerOwnSchemes(host->engineOwnSchemes());
+        return true;
+    }();
+    (void)schemesKnown;
     return new Engine(host, parent);
 }

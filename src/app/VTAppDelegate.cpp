@@ -12,6 +12,7 @@
 #include "kit/foundation/Device.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/ui/Application.h"
+#include "kit/ui/WebView.h"
 #include "net/VantoroHttpClient.h"
 #include "net/VantoroHttpClientHZ.h"
 #include "session/Department.h"
@@ -37,6 +38,8 @@ bool VTAppDelegate::didFinishLaunching(const QVariantMap&) {
     // The guide's first picture is decoded on a worker while the screens
     // are built.
     if (AppGuider::isDue()) AppGuider::decodeFirstPictureAhead();
+    // Web pages' links into the app reach their screens, never the engine.
+    kit::WebView::setOwnSchemes({urlScheme()});
     // The back-end clients learn the login session before any request. The
     // stored record (its token from the secret store) is read on a worker;
     // the launch's requests wait for it in their queues, the first frame

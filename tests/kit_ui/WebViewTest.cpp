@@ -19,6 +19,17 @@ struct Loads : WebViewDelegate {
     void webViewDidFailLoad(WebView*, const QString&) override { ++failed; }
 };
 
+// The app's own scheme, known before the first web view of the run.
+const bool kOwnScheme = (WebView::setOwnSchemes({QStringLiteral("KitLink")}), true);
+
+struct OwnLinks : Loads {
+    QList<QUrl> asked;
+    bool webViewShouldStartLoad(WebView*, const QUrl& url, NavigationType) override {
+        asked << url;
+        return true;
+    }
+};
+
 const QByteArray kCaller =
     "<html><head><title>医生</title></head><body><p>doctor</p><script>"
     "var t=setInterval(function(){if(window.AppBridge){clearInterval(t);"
@@ -133,3 +144,29 @@ TEST(WebView, ADelegateThatHasEndedIsToldNothing) {
 }
 
 #include "WebViewTest.moc"
+
+TEST(WebView, LinksToTheAppsOwnSchemeReachTheDelegateAndLoadNothing) {
+    ASSERT_TRUE(kOwnScheme);
+    PageServer server;
+    server.pages.insert(QStringLiteral("/links"),
+                        "<html><body><a id='own' href='kitlink://kvtm/17/%E5%A6%87%E7%A7%91'>own</a>"
+                        "<a id='other' href='elsewhere://x'>other</a>"
+                        "<img src='kitlink://picture/1'></body></html>");
+    OwnLinks links;
+    WebView web(QRectF(0, 0, 320, 200));
+    web.setDelegate(&links);
+    web.show();
+    web.loadUrl(server.url(QStringLiteral("/links")));
+    ASSERT_TRUE(test::waitUntil([&] { return links.finished == 1; }, 30000));
+    const QUrl page = web.url();
+    links.asked.clear();
+    web.evaluateScript(QStringLiteral("document.getElementById('own').click()"));
+    ASSERT_TRUE(test::waitUntil([&] { return !links.asked.isEmpty(); }, 10000));
+    EXPECT_EQ(links.asked.first().toString(QUrl::FullyEncoded), QStringLiteral("kitlink://kvtm/17/%E5%A6%87%E7%A7%91"));
+    // Another scheme is not asked about; neither loads.
+    web.evaluateScript(QStringLiteral("document.getElementById('other').click()"));
+    test::waitUntil([] { return false; }, 300);
+    EXPECT_EQ(links.asked.size(), 1);
+    EXPECT_EQ(web.url(), page);
+    EXPECT_EQ(links.finished, 1);
+}
