@@ -7,6 +7,7 @@
 #include "home/HomeScreens.h"
 #include "patients/PatientScreens.h"
 #include "push/PushScreens.h"
+#include "triage/TriageScreens.h"
 
 void registerAppScreens(kit::ViewControllerRegistry& registry) {
     registerPushScreens(registry);
@@ -16,4 +17,5 @@ void registerAppScreens(kit::ViewControllerRegistry& registry) {
     registerDoctorsScreens(registry);
     registerBookingScreens(registry);
     registerPaymentScreens(registry);
+    registerTriageScreens(registry);
 }
