@@ -54,5 +54,6 @@ Area patientsArea();
 Area ordersArea();
 Area paymentArea();
 Area triageArea();
+Area recordsArea();
 
 } // namespace sandbox

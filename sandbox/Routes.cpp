@@ -10,6 +10,7 @@ const std::vector<Area>& areas() {
         sandboxControlArea(), serviceArea(), coreArea(), accountArea(), hospitalArea(), doctorsArea(), newsArea(),
         patientsArea(), ordersArea(), paymentArea(),
         triageArea(),
+        recordsArea(),
     };
     return all;
 }

@@ -7,6 +7,7 @@
 #include "home/HomeScreens.h"
 #include "patients/PatientScreens.h"
 #include "push/PushScreens.h"
+#include "records/RecordsScreens.h"
 #include "triage/TriageScreens.h"
 
 void registerAppScreens(kit::ViewControllerRegistry& registry) {
@@ -17,5 +18,6 @@ void registerAppScreens(kit::ViewControllerRegistry& registry) {
     registerDoctorsScreens(registry);
     registerBookingScreens(registry);
     registerPaymentScreens(registry);
+    registerRecordsScreens(registry);
     registerTriageScreens(registry);
 }

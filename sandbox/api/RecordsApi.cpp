@@ -1,0 +1,263 @@
+// Medical records: a patient's reports (lab reports, and the check-up kinds
+// pathology, ultrasound and radiology), their scanned pages and their text.
+//
+// Rules: every path is for a signed-in account and only about its own
+// patients; a report of another account's patient does not exist for the
+// caller. A report list names its patient by "patientId" (with, when given, a
+// visit card of that patient), or by a visit card and the patient's name
+// (the card-number query). Lists hold the reports of the last 90 days on the
+// sandbox clock, in the order they were filed (the app orders them). A
+// report's pages are answered as full addresses of the GET service
+// "/reportpages/<key>-<n>.svg" on the HTTPS port, whose key is drawn per
+// report; the service fills the report's times into the drawn page.
+// Check-up detail requests name the hospital ("hospitalId" of a campus).
+//
+// Seed: data/db/reports.json and the pages under data/reports/, both written
+// by scripts/make-records-seed. Report times count back from the moment the
+// seed is loaded (ms, 0 or less).
+
+#include "sandbox/Area.h"
+#include "sandbox/Database.h"
+#include "sandbox/HttpRoutes.h"
+#include "sandbox/Sandbox.h"
+
+#include "kit/foundation/Json.h"
+
+#include <QFile>
+#include <optional>
+#include <QRegularExpression>
+#include <QTimeZone>
+
+namespace sandbox {
+
+namespace {
+
+constexpr qint64 kDayMs = 24LL * 3600 * 1000;
+constexpr qint64 kListWindowMs = 90 * kDayMs;
+
+ApiReply refuse(const QString& message) { return ApiReply::error(QStringLiteral("1"), message); }
+
+QString timeText(qint64 ms, const QString& format = QStringLiteral("yyyy-MM-dd HH:mm:ss")) {
+    return QDateTime::fromMSecsSinceEpoch(ms, QTimeZone(8 * 3600)).toString(format);
+}
+
+const QStringList& checkupKinds() {
+    static const QStringList kinds = {QStringLiteral("report_pathology"), QStringLiteral("report_b"),
+                                      QStringLiteral("report_radiate")};
+    return kinds;
+}
+
+// The caller's patient named by "patientId" (a whole number, as number or
+// text); empty when it is not one of the account's.
+QVariantMap ownPatient(ApiContext& c) {
+    static const QRegularExpression form(QStringLiteral("^\\d{1,18}$"));
+    const QString id = c.text(QStringLiteral("patientId"));
+    if (!form.match(id).hasMatch()) return {};
+    return c.db.row(QStringLiteral("SELECT * FROM patients WHERE id = ? AND account_id = ?"),
+                    {id.toLongLong(), c.accountId});
+}
+
+// The patient a list is asked for, or the refusal.
+std::optional<ApiReply> subjectOf(ApiContext& c, QVariantMap& patient) {
+    const QString card = c.text(QStringLiteral("cardNo"));
+    if (c.has(QStringLiteral("patientId")) && !c.text(QStringLiteral("patientId")).isEmpty()) {
+        patient = ownPatient(c);
+        if (patient.isEmpty()) return refuse(QStringLiteral("就诊人不存在"));
+        if (!card.isEmpty()) {
+            const QVariant owner = c.db.scalar(QStringLiteral("SELECT patient_id FROM cards WHERE card_no = ?"), {card});
+            if (owner.toLongLong() != patient.value(QStringLiteral("id")).toLongLong())
+                return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("就诊卡号与就诊人不匹配"));
+        }
+        return std::nullopt;
+    }
+    // The card-number query: the card of one of the account's patients, with
+    // that patient's name.
+    const QString name = c.text(QStringLiteral("name"));
+    if (card.isEmpty()) return refuse(QStringLiteral("请输入就诊卡号"));
+    if (name.isEmpty()) return refuse(QStringLiteral("请输入姓名"));
+    patient = c.db.row(QStringLiteral("SELECT p.* FROM cards c JOIN patients p ON p.id = c.patient_id"
+                                      " WHERE c.card_no = ? AND p.account_id = ?"),
+                       {card, c.accountId});
+    if (patient.isEmpty() || patient.value(QStringLiteral("name")).toString() != name)
+        return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("就诊卡号与姓名不匹配"));
+    return std::nullopt;
+}
+
+QVariantMap listItem(const QVariantMap& row) {
+    return {{QStringLiteral("reportId"), row.value(QStringLiteral("report_id"))},
+            {QStringLiteral("reportName"), row.value(QStringLiteral("report_name"))},
+            {QStringLiteral("reportTime"), timeText(row.value(QStringLiteral("report_time")).toLongLong())},
+            {QStringLiteral("reportType"), row.value(QStringLiteral("report_type"))},
+            {QStringLiteral("markRead"), row.value(QStringLiteral("mark_read"))}};
+}
+
+ApiReply reportList(ApiContext& c, const QString& subType) {
+    QVariantMap patient;
+    if (auto refusal = subjectOf(c, patient)) return *refusal;
+    const qint64 now = c.sandbox.clock().nowMs();
+    QVariantList items;
+    for (const QVariant& row : c.db.rows(QStringLiteral("SELECT * FROM reports WHERE patient_id = ?"
+                                                        " AND COALESCE(sub_type, '') = COALESCE(?, '')"
+                                                        " AND report_time > ? AND report_time <= ? ORDER BY rowid"),
+                                         {patient.value(QStringLiteral("id")), subType, now - kListWindowMs, now}))
+        items.append(listItem(row.toMap()));
+    return ApiReply::ok({{QStringLiteral("userName"), patient.value(QStringLiteral("name"))},
+                         {QStringLiteral("pageNo"), 1},
+                         {QStringLiteral("pageSize"), items.size()},
+                         {QStringLiteral("pageCount"), 1},
+                         {QStringLiteral("recordCount"), items.size()},
+                         {QStringLiteral("items"), items}});
+}
+
+ApiReply labList(ApiContext& c) { return reportList(c, QString()); }
+
+ApiReply checkupList(ApiContext& c) {
+    const QString kind = c.text(QStringLiteral("reportSubType"));
+    if (!checkupKinds().contains(kind)) return refuse(QStringLiteral("报告类型不存在"));
+    return reportList(c, kind);
+}
+
+// The caller's report of that kind named by "reportId" (number or text);
+// empty when there is none.
+QVariantMap ownReport(ApiContext& c, bool checkup) {
+    const QString id = c.text(QStringLiteral("reportId"));
+    if (id.isEmpty()) return {};
+    return c.db.row(QStringLiteral("SELECT r.* FROM reports r JOIN patients p ON p.id = r.patient_id"
+                                   " WHERE CAST(r.report_id AS TEXT) = ? AND p.account_id = ? AND %1")
+                        .arg(checkup ? QStringLiteral("COALESCE(r.sub_type, '') <> ''") : QStringLiteral("COALESCE(r.sub_type, '') = ''")),
+                    {id, c.accountId});
+}
+
+bool knownHospital(ApiContext& c) {
+    const QString id = c.text(QStringLiteral("hospitalId"));
+    return !id.isEmpty() && c.db.scalar(QStringLiteral("SELECT COUNT(*) FROM campuses WHERE hospital_id = ?"), {id}).toInt() > 0;
+}
+
+QVariantMap pictureRecord(ApiContext& c, const QVariantMap& report) {
+    QStringList addresses;
+    const QString key = report.value(QStringLiteral("page_key")).toString();
+    const int count = report.value(QStringLiteral("page_count")).toInt();
+    for (int n = 1; n <= count; ++n)
+        addresses.append(c.sandbox.baseUrl() + QStringLiteral("/reportpages/%1-%2.svg").arg(key).arg(n));
+    return {{QStringLiteral("fileItemPath"), addresses.join(QLatin1Char(','))},
+            {QStringLiteral("isStore"), 0},
+            {QStringLiteral("reportTime"), timeText(report.value(QStringLiteral("report_time")).toLongLong())},
+            {QStringLiteral("reportName"), report.value(QStringLiteral("report_name"))}};
+}
+
+void markRead(ApiContext& c, const QVariantMap& report) {
+    c.db.exec(QStringLiteral("UPDATE reports SET mark_read = 1 WHERE rowid = (SELECT rowid FROM reports"
+                             " WHERE CAST(report_id AS TEXT) = ?)"),
+              {report.value(QStringLiteral("report_id")).toString()});
+}
+
+ApiReply labPictures(ApiContext& c) {
+    const QVariantMap report = ownReport(c, false);
+    if (report.isEmpty()) return refuse(QStringLiteral("报告单不存在"));
+    markRead(c, report);
+    return ApiReply::ok(pictureRecord(c, report));
+}
+
+ApiReply checkupPictures(ApiContext& c) {
+    if (!knownHospital(c)) return refuse(QStringLiteral("医院不存在"));
+    const QVariantMap report = ownReport(c, true);
+    if (report.isEmpty()) return refuse(QStringLiteral("报告单不存在"));
+    markRead(c, report);
+    return ApiReply::ok({{QStringLiteral("checkupReportPicItem"), pictureRecord(c, report)}});
+}
+
+ApiReply textOf(ApiContext& c, const QVariantMap& report) {
+    QVariantMap data =
+        kit::json::parse(report.value(QStringLiteral("detail")).toString().toUtf8()).value_or(QVariant()).toMap();
+    data.insert(QStringLiteral("samplingTime"), timeText(report.value(QStringLiteral("sampled_time")).toLongLong(),
+                                                         QStringLiteral("yyyy-MM-dd HH:mm")));
+    markRead(c, report);
+    return ApiReply::ok(data);
+}
+
+ApiReply labText(ApiContext& c) {
+    const QVariantMap report = ownReport(c, false);
+    if (report.isEmpty()) return refuse(QStringLiteral("报告单不存在"));
+    return textOf(c, report);
+}
+
+ApiReply checkupText(ApiContext& c) {
+    if (!knownHospital(c)) return refuse(QStringLiteral("医院不存在"));
+    const QVariantMap report = ownReport(c, true);
+    if (report.isEmpty()) return refuse(QStringLiteral("报告单不存在"));
+    return textOf(c, report);
+}
+
+// GET /reportpages/<key>-<n>.svg: page n of the report with that key, its
+// times filled in.
+HttpResponse reportPage(const HttpRequest& request, Sandbox& sandbox) {
+    static const QRegularExpression form(QStringLiteral("^/reportpages/([0-9a-f]{16})-(\\d{1,3})\\.svg$"));
+    const QRegularExpressionMatch match = form.match(request.path);
+    if (!match.hasMatch()) return HttpResponse::error(404, QStringLiteral("no such page"));
+    const QVariantMap report =
+        sandbox.db().row(QStringLiteral("SELECT * FROM reports WHERE page_key = ?"), {match.captured(1)});
+    const int n = match.captured(2).toInt();
+    if (report.isEmpty() || n < 1 || n > report.value(QStringLiteral("page_count")).toInt())
+        return HttpResponse::error(404, QStringLiteral("no such page"));
+    QFile file(sandbox.options().seedDir + QStringLiteral("/reports/%1-%2.svg").arg(match.captured(1)).arg(n));
+    if (!file.open(QIODevice::ReadOnly)) return HttpResponse::error(404, QStringLiteral("no such page"));
+    QByteArray page = file.readAll();
+    page.replace("@REPORT_TIME@",
+                 timeText(report.value(QStringLiteral("report_time")).toLongLong(), QStringLiteral("yyyy-MM-dd HH:mm")).toUtf8());
+    page.replace("@SAMPLED_TIME@",
+                 timeText(report.value(QStringLiteral("sampled_time")).toLongLong(), QStringLiteral("yyyy-MM-dd HH:mm")).toUtf8());
+    return HttpResponse::bytes(page, "image/svg+xml");
+}
+
+void registerRecordsApi(ApiRoutes& routes) {
+    routes.add(QStringLiteral("/report/list.json"), labList, ApiRoute::Login::Required);
+    routes.add(QStringLiteral("/checkupreport/list.json"), checkupList, ApiRoute::Login::Required);
+    routes.add(QStringLiteral("/report/picdetail.json"), labPictures, ApiRoute::Login::Required);
+    routes.add(QStringLiteral("/checkupreport/picdetail.json"), checkupPictures, ApiRoute::Login::Required);
+    routes.add(QStringLiteral("/report/textdetail.json"), labText, ApiRoute::Login::Required);
+    routes.add(QStringLiteral("/checkupreport/textdetail.json"), checkupText, ApiRoute::Login::Required);
+}
+
+void registerRecordsServices(HttpRoutes& routes) {
+    routes.add("GET", QStringLiteral("/reportpages/*"), reportPage);
+}
+
+// The seed's report times count back from when it was loaded.
+void anchorSeededReports(Database& db, qint64 loadedAtMs) {
+    db.exec(QStringLiteral("UPDATE reports SET report_time = ? + report_time, sampled_time = ? + sampled_time"
+                           " WHERE report_time <= 0"),
+            {loadedAtMs, loadedAtMs});
+}
+
+} // namespace
+
+Area recordsArea() {
+    return {QStringLiteral("records"),
+            {
+                // report_id keeps its JSON type (lab reports are numbered,
+                // check-up reports have text ids); sub_type is empty (or
+                // null) for lab reports; page_key names the report's drawn pages; detail is
+                // the report's text (JSON).
+                QStringLiteral("CREATE TABLE reports ("
+                               " report_id PRIMARY KEY,"
+                               " patient_id INTEGER NOT NULL,"
+                               " card_no TEXT DEFAULT '',"
+                               " sub_type TEXT,"
+                               " report_name TEXT NOT NULL,"
+                               " report_time INTEGER NOT NULL,"
+                               " sampled_time INTEGER NOT NULL,"
+                               " report_type INTEGER NOT NULL DEFAULT 1,"
+                               " mark_read INTEGER NOT NULL DEFAULT 0,"
+                               " page_key TEXT NOT NULL UNIQUE,"
+                               " page_count INTEGER NOT NULL DEFAULT 0,"
+                               " detail TEXT)"),
+                QStringLiteral("CREATE INDEX reports_patient ON reports (patient_id, sub_type)"),
+            },
+            {QStringLiteral("reports.json")},
+            registerRecordsApi,
+            registerRecordsServices,
+            nullptr,
+            anchorSeededReports};
+}
+
+} // namespace sandbox

@@ -1,0 +1,79 @@
+#include "ReportPictureLoader.h"
+
+#include "kit/foundation/Clock.h"
+#include "kit/net/HttpSession.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+namespace records {
+
+ReportPictureLoader::ReportPictureLoader(int pixelWidth)
+    : m_session(std::make_unique<kit::HttpSession>()), m_pixelWidth(pixelWidth) {
+    m_session->setParsesJson(false);
+    m_session->setAcceptedContentTypes({});
+    m_session->setMaximumResponseSize(kMaximumBytes);
+    m_session->setTimeout(kTimeoutSeconds);
+    m_session->setMaxConcurrentOperations(3);
+    const int width = pixelWidth;
+    m_session->setBodyReader([width](const QByteArray& body) { return QVariant::fromValue(decode(body, width)); });
+}
+
+ReportPictureLoader::~ReportPictureLoader() { cancelAll(); }
+
+QUrl ReportPictureLoader::pictureUrl(const QString& address) {
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.isRelative() || url.host().isEmpty()) return {};
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) return {};
+    return url;
+}
+
+QImage ReportPictureLoader::decode(const QByteArray& bytes, int pixelWidth) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    if (!reader.canRead()) return {};
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty() || qint64(size.width()) * size.height() > kMaximumPixels) return {};
+    // Vector pictures are drawn at the page's width; raster pictures are
+    // only ever made smaller.
+    const bool vector = reader.format() == "svg" || reader.format() == "svgz";
+    if (pixelWidth > 0 && (vector || size.width() > pixelWidth))
+        reader.setScaledSize(QSize(pixelWidth, qMax(1, int(qint64(size.height()) * pixelWidth / size.width()))));
+    QImage image = reader.read();
+    if (image.isNull()) return {};
+    return image;
+}
+
+ReportPictureLoader::Ticket ReportPictureLoader::load(const QString& address, Done done) {
+    auto ticket = std::make_shared<int>(0);
+    std::weak_ptr<int> alive = ticket;
+    const QUrl url = pictureUrl(address);
+    if (!url.isValid()) {
+        kit::after(0, [alive, done] {
+            if (alive.lock() && done) done(QImage());
+        });
+        return ticket;
+    }
+    kit::HttpOperationPtr operation = m_session->get(url, {}, [alive, done](const kit::HttpResult& result) {
+        if (!alive.lock() || !done) return;
+        done(result.ok() ? result.value.value<QImage>() : QImage());
+    });
+    // Dropping the ticket cancels the fetch.
+    std::weak_ptr<kit::HttpOperation> weakOperation = operation;
+    return std::shared_ptr<void>(new int(0), [weakOperation, ticket](int* p) mutable {
+        delete p;
+        ticket.reset();
+        if (const auto op = weakOperation.lock()) op->cancel();
+    });
+}
+
+void ReportPictureLoader::cancelAll() {
+    if (m_session) m_session->cancelAllOperations();
+}
+
+int ReportPictureLoader::loadsUnderWay() const { return m_session ? m_session->operationCount() : 0; }
+
+} // namespace records
