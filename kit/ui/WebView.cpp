@@ -115,6 +115,9 @@ WebView::WebView(const QRectF& frame, QWidget* parent) : View(frame, parent) {
 }
 
 WebView::~WebView() {
+    // A view that is going away calls nobody back: the page's pending script
+    // answers come while its engine (or, later, its widget) is destroyed.
+    m_scriptLife.renew();
     // The engine goes first so no callback reaches a half-destroyed view.
     setDelegate(nullptr);
     m_engine.reset();
@@ -218,14 +221,17 @@ void WebView::evaluateScript(const QString& script, std::function<void(const QVa
         if (done) done(QVariant());
         return;
     }
-    QPointer<WebView> self(this);
     // Exceptions stay in the page: the script runs inside try/catch and a
     // throw answers an invalid value.
     const QString wrapped = QStringLiteral("(function(){try{return (0,eval)(%1);}catch(e){return undefined;}})()")
                                 .arg(jsString(script));
-    m_engine->runJavaScript(wrapped, [self, done](const QVariant& result) {
-        if (self && done) done(result);
-    });
+    if (!done) {
+        m_engine->runJavaScript(wrapped, {});
+        return;
+    }
+    // Not a QPointer: it is still set while the view's base destructor
+    // deletes the engine's widget, whose page then answers what is pending.
+    m_engine->runJavaScript(wrapped, m_scriptLife.guard([done = std::move(done)](const QVariant& result) { done(result); }));
 }
 
 double WebView::contentHeight() const { return m_contentHeight; }

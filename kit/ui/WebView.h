@@ -138,6 +138,9 @@ private:
     bool m_scrollEnabled = true;
     bool m_bridgeInstalled = false;
     double m_contentHeight = 0;
+    // Script answers reach their callers only while this lives (ended first
+    // thing in the destructor).
+    Lifetime m_scriptLife;
 };
 
 } // namespace kit

@@ -10,7 +10,10 @@ using namespace kit;
 
 namespace {
 void roundTrip() {
-    const QByteArray secret("{\"loginId\":\"13800000000\",\"password\":\"E10ADC\"}\x00\xff", 50);
+    // A NUL and a byte that is not UTF-8 inside: the length comes from the
+    // literal, not from a count typed beside it.
+    static const char raw[] = "{\"loginId\":\"13800000000\",\"password\":\"E10ADC\"}\x00\xff";
+    const QByteArray secret(raw, qsizetype(sizeof raw) - 1);
     EXPECT_FALSE(SecretStore::get("app", "plainText"));
     EXPECT_TRUE(SecretStore::set("app", "plainText", secret));
     EXPECT_TRUE(SecretStore::set("app", "other", "x"));

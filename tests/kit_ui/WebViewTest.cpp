@@ -143,6 +143,23 @@ TEST(WebView, ADelegateThatHasEndedIsToldNothing) {
     EXPECT_EQ(web.delegate(), nullptr);
 }
 
+TEST(WebView, AViewGoingAwayAnswersNoPendingScript) {
+    // The page answers what is still pending as it is destroyed, which
+    // happens inside the view's destructor: nobody hears of it.
+    Loads loads;
+    auto web = std::make_unique<WebView>(QRectF(0, 0, 320, 200));
+    web->setDelegate(&loads);
+    web->show();
+    web->loadHtml(QStringLiteral("<html><body>x</body></html>"));
+    ASSERT_TRUE(test::waitUntil([&] { return loads.finished == 1; }, 30000));
+    int answers = 0;
+    for (int i = 0; i < 5; ++i)
+        web->evaluateScript(QStringLiteral("document.body.innerText"), [&](const QVariant&) { ++answers; });
+    web.reset();
+    test::waitUntil([] { return false; }, 300);
+    EXPECT_EQ(answers, 0);
+}
+
 #include "WebViewTest.moc"
 
 TEST(WebView, LinksToTheAppsOwnSchemeReachTheDelegateAndLoadNothing) {
