@@ -11,6 +11,7 @@
 #include "home/Hospital.h"
 #include "home/LoopImgView.h"
 #include "home/NavigationViewController.h"
+#include "net/VantoroHttpClientNew.h"
 #include "session/UserCenter.h"
 #include "ui/MixProgressHUD.h"
 
@@ -127,8 +128,15 @@ TEST_P(HomeFaultTest, AFailedCampusListKeepsTheButtonsAndRetriesOneChainAtATime)
 }
 
 TEST_P(HomeBannerFaultTest, FailedBannersKeepWhatShowsAndComeOnTheNextAppearance) {
+    // The chosen campus's banners are asked for as its buttons come. The
+    // first start's request, made before a campus was chosen, is cancelled
+    // by that one when it has not finished yet, and then may never reach
+    // the back-end (its connection's handshake was still under way): wait
+    // for the campus's request to fail, not for two to arrive.
     ASSERT_TRUE(waitUntil([&] { return home()->branchBtnAry().size() == 2; }));
-    ASSERT_TRUE(waitUntil([&] { return requestCount(kBannerPath) >= 2; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return requestCount(kBannerPath) >= 1 && net::VantoroHttpClientNew::shareClient().operationCount() == 0;
+    }));
     letTheNetworkRun(300);
     EXPECT_TRUE(home()->loopImgView()->bannerArr().isEmpty()) << "the placeholder stays";
     EXPECT_EQ(home()->loopImgView()->pages().size(), 1);
