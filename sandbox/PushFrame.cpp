@@ -1,5 +1,6 @@
 #include "PushFrame.h"
 
+#include "kit/foundation/CryptoErrors.h"
 #include "kit/foundation/Json.h"
 
 #include <QtEndian>
@@ -63,6 +64,7 @@ namespace {
 
 std::optional<QByteArray> aes(bool encrypting, const QByteArray& in, const QByteArray& key) {
     if (key.size() != 32) return std::nullopt;
+    kit::CryptoErrorScope clean;   // a frame that does not decrypt fails it alone
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     if (!ctx) return std::nullopt;
     QByteArray out(in.size() + 32, Qt::Uninitialized);

@@ -1,5 +1,7 @@
 #include "SignVerifier.h"
 
+#include "kit/foundation/CryptoErrors.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 
@@ -24,6 +26,7 @@ bool SignVerifier::loadPrivateKey(const QString& pemPath, QString* error) {
         return false;
     }
     const QByteArray pem = file.readAll();
+    kit::CryptoErrorScope clean;
     BIO* bio = BIO_new_mem_buf(pem.constData(), int(pem.size()));
     EVP_PKEY* pkey = bio ? PEM_read_bio_PrivateKey(bio, nullptr, nullptr, const_cast<char*>("")) : nullptr;
     BIO_free(bio);
@@ -44,6 +47,9 @@ std::optional<QByteArray> SignVerifier::decryptBase64(const QByteArray& base64) 
     const auto decoded = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.size() != EVP_PKEY_get_size(m_key->pkey)) return std::nullopt;
     const QByteArray& cipher = decoded.decoded;
+    // A sign that does not decrypt is a client's mistake (or an attack): what
+    // the library noted about it must not fail the next TLS read here.
+    kit::CryptoErrorScope clean;
 
     EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new(m_key->pkey, nullptr);
     if (!ctx) return std::nullopt;

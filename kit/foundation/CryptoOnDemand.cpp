@@ -10,6 +10,7 @@
 // names, so the library and Qt's TLS back-end keep calling their own.
 
 #include <openssl/bio.h>
+#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/opensslv.h>
 #include <openssl/pem.h>
@@ -139,6 +140,9 @@ KIT_CRYPTO_FORWARD(int, EVP_DecryptUpdate,
 KIT_CRYPTO_FORWARD(int, EVP_CipherFinal_ex, (EVP_CIPHER_CTX* ctx, unsigned char* outm, int* outl), (ctx, outm, outl))
 KIT_CRYPTO_FORWARD(int, EVP_EncodeBlock, (unsigned char* t, const unsigned char* f, int n), (t, f, n))
 KIT_CRYPTO_FORWARD(int, EVP_DecodeBlock, (unsigned char* t, const unsigned char* f, int n), (t, f, n))
+
+// The calling thread's error queue (CryptoErrors.h).
+KIT_CRYPTO_FORWARD(void, ERR_clear_error, (void), ())
 
 // Certificates and their verification.
 KIT_CRYPTO_FORWARD(X509*, d2i_X509, (X509** a, const unsigned char** in, long len), (a, in, len))

@@ -1,5 +1,7 @@
 #include "RsaSha1.h"
 
+#include "CryptoErrors.h"
+
 #include <QFile>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -18,6 +20,7 @@ const auto* bytes(const QByteArray& b) { return reinterpret_cast<const unsigned 
 QString rsaSha1Sign(const QByteArray& message, const QString& privateKeyPemPath) {
     QFile file(privateKeyPemPath);
     if (privateKeyPemPath.isEmpty() || !file.open(QIODevice::ReadOnly)) return {};
+    CryptoErrorScope clean;
     const QByteArray pem = file.readAll();
     std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.constData(), int(pem.size())), BIO_free);
     Key key(bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr) : nullptr, EVP_PKEY_free);
@@ -41,6 +44,7 @@ bool rsaSha1Verify(const QByteArray& message, const QString& signatureBase64, co
     const QByteArray der = derResult.decoded;
     const QByteArray sig = sigResult.decoded;
     if (der.isEmpty() || sig.isEmpty()) return false;
+    CryptoErrorScope clean;
     const unsigned char* p = bytes(der);
     Key key(d2i_PUBKEY(nullptr, &p, long(der.size())), EVP_PKEY_free);
     Context ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);

@@ -2,6 +2,7 @@
 
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Clock.h"
+#include "kit/foundation/CryptoErrors.h"
 #include "kit/foundation/CryptoLibraries.h"
 #include "kit/foundation/StartGate.h"
 
@@ -165,6 +166,7 @@ namespace {
 bool verifyChain(const QList<QSslCertificate>& chain, const QString& host,
                  const QList<QSslCertificate>& authorities) {
     if (chain.isEmpty() || host.isEmpty()) return false;
+    CryptoErrorScope clean;   // a chain that fails leaves its reasons on the queue
     X509_STORE* store = X509_STORE_new();
     STACK_OF(X509)* untrusted = sk_X509_new_null();
     X509_STORE_CTX* context = X509_STORE_CTX_new();

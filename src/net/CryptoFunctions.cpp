@@ -1,5 +1,7 @@
 #include "CryptoFunctions.h"
 
+#include "kit/foundation/CryptoErrors.h"
+
 #include <QFile>
 
 #include <openssl/bio.h>
@@ -91,6 +93,7 @@ EVP_PKEY_CTX* encryptContext(const std::shared_ptr<EVP_PKEY>& key) {
 
 int encrypt_with_public_pem(const unsigned char* data, int length, unsigned char* out,
                             int outCapacity, const QString& pem) {
+    kit::CryptoErrorScope clean;
     const std::shared_ptr<EVP_PKEY> key = rsaPublicKey(pem.toUtf8());
     if (!key) return -1;
     EVP_PKEY_CTX* ctx = encryptContext(key);
@@ -118,6 +121,7 @@ bool encrypt_text_with_public_pem(const QString& text, const QString& pem, QStri
 
 QString data_to_base64_text(const QByteArray& data) {
     if (data.isEmpty()) return QStringLiteral("");
+    kit::CryptoErrorScope clean;
     QByteArray out(4 * ((data.size() + 2) / 3) + 1, '\0');
     const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
                                   reinterpret_cast<const unsigned char*>(data.constData()),
@@ -131,6 +135,7 @@ QByteArray base64_text_to_data(const QString& text) {
     if (in.isEmpty()) return QByteArray("");
     // The block decoder wants whole groups of four and stops at nothing else.
     if (in.size() % 4 != 0) return {};
+    kit::CryptoErrorScope clean;
     QByteArray out(3 * (in.size() / 4) + 1, '\0');
     const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
                                   reinterpret_cast<const unsigned char*>(in.constData()),
@@ -150,6 +155,7 @@ bool verify_sha1_with_key_file(const unsigned char* message, int messageLength,
                                const QString& keyPath) {
     const QByteArray pem = readFile(keyPath);
     if (pem.isEmpty()) return false;
+    kit::CryptoErrorScope clean;
     PKeyPtr key = publicKeyFromPem(pem);
     if (!key || EVP_PKEY_get_base_id(key.get()) != EVP_PKEY_RSA) return false;
     unsigned char digest[SHA_DIGEST_LENGTH];
@@ -178,6 +184,7 @@ bool sign_sha1_with_key_file(const unsigned char* message, int messageLength,
     if (signatureLength) *signatureLength = 0;
     const QByteArray pem = readFile(keyPath);
     if (pem.isEmpty()) return false;
+    kit::CryptoErrorScope clean;
     BioPtr bio(BIO_new_mem_buf(pem.constData(), int(pem.size())));
     if (!bio) return false;
     PKeyPtr key(PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, const_cast<char*>("")));

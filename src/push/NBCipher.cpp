@@ -1,6 +1,7 @@
 #include "NBCipher.h"
 
 #include "kit/foundation/Bundle.h"
+#include "kit/foundation/CryptoErrors.h"
 
 #include <openssl/evp.h>
 
@@ -38,8 +39,12 @@ EVP_CIPHER_CTX* contextFor(const QByteArray& key, bool encrypting) {
     }
     c.key.clear();
     if (!c.ctx) c.ctx.reset(EVP_CIPHER_CTX_new());
-    if (!c.ctx) return nullptr;
+    if (!c.ctx) {
+        kit::clearCryptoErrors();
+        return nullptr;
+    }
     if (EVP_CipherInit_ex(c.ctx.get(), EVP_aes_256_ecb(), nullptr, keyBytes, nullptr, encrypting ? 1 : 0) != 1) {
+        kit::clearCryptoErrors();
         c.ctx.reset();
         return nullptr;
     }
@@ -57,9 +62,11 @@ std::optional<QByteArray> encryptPadded(const QByteArray& in, const QByteArray& 
     int tail = 0;
     auto* outBytes = reinterpret_cast<unsigned char*>(out.data());
     if (EVP_CipherUpdate(ctx, outBytes, &written, reinterpret_cast<const unsigned char*>(in.constData()),
-                         int(in.size())) != 1)
+                         int(in.size())) != 1
+        || EVP_CipherFinal_ex(ctx, outBytes + written, &tail) != 1) {
+        kit::clearCryptoErrors();
         return std::nullopt;
-    if (EVP_CipherFinal_ex(ctx, outBytes + written, &tail) != 1) return std::nullopt;
+    }
     out.resize(written + tail);
     return out;
 }
@@ -90,6 +97,7 @@ bool NBCipher::decryptInto(QByteArrayView cipher, const QByteArray& key, QByteAr
                           reinterpret_cast<const unsigned char*>(cipher.data()), int(cipher.size())) != 1 ||
         written != int(cipher.size())) {
         // Whatever state the failure left, the next body starts afresh.
+        kit::clearCryptoErrors();
         keptContext(false) = KeyedContext();
         return false;
     }

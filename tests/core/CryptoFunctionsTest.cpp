@@ -9,10 +9,13 @@
 #include "net/RSADataEncypter.h"
 
 #include "kit/foundation/Bundle.h"
+#include "kit/foundation/RsaSha1.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
+#include <openssl/err.h>
 #include <thread>
 
 using namespace net;
@@ -180,4 +183,52 @@ TEST(CryptoFunctions, Sha1SignaturesWithKeyFiles) {
     // The public half is no private key.
     EXPECT_FALSE(sign_sha1_with_key_file(reinterpret_cast<const unsigned char*>(message.constData()),
                                          int(message.size()), sig, sizeof sig, &sigLen, pubPath));
+}
+
+TEST(CryptoFunctions, FailedOperationsLeaveTheThreadsErrorQueueEmpty) {
+    // The TLS library takes an error left on the thread's queue as the
+    // failure of the next TLS read there (another connection's).
+    const QByteArray message = "resultStatus=9000";
+    const QString walletKey = [] {
+        QFile b64(coretest::certPath("wallet_public.b64"));
+        return b64.open(QIODevice::ReadOnly) ? QString::fromLatin1(b64.readAll()).trimmed() : QString();
+    }();
+    ASSERT_FALSE(walletKey.isEmpty());
+    QTemporaryDir dir;
+    QFile pub(dir.filePath("wallet_public.pem"));
+    ASSERT_TRUE(pub.open(QIODevice::WriteOnly));
+    pub.write(RSADataEncypter::formatPublicKey(walletKey).toLatin1());
+    pub.close();
+    QFile garbage(dir.filePath("garbage.pem"));
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write("-----BEGIN PUBLIC KEY-----\nAAAA\n-----END PUBLIC KEY-----\n");
+    garbage.close();
+    const QString wrongSignature = QString::fromLatin1(QByteArray(128, '\x5a').toBase64());
+    unsigned char out[512];
+    int outLen = 0;
+    const struct {
+        const char* what;
+        std::function<bool()> call;   // false: the operation failed, as it should
+    } cases[] = {
+        {"wallet check, wrong signature", [&] { return kit::rsaSha1Verify(message, wrongSignature, walletKey); }},
+        {"wallet check, key that is no key", [&] { return kit::rsaSha1Verify(message, wrongSignature, "AAAA"); }},
+        {"signature check with a key file", [&] { return verify_text_signature(message, wrongSignature, pub.fileName()); }},
+        {"signing with a public key", [&] {
+             return sign_sha1_with_key_file(reinterpret_cast<const unsigned char*>(message.constData()), int(message.size()),
+                                            out, sizeof out, &outLen, pub.fileName());
+         }},
+        {"signing with a file that is no key", [&] {
+             return !kit::rsaSha1Sign(message, garbage.fileName()).isEmpty();
+         }},
+        {"encrypting with a key that is no key", [&] {
+             return encrypt_with_public_pem(reinterpret_cast<const unsigned char*>(message.constData()), int(message.size()),
+                                            out, sizeof out, "-----BEGIN PUBLIC KEY-----\nAAAA\n-----END PUBLIC KEY-----") >= 0;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ERR_clear_error();
+        EXPECT_FALSE(c.call());
+        EXPECT_EQ(ERR_peek_error(), 0ul) << ERR_error_string(ERR_peek_error(), nullptr);
+    }
 }

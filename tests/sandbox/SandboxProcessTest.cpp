@@ -24,6 +24,8 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace sandbox;
 
@@ -379,5 +381,105 @@ TEST(SandboxTls, ServesItsP256CertificateAndAnOlderFoldersRsaOneToAStrictClient)
             return client.state() == QAbstractSocket::UnconnectedState;
         });
         EXPECT_TRUE(answer.startsWith("HTTP/1.1 200 ")) << answer.constData();
+    }
+}
+
+namespace {
+
+QByteArray apiRequest(const QByteArray& path, const QByteArray& body, const QByteArray& sign) {
+    return "POST " + path + " HTTP/1.1\r\nHost: localhost\r\nUser-Agent: iphone\r\nversion: 1.0.0\r\n"
+           "version-type: hospital\r\nappid: u_xtr_hxzwzza_neenjxrz\r\nhospital: QHEXXGZ_HJGLVUMS_JOPNPN\r\n"
+           "Content-Type: application/json; charset=utf-8\r\nsign: " + sign + "\r\nContent-Length: "
+           + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+// RSA-sized Base64 that is not the back-end key's encryption of anything.
+QByteArray undecryptable(const QByteArray& seed) {
+    QByteArray bytes = QByteArray::fromBase64(testsupport::clientSign(seed));
+    for (char& b : bytes) b = char(b ^ 0x5a);
+    return bytes.toBase64();
+}
+
+// A keep-alive TLS client that sends its requests one after another and
+// keeps every answer.
+struct KeptClient {
+    std::unique_ptr<QSslSocket> socket = std::make_unique<QSslSocket>();
+    QList<QByteArray> requests;
+    QList<QByteArray> answers;
+    QByteArray pending;
+
+    void start(quint16 port, const QSslConfiguration& tls) {
+        socket->setSslConfiguration(tls);
+        QObject::connect(socket.get(), &QSslSocket::encrypted, socket.get(), [this] { sendNext(); });
+        QObject::connect(socket.get(), &QSslSocket::readyRead, socket.get(), [this] { read(); });
+        socket->connectToHostEncrypted(QStringLiteral("127.0.0.1"), port, QStringLiteral("localhost"));
+    }
+    void sendNext() {
+        if (answers.size() < requests.size()) socket->write(requests.at(answers.size()));
+    }
+    void read() {
+        pending += socket->readAll();
+        while (true) {
+            const qsizetype head = pending.indexOf("\r\n\r\n");
+            if (head < 0) return;
+            const QByteArray lower = pending.left(head).toLower();
+            const qsizetype at = lower.indexOf("content-length:");
+            const qsizetype length = at < 0 ? 0 : lower.mid(at + 15, lower.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
+            if (pending.size() < head + 4 + length) return;
+            answers << pending.left(head + 4 + length);
+            pending.remove(0, head + 4 + length);
+            sendNext();
+        }
+    }
+    bool done() const { return answers.size() == requests.size(); }
+    bool dropped() const { return socket->state() == QAbstractSocket::UnconnectedState; }
+};
+
+} // namespace
+
+TEST_F(SandboxProcessTest, HonestClientsBesideHostileOnesLoseNothing) {
+    // A sign, a password or a provider's signature that fails its RSA check
+    // is refused with its own answer; the failure must not reach the next
+    // client's TLS read on the server's thread.
+    constexpr int kHonest = 8, kHostile = 2, kEach = 30;
+    const QByteArray honest = apiRequest("/hospital/subhospital/list.json", "{}", testsupport::clientSign("{}_"));
+    const QByteArray badSign = apiRequest("/hospital/subhospital/list.json", "{}", undecryptable("x"));
+    const QByteArray recoveryBody =
+        R"({"checkCode":"000000","mobile":"13800000001","password":")" + undecryptable("123456") + R"("})";
+    const QByteArray badPassword =
+        apiRequest("/user/account/findpassword.json", recoveryBody, testsupport::clientSign(recoveryBody + "_"));
+    const QByteArray noticeBody = R"({"out_trade_no":"x","sign":")" + undecryptable("n")
+                                  + R"(","sign_type":"RSA","trade_status":"TRADE_SUCCESS"})";
+    const QByteArray badNotice = "POST /pay/notify/alipay HTTP/1.1\r\nHost: localhost\r\nContent-Type: application/json\r\n"
+                                 "Content-Length: " + QByteArray::number(noticeBody.size()) + "\r\n\r\n" + noticeBody;
+
+    std::vector<KeptClient> clients(kHonest + kHostile);
+    for (int i = 0; i < kHonest + kHostile; ++i) {
+        for (int j = 0; j < kEach; ++j) {
+            if (i < kHonest) clients[i].requests << honest;
+            else clients[i].requests << (j % 3 == 0 ? badSign : j % 3 == 1 ? badPassword : badNotice);
+        }
+    }
+    for (auto& c : clients) c.start(backend->httpsPort(), tlsConfig);
+    ASSERT_TRUE(kit::test::waitUntil([&] {
+        for (const auto& c : clients)
+            if (!c.done() && !c.dropped()) return false;
+        return true;
+    }, 60000));
+    for (int i = 0; i < kHonest + kHostile; ++i) {
+        SCOPED_TRACE(i < kHonest ? "honest client " + std::to_string(i) : "hostile client " + std::to_string(i));
+        ASSERT_EQ(clients[i].answers.size(), kEach) << "the connection was dropped";
+        for (int j = 0; j < kEach; ++j) {
+            const QByteArray& a = clients[i].answers.at(j);
+            if (i < kHonest) {
+                EXPECT_TRUE(a.startsWith("HTTP/1.1 200 ") && a.contains(R"("code":"0")")) << a.constData();
+            } else if (j % 3 == 0) {
+                EXPECT_TRUE(a.contains(R"("code":"-1")")) << a.constData();
+            } else if (j % 3 == 1) {
+                EXPECT_TRUE(a.startsWith("HTTP/1.1 200 ") && a.contains(R"("flag":"1")")) << a.constData();
+            } else {
+                EXPECT_TRUE(a.startsWith("HTTP/1.1 400 ") && a.endsWith("fail")) << a.constData();
+            }
+        }
     }
 }
