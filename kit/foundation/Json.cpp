@@ -15,11 +15,31 @@ namespace {
 // Deepest nesting read or written: the top value is at depth 0.
 constexpr int kMaxDepth = 512;
 
+constexpr char kBom[] = "\xEF\xBB\xBF";
+
+bool startsWithBom(const char* p, qsizetype size) { return size >= 3 && std::memcmp(p, kBom, 3) == 0; }
+
+// UTF-8 text as it stands. QString::fromUtf8 drops a byte-order mark that
+// opens the bytes it is given; inside a document U+FEFF is a character like
+// any other ("\ufeff1002" is not "1002").
+QString decodeUtf8(const char* p, qsizetype size) {
+    if (!startsWithBom(p, size)) return QString::fromUtf8(p, size);
+    qsizetype marks = 0;
+    while (startsWithBom(p, size)) {
+        p += 3;
+        size -= 3;
+        ++marks;
+    }
+    return QString(marks, QChar(0xFEFF)) + QString::fromUtf8(p, size);
+}
+
 class Parser {
 public:
     explicit Parser(const QByteArray& text) : p(text.constData()), end(text.constData() + text.size()), begin(p) {}
 
     std::optional<QVariant> run(ParseError* error) {
+        // A byte-order mark is skipped at the very start of the document only.
+        if (startsWithBom(p, end - p)) p += 3;
         skipBlanks();
         QVariant v;
         if (!value(v, 0)) return fail(error);
@@ -194,7 +214,7 @@ private:
         thread_local KnownName names[kKnownNames];
         KnownName& known = names[hash % kKnownNames];
         if (known.size != size || std::memcmp(known.bytes, run, size_t(size)) != 0) {
-            known.text = QString::fromUtf8(run, size);
+            known.text = decodeUtf8(run, size);
             std::memcpy(known.bytes, run, size_t(size));
             known.size = static_cast<unsigned char>(size);
         }
@@ -211,14 +231,14 @@ private:
         const char* run = p;
         p = plainRun(p);
         if (p < end && *p == '"') {
-            out = run == p ? QString() : QString::fromUtf8(run, p - run);
+            out = run == p ? QString() : decodeUtf8(run, p - run);
             ++p;
             return true;
         }
         QByteArray raw(run, p - run);
         QString result;
         auto flush = [&] {
-            if (!raw.isEmpty()) { result += QString::fromUtf8(raw); raw.clear(); }
+            if (!raw.isEmpty()) { result += decodeUtf8(raw.constData(), raw.size()); raw.clear(); }
         };
         while (true) {
             if (p >= end) { msg = QStringLiteral("unterminated text"); return false; }
@@ -275,7 +295,9 @@ private:
             if (p >= end || !(*p >= '0' && *p <= '9')) { msg = QStringLiteral("invalid number"); return false; }
             while (p < end && *p >= '0' && *p <= '9') ++p;
         }
-        if (integral) {
+        // "-0" is the double -0.0 (an integer zero has no sign): what the
+        // writer makes of -0.0 reads back as it was.
+        if (integral && !(p - start == 2 && start[0] == '-' && start[1] == '0')) {
             qint64 i;
             auto r = std::from_chars(start, p, i);
             if (r.ec == std::errc() && r.ptr == p) { out = i; return true; }
@@ -394,7 +416,11 @@ bool write(QByteArray& out, const QVariant& v, int depth) {
         out.append(']');
         return true;
     }
-    case QMetaType::QByteArray: writeString(out, QString::fromUtf8(v.toByteArray())); return true;
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = v.toByteArray();
+        writeString(out, decodeUtf8(bytes.constData(), bytes.size()));
+        return true;
+    }
     default:
         if (v.canConvert<QString>() && !holdsObject(v)) { writeString(out, v.toString()); return true; }
         out.append("null");

@@ -1,6 +1,7 @@
 #include "kit/foundation/Json.h"
 #include "kit/foundation/Value.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace kit;
@@ -217,4 +218,49 @@ TEST(Json, TextsEndAndBreakAtEveryPositionInLongRuns) {
             }
         }
     }
+}
+
+TEST(Json, AByteOrderMarkIsSkippedOnlyWhereTheDocumentStarts) {
+    const QString bom(QChar(0xFEFF));
+    const struct {
+        const char* name;
+        QByteArray text;
+        QVariant read;
+    } cases[] = {
+        {"opening the document", "\xEF\xBB\xBF{\"a\":\"1002\"}", QVariantMap{{"a", "1002"}}},
+        {"opening a text", "\"\xEF\xBB\xBF" "1002\"", bom + "1002"},
+        {"opening a text, escaped", R"("\ufeff1002")", bom + "1002"},
+        {"two opening a text", "\"\xEF\xBB\xBF\xEF\xBB\xBF" "1\"", bom + bom + "1"},
+        {"after an escape", "\"\\n\xEF\xBB\xBF" "1\"", "\n" + bom + "1"},
+        {"after a \\u escape", "\"\\u0041\xEF\xBB\xBF" "1\"", "A" + bom + "1"},
+        {"opening a member name", "{\"\xEF\xBB\xBFid\":1}", QVariantMap{{bom + "id", 1}}},
+        {"opening a long member name", "{\"\xEF\xBB\xBF" "a-member-name-longer-than-the-table\":1}",
+         QVariantMap{{bom + "a-member-name-longer-than-the-table", 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto v = json::parse(c.text);
+        ASSERT_TRUE(v);
+        EXPECT_EQ(*v, c.read);
+        // And back: the writer keeps the character.
+        const auto back = json::parse(json::serialize(*v));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(*back, c.read);
+    }
+    EXPECT_FALSE(json::parse("{}\xEF\xBB\xBF")) << "not at the end";
+    EXPECT_FALSE(json::parse(" \xEF\xBB\xBF{}")) << "not after blanks";
+    EXPECT_FALSE(json::parse("\xEF\xBB\xBF\xEF\xBB\xBF{}")) << "once";
+}
+
+TEST(Json, NegativeZeroKeepsItsSign) {
+    const QByteArray text = json::serialize(QVariantList{-0.0, 0.0, QVariantMap{{"z", -0.0}}});
+    const auto v = json::parse(text);
+    ASSERT_TRUE(v) << text.constData();
+    const QVariantList l = v->toList();
+    EXPECT_TRUE(std::signbit(l[0].toDouble())) << text.constData();
+    EXPECT_FALSE(std::signbit(l[1].toDouble()));
+    EXPECT_TRUE(std::signbit(l[2].toMap().value("z").toDouble()));
+    EXPECT_TRUE(std::signbit(json::parse("-0")->toDouble()));
+    EXPECT_EQ(json::parse("-0")->typeId(), QMetaType::Double);
+    EXPECT_EQ(json::parse("0")->typeId(), QMetaType::LongLong);
 }
