@@ -23,4 +23,21 @@ qint64 ApiContext::integer(const QString& key, qint64 fallback) const {
     return fallback;
 }
 
+bool ApiContext::isPlainText(const QString& text, qsizetype maxLength) {
+    if (text.size() > maxLength) return false;
+    for (const QChar ch : text) {
+        const QChar::Category category = ch.category();
+        if (category == QChar::Other_Control || category == QChar::Other_Format || category == QChar::Separator_Line
+            || category == QChar::Separator_Paragraph)
+            return false;
+    }
+    return true;
+}
+
+qint64 ApiContext::pageOffset(qint64 pageNo, qint64 pageSize) {
+    constexpr qint64 kFarPast = qint64(1) << 40;   // beyond any table here
+    if (pageNo < 1 || pageSize < 1) return 0;
+    return pageNo - 1 > kFarPast / pageSize ? kFarPast : (pageNo - 1) * pageSize;
+}
+
 } // namespace sandbox

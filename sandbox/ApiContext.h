@@ -32,6 +32,14 @@ struct ApiContext {
     // Readings that take numbers and numeric texts alike.
     QString text(const QString& key) const;      // numbers in their shortest form
     qint64 integer(const QString& key, qint64 fallback = 0) const;
+
+    // Whether `text` is at most `maxLength` characters with no control or
+    // invisible formatting character (direction overrides and the like):
+    // what a card number, a mobile or a short field may hold.
+    static bool isPlainText(const QString& text, qsizetype maxLength);
+    // The first row of page `pageNo` (from 1) of `pageSize` rows, clamped
+    // so that a huge page number reads past the end instead of overflowing.
+    static qint64 pageOffset(qint64 pageNo, qint64 pageSize);
 };
 
 } // namespace sandbox

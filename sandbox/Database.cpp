@@ -220,6 +220,7 @@ QString Database::seedFingerprint() const {
 }
 
 bool Database::prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& values) {
+    m_lastError.clear();
     if (!q.prepare(sql)) {
         m_lastError = q.lastError().text();
         report(QStringLiteral("prepare"), sql, q.lastError());

@@ -45,7 +45,7 @@ public:
     QVariantMap row(const QString& sql, const QVariantList& values = {});   // first row or empty
     QVariant scalar(const QString& sql, const QVariantList& values = {});   // first column of the first row
     qint64 lastInsertId() const { return m_lastInsertId; }
-    QString lastError() const { return m_lastError; }
+    QString lastError() const { return m_lastError; }   // the last statement's, empty when it ran
 
     // Runs `work` in one transaction; rolled back when it returns false.
     bool transaction(const std::function<bool()>& work);

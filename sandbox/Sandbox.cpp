@@ -114,6 +114,7 @@ bool Sandbox::start(QString* error) {
     if (!m_db.open(m_options.dbPath, m_options.seedDir, error)) return false;
     if (!m_signer.loadPrivateKey(m_options.certsDir + QStringLiteral("/backend_private.pem"), error)) return false;
     m_push->setAesKey(m_options.pushAesKey);
+    m_sessions.setIdleLimitMs(qint64(m_options.tokenIdleMinutes) * 60 * 1000);
     return !m_options.listen || startListening(error);
 }
 

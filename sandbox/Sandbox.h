@@ -44,6 +44,7 @@ public:
         bool listen = true;                   // false: no sockets (handlers called directly)
         QByteArray pushAesKey;                // 32 ASCII characters, or empty
         bool printSmsCodes = false;           // each SMS code sent also goes to stderr (the demo)
+        int tokenIdleMinutes = 120;           // a login token unused this long expires (0: never)
     };
 
     // Switches tests flip through the control port.

@@ -17,8 +17,8 @@ QString Sessions::issueToken(qint64 accountId) {
         QStringLiteral("SELECT token FROM tokens WHERE account_id = ? AND state = 'active'"), {accountId});
     m_db.exec(QStringLiteral("UPDATE tokens SET state = 'elsewhere' WHERE account_id = ? AND state = 'active'"),
               {accountId});
-    m_db.exec(QStringLiteral("INSERT INTO tokens (token, account_id, state, issued_at) VALUES (?, ?, 'active', ?)"),
-              {token, accountId, m_clock.nowMs()});
+    m_db.exec(QStringLiteral("INSERT INTO tokens (token, account_id, state, issued_at, used_at) VALUES (?, ?, 'active', ?, ?)"),
+              {token, accountId, m_clock.nowMs(), m_clock.nowMs()});
     if (m_superseded) {
         for (const QVariant& row : older) m_superseded(accountId, row.toMap().value(QStringLiteral("token")).toString());
     }
@@ -27,10 +27,18 @@ QString Sessions::issueToken(qint64 accountId) {
 
 Sessions::State Sessions::state(const QString& token, qint64* accountId) {
     if (token.isEmpty()) return State::Unknown;
-    const QVariantMap row = m_db.row(QStringLiteral("SELECT account_id, state FROM tokens WHERE token = ?"), {token});
+    const QVariantMap row = m_db.row(QStringLiteral("SELECT account_id, state, used_at FROM tokens WHERE token = ?"), {token});
     if (row.isEmpty()) return State::Unknown;
     if (accountId) *accountId = row.value(QStringLiteral("account_id")).toLongLong();
-    return stateFromName(row.value(QStringLiteral("state")).toString());
+    const State current = stateFromName(row.value(QStringLiteral("state")).toString());
+    if (current != State::Active) return current;
+    const qint64 now = m_clock.nowMs();
+    if (m_idleLimitMs > 0 && now - row.value(QStringLiteral("used_at")).toLongLong() > m_idleLimitMs) {
+        m_db.exec(QStringLiteral("UPDATE tokens SET state = 'expired' WHERE token = ?"), {token});
+        return State::Expired;
+    }
+    m_db.exec(QStringLiteral("UPDATE tokens SET used_at = ? WHERE token = ?"), {now, token});
+    return State::Active;
 }
 
 bool Sessions::setState(const QString& token, State state) {

@@ -1,7 +1,8 @@
 #pragma once
 // Login tokens: random, stored, each naming one account. A new login of an
-// account sends its older tokens "elsewhere"; tests can also expire a token
-// or send it elsewhere through the control port.
+// account sends its older tokens "elsewhere"; a token unused for the idle
+// limit (on the sandbox clock) expires; tests can also expire a token or
+// send it elsewhere through the control port.
 
 #include <QString>
 #include <functional>
@@ -23,7 +24,10 @@ public:
 
     // A new token for the account; its earlier active tokens go "elsewhere".
     QString issueToken(qint64 accountId);
+    // The token's state; an active one counts as used now.
     State state(const QString& token, qint64* accountId = nullptr);
+    // How long a token may go unused before it expires; 0: for ever.
+    void setIdleLimitMs(qint64 ms) { m_idleLimitMs = ms; }
     bool setState(const QString& token, State state);
     void setSupersededHandler(SupersededHandler handler) { m_superseded = std::move(handler); }
 
@@ -34,6 +38,7 @@ private:
     Database& m_db;
     const SandboxClock& m_clock;
     SupersededHandler m_superseded;
+    qint64 m_idleLimitMs = 0;
 };
 
 } // namespace sandbox

@@ -34,7 +34,10 @@ bool SmsCodes::consume(const QString& mobile, const QString& type, const QString
 }
 
 bool SmsCodes::check(const QString& mobile, const QString& type, const QString& code) {
-    if (!isValid(mobile, type, code)) return false;
+    if (!isValid(mobile, type, code)) {
+        countWrongTry(mobile, type);
+        return false;
+    }
     return m_db.exec(QStringLiteral("UPDATE sms_codes SET used = 1, checked = 1 WHERE mobile = ? AND type = ? AND code = ?"
                                     " AND used = 0"),
                      {mobile, type, code});
@@ -47,7 +50,31 @@ bool SmsCodes::redeem(const QString& mobile, const QString& type, const QString&
                                                    " AND checked = 1 AND expires_at > ? ORDER BY id DESC LIMIT 1"),
                                     {mobile, type, code, m_clock.nowMs()});
     if (!id.isNull()) return m_db.exec(QStringLiteral("UPDATE sms_codes SET checked = 2 WHERE id = ?"), {id});
-    return consume(mobile, type, code);
+    if (consume(mobile, type, code)) return true;
+    countWrongTry(mobile, type);
+    return false;
+}
+
+void SmsCodes::countWrongTry(const QString& mobile, const QString& type) {
+    // The pair's latest code while it can still be used or redeemed; the
+    // fifth wrong try spends it either way.
+    const QVariant id = m_db.scalar(QStringLiteral("SELECT id FROM sms_codes WHERE mobile = ? AND type = ? AND expires_at > ?"
+                                                   " AND (used = 0 OR checked = 1) ORDER BY id DESC LIMIT 1"),
+                                    {mobile, type, m_clock.nowMs()});
+    if (id.isNull()) return;
+    m_db.exec(QStringLiteral("UPDATE sms_codes SET wrong = wrong + 1 WHERE id = ?"), {id});
+    m_db.exec(QStringLiteral("UPDATE sms_codes SET used = 1, checked = CASE checked WHEN 1 THEN 3 ELSE checked END"
+                             " WHERE id = ? AND wrong >= ?"),
+              {id, kWrongTriesAllowed});
+}
+
+QString SmsCodes::refusal(const QString& mobile, const QString& type) {
+    const int wrong = m_db.scalar(QStringLiteral("SELECT wrong FROM sms_codes WHERE mobile = ? AND type = ?"
+                                                 " ORDER BY id DESC LIMIT 1"),
+                                  {mobile, type})
+                          .toInt();
+    return wrong >= kWrongTriesAllowed ? QStringLiteral("验证码错误次数过多，请重新获取验证码")
+                                       : QStringLiteral("验证码错误或已失效");
 }
 
 QString SmsCodes::last(const QString& mobile, const QString& type) {

@@ -44,6 +44,8 @@ int main(int argc, char** argv) {
         {QStringLiteral("plain-http"), QStringLiteral("Serve the API over plain HTTP (debugging).")},
         {QStringLiteral("print-sms"), QStringLiteral("Print each SMS code sent, as a phone would receive it (the demo).")},
         {QStringLiteral("push-key"), QStringLiteral("The push AES key, 32 characters."), QStringLiteral("KEY")},
+        {QStringLiteral("token-idle-minutes"),
+         QStringLiteral("A login token unused this long expires (default 120; 0: never)."), QStringLiteral("N")},
     });
     args.process(app);
 
@@ -54,6 +56,14 @@ int main(int argc, char** argv) {
     options.plainHttp = args.isSet(QStringLiteral("plain-http"));
     options.printSmsCodes = args.isSet(QStringLiteral("print-sms"));
     options.pushAesKey = args.value(QStringLiteral("push-key")).toLatin1();
+    if (args.isSet(QStringLiteral("token-idle-minutes"))) {
+        bool ok = false;
+        options.tokenIdleMinutes = args.value(QStringLiteral("token-idle-minutes")).toInt(&ok);
+        if (!ok || options.tokenIdleMinutes < 0) {
+            std::fprintf(stderr, "sandbox: --token-idle-minutes takes a number of minutes\n");
+            return 2;
+        }
+    }
     if (options.certsDir.isEmpty() || options.seedDir.isEmpty()) {
         std::fprintf(stderr, "sandbox: --certs and --seed are required\n");
         return 2;

@@ -52,7 +52,7 @@ std::optional<QString> passwordOf(ApiContext& c) {
 
 // A resident ID-card number: 18 characters with region, birth date and
 // check character, or 15 digits with region and birth date.
-bool isIdCard(QString card) {
+bool isIdCard(QString card, const QDate& today) {
     static const QRegularExpression form18(QStringLiteral("^[0-9]{17}[0-9Xx]$"));
     static const QRegularExpression form15(QStringLiteral("^[0-9]{15}$"));
     if (form15.match(card).hasMatch()) {
@@ -67,6 +67,7 @@ bool isIdCard(QString card) {
                                        44, 45, 46, 50, 51, 52, 53, 54, 61, 62, 63, 64, 65, 71, 81, 82, 91};
     if (!regions.contains(card.left(2).toInt())) return false;
     if (!QDate::fromString(card.mid(6, 8), QStringLiteral("yyyyMMdd")).isValid()) return false;
+    if (QDate::fromString(card.mid(6, 8), QStringLiteral("yyyyMMdd")) > today) return false;   // not yet born
     static const int weights[] = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
     int sum = 0;
     for (int i = 0; i < 17; ++i) sum += (card[i].unicode() - '0') * weights[i];
@@ -90,7 +91,7 @@ ApiReply registerAccount(ApiContext& c) {
     if (password->size() < 6 || password->size() > 16)
         return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("密码长度应为6～16个字符"));
     if (!c.sandbox.sms().redeem(mobile, QStringLiteral("1"), code))
-        return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("验证码错误或已失效"));
+        return ApiReply::flagged(QStringLiteral("1"), c.sandbox.sms().refusal(mobile, QStringLiteral("1")));
     const QVariantMap extra{{QStringLiteral("userType"), QStringLiteral("1")},
                             {QStringLiteral("isModMobile"), QStringLiteral("0")},
                             {QStringLiteral("isRealNameVerify"), 0},
@@ -111,7 +112,7 @@ ApiReply findPassword(ApiContext& c) {
     if (!password || !rule.match(*password).hasMatch())
         return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("请输入6-16位数字及字符组成的密码"));
     if (!c.sandbox.sms().redeem(mobile, QStringLiteral("2"), code))
-        return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("验证码错误或已失效"));
+        return ApiReply::flagged(QStringLiteral("1"), c.sandbox.sms().refusal(mobile, QStringLiteral("2")));
     c.db.exec(QStringLiteral("UPDATE accounts SET password_md5 = ? WHERE login_id = ? OR mobile = ?"),
               {digestOf(password->toUtf8()), mobile, mobile});
     return ApiReply::ok();
@@ -127,13 +128,22 @@ ApiReply updateProfile(ApiContext& c) {
         const QString name = c.text(QStringLiteral("name"));
         const QString idNo = c.text(QStringLiteral("identityNo"));
         if (!isChineseName(name)) return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("姓名格式不正确"));
-        if (!isIdCard(idNo)) return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("身份证号码不正确"));
+        if (!isIdCard(idNo, c.sandbox.clock().now().date())) return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("身份证号码不正确"));
         extra.insert(QStringLiteral("userName"), name);
         extra.insert(QStringLiteral("identityCard"), idNo);
         extra.insert(QStringLiteral("isRealNameVerify"), 1);
     }
-    if (c.has(QStringLiteral("sex"))) extra.insert(QStringLiteral("sex"), c.integer(QStringLiteral("sex")));
-    if (c.has(QStringLiteral("healthCard"))) extra.insert(QStringLiteral("healthCard"), c.text(QStringLiteral("healthCard")));
+    if (c.has(QStringLiteral("sex"))) {
+        // 1 or 2, as a number or a numeric text.
+        const qint64 sex = c.integer(QStringLiteral("sex"));
+        if (sex != 1 && sex != 2) return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("性别不正确"));
+        extra.insert(QStringLiteral("sex"), sex);
+    }
+    if (c.has(QStringLiteral("healthCard"))) {
+        const QString card = c.text(QStringLiteral("healthCard")).trimmed();
+        if (!ApiContext::isPlainText(card, 32)) return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("健康卡号不正确"));
+        extra.insert(QStringLiteral("healthCard"), card);
+    }
     if (c.has(QStringLiteral("mobile"))) {
         const QString newMobile = c.text(QStringLiteral("mobile"));
         if (extra.value(QStringLiteral("isModMobile")).toString() == QLatin1String("1"))
@@ -142,7 +152,7 @@ ApiReply updateProfile(ApiContext& c) {
         if (newMobile != mobile && isRegistered(c.db, newMobile))
             return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("该手机号已注册"));
         if (!c.sandbox.sms().redeem(newMobile, QStringLiteral("3"), c.text(QStringLiteral("checkCode"))))
-            return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("验证码错误或已失效"));
+            return ApiReply::flagged(QStringLiteral("1"), c.sandbox.sms().refusal(newMobile, QStringLiteral("3")));
         mobile = newMobile;
         extra.insert(QStringLiteral("isModMobile"), QStringLiteral("1"));
     }

@@ -32,16 +32,36 @@ QVariantMap accountById(Database& db, qint64 id) {
     return db.row(QStringLiteral("SELECT id, login_id, mobile, password_md5, extra FROM accounts WHERE id = ?"), {id});
 }
 
+// Failed logins are counted per login id, known or not (the answers say
+// nothing about which accounts exist): the fifth in a row locks the id for
+// 15 minutes on the sandbox clock, when even the right password is refused.
+constexpr int kLoginFailuresAllowed = 5;
+constexpr qint64 kLoginLockMs = 15 * 60 * 1000;
+const QString kLoginLocked = QStringLiteral("登录失败次数过多，请15分钟后再试");
+
 ApiReply login(ApiContext& c) {
     const QString loginId = c.text(QStringLiteral("loginId"));
     const QString digest = c.text(QStringLiteral("password"));
     if (loginId.isEmpty() || digest.isEmpty()) return ApiReply::error(QStringLiteral("1"), QStringLiteral("请输入账号和密码"));
+    const qint64 now = c.sandbox.clock().nowMs();
+    if (c.db.scalar(QStringLiteral("SELECT locked_until FROM login_failures WHERE login_id = ?"), {loginId}).toLongLong() > now)
+        return ApiReply::error(QStringLiteral("1"), kLoginLocked);
     const QVariantMap account = c.db.row(
         QStringLiteral("SELECT id, login_id, mobile, password_md5, extra FROM accounts WHERE login_id = ? OR mobile = ?"),
         {loginId, loginId});
     // The same answer for an unknown account and a wrong password.
-    if (account.isEmpty() || account.value(QStringLiteral("password_md5")).toString() != digest)
-        return ApiReply::error(QStringLiteral("1"), QStringLiteral("账号或密码错误"));
+    if (account.isEmpty() || account.value(QStringLiteral("password_md5")).toString() != digest) {
+        c.db.exec(QStringLiteral("INSERT INTO login_failures (login_id, failures, locked_until) VALUES (?, 1, 0)"
+                                 " ON CONFLICT (login_id) DO UPDATE SET failures = failures + 1"),
+                  {loginId});
+        if (c.db.scalar(QStringLiteral("SELECT failures FROM login_failures WHERE login_id = ?"), {loginId}).toInt()
+            < kLoginFailuresAllowed)
+            return ApiReply::error(QStringLiteral("1"), QStringLiteral("账号或密码错误"));
+        c.db.exec(QStringLiteral("UPDATE login_failures SET failures = 0, locked_until = ? WHERE login_id = ?"),
+                  {now + kLoginLockMs, loginId});
+        return ApiReply::error(QStringLiteral("1"), kLoginLocked);
+    }
+    c.db.exec(QStringLiteral("DELETE FROM login_failures WHERE login_id = ?"), {loginId});
     const qint64 id = account.value(QStringLiteral("id")).toLongLong();
     const QString token = c.sandbox.sessions().issueToken(id);
     const QVariantMap extra = extraOf(account);
@@ -97,8 +117,9 @@ ApiReply verifyCode(ApiContext& c) {
     const QString code = c.text(QStringLiteral("checkCode"));
     if (mobile.isEmpty() || code.isEmpty()) return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("请输入验证码"));
     // A code is good once, and only while it has not expired.
-    if (!c.sandbox.sms().check(mobile, codeType(c), code))
-        return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("验证码错误或已失效"));
+    const QString type = codeType(c);
+    if (!c.sandbox.sms().check(mobile, type, code))
+        return ApiReply::flagged(QStringLiteral("1"), c.sandbox.sms().refusal(mobile, type));
     return ApiReply::ok();
 }
 
@@ -160,8 +181,14 @@ Area coreArea() {
                                " token TEXT PRIMARY KEY,"
                                " account_id INTEGER NOT NULL,"
                                " state TEXT NOT NULL DEFAULT 'active',"
-                               " issued_at INTEGER NOT NULL)"),
+                               " issued_at INTEGER NOT NULL,"
+                               " used_at INTEGER NOT NULL)"),   // sandbox clock, ms: the idle limit counts from here
                 QStringLiteral("CREATE INDEX tokens_account ON tokens (account_id)"),
+                // Failed logins in a row per login id, and the end of its lock.
+                QStringLiteral("CREATE TABLE login_failures ("
+                               " login_id TEXT PRIMARY KEY,"
+                               " failures INTEGER NOT NULL,"
+                               " locked_until INTEGER NOT NULL)"),   // sandbox clock, ms
                 // SMS codes per (mobile, type); single use.
                 QStringLiteral("CREATE TABLE sms_codes ("
                                " id INTEGER PRIMARY KEY AUTOINCREMENT,"
@@ -171,7 +198,8 @@ Area coreArea() {
                                " issued_at INTEGER NOT NULL,"   // sandbox clock, ms
                                " expires_at INTEGER NOT NULL,"
                                " used INTEGER NOT NULL DEFAULT 0,"
-                               " checked INTEGER NOT NULL DEFAULT 0)"),   // 1 checked, 2 redeemed
+                               " checked INTEGER NOT NULL DEFAULT 0,"   // 1 checked, 2 redeemed, 3 spent by wrong tries
+                               " wrong INTEGER NOT NULL DEFAULT 0)"),   // wrong codes tried against it
                 QStringLiteral("CREATE INDEX sms_codes_target ON sms_codes (mobile, type)"),
             },
             {QStringLiteral("accounts.json")},

@@ -133,18 +133,26 @@ ApiReply doctorPage(ApiContext& c, const QString& where, const QVariantList& val
         return ApiReply::error(QStringLiteral("1"), QStringLiteral("分页参数错误"));
     const qint64 total = c.db.scalar(QStringLiteral("SELECT COUNT(*)") + kDoctorJoin + where, values).toLongLong();
     QVariantList paged = values;
-    paged << pageSize << (pageNo - 1) * pageSize;
+    paged << pageSize << ApiContext::pageOffset(pageNo, pageSize);
     QVariantList items;
-    for (const QVariant& row : c.db.rows(QStringLiteral("SELECT ") + kDoctorColumns + kDoctorJoin + where +
-                                             QStringLiteral(" ORDER BY d.doctor_id LIMIT ? OFFSET ?"),
-                                         paged))
-        items.append(doctorOf(c, row.toMap()));
+    const QVariantList rows = c.db.rows(QStringLiteral("SELECT ") + kDoctorColumns + kDoctorJoin + where +
+                                            QStringLiteral(" ORDER BY d.doctor_id LIMIT ? OFFSET ?"),
+                                        paged);
+    // A query the database could not run is a failure, not an empty page.
+    if (!c.db.lastError().isEmpty()) return ApiReply::error(QStringLiteral("1"), QStringLiteral("查询失败，请稍后再试"));
+    for (const QVariant& row : rows) items.append(doctorOf(c, row.toMap()));
     return ApiReply::ok({{key, items},
                          {QStringLiteral("pageNo"), pageNo},
                          {QStringLiteral("pageSize"), pageSize},
                          {QStringLiteral("pageCount"), (total + pageSize - 1) / pageSize},
                          {QStringLiteral("recordCount"), total}});
 }
+
+// The search text ("q"), trimmed and cut to its first kSearchLength
+// characters: no name or speciality here is longer, and the database's
+// pattern matching has a length limit of its own.
+constexpr qsizetype kSearchLength = 50;
+QString searchText(ApiContext& c) { return c.text(QStringLiteral("q")).trimmed().left(kSearchLength).trimmed(); }
 
 // A LIKE pattern that finds `text` anywhere, its own "%", "_" and "\\"
 // taken as plain characters (with ESCAPE '\\').
@@ -160,7 +168,7 @@ QString containing(const QString& text) {
 // speciality ("q").
 ApiReply doctorSearch(ApiContext& c) {
     if (c.has(QStringLiteral("q"))) {
-        const QString q = containing(c.text(QStringLiteral("q")).trimmed());
+        const QString q = containing(searchText(c));
         return doctorPage(c, QStringLiteral(" WHERE d.name LIKE ? ESCAPE '\\' OR d.feature LIKE ? ESCAPE '\\'"),
                           {q, q}, QStringLiteral("items"));
     }
@@ -345,7 +353,7 @@ ApiReply weeklyPlan(ApiContext& c) {
 // ("diseaseId", "diseaseName", type "disease"), then doctors ("uuid",
 // "name", type "doctor"), those holding the text.
 ApiReply searchSuggestions(ApiContext& c) {
-    const QString q = c.text(QStringLiteral("q")).trimmed();
+    const QString q = searchText(c);
     qint64 limit = c.integer(QStringLiteral("limit"), 20);
     if (limit < 1 || limit > 50) limit = 20;
     QVariantList items;
@@ -407,7 +415,7 @@ QVariantMap expertGroupOf(ApiContext& c, const QVariantMap& row) {
 // whose diseases holds the text, or is held in it; no group for an empty
 // text.
 ApiReply mergedSearch(ApiContext& c) {
-    const QString q = c.text(QStringLiteral("q")).trimmed();
+    const QString q = searchText(c);
     QVariantMap result{
         {QStringLiteral("expertList"), QVariantList()},
         {QStringLiteral("moduleShowRuleList"),

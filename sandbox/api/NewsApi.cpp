@@ -30,7 +30,7 @@ ApiReply articleList(ApiContext& c) {
     QVariantList items;
     for (const QVariant& row : c.db.rows(QStringLiteral("SELECT article_id, title, summary FROM articles"
                                                         " ORDER BY sort DESC, article_id LIMIT ? OFFSET ?"),
-                                         {pageSize, (pageNo - 1) * pageSize}))
+                                         {pageSize, ApiContext::pageOffset(pageNo, pageSize)}))
         items.append(articleOf(row.toMap(), "summary"));
     return ApiReply::ok({{QStringLiteral("articleList"), items},
                          {QStringLiteral("pageNo"), pageNo},

@@ -297,6 +297,7 @@ ApiReply submitOrder(ApiContext& c, bool sameDay) {
     const qint64 patientId = patientIdOf(c);
     const QVariantMap patient = patientOf(c, patientId);
     if (patient.isEmpty()) return refuse(QStringLiteral("就诊人不存在"));
+    if (!ApiContext::isPlainText(c.text(QStringLiteral("backupMobile")), 20)) return refuse(QStringLiteral("手机号码不正确"));
     const QString shiftCaseId = c.text(QStringLiteral("shiftCaseId"));
     const QVariantMap s = sessionOf(c, shiftCaseId);
     const QString why = unbookable(c, s, sameDay);

@@ -140,7 +140,8 @@ ApiReply add(ApiContext& c) {
     QDate birth;
     if (const QString fault = checkPerson(c, &birth); !fault.isEmpty()) return refuse(fault);
     const QDate birthday = QDate::fromString(c.text(QStringLiteral("birthday")), QStringLiteral("yyyy-MM-dd"));
-    if (!birthday.isValid()) return refuse(QStringLiteral("出生日期不正确"));
+    if (!birthday.isValid() || birthday > c.sandbox.clock().now().date()) return refuse(QStringLiteral("出生日期不正确"));
+    if (birthday != birth) return refuse(QStringLiteral("出生日期与身份证号码不符"));
     const QString card = c.text(QStringLiteral("cardNo"));
     const qint64 count =
         c.db.scalar(QStringLiteral("SELECT COUNT(*) FROM patients WHERE account_id = ?"), {c.accountId}).toLongLong();
@@ -235,9 +236,20 @@ ApiReply remove(ApiContext& c) {
                                     {c.accountId, month})
                             .toLongLong();
     if (done >= kMonthlyDeletions) return refuse(QStringLiteral("本月删除就诊人次数已达上限"));
+    // An order still to be paid or visited names its patient and card from
+    // here: the patient stays while one does.
+    if (c.db.scalar(QStringLiteral("SELECT COUNT(*) FROM orders WHERE patient_id = ? AND state IN ('unpaid', 'paid')"), {id})
+            .toLongLong() > 0)
+        return refuse(QStringLiteral("该就诊人有未完成的预约订单，不能删除"));
+    const bool wasDefault = row.value(QStringLiteral("is_default")).toInt() != 0;
     const bool ok = c.db.transaction([&] {
         return c.db.exec(QStringLiteral("DELETE FROM cards WHERE patient_id = ?"), {id}) &&
                c.db.exec(QStringLiteral("DELETE FROM patients WHERE id = ?"), {id}) &&
+               // The account keeps a default patient: its own record, else the oldest.
+               (!wasDefault ||
+                c.db.exec(QStringLiteral("UPDATE patients SET is_default = 1 WHERE id = (SELECT id FROM patients"
+                                         " WHERE account_id = ? ORDER BY relation = 1 DESC, id LIMIT 1)"),
+                          {c.accountId})) &&
                c.db.exec(QStringLiteral("INSERT INTO patient_deletions (account_id, month) VALUES (?, ?)"),
                          {c.accountId, month});
     });
@@ -260,14 +272,17 @@ ApiReply addCard(ApiContext& c) {
     const qint64 id = patientIdOf(c, QStringLiteral("patientId"));
     if (patientRow(c, id).isEmpty()) return refuse(QStringLiteral("就诊人不存在"));
     const QString card = c.text(QStringLiteral("medicalCard"));
-    if (card.trimmed().isEmpty() || card.size() > 32) return refuse(QStringLiteral("就诊卡号不正确"));
+    if (card.trimmed().isEmpty() || !ApiContext::isPlainText(card, 32)) return refuse(QStringLiteral("就诊卡号不正确"));
+    const QString cardType = c.text(QStringLiteral("cardType"));
+    if (cardType.trimmed().isEmpty() || !ApiContext::isPlainText(cardType, 8))
+        return refuse(QStringLiteral("就诊卡类型不正确"));
     const QVariantMap owner = c.db.row(QStringLiteral("SELECT patient_id FROM cards WHERE card_no = ?"), {card});
     if (!owner.isEmpty() && owner.value(QStringLiteral("patient_id")).toLongLong() != id)
         return refuse(QStringLiteral("该就诊卡已绑定其他就诊人"));
     const bool ok = owner.isEmpty()
                         ? c.db.exec(QStringLiteral("INSERT INTO cards (card_no, patient_id, card_type, last_used)"
                                                    " VALUES (?, ?, ?, ?)"),
-                                    {card, id, c.text(QStringLiteral("cardType")), nextUse(c)})
+                                    {card, id, cardType, nextUse(c)})
                         : c.db.exec(QStringLiteral("UPDATE cards SET last_used = ? WHERE card_no = ?"), {nextUse(c), card});
     return ok ? ApiReply::ok() : ApiReply::error(QStringLiteral("500"), QStringLiteral("添加失败"));
 }
@@ -276,6 +291,7 @@ ApiReply verifyCard(ApiContext& c) {
     const qint64 id = patientIdOf(c, QStringLiteral("patientId"));
     if (patientRow(c, id).isEmpty()) return refuse(QStringLiteral("就诊人不存在"));
     const QString card = c.text(QStringLiteral("cardNo"));
+    if (!ApiContext::isPlainText(card, 32)) return refuse(QStringLiteral("就诊卡号不正确"));
     const qint64 owner =
         c.db.scalar(QStringLiteral("SELECT patient_id FROM cards WHERE card_no = ?"), {card}).toLongLong();
     if (owner != id) return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("就诊卡号与就诊人不匹配"));

@@ -121,12 +121,22 @@ TEST_F(DetailAndEditTest, SettingTheDefaultPatient) {
 
 TEST_F(DetailAndEditTest, DeletingAPatient) {
     ASSERT_TRUE(signInAs(smallAccount()));
+    // 3002's order is paid and not yet visited: the back-end keeps the patient.
     openDetail(QStringLiteral("3002"));
+    ASSERT_TRUE(tap(QStringLiteral("删除")));
+    ASSERT_TRUE(pressAlertButton(QStringLiteral("删除")));
+    ASSERT_TRUE(waitUntilSent(kDelete, 1));
+    EXPECT_TRUE(shown(QStringLiteral("就诊人删除失败，该就诊人有未完成的预约订单，不能删除")));
+    advance(1.5);
+    EXPECT_EQ(topPageId(), QStringLiteral("S30005"));
+    goBack();
+
+    openDetail(QStringLiteral("3003"));
     ASSERT_TRUE(tap(QStringLiteral("删除")));
     EXPECT_TRUE(alertText().contains(ContDetailViewController::deleteQuestion()));
     ASSERT_TRUE(pressAlertButton(QStringLiteral("取消")));
     advance(0.5);
-    EXPECT_EQ(sent(kDelete), 0);
+    EXPECT_EQ(sent(kDelete), 1);
 
     struct Failure {
         QString kind;
@@ -154,7 +164,7 @@ TEST_F(DetailAndEditTest, DeletingAPatient) {
     }
     ASSERT_TRUE(tap(QStringLiteral("删除")));
     ASSERT_TRUE(pressAlertButton(QStringLiteral("删除")));
-    ASSERT_TRUE(waitUntilSent(kDelete, 4));
+    ASSERT_TRUE(waitUntilSent(kDelete, 5));
     EXPECT_TRUE(shown(QStringLiteral("就诊人信息删除成功")));
     EXPECT_EQ(topPageId(), QStringLiteral("S30005"));
     advance(1.1);
@@ -163,7 +173,7 @@ TEST_F(DetailAndEditTest, DeletingAPatient) {
     EXPECT_TRUE(seesText(QStringLiteral("已添加2位就诊人，还能添加4位就诊人")));
     auto* list = screenAs<ContactsViewController>();
     ASSERT_NE(list, nullptr);
-    for (const auto& contact : list->contantList()) EXPECT_NE(contact->ID.toString(), QStringLiteral("3002"));
+    for (const auto& contact : list->contantList()) EXPECT_NE(contact->ID.toString(), QStringLiteral("3003"));
 }
 
 TEST_F(DetailAndEditTest, TheHolderCannotBeDeleted) {

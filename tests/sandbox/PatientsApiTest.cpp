@@ -8,6 +8,7 @@
 
 #include "kit/foundation/Json.h"
 
+#include <QDate>
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 #include <memory>
@@ -37,11 +38,14 @@ protected:
         return reply.value(QStringLiteral("code")).toString() == QStringLiteral("0") &&
                reply.value(QStringLiteral("flag")).toString() == QStringLiteral("0");
     }
+    // A patient as the add page sends one: the birthday read from the card.
     static QVariantMap person(const QString& card, const QString& name = QStringLiteral("陈红")) {
+        const QString digits = card.size() == 15 ? QStringLiteral("19") + card.mid(6, 6) : card.mid(6, 8);
+        const QDate born = QDate::fromString(digits, QStringLiteral("yyyyMMdd"));
         return {{QStringLiteral("cardNo"), card},          {QStringLiteral("name"), name},
                 {QStringLiteral("mobile"), QStringLiteral("13712345678")}, {QStringLiteral("sex"), 2},
                 {QStringLiteral("relation"), QStringLiteral("2")}, {QStringLiteral("isDefault"), 0},
-                {QStringLiteral("birthday"), QStringLiteral("1980-03-12")}};
+                {QStringLiteral("birthday"), born.isValid() ? born.toString(Qt::ISODate) : QStringLiteral("1980-03-12")}};
     }
 
     std::unique_ptr<Sandbox> box;
@@ -160,8 +164,23 @@ TEST_F(PatientsApi, ChangesKeepTheRulesOfThePatient) {
     EXPECT_EQ(call(QStringLiteral("/patient/delete.json"), {{QStringLiteral("id"), QStringLiteral("3001")}})
                   .value(QStringLiteral("message")).toString(),
               QStringLiteral("不能删除本人"));
-    EXPECT_TRUE(ok(call(QStringLiteral("/patient/delete.json"), {{QStringLiteral("id"), QStringLiteral("3002")}})));
-    EXPECT_EQ(call(QStringLiteral("/card/getlastusedcard.json"), {{QStringLiteral("patientId"), QStringLiteral("3002")}})
+    // A patient whose order is still to be paid or visited stays: the order
+    // names its patient and card from the patient's record (3002's is paid).
+    EXPECT_EQ(call(QStringLiteral("/patient/delete.json"), {{QStringLiteral("id"), QStringLiteral("3002")}})
+                  .value(QStringLiteral("message")).toString(),
+              QStringLiteral("该就诊人有未完成的预约订单，不能删除"));
+    EXPECT_EQ(call(QStringLiteral("/order/orderinfo/detail.json"),
+                   {{QStringLiteral("orderNo"), box->db().scalar(QStringLiteral("SELECT order_no FROM orders WHERE patient_id = 3002"))}})
+                  .value(QStringLiteral("name")).toString(),
+              QStringLiteral("周敏"));
+    // The default patient goes: the holder's own record takes its place.
+    ASSERT_TRUE(ok(update({{QStringLiteral("id"), 3003}, {QStringLiteral("isDefault"), 1}})));
+    EXPECT_TRUE(ok(call(QStringLiteral("/patient/delete.json"), {{QStringLiteral("id"), QStringLiteral("3003")}})));
+    EXPECT_EQ(call(QStringLiteral("/card/getlastusedcard.json"), {{QStringLiteral("patientId"), QStringLiteral("3003")}})
                   .value(QStringLiteral("message")).toString(),
               QStringLiteral("就诊人不存在"));
+    QStringList defaultIds;
+    for (const QVariant& p : call(QStringLiteral("/patient/list.json"), {}).value(QStringLiteral("items")).toList())
+        if (p.toMap().value(QStringLiteral("isDefault")).toBool()) defaultIds << p.toMap().value(QStringLiteral("id")).toString();
+    EXPECT_EQ(defaultIds, QStringList{QStringLiteral("3001")});
 }
