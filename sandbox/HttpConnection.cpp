@@ -11,13 +11,15 @@ constexpr qint64 kSocketReadAhead = 64 * 1024;
 } // namespace
 
 HttpConnection::HttpConnection(QTcpSocket* socket, const Handler& handler, const HttpLimits& limits,
-                               std::shared_ptr<HttpByteBudget> budget, QObject* parent)
+                               std::shared_ptr<HttpByteBudget> budget, QObject* parent,
+                               std::function<bool()> closeAfterAnswer)
     : QObject(parent),
       m_socket(socket),
       m_handler(handler),
       m_limits(limits),
       m_budget(std::move(budget)),
-      m_parser(limits.request) {
+      m_parser(limits.request),
+      m_closeAfterAnswer(std::move(closeAfterAnswer)) {
     socket->setParent(this);
     socket->setReadBufferSize(kSocketReadAhead);
     connect(socket, &QTcpSocket::readyRead, this, &HttpConnection::pump);
@@ -128,7 +130,7 @@ void HttpConnection::answer(const HttpResponse& response, bool keepAlive) {
         close();
         return;
     }
-    const bool keep = keepAlive && !response.closeAfter;
+    const bool keep = keepAlive && !response.closeAfter && !(m_closeAfterAnswer && m_closeAfterAnswer());
     m_socket->write(response.serialize(keep));
     if (!keep) {
         m_closing = true;

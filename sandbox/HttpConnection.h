@@ -44,8 +44,11 @@ class HttpConnection : public QObject {
 public:
     using Handler = std::function<HttpResponse(const HttpRequest&)>;
 
+    // `closeAfterAnswer`, asked at each answer: true closes the connection
+    // after it, as if the peer had asked for that.
     HttpConnection(QTcpSocket* socket, const Handler& handler, const HttpLimits& limits,
-                   std::shared_ptr<HttpByteBudget> budget, QObject* parent = nullptr);
+                   std::shared_ptr<HttpByteBudget> budget, QObject* parent = nullptr,
+                   std::function<bool()> closeAfterAnswer = {});
     ~HttpConnection() override;
 
     void close();
@@ -82,6 +85,7 @@ private:
     bool m_busy = false;
     bool m_closing = false;
     bool m_finished = false;
+    std::function<bool()> m_closeAfterAnswer;
 };
 
 } // namespace sandbox

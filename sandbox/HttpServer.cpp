@@ -18,7 +18,9 @@ HttpServer::~HttpServer() { closeAll(); }
 
 bool HttpServer::listenTls(const QHostAddress& address, quint16 port, const QSslConfiguration& tls,
                            QString* error) {
-    m_server = new TlsListener(tls, m_limits.maxConnections, m_limits.handshakeTimeoutSeconds, this);
+    auto* listener = new TlsListener(tls, m_limits.maxConnections, m_limits.handshakeTimeoutSeconds, this);
+    m_tlsListener = listener;
+    m_server = listener;
     connect(m_server, &QTcpServer::pendingConnectionAvailable, this, &HttpServer::takePending);
     if (!m_server->listen(address, port)) {
         if (error) *error = m_server->errorString();
@@ -64,9 +66,19 @@ void HttpServer::takePending() {
             refuse(socket);
             continue;
         }
-        auto* connection = new HttpConnection(socket, m_handler, m_limits, m_budget, this);
+        // While peers wait for room, a connection hands its room on after each
+        // answer (the peer's next request waits its turn like theirs).
+        std::function<bool()> handOver;
+        if (m_tlsListener) handOver = [listener = m_tlsListener] { return listener && listener->full(); };
+        auto* connection = new HttpConnection(socket, m_handler, m_limits, m_budget, this, std::move(handOver));
         connect(connection, &HttpConnection::closed, connection, &QObject::deleteLater,
                 Qt::QueuedConnection);
+        if (m_tlsListener) {
+            connect(connection, &HttpConnection::closed, this, [this] {
+                if (m_tlsListener) m_tlsListener->setHeld(connectionCount());
+            });
+            m_tlsListener->setHeld(connectionCount());
+        }
     }
 }
 

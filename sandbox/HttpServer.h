@@ -13,6 +13,7 @@
 
 #include <QHostAddress>
 #include <QObject>
+#include <QPointer>
 #include <QSslConfiguration>
 #include <QTcpServer>
 #include <memory>
@@ -50,6 +51,7 @@ private:
     HttpLimits m_limits;
     std::shared_ptr<HttpByteBudget> m_budget;
     QTcpServer* m_server = nullptr;
+    QPointer<class TlsListener> m_tlsListener;   // m_server when serving TLS
     bool m_loopbackOnly = true;
 };
 

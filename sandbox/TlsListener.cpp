@@ -59,12 +59,15 @@ private:
     bool m_ended = false;
 };
 
-TlsListener::TlsListener(const QSslConfiguration& tls, int maxHandshakes, double handshakeTimeoutSeconds,
+TlsListener::TlsListener(const QSslConfiguration& tls, int maxConnections, double handshakeTimeoutSeconds,
                          QObject* parent)
     : QTcpServer(parent),
       m_tls(tls),
-      m_maxHandshakes(std::max(1, maxHandshakes)),
+      m_maxConnections(std::max(1, maxConnections)),
       m_timeoutMs(int(std::max(0.001, handshakeTimeoutSeconds) * 1000)) {
+    // Peers beyond the cap wait in the kernel's queue for a while rather
+    // than being refused.
+    setListenBacklogSize(1024);
     // A handshake costs the server about a millisecond of CPU; the app's
     // launch opens three connections at once.
     const int workers = std::clamp(QThread::idealThreadCount() / 2, 2, 4);
@@ -92,19 +95,41 @@ TlsListener::~TlsListener() {
     m_threads.clear();
     for (qintptr descriptor : m_handed) ::close(int(descriptor));
     m_handed.clear();
-    m_maxHandshakes = 0;
+    for (qintptr descriptor : m_waiting) ::close(int(descriptor));
+    m_waiting.clear();
+    m_maxConnections = 0;
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 void TlsListener::incomingConnection(qintptr descriptor) {
     // Accepting pauses at the cap, but the peers of the accept in hand
-    // still come through here.
-    if (m_underWay >= m_maxHandshakes) {
-        ::close(int(descriptor));
-        return;
+    // still come through here: they wait for room.
+    m_waiting.push_back(descriptor);
+    startHandshakes();
+}
+
+void TlsListener::setHeld(int connections) {
+    m_held = connections;
+    startHandshakes();
+}
+
+void TlsListener::startHandshakes() {
+    if (m_maxConnections == 0 || !isListening()) return;
+    while (!m_waiting.empty() && room() > 0) {
+        const qintptr descriptor = m_waiting.front();
+        m_waiting.pop_front();
+        startHandshake(descriptor);
     }
+    const bool pause = room() <= 0;
+    if (pause != m_paused) {
+        m_paused = pause;
+        if (pause) pauseAccepting();
+        else resumeAccepting();
+    }
+}
+
+void TlsListener::startHandshake(qintptr descriptor) {
     ++m_underWay;
-    if (m_underWay >= m_maxHandshakes) pauseAccepting();
     QObject* home = m_homes[m_next];
     m_next = (m_next + 1) % m_homes.size();
     {
@@ -126,15 +151,16 @@ void TlsListener::incomingConnection(qintptr descriptor) {
 }
 
 void TlsListener::handshakeEnded(QTcpSocket* socket) {
-    --m_underWay;
-    if (m_maxHandshakes > 0 && isListening() && m_underWay + 1 == m_maxHandshakes) resumeAccepting();
-    if (!socket) return;
-    if (m_maxHandshakes == 0 || !isListening()) {
+    if (socket && (m_maxConnections == 0 || !isListening())) {
         socket->abort();
         socket->deleteLater();
-        return;
+        socket = nullptr;
     }
-    addPendingConnection(socket);
+    // The server takes the socket up (and counts it as held) before its
+    // handshake stops counting, so the room is never counted twice.
+    if (socket) addPendingConnection(socket);
+    --m_underWay;
+    startHandshakes();
 }
 
 } // namespace sandbox

@@ -17,6 +17,7 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -355,6 +356,34 @@ TEST(HttpServerTls, PeersConnectingAtOnceAreEachAnsweredInOrderOnTheServersThrea
     }
     EXPECT_EQ(handlerThreads.size(), size_t(kPeers * kRequests));
     for (QThread* t : handlerThreads) EXPECT_EQ(t, QThread::currentThread());
+}
+
+TEST(HttpServerTls, PeersOverTheCapWaitForRoomInsteadOfBeingRefusedAfterTheirHandshake) {
+    // A handshake costs the server its CPU: a peer over the cap is not
+    // encrypted only to hear 503. It waits, and the held connections hand
+    // their room on after their answers while peers wait.
+    HttpLimits limits;
+    limits.maxConnections = 3;
+    HttpServer server(echo(), limits);
+    QString error;
+    ASSERT_TRUE(server.listenTls(QHostAddress::LocalHost, 0, serverTls(), &error)) << error.toStdString();
+    constexpr int kPeers = 12;
+    std::vector<TlsClient> clients(kPeers);
+    for (int i = 0; i < kPeers; ++i) clients[i].start(server.port(), "GET /p" + QByteArray::number(i) + " HTTP/1.1\r\n\r\n");
+    int mostHeld = 0;
+    ASSERT_TRUE(kit::test::waitUntil([&] {
+        mostHeld = std::max(mostHeld, server.connectionCount());
+        int answered = 0;
+        for (auto& c : clients) {
+            c.read();
+            answered += c.got.contains("HTTP/1.1 ") ? 1 : 0;
+        }
+        return answered == kPeers;
+    }, 20000));
+    for (int i = 0; i < kPeers; ++i)
+        EXPECT_TRUE(clients[i].got.startsWith("HTTP/1.1 200 ") && clients[i].got.contains("/p" + QByteArray::number(i) + " 0"))
+            << clients[i].got.constData();
+    EXPECT_LE(mostHeld, limits.maxConnections);
 }
 
 TEST(HttpServerTls, PeersThatNeverFinishTheirHandshakeHoldUpNoOneAndAreClosed) {
