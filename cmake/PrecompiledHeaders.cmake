@@ -59,7 +59,7 @@ if(PATIENTAPP_PCH)
 
   set(_pch_source ${PROJECT_BINARY_DIR}/pch/empty.cpp)
   file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/pch)
-  file(WRITE ${_pch_source} "// The precompiled headers' own target compiles nothing else.\n")
+  file(CONFIGURE OUTPUT ${_pch_source} CONTENT "// The precompiled headers' own target compiles nothing else.\n")
   add_library(pch_core STATIC ${_pch_source})
   target_link_libraries(pch_core PRIVATE Qt6::Core)
   target_precompile_headers(pch_core PRIVATE ${_PCH_CORE})
