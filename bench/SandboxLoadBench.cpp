@@ -45,10 +45,18 @@ struct Client {
     void connect() {
         socket = std::make_unique<QSslSocket>();
         socket->setSslConfiguration(tls);
-        QObject::connect(socket.get(), &QSslSocket::encrypted, socket.get(), [this] { send(); });
-        QObject::connect(socket.get(), &QSslSocket::readyRead, socket.get(), [this] { read(); });
-        QObject::connect(socket.get(), &QSslSocket::disconnected, socket.get(), [this] { lost(); });
-        QObject::connect(socket.get(), &QSslSocket::errorOccurred, socket.get(), [this] { lost(); });
+        // A socket given up (on its way to deletion) still signals: only the
+        // current one is heard.
+        QSslSocket* current = socket.get();
+        const auto whenCurrent = [this, current](void (Client::*step)()) {
+            return [this, current, step] {
+                if (socket.get() == current) (this->*step)();
+            };
+        };
+        QObject::connect(current, &QSslSocket::encrypted, current, whenCurrent(&Client::send));
+        QObject::connect(current, &QSslSocket::readyRead, current, whenCurrent(&Client::read));
+        QObject::connect(current, &QSslSocket::disconnected, current, whenCurrent(&Client::lost));
+        QObject::connect(current, &QSslSocket::errorOccurred, current, whenCurrent(&Client::lost));
         socket->connectToHostEncrypted(QStringLiteral("127.0.0.1"), port, QStringLiteral("localhost"));
     }
     void start() {
@@ -177,6 +185,7 @@ BENCHMARK(BM_SandboxUnderLoad)->Arg(60)->Arg(200)->Iterations(1)->Unit(benchmark
 } // namespace
 
 int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("TEST_CERTS_DIR")) qputenv("TEST_CERTS_DIR", BENCH_CERTS_DIR);
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
