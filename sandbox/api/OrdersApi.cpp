@@ -369,7 +369,12 @@ ApiReply orderDetail(ApiContext& c) {
     if (o.isEmpty()) return refuse(QStringLiteral("订单不存在"));
     auto col = [&](const char* k) { return o.value(QLatin1String(k)); };
     const QVariantMap s = sessionOf(c, col("shift_case_id").toString());
-    const QVariantMap patient = c.db.row(QStringLiteral("SELECT * FROM patients WHERE id = ?"), {col("patient_id")});
+    // A patient deleted since keeps naming the orders it held, as it was then.
+    QVariantMap patient = c.db.row(QStringLiteral("SELECT * FROM patients WHERE id = ?"), {col("patient_id")});
+    if (patient.isEmpty())
+        patient = {{QStringLiteral("name"), col("patient_name")},
+                   {QStringLiteral("card_no"), col("patient_card_no")},
+                   {QStringLiteral("mobile"), col("patient_mobile")}};
     const int clinicType = s.value(QStringLiteral("clinic_type")).toInt();
     const QString visitTypeName =
         c.db.scalar(QStringLiteral("SELECT name FROM visit_types WHERE visit_type_id = ?"), {col("visit_type")}).toString();
@@ -481,7 +486,12 @@ Area ordersArea() {
                                " backup_mobile TEXT,"
                                " clinic_no TEXT,"
                                " hosp_eserial_no TEXT,"
-                               " wait_eserial_no TEXT)"),
+                               " wait_eserial_no TEXT,"
+                               // The patient's name, card and mobile, kept
+                               // here when the patient is deleted.
+                               " patient_name TEXT,"
+                               " patient_card_no TEXT,"
+                               " patient_mobile TEXT)"),
                 QStringLiteral("CREATE INDEX orders_account ON orders (account_id)"),
                 // Wrong order codes typed for the latest code of a patient and
                 // "extend" ("patient:<id>", "<hospitalId>_<shiftCaseId>").

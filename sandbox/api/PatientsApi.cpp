@@ -243,7 +243,12 @@ ApiReply remove(ApiContext& c) {
         return refuse(QStringLiteral("该就诊人有未完成的预约订单，不能删除"));
     const bool wasDefault = row.value(QStringLiteral("is_default")).toInt() != 0;
     const bool ok = c.db.transaction([&] {
-        return c.db.exec(QStringLiteral("DELETE FROM cards WHERE patient_id = ?"), {id}) &&
+        // Its past orders (cancelled, lapsed, visited) keep naming it.
+        return c.db.exec(QStringLiteral("UPDATE orders SET patient_name = ?, patient_card_no = ?, patient_mobile = ?"
+                                        " WHERE patient_id = ?"),
+                         {row.value(QStringLiteral("name")), row.value(QStringLiteral("card_no")),
+                          row.value(QStringLiteral("mobile")), id}) &&
+               c.db.exec(QStringLiteral("DELETE FROM cards WHERE patient_id = ?"), {id}) &&
                c.db.exec(QStringLiteral("DELETE FROM patients WHERE id = ?"), {id}) &&
                // The account keeps a default patient: its own record, else the oldest.
                (!wasDefault ||

@@ -183,4 +183,18 @@ TEST_F(PatientsApi, ChangesKeepTheRulesOfThePatient) {
     for (const QVariant& p : call(QStringLiteral("/patient/list.json"), {}).value(QStringLiteral("items")).toList())
         if (p.toMap().value(QStringLiteral("isDefault")).toBool()) defaultIds << p.toMap().value(QStringLiteral("id")).toString();
     EXPECT_EQ(defaultIds, QStringList{QStringLiteral("3001")});
+    // A patient whose orders are all past (here a cancelled one) goes, and
+    // the order still names it, its card and mobile.
+    ASSERT_TRUE(ok(call(QStringLiteral("/patient/add.json"), person(QStringLiteral("110105198003120016")))));
+    const QVariant added = box->db().scalar(QStringLiteral("SELECT id FROM patients WHERE card_no = '110105198003120016'"));
+    ASSERT_TRUE(box->db().exec(QStringLiteral("INSERT INTO orders (order_no, account_id, patient_id, shift_case_id, state,"
+                                              " action, created_time) SELECT 'past', 3, ?, shift_case_id, 'cancelled', 4, 0"
+                                              " FROM orders LIMIT 1"),
+                               QVariantList{added}));
+    const QVariantMap before = call(QStringLiteral("/order/orderinfo/detail.json"), {{QStringLiteral("orderNo"), QStringLiteral("past")}});
+    ASSERT_EQ(before.value(QStringLiteral("name")).toString(), QStringLiteral("陈红"));
+    ASSERT_TRUE(ok(call(QStringLiteral("/patient/delete.json"), {{QStringLiteral("id"), added.toString()}})));
+    const QVariantMap after = call(QStringLiteral("/order/orderinfo/detail.json"), {{QStringLiteral("orderNo"), QStringLiteral("past")}});
+    for (const char* key : {"name", "cardNo", "mobile"})
+        EXPECT_EQ(after.value(QLatin1String(key)).toString(), before.value(QLatin1String(key)).toString()) << key;
 }
