@@ -47,6 +47,13 @@ bool sameHost(const QUrl& a, const QUrl& b) {
            a.host().compare(b.host(), Qt::CaseInsensitive) == 0;
 }
 
+// Drops what this file connected to a reply (every connection has the reply
+// itself as its context) and nothing else: Qt's own connections of the reply
+// carry an abort to the connection's thread. Cutting those too left an
+// aborted request running on the wire, and its late error reached a reply
+// already finished ("this method must only be called once").
+void detachFromReply(QNetworkReply* reply) { QObject::disconnect(reply, nullptr, reply, nullptr); }
+
 // Deletes the managers of `retired` none of whose replies still run.
 void deleteIdle(QList<QPointer<QNetworkAccessManager>>& retired) {
     for (auto it = retired.begin(); it != retired.end();) {
@@ -412,7 +419,7 @@ void HttpSessionCore::onReplyFinished(const HttpOperationPtr& op) {
         // the system's trusted besides (a failed handshake sent nothing).
         op->m_withSystemTrust = true;
         op->m_answerBegun = false;
-        QObject::disconnect(reply, nullptr, nullptr, nullptr);
+        detachFromReply(reply);
         reply->deleteLater();
         op->m_reply = nullptr;
         std::weak_ptr<HttpOperation> weak = op;
@@ -452,7 +459,7 @@ void HttpSessionCore::releaseReply(const HttpOperationPtr& op) {
     op->m_timeoutWork = 0;
     if (QNetworkReply* reply = op->m_reply) {
         op->m_reply = nullptr;
-        QObject::disconnect(reply, nullptr, nullptr, nullptr);
+        detachFromReply(reply);
         reply->deleteLater();
     }
 }
@@ -511,7 +518,7 @@ void HttpSessionCore::finish(const HttpOperationPtr& opRef, HttpResult result) {
     op->m_timeoutWork = 0;
     if (QNetworkReply* reply = op->m_reply) {
         op->m_reply = nullptr;
-        QObject::disconnect(reply, nullptr, nullptr, nullptr);
+        detachFromReply(reply);
         if (reply->isRunning()) {
             if (!op->m_answerBegun) retireManagerOf(reply);
             reply->abort();

@@ -1,5 +1,6 @@
 #include "TestHttpsServer.h"
 
+#include <algorithm>
 #include <QFile>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -123,6 +124,12 @@ void TestHttpsServer::answer(Conn* c, const CannedReply& reply) {
 }
 
 int TestHttpsServer::heldCount() const { return int(m_held.size()); }
+
+int TestHttpsServer::heldOpenCount() const {
+    return int(std::count_if(m_held.cbegin(), m_held.cend(), [](const auto& held) {
+        return held.first && held.first->state() == QAbstractSocket::ConnectedState;
+    }));
+}
 
 void TestHttpsServer::release() {
     auto held = std::move(m_held);

@@ -53,6 +53,8 @@ public:
     int handshakeFailures = 0;
 
     int heldCount() const;
+    // Held answers whose connection the client still keeps open.
+    int heldOpenCount() const;
     // Connections accepted so far.
     int connectionCount() const { return int(m_conns.size()); }
     void release();            // sends every held answer

@@ -236,6 +236,28 @@ TEST_F(HttpSessionTest, ARequestCancelledWhileItIsSentAgainDoesNotHoldUpTheNext)
     }
 }
 
+// A cancelled request is given up on the wire too: the connection it was
+// sent on closes, while another request of the same session goes on.
+TEST_F(HttpSessionTest, ACancelledRequestIsGivenUpOnTheWire) {
+    TestHttpsServer server;
+    server.handler = [](const ReceivedRequest&) {
+        CannedReply reply;
+        reply.hold = true;
+        return reply;
+    };
+    HttpSession session(server.url());
+    std::optional<HttpResult> other;
+    HttpOperationPtr cancelled = session.send(postTo(server.url("/cancelled"), "{}"), [](const HttpResult&) {});
+    session.send(postTo(server.url("/other"), "{}"), [&](const HttpResult& r) { other = r; });
+    ASSERT_TRUE(kit::test::waitUntil([&] { return server.heldCount() == 2; }, 10000));
+    cancelled->cancel();
+    EXPECT_TRUE(kit::test::waitUntil([&] { return server.heldOpenCount() == 1; }, 10000))
+        << "open connections of held requests: " << server.heldOpenCount();
+    server.release();
+    ASSERT_TRUE(kit::test::waitUntil([&] { return other.has_value(); }, 10000));
+    EXPECT_TRUE(other->ok()) << other->errorMessage.toStdString();
+}
+
 // Sessions share the connections they keep alive: a request of one session
 // goes over the connection another session opened to that host.
 TEST_F(HttpSessionTest, SessionsShareKeptAliveConnectionsToAHost) {
