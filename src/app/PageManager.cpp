@@ -277,6 +277,10 @@ void PageManager::gotoPageFrom(const PMViewController* from, const QString& page
             m.gotoPageFrom(asker.data(), pageId, params, backPageId);
         }))
         return;
+    // The screens shown and revealed act for themselves from here: what they
+    // ask for as they appear is theirs, not the asker's, whose visit may end
+    // with this very step.
+    const ScreenVisit::Acting shown(nullptr);
     kit::ViewControllerPtr vc = viewControllerForID(pageId);
     if (!vc) return;
     PMViewController* screen = asScreen(vc);
@@ -308,6 +312,7 @@ void PageManager::gotoBackPageFrom(const PMViewController* from) {
             m.gotoBackPageFrom(asker.data());
         }))
         return;
+    const ScreenVisit::Acting revealed(nullptr);
     PMNavigationPtr cur = m_curStack;
     if (!cur) return;
     if (PMViewController* top = asScreen(cur->topViewController()); top && !top->backPageId().isEmpty()) {

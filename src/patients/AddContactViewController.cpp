@@ -2,7 +2,6 @@
 
 #include "PatientPages.h"
 
-#include "app/PageManager.h"
 #include "ui/MixProgressHUD.h"
 #include "ui/TextFieldExtend.h"
 #include "ui/VTAlertView.h"
@@ -38,6 +37,8 @@ void AddContactViewController::viewDidLoad() {
     m_tfAge = next(QStringLiteral("年龄   必填"));
     m_tfMobileNO->setKeyboardType(kit::KeyboardType::PhonePad);
     m_tfAge->setKeyboardType(kit::KeyboardType::NumberPad);
+    patients::addKeyboardDoneBar(m_tfAge, view());
+    patients::endEditingOnTapOutside(this);
     ui::TextFieldExtend::setLogicNextField(m_tfName, m_tfIDNO);
     ui::TextFieldExtend::setLogicNextField(m_tfIDNO, m_tfMobileNO);
     ui::TextFieldExtend::setLogicNextField(m_tfMobileNO, m_tfAge);
@@ -87,10 +88,7 @@ void AddContactViewController::clearData() {
 
 void AddContactViewController::handleSingleTapFrom() {
     endEditing();
-    const kit::Lifetime::Token alive = lifetime().token();
-    patients::showSexChooser(view(), [this, alive](const QString& sex) {
-        if (alive) m_tfGender->setText(sex);
-    });
+    patients::showSexChooser(view(), visit().guard([this](const QString& sex) { m_tfGender->setText(sex); }));
 }
 
 void AddContactViewController::isDefaultClick() {
@@ -113,7 +111,6 @@ bool AddContactViewController::ageFitsBirthday(int age, const QDate& birthday, c
 
 void AddContactViewController::btnSaveContactClicked() {
     endEditing();
-    if (m_sending) return;
     const QString name = m_tfName->text();
     const QString card = m_tfIDNO->text();
     const QString mobile = m_tfMobileNO->text();
@@ -151,18 +148,13 @@ void AddContactViewController::btnSaveContactClicked() {
     contact.isDefault = m_isDefaultContact;
     contact.age = kit::intValue(ageText);
     contact.birthday = birthday;
-    const kit::Lifetime::Token alive = lifetime().token();
     ui::VTAlertView::showAlertWithTitle(QString(), confirmMessage(), QStringLiteral("确认保存"),
                                         QStringLiteral("返回修改"),
-                                        [this, alive, contact] {
-                                            if (alive) addContact(contact);
-                                        },
-                                        nullptr);
+                                        visit().guard([this, contact] { addContact(contact); }), nullptr);
 }
 
 void AddContactViewController::addContact(const session::Contact& contact) {
-    if (m_sending) return;
-    m_sending = true;
+    if (m_btnSaveContact->isBusy()) return;
     ui::MixProgressHUD::show(QStringLiteral("正在添加就诊人..."));
     const QVariantMap params{
         {QStringLiteral("cardNo"), contact.cardNO},
@@ -175,28 +167,26 @@ void AddContactViewController::addContact(const session::Contact& contact) {
         {QStringLiteral("birthday"), contact.birthday},
     };
     if (!m_task) m_task = std::make_unique<patients::AddContactTask>();
-    const kit::Lifetime::Token alive = lifetime().token();
     const bool fromPicker = pageInfo() && pageInfo()->ID == QStringLiteral("S30014");
-    m_task->startTaskWithParams(params, [this, alive, fromPicker](const net::ResultPtr& result, const QVariant&) {
-        if (!alive) return;
-        m_sending = false;
+    m_task->startTaskWithParams(params, busyUntilReply(m_btnSaveContact, [this, fromPicker](const net::ResultPtr& result,
+                                                                                            const QVariant&) {
         if (patients::codeAndFlagZero(result)) {
             ui::MixProgressHUD::showSuccess(QStringLiteral("添加成功"));
             const QVariant patientId = result->patientId();
+            // The patient is saved: "保存" stays busy until the page moves on,
+            // so a second one cannot add it again.
             if (kit::isAbsent(patientId) || kit::isNull(patientId)) {
-                // The patient is saved: a second "保存" would add it again.
                 clearData();
-                kit::after(0.3, lifetime().guard([] { app::PageManager::shareInstance()->gotoBackPage(); }));
+                kit::after(0.3, busyUntilReply(m_btnSaveContact, [this] { gotoBackPage(); }));
                 return;
             }
-            kit::after(0.3, lifetime().guard([patientId, fromPicker] {
-                app::PageManager::shareInstance()->gotoPage(
-                    QStringLiteral("S30028"),
-                    {{QStringLiteral("patientId"), patientId}, {QStringLiteral("selectModel"), fromPicker}});
+            kit::after(0.3, busyUntilReply(m_btnSaveContact, [this, patientId, fromPicker] {
+                gotoPage(QStringLiteral("S30028"),
+                         {{QStringLiteral("patientId"), patientId}, {QStringLiteral("selectModel"), fromPicker}});
             }));
             return;
         }
         if (patients::isCancelled(result)) return;
         ui::MixProgressHUD::showError(patients::messageOr(result, QStringLiteral("添加失败")), 0.5);
-    });
+    }));
 }

@@ -57,6 +57,5 @@ private:
     kit::View* m_defaultMark = nullptr;
     kit::Button* m_btnSaveContact = nullptr;
     bool m_isDefaultContact = false;
-    bool m_sending = false;
     std::unique_ptr<patients::AddContactTask> m_task;
 };

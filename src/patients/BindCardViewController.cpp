@@ -94,6 +94,16 @@ void BindCardViewController::viewDidLoad() {
     m_bindButton->setTitle(QStringLiteral("绑  定"));
     m_bindButton->layoutSubviews();
     m_bindButton->addAction(kit::ControlEvent::TouchUpInside, [this] { bindCard(); });
+    patients::endEditingOnTapOutside(this);
+}
+
+void BindCardViewController::resetForNewVisit() {
+    // The type and number chosen for the last patient do not carry over.
+    m_contact.reset();
+    m_selectedCardTypeIndex = kNoType;
+    m_cardTypeControl->valueLabel()->setText(QString());
+    m_cardControl->inputField()->setText(QString());
+    m_nameControl->inputField()->setText(QString());
 }
 
 void BindCardViewController::viewWillAppear(bool animated) {

@@ -75,6 +75,9 @@ public:
     ContactInputControl* cardControl() const { return m_cardControl; }
     ContactPickerControl* cardTypeControl() const { return m_cardTypeControl; }
 
+protected:
+    void resetForNewVisit() override;
+
 private:
     session::ContactPtr m_contact;
     ContactInputControl* m_nameControl = nullptr;

@@ -2,7 +2,6 @@
 
 #include "PatientPages.h"
 
-#include "app/PageManager.h"
 #include "session/Profile.h"
 #include "session/UserCenter.h"
 #include "ui/MixProgressHUD.h"
@@ -72,6 +71,11 @@ void ContDetailViewController::viewDidLoad() {
     m_setDefaultButton->addAction(kit::ControlEvent::TouchUpInside, [this] { setDefaultClicked(); });
 }
 
+void ContDetailViewController::resetForNewVisit() {
+    // A page opened without a patient shows nobody, not the last visit's.
+    m_contact.reset();
+}
+
 void ContDetailViewController::viewWillAppear(bool animated) {
     app::PMViewController::viewWillAppear(animated);
     if (const auto handed = patients::contactParam(parameters())) m_contact = handed;
@@ -92,11 +96,10 @@ void ContDetailViewController::loadDetail() {
     ui::MixProgressHUD::show(QString());
     if (!m_infoTask) m_infoTask = std::make_unique<patients::ContantInfoTask>();
     const int generation = m_generation;
-    const kit::Lifetime::Token alive = lifetime().token();
-    m_infoTask->startTaskWithParams({{QStringLiteral("id"), m_contact->ID}}, [this, alive, generation](
+    m_infoTask->startTaskWithParams({{QStringLiteral("id"), m_contact->ID}}, visit().guard([this, generation](
                                                                                  const net::ResultPtr& result,
                                                                                  const QVariant& data) {
-        if (!alive || generation != m_generation) return;
+        if (generation != m_generation) return;
         ui::MixProgressHUD::dismiss();
         if (!patients::codeAndFlagZero(result)) {
             if (result && !result->message().isEmpty())
@@ -108,11 +111,11 @@ void ContDetailViewController::loadDetail() {
         if (!m_cardTask) m_cardTask = std::make_unique<patients::GetLastHealthCardNoTask>();
         m_cardTask->startTaskWithParams(
             {{QStringLiteral("patientId"), m_contact->ID}},
-            [this, alive, generation](const net::ResultPtr&, const QVariant& card) {
-                if (!alive || generation != m_generation || !kit::isText(card)) return;
+            visit().guard([this, generation](const net::ResultPtr&, const QVariant& card) {
+                if (generation != m_generation || !kit::isText(card)) return;
                 m_targetContact->healthCard = card;
                 m_tableView->reloadRows({kit::IndexPath{0, 5}}, kit::TableView::RowAnimation::Automatic);
-            });
+            }));
         if (const auto record = kit::unwrap<session::Contact>(data)) {
             m_contact = record;
             auto& t = *m_targetContact;
@@ -128,7 +131,7 @@ void ContDetailViewController::loadDetail() {
             t.healthCard = record->healthCard;
         }
         m_tableView->reloadData();
-    });
+    }));
 }
 
 QString ContDetailViewController::valueText(int row) const {
@@ -169,9 +172,8 @@ QWidget* ContDetailViewController::viewForHeader(kit::TableView*, int) {
 void ContDetailViewController::didSelectRow(kit::TableView* table, const kit::IndexPath& ip) {
     table->deselectRow(ip, true);
     const QVariantMap params{{QStringLiteral("contact"), kit::wrap(m_targetContact)}};
-    auto* router = app::PageManager::shareInstance();
     switch (ip.row) {
-    case 2: router->gotoPage(QStringLiteral("S30022"), params); break;
+    case 2: gotoPage(QStringLiteral("S30022"), params); break;
     case 3: {
         const auto profile = session::UserCenter::shareCenter().profile();
         if (m_targetContact->relation == session::ContactRelationSelf && profile &&
@@ -179,30 +181,26 @@ void ContDetailViewController::didSelectRow(kit::TableView* table, const kit::In
             ui::MixProgressHUD::showError(mobileRefusal());
             return;
         }
-        router->gotoPage(QStringLiteral("S30017"), params);
+        gotoPage(QStringLiteral("S30017"), params);
         break;
     }
-    case 4: router->gotoPage(QStringLiteral("S30026"), params); break;
-    case 5: router->gotoPage(QStringLiteral("S30023"), params); break;
+    case 4: gotoPage(QStringLiteral("S30026"), params); break;
+    case 5: gotoPage(QStringLiteral("S30023"), params); break;
     default: break;
     }
 }
 
 void ContDetailViewController::setDefaultClicked() {
-    if (m_settingDefault || !m_contact) return;
+    if (!m_contact) return;
     const std::optional<qint64> id = patients::patientNumber(m_contact->ID);
     if (!id) {
         ui::MixProgressHUD::showError(QStringLiteral("设置默认就诊人失败"));
         return;
     }
-    m_settingDefault = true;
     ui::MixProgressHUD::show(QStringLiteral("正在发送请求..."));
     if (!m_updateTask) m_updateTask = std::make_unique<patients::UpdateContactTask>();
-    const kit::Lifetime::Token alive = lifetime().token();
     m_updateTask->startTaskWithParams({{QStringLiteral("id"), *id}, {QStringLiteral("isDefault"), 1}},
-                                      [this, alive](const net::ResultPtr& result, const QVariant&) {
-                                          if (!alive) return;
-                                          m_settingDefault = false;
+                                      busyUntilReply(m_setDefaultButton, [this](const net::ResultPtr& result, const QVariant&) {
                                           ui::MixProgressHUD::dismiss();
                                           if (patients::codeAndFlagZero(result)) {
                                               ui::MixProgressHUD::showSuccess(QStringLiteral("设置默认就诊人成功"));
@@ -210,35 +208,28 @@ void ContDetailViewController::setDefaultClicked() {
                                           } else {
                                               ui::MixProgressHUD::showError(QStringLiteral("设置默认就诊人失败"));
                                           }
-                                      });
+                                      }));
 }
 
 void ContDetailViewController::deleteClicked() {
-    const kit::Lifetime::Token alive = lifetime().token();
     ui::VTAlertView::showAlertWithTitle(QString(), deleteQuestion(), QStringLiteral("删除"), QStringLiteral("取消"),
-                                        [this, alive] {
-                                            if (alive) deleteContact();
-                                        },
-                                        nullptr);
+                                        visit().guard([this] { deleteContact(); }), nullptr);
 }
 
 void ContDetailViewController::deleteContact() {
-    if (m_deleting || !m_contact) return;
-    m_deleting = true;
+    if (!m_contact || (m_btnDeleteContact && m_btnDeleteContact->isBusy())) return;
     if (!m_deleteTask) m_deleteTask = std::make_unique<patients::DeleteContactTask>();
-    const kit::Lifetime::Token alive = lifetime().token();
-    m_deleteTask->startTaskWithParams({{QStringLiteral("id"), m_contact->ID}}, [this, alive](const net::ResultPtr& result,
+    m_deleteTask->startTaskWithParams({{QStringLiteral("id"), m_contact->ID}}, busyUntilReply(m_btnDeleteContact, [this](const net::ResultPtr& result,
                                                                                       const QVariant&) {
-        if (!alive) return;
-        m_deleting = false;
         if (patients::codeAndFlagZero(result)) {
             ui::MixProgressHUD::showSuccess(QStringLiteral("就诊人信息删除成功"));
-            kit::after(1.0, lifetime().guard([] { app::PageManager::shareInstance()->gotoPage(QStringLiteral("S30004")); }));
+            // The patient is gone: "删除" stays busy until the move.
+            kit::after(1.0, busyUntilReply(m_btnDeleteContact, [this] { gotoPage(QStringLiteral("S30004")); }));
             return;
         }
         if (result && !result->message().isEmpty())
             ui::MixProgressHUD::showError(QStringLiteral("就诊人删除失败，%1").arg(result->message()));
         else if (!patients::isCancelled(result))
             ui::MixProgressHUD::showError(QStringLiteral("就诊人删除失败"));
-    });
+    }));
 }

@@ -52,6 +52,9 @@ public:
     QWidget* viewForHeader(kit::TableView*, int) override;
     void didSelectRow(kit::TableView*, const kit::IndexPath& ip) override;
 
+protected:
+    void resetForNewVisit() override;
+
 private:
     void loadDetail();
     void deleteContact();
@@ -61,8 +64,6 @@ private:
     QPointer<kit::TableView> m_tableView;
     QPointer<kit::Button> m_setDefaultButton;
     QPointer<kit::Button> m_btnDeleteContact;
-    bool m_settingDefault = false;
-    bool m_deleting = false;
     int m_generation = 0;
     std::unique_ptr<patients::ContantInfoTask> m_infoTask;
     std::unique_ptr<patients::GetLastHealthCardNoTask> m_cardTask;

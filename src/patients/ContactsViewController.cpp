@@ -3,7 +3,6 @@
 #include "ContactCell.h"
 #include "PatientPages.h"
 
-#include "app/PageManager.h"
 #include "session/OrderInfoManager.h"
 #include "ui/MixProgressHUD.h"
 #include "ui/VTAlertView.h"
@@ -40,6 +39,15 @@ void ContactsViewController::viewDidLoad() {
     m_tableView->registerCell(ContactCell::identifier(), [] { return new ContactCell; });
 }
 
+void ContactsViewController::resetForNewVisit() {
+    // The last visit's patients (perhaps of an account signed out since)
+    // never show while this visit's list loads.
+    ++m_generation;
+    m_contacts.clear();
+    if (m_headerLabel) m_headerLabel->setText(QString());
+    if (m_tableView) m_tableView->reloadData();
+}
+
 void ContactsViewController::viewWillAppear(bool animated) {
     app::PMViewController::viewWillAppear(animated);
     const QVariant given = parameters().value(QStringLiteral("contacts"));
@@ -54,9 +62,7 @@ void ContactsViewController::viewWillAppear(bool animated) {
 void ContactsViewController::loadContacts() {
     ui::MixProgressHUD::show(QStringLiteral("加载中..."));
     if (!m_listTask) m_listTask = std::make_unique<patients::QueryContactsTask>();
-    const kit::Lifetime::Token alive = lifetime().token();
-    m_listTask->startTaskWithParams({}, [this, alive](const net::ResultPtr& result, const QVariant& data) {
-        if (!alive) return;
+    m_listTask->startTaskWithParams({}, visit().guard([this](const net::ResultPtr& result, const QVariant& data) {
         ui::MixProgressHUD::dismiss();
         if (patients::codeAndFlagZero(result)) {
             bool ok = false;
@@ -66,25 +72,24 @@ void ContactsViewController::loadContacts() {
         }
         if (result && !result->message().isEmpty() && !patients::isCancelled(result))
             ui::MixProgressHUD::showError(result->message());
-    });
+    }));
 }
 
 void ContactsViewController::reloadData(const patients::ContactList& contacts) {
     m_contacts = contacts;
     const int generation = ++m_generation;
     if (!m_cardTask) m_cardTask = std::make_unique<patients::GetLastHealthCardNoTask>();
-    const kit::Lifetime::Token alive = lifetime().token();
     for (int i = 0; i < m_contacts.size(); ++i) {
         const session::ContactPtr contact = m_contacts[i];
         m_cardTask->startTaskWithParams(
             {{QStringLiteral("patientId"), contact->ID}},
-            [this, alive, generation, contact, i](const net::ResultPtr&, const QVariant& data) {
+            visit().guard([this, generation, contact, i](const net::ResultPtr&, const QVariant& data) {
                 // A reply for a list shown before this one changes nothing.
-                if (!alive || generation != m_generation || !kit::isText(data)) return;
+                if (generation != m_generation || !kit::isText(data)) return;
                 contact->healthCard = data;
                 if (i < m_contacts.size() && m_contacts[i] == contact && m_tableView)
                     m_tableView->reloadRows({kit::IndexPath{i, 0}});
-            });
+            }));
     }
     const int count = int(m_contacts.size());
     if (count >= kMaxContacts) {
@@ -133,11 +138,10 @@ void ContactsViewController::rightBtnClicked() {
         return;
     }
     if (m_selectMode) {
-        app::PageManager::shareInstance()->gotoPage(QStringLiteral("S30014"));
+        gotoPage(QStringLiteral("S30014"));
         return;
     }
-    app::PageManager::shareInstance()->gotoPage(QStringLiteral("S30006"),
-                                                {{QStringLiteral("contactList"), patients::wrapContacts(m_contacts)}});
+    gotoPage(QStringLiteral("S30006"), {{QStringLiteral("contactList"), patients::wrapContacts(m_contacts)}});
 }
 
 kit::TableViewCell* ContactsViewController::cellForRow(kit::TableView* table, const kit::IndexPath& ip) {
@@ -158,8 +162,7 @@ void ContactsViewController::didSelectRow(kit::TableView* table, const kit::Inde
     const session::ContactPtr contact = m_contacts[ip.section];
     if (!m_selectMode) {
         const QString page = util::StrUtils::isEmpty(contact->cardNO) ? QStringLiteral("S30027") : QStringLiteral("S30005");
-        app::PageManager::shareInstance()->gotoPage(
-            page, {{QStringLiteral("contact"), kit::wrap(contact)}, {QStringLiteral("needReload"), true}});
+        gotoPage(page, {{QStringLiteral("contact"), kit::wrap(contact)}, {QStringLiteral("needReload"), true}});
         return;
     }
     if (util::StrUtils::isEmpty(contact->name) || util::StrUtils::isEmpty(contact->cardNO) ||
@@ -168,7 +171,8 @@ void ContactsViewController::didSelectRow(kit::TableView* table, const kit::Inde
         return;
     }
     session::OrderInfoManager::shareManager()->selectedContact = contact;
-    kit::after(0.5, lifetime().guard([] { app::PageManager::shareInstance()->gotoBackPage(); }));
+    // The choice is made: the list takes no further taps until the return.
+    kit::after(0.5, busyUntilReply(m_tableView, [this] { gotoBackPage(); }));
 }
 
 session::ContactPtr ContactsViewController::getSelf() const {
@@ -186,9 +190,9 @@ bool ContactsViewController::completedSelfInfo() {
     const QString profilePage = m_selectMode ? QStringLiteral("S10040") : QStringLiteral("S30008");
     ui::VTAlertView::showAlertWithTitle(
         QStringLiteral("提醒"), QStringLiteral("您需要完善个人信息才能添加就诊人，是否现在填写？"), QStringLiteral("取消"),
-        QStringLiteral("确定"), nullptr, [profilePage] {
-            app::PageManager::shareInstance()->gotoPage(profilePage, {{QStringLiteral("needReload"), true}});
-        });
+        QStringLiteral("确定"), nullptr, visit().guard([this, profilePage] {
+            gotoPage(profilePage, {{QStringLiteral("needReload"), true}});
+        }));
     return false;
 }
 
@@ -196,20 +200,17 @@ void ContactsViewController::verifyContantInfo(const session::ContactPtr& contac
     if (!contact || util::StrUtils::isEmpty(contact->mobile)) return;
     ui::MixProgressHUD::show(QStringLiteral("正在发送手机验证码..."));
     if (!m_codeTask) m_codeTask = std::make_unique<net::VerifyCodeTask>();
-    const kit::Lifetime::Token alive = lifetime().token();
     const QString next = m_selectMode ? QStringLiteral("S10045") : QStringLiteral("S10038");
     m_codeTask->verifyCodeTaskWithParams(
-        {{QStringLiteral("mobile"), contact->mobile}}, [this, alive, contact, next](const net::ResultPtr& result, const QVariant&) {
-            if (!alive) return;
+        {{QStringLiteral("mobile"), contact->mobile}}, visit().guard([this, contact, next](const net::ResultPtr& result, const QVariant&) {
             ui::MixProgressHUD::dismiss();
             if (result && result->flagValue() == 0) {
-                app::PageManager::shareInstance()->gotoPage(
-                    next, {{QStringLiteral("contact"), kit::wrap(contact)}, {QStringLiteral("verifyType"), 1}});
+                gotoPage(next, {{QStringLiteral("contact"), kit::wrap(contact)}, {QStringLiteral("verifyType"), 1}});
                 return;
             }
             if (result && !result->message().isEmpty())
                 ui::MixProgressHUD::showError(result->message(), 0.3);
             else if (!patients::isCancelled(result))
                 ui::MixProgressHUD::showError(QStringLiteral("手机验证码获取失败"), 0.3);
-        });
+        }));
 }

@@ -59,6 +59,9 @@ public:
     QWidget* viewForHeader(kit::TableView*, int) override;
     void didSelectRow(kit::TableView*, const kit::IndexPath& ip) override;
 
+protected:
+    void resetForNewVisit() override;
+
 private:
     kit::Button* addButton();
     void showEmptyView(bool show);

@@ -2,7 +2,6 @@
 
 #include "PatientPages.h"
 
-#include "app/PageManager.h"
 #include "session/Profile.h"
 #include "session/UserCenter.h"
 #include "ui/MixProgressHUD.h"
@@ -65,7 +64,7 @@ void FullContactViewController::viewDidLoad() {
     auto* cover = new kit::Control(QRectF(0, 209, 320, 44), view());
     cover->addAction(kit::ControlEvent::TouchUpInside, [this] { chooseSex(); });
     cover->show();
-    saveButton(this, [this] { save(); });
+    m_saveButton = saveButton(this, [this] { save(); });
 }
 
 void FullContactViewController::viewWillAppear(bool animated) {
@@ -78,12 +77,10 @@ void FullContactViewController::viewWillAppear(bool animated) {
 
 void FullContactViewController::chooseSex() {
     endEditing();
-    const kit::Lifetime::Token alive = lifetime().token();
-    patients::showSexChooser(view(), [this, alive](const QString& sex) {
-        if (!alive) return;
+    patients::showSexChooser(view(), visit().guard([this](const QString& sex) {
         m_sex = sex;
         m_sexTextField->setText(sex);
-    });
+    }));
 }
 
 bool FullContactViewController::textFieldShouldReturn(kit::TextField*) {
@@ -93,7 +90,6 @@ bool FullContactViewController::textFieldShouldReturn(kit::TextField*) {
 
 void FullContactViewController::save() {
     endEditing();
-    if (m_sending) return;
     const QString name = m_nameTextField->text();
     const QString card = m_cardTextField->text();
     const QString mobile = m_mobileTextField->text();
@@ -112,26 +108,22 @@ void FullContactViewController::save() {
         ui::MixProgressHUD::showError(fault);
         return;
     }
-    m_sending = true;
     ui::MixProgressHUD::show(QString());
     if (!m_task) m_task = std::make_unique<patients::UpdateContactTask>();
-    const kit::Lifetime::Token alive = lifetime().token();
     m_task->startTaskWithParams({{QStringLiteral("id"), m_targetContact->ID},
                                  {QStringLiteral("name"), name},
                                  {QStringLiteral("cardNo"), card},
                                  {QStringLiteral("mobile"), mobile},
                                  {QStringLiteral("sex"), m_sex == QStringLiteral("男") ? 1 : 2}},
-                                [this, alive](const net::ResultPtr& result, const QVariant&) {
-                                    if (!alive) return;
-                                    m_sending = false;
+                                busyUntilReply(m_saveButton, [this](const net::ResultPtr& result, const QVariant&) {
                                     ui::MixProgressHUD::dismiss();
                                     if (patients::codeAndFlagZero(result)) {
                                         ui::MixProgressHUD::showSuccess(QStringLiteral("更新成功"));
-                                        app::PageManager::shareInstance()->gotoBackPage();
+                                        gotoBackPage();
                                     } else {
                                         ui::MixProgressHUD::showError(QStringLiteral("更新失败"));
                                     }
-                                });
+                                }));
 }
 
 // --- sex ---
@@ -161,7 +153,7 @@ void SelectSexViewController::viewDidLoad() {
         const int sex = i + 1;
         row->addAction(kit::ControlEvent::TouchUpInside, [this, sex] { choose(sex); });
     }
-    saveButton(this, [this] { save(); });
+    m_saveButton = saveButton(this, [this] { save(); });
 }
 
 void SelectSexViewController::viewWillAppear(bool animated) {
@@ -185,7 +177,6 @@ void SelectSexViewController::choose(int sex) {
 }
 
 void SelectSexViewController::save() {
-    if (m_sending) return;
     if (m_selectedSex != 1 && m_selectedSex != 2) {
         ui::MixProgressHUD::showError(QStringLiteral("请选择性别"));
         return;
@@ -195,22 +186,19 @@ void SelectSexViewController::save() {
         ui::MixProgressHUD::showError(QStringLiteral("保存失败"));
         return;
     }
-    m_sending = true;
     ui::MixProgressHUD::show(QStringLiteral("保存中..."));
     if (!m_task) m_task = std::make_unique<patients::UpdateContactTask>();
-    const kit::Lifetime::Token alive = lifetime().token();
     m_task->startTaskWithParams({{QStringLiteral("id"), *id}, {QStringLiteral("sex"), m_selectedSex}},
-                                [this, alive](const net::ResultPtr& result, const QVariant&) {
-                                    if (!alive) return;
-                                    m_sending = false;
+                                busyUntilReply(m_saveButton, [this](const net::ResultPtr& result, const QVariant&) {
                                     ui::MixProgressHUD::dismiss();
                                     if (!patients::codeAndFlagZero(result)) {
                                         ui::MixProgressHUD::showError(QStringLiteral("保存失败"));
                                         return;
                                     }
                                     ui::MixProgressHUD::showSuccess(QStringLiteral("保存成功"));
-                                    kit::after(0.5, lifetime().guard([] { app::PageManager::shareInstance()->gotoBackPage(); }));
-                                });
+                                    // Saved: "保存" stays busy until the return.
+                                    kit::after(0.5, busyUntilReply(m_saveButton, [this] { gotoBackPage(); }));
+                                }));
 }
 
 // --- age ---
@@ -225,7 +213,13 @@ void ChangeContactAgeViewController::viewDidLoad() {
     view()->setBackgroundColor(ui::theme::cardPageBackground());
     m_ageTextField = patients::makeFormField(QRectF(10, ui::theme::kTopBarHeight + 10, 300, 40), QStringLiteral("请输入年龄"), view());
     m_ageTextField->setKeyboardType(kit::KeyboardType::NumberPad);
-    saveButton(this, [this] { save(); });
+    m_saveButton = saveButton(this, [this] { save(); });
+}
+
+void ChangeContactAgeViewController::resetForNewVisit() {
+    // Opened without a patient: nobody's age shows or is changed.
+    m_targetContact.reset();
+    m_ageTextField->setText(QString());
 }
 
 void ChangeContactAgeViewController::viewWillAppear(bool animated) {
@@ -249,7 +243,6 @@ QString ChangeContactAgeViewController::changedBirthday(const QString& birthday,
 
 void ChangeContactAgeViewController::save() {
     endEditing();
-    if (m_sending) return;
     const QString text = m_ageTextField->text();
     if (util::StrUtils::isEmpty(text)) {
         ui::MixProgressHUD::showError(QStringLiteral("年龄不能为空!"));
@@ -267,21 +260,17 @@ void ChangeContactAgeViewController::save() {
         ui::MixProgressHUD::showError(QStringLiteral("出生日期有误，无法修改年龄"));
         return;
     }
-    m_sending = true;
     ui::MixProgressHUD::show(QString());
     if (!m_task) m_task = std::make_unique<patients::UpdateContactTask>();
-    const kit::Lifetime::Token alive = lifetime().token();
     m_task->startTaskWithParams({{QStringLiteral("id"), m_targetContact->ID}, {QStringLiteral("birthday"), birthday}},
-                                [this, alive](const net::ResultPtr& result, const QVariant&) {
-                                    if (!alive) return;
-                                    m_sending = false;
+                                busyUntilReply(m_saveButton, [this](const net::ResultPtr& result, const QVariant&) {
                                     ui::MixProgressHUD::dismiss();
                                     if (patients::codeAndFlagZero(result))
                                         ui::MixProgressHUD::showSuccess(QStringLiteral("更新成功！"));
                                     else
                                         ui::MixProgressHUD::showError(QStringLiteral("更新失败"));
-                                    app::PageManager::shareInstance()->gotoBackPage();
-                                });
+                                    gotoBackPage();
+                                }));
 }
 
 // --- mobile ---
@@ -305,6 +294,13 @@ void VerifyMobileViewController::viewDidLoad() {
     m_btnSubmit->addAction(kit::ControlEvent::TouchUpInside, [this] { btnSubmitClicked(); });
 }
 
+void VerifyMobileViewController::resetForNewVisit() {
+    // Opened without a patient: no earlier patient's tip.
+    m_lblTips->setText(QString());
+    m_txtMobile->setText(QString());
+    m_targetContact.reset();
+}
+
 void VerifyMobileViewController::viewWillAppear(bool animated) {
     app::PMViewController::viewWillAppear(animated);
     if (const auto contact = patients::contactParam(parameters())) {
@@ -325,7 +321,6 @@ bool VerifyMobileViewController::textFieldShouldChange(kit::TextField*, const ki
 
 void VerifyMobileViewController::btnSubmitClicked() {
     endEditing();
-    if (m_sending) return;
     const QString mobile = m_txtMobile->text();
     if (!util::StringUtils::isValidateMobile(mobile)) {
         ui::MixProgressHUD::showError(QStringLiteral("手机号格式不正确"));
@@ -335,16 +330,12 @@ void VerifyMobileViewController::btnSubmitClicked() {
         ui::MixProgressHUD::showError(QStringLiteral("手机号修改失败"), 0.3);
         return;
     }
-    m_sending = true;
     ui::MixProgressHUD::show(QString());
     if (!m_task) m_task = std::make_unique<patients::UpdateContactTask>();
     const QString oldMobile = kit::stringValue(m_targetContact->mobile);
-    const kit::Lifetime::Token alive = lifetime().token();
     m_task->startTaskWithParams(
         {{QStringLiteral("id"), m_targetContact->ID}, {QStringLiteral("mobile"), mobile}},
-        [this, alive, oldMobile](const net::ResultPtr& result, const QVariant&) {
-            if (!alive) return;
-            m_sending = false;
+        busyUntilReply(m_btnSubmit, [this, oldMobile](const net::ResultPtr& result, const QVariant&) {
             ui::MixProgressHUD::dismiss();
             // Code and flag read as texts; a missing one is a failure.
             const bool ok = result && !kit::isAbsent(result->code()) && !kit::isAbsent(result->flag()) &&
@@ -360,10 +351,10 @@ void VerifyMobileViewController::btnSubmitClicked() {
                 ui::VTAlertView::showAlertWithTitle(
                     QStringLiteral("就诊人手机号码修改成功"), QStringLiteral("是否同时更新您账号的绑定手机号？"),
                     QStringLiteral("现在就去"), QStringLiteral("稍后再说"),
-                    [] { app::PageManager::shareInstance()->gotoPage(QStringLiteral("S30025")); },
-                    [] { app::PageManager::shareInstance()->gotoBackPage(); });
+                    visit().guard([this] { gotoPage(QStringLiteral("S30025")); }),
+                    visit().guard([this] { gotoBackPage(); }));
                 return;
             }
-            app::PageManager::shareInstance()->gotoBackPage();
-        });
+            gotoBackPage();
+        }));
 }

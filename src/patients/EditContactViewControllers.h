@@ -40,7 +40,7 @@ private:
     kit::TextField* m_sexTextField = nullptr;
     QString m_sex;
     session::ContactPtr m_targetContact;
-    bool m_sending = false;
+    kit::Button* m_saveButton = nullptr;
     std::unique_ptr<patients::UpdateContactTask> m_task;
 };
 
@@ -65,7 +65,7 @@ private:
     kit::View* m_womenImage = nullptr;
     int m_selectedSex = 1;
     session::ContactPtr m_targetContact;
-    bool m_sending = false;
+    kit::Button* m_saveButton = nullptr;
     std::unique_ptr<patients::UpdateContactTask> m_task;
 };
 
@@ -89,10 +89,13 @@ public:
 
     kit::TextField* ageTextField() const { return m_ageTextField; }
 
+protected:
+    void resetForNewVisit() override;
+
 private:
     kit::TextField* m_ageTextField = nullptr;
     session::ContactPtr m_targetContact;
-    bool m_sending = false;
+    kit::Button* m_saveButton = nullptr;
     std::unique_ptr<patients::UpdateContactTask> m_task;
 };
 
@@ -119,11 +122,13 @@ public:
     kit::Label* lblTips() const { return m_lblTips; }
     kit::TextField* txtMobile() const { return m_txtMobile; }
 
+protected:
+    void resetForNewVisit() override;
+
 private:
     kit::Label* m_lblTips = nullptr;
     kit::TextField* m_txtMobile = nullptr;
     kit::Button* m_btnSubmit = nullptr;
     session::ContactPtr m_targetContact;
-    bool m_sending = false;
     std::unique_ptr<patients::UpdateContactTask> m_task;
 };

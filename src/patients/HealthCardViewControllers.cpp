@@ -3,13 +3,16 @@
 #include "PatientPages.h"
 
 #include "app/PageManager.h"
+
 #include "ui/MixProgressHUD.h"
 #include "util/StrUtils.h"
 #include "ui/Theme.h"
 
+#include "kit/foundation/Clock.h"
 #include "kit/foundation/Value.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/NavigationController.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/View.h"
 
@@ -24,27 +27,24 @@ kit::Label* makeTopLabel(QWidget* parent, const QString& text) {
     return label;
 }
 
-// Posts {medicalCard, patientId, cardType "1"}; `done` gets whether the
-// card was taken. Refusals and failures show their message or "添加失败".
-template <class Page>
-void sendCard(Page* page, patients::AddHealthCardTask& task, const QString& card, qint64 patientId,
-              std::function<void(Page*)> done) {
+// Posts {medicalCard, patientId, cardType "1"} from `page`'s `control`,
+// busy until the reply; `done` runs when the card was taken. Refusals and
+// failures show their message or "添加失败".
+void sendCard(app::PMViewController* page, kit::View* control, patients::AddHealthCardTask& task, const QString& card,
+              qint64 patientId, std::function<void()> done) {
     ui::MixProgressHUD::show(QString());
-    const kit::Lifetime::Token alive = page->lifetime().token();
     task.startTaskWithParams({{QStringLiteral("medicalCard"), card},
                               {QStringLiteral("patientId"), patientId},
                               {QStringLiteral("cardType"), QStringLiteral("1")}},
-                             [page, alive, done](const net::ResultPtr& result, const QVariant&) {
-                                 if (!alive) return;
+                             page->busyUntilReply(control, [done](const net::ResultPtr& result, const QVariant&) {
                                  ui::MixProgressHUD::dismiss();
-                                 page->setSending(false);
                                  if (patients::codeAndFlagZero(result)) {
                                      ui::MixProgressHUD::showSuccess(QStringLiteral("添加成功"));
-                                     done(page);
+                                     done();
                                      return;
                                  }
                                  ui::MixProgressHUD::showError(patients::messageOr(result, QStringLiteral("添加失败")));
-                             });
+                             }));
 }
 
 } // namespace
@@ -69,6 +69,11 @@ void AddHealthCardViewController::viewDidLoad() {
     setRightBarButton(m_rightBtn);
 }
 
+void AddHealthCardViewController::resetForNewVisit() {
+    // The number typed for the last patient is not offered to this one.
+    m_textField->setText(QString());
+}
+
 void AddHealthCardViewController::viewWillAppear(bool animated) {
     app::PMViewController::viewWillAppear(animated);
     // A patient id is only ever the one handed with this opening: an
@@ -79,7 +84,6 @@ void AddHealthCardViewController::viewWillAppear(bool animated) {
 
 void AddHealthCardViewController::saveBtnClick() {
     endEditing();
-    if (m_sending) return;
     const QString card = m_textField->text();
     if (util::StrUtils::isEmpty(card)) {
         ui::MixProgressHUD::showError(QStringLiteral("请输入就诊卡"));
@@ -91,20 +95,32 @@ void AddHealthCardViewController::saveBtnClick() {
         return;
     }
     if (!m_task) m_task = std::make_unique<patients::AddHealthCardTask>();
-    m_sending = true;
-    sendCard<AddHealthCardViewController>(this, *m_task, card, *patient,
-                                          [](AddHealthCardViewController* page) { page->goBack(); });
+    sendCard(this, m_saveBtn, *m_task, card, *patient, [this] { goBack(); });
 }
 
 void AddHealthCardViewController::goBack() {
     endEditing();
-    auto* router = app::PageManager::shareInstance();
     if (m_selectModel) {
-        router->gotoPage(QStringLiteral("S30013"));
+        gotoPage(QStringLiteral("S30013"));
         return;
     }
-    router->gotoBackPage();
-    router->gotoBackPage();
+    // Two steps back: this page's, then, once this page has left, the
+    // add-patient page's below it.
+    m_stepBackBelow = nullptr;
+    if (kit::NavigationController* nav = navigationController(); nav && nav->topViewController().get() == this) {
+        const auto stack = nav->viewControllers();
+        if (stack.size() >= 2) m_stepBackBelow = qobject_cast<app::PMViewController*>(stack[stack.size() - 2].get());
+    }
+    gotoBackPage();
+}
+
+void AddHealthCardViewController::visitDidEnd() {
+    QPointer<app::PMViewController> below = std::exchange(m_stepBackBelow, nullptr);
+    // Left some other way than by the first step: the page below stays.
+    if (!below || !app::PageManager::shareInstance()->isOnTop(below)) return;
+    kit::after(0, below->visit().guard([below] {
+        if (below) below->gotoBackPage();
+    }));
 }
 
 // --- S30023 ---
@@ -119,9 +135,15 @@ void ChangeHealthCardNoViewController::viewDidLoad() {
     view()->setBackgroundColor(ui::theme::cardPageBackground());
     m_topLabel = makeTopLabel(view(), QStringLiteral("请填写就诊人的就诊卡号，查询排队和报告时使用。"));
     m_textField = patients::makeFormField(QRectF(10, 124, 300, 38), QStringLiteral("请输入就诊卡号"), view());
-    auto* save = patients::makeBarButton(QStringLiteral("保存"));
-    save->addAction(kit::ControlEvent::TouchUpInside, [this] { rightBtnClick(); });
-    setRightBarButton(save);
+    m_saveButton = patients::makeBarButton(QStringLiteral("保存"));
+    m_saveButton->addAction(kit::ControlEvent::TouchUpInside, [this] { rightBtnClick(); });
+    setRightBarButton(m_saveButton);
+}
+
+void ChangeHealthCardNoViewController::resetForNewVisit() {
+    // Another patient's number or the patient itself never carries over.
+    m_textField->setText(QString());
+    m_tartContact.reset();
 }
 
 void ChangeHealthCardNoViewController::viewWillAppear(bool animated) {
@@ -131,7 +153,6 @@ void ChangeHealthCardNoViewController::viewWillAppear(bool animated) {
 
 void ChangeHealthCardNoViewController::rightBtnClick() {
     endEditing();
-    if (m_sending) return;
     const QString card = m_textField->text();
     if (util::StrUtils::isEmpty(card)) {
         ui::MixProgressHUD::showError(QStringLiteral("请输入就诊卡"));
@@ -143,9 +164,5 @@ void ChangeHealthCardNoViewController::rightBtnClick() {
         return;
     }
     if (!m_task) m_task = std::make_unique<patients::AddHealthCardTask>();
-    m_sending = true;
-    sendCard<ChangeHealthCardNoViewController>(this, *m_task, card, *patient,
-                                               [](ChangeHealthCardNoViewController*) {
-                                                   app::PageManager::shareInstance()->gotoBackPage();
-                                               });
+    sendCard(this, m_saveButton, *m_task, card, *patient, [this] { gotoBackPage(); });
 }

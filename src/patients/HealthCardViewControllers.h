@@ -34,13 +34,16 @@ public:
     QVariant patientId() const { return m_patientId; }
     bool selectModel() const { return m_selectModel; }
     kit::TextField* textField() const { return m_textField; }
-    // One card request at a time.
-    void setSending(bool sending) { m_sending = sending; }
+
+protected:
+    void resetForNewVisit() override;
+    void visitDidEnd() override;
 
 private:
     QVariant m_patientId;
+    // The add-patient page that steps back after this page's own step.
+    QPointer<app::PMViewController> m_stepBackBelow;
     bool m_selectModel = false;
-    bool m_sending = false;
     kit::Label* m_topLabel = nullptr;
     kit::TextField* m_textField = nullptr;
     kit::Button* m_saveBtn = nullptr;
@@ -59,13 +62,14 @@ public:
     void rightBtnClick();
 
     kit::TextField* textField() const { return m_textField; }
-    // One card request at a time.
-    void setSending(bool sending) { m_sending = sending; }
+
+protected:
+    void resetForNewVisit() override;
 
 private:
     session::ContactPtr m_tartContact;
-    bool m_sending = false;
     kit::Label* m_topLabel = nullptr;
+    QPointer<kit::Button> m_saveButton;
     kit::TextField* m_textField = nullptr;
     std::unique_ptr<patients::AddHealthCardTask> m_task;
 };

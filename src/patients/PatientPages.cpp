@@ -9,6 +9,9 @@
 #include "kit/foundation/Value.h"
 #include "kit/ui/ActionSheet.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/Keyboard.h"
+#include "kit/ui/TapGestureRecognizer.h"
+#include "kit/ui/ViewController.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/View.h"
 
@@ -43,6 +46,35 @@ kit::TextField* makeFormField(const QRectF& frame, const QString& placeholder, Q
     field->setFont(ui::theme::smallFont());
     ui::TextFieldExtend::setBackgroundViewWithBorderColor(field, ui::theme::lightGrey(), 10, 10);
     return field;
+}
+
+void addKeyboardDoneBar(kit::TextField* field, kit::View* page) {
+    constexpr double kBarHeight = 44;
+    auto* bar = new kit::View(QRectF(0, 0, page->frame().width(), kBarHeight), page);
+    bar->setObjectName(QStringLiteral("keyboardDoneBar"));
+    bar->setBackgroundColor(ui::theme::panelGrey());
+    auto* line = new kit::View(QRectF(0, 0, bar->frame().width(), 0.5), bar);
+    line->setBackgroundColor(ui::theme::lightGrey());
+    auto* done = new kit::Button(QRectF(bar->frame().width() - 60, 0, 60, kBarHeight), bar);
+    done->setTitle(QStringLiteral("完成"));
+    done->setTitleColor(ui::theme::accent());
+    done->setTitleFont(ui::theme::bodyFont());
+    done->addAction(kit::ControlEvent::TouchUpInside, [field] { field->resignFirstResponder(); });
+    bar->hide();
+    field->addAction(kit::ControlEvent::EditingDidBegin, [bar, page] {
+        bar->setFrame(QRectF(0, page->frame().height() - kit::Keyboard::height() - kBarHeight, page->frame().width(),
+                             kBarHeight));
+        bar->show();
+        bar->raise();
+    });
+    field->addAction(kit::ControlEvent::EditingDidEnd, [bar] { bar->hide(); });
+}
+
+void endEditingOnTapOutside(kit::ViewController* screen) {
+    auto* tap = new kit::TapGestureRecognizer(
+        screen->lifetime().guard([screen](kit::GestureRecognizer&) { screen->endEditing(); }));
+    tap->setCancelsTouchesInView(false);
+    tap->attachTo(screen->view());
 }
 
 bool isAcceptableIdCard(const QString& card) {

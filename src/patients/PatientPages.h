@@ -17,6 +17,7 @@ namespace kit {
 class Button;
 class TextField;
 class View;
+class ViewController;
 }
 
 namespace patients {
@@ -28,6 +29,13 @@ kit::Button* makeBarButton(const QString& title);
 kit::Button* makeBigButton(const QRectF& frame, const QString& title, QWidget* parent);
 // A 14-point field on a white box with a grey border, text 10 points in.
 kit::TextField* makeFormField(const QRectF& frame, const QString& placeholder, QWidget* parent);
+
+// While `field` is edited, a bar above the keyboard, at the bottom of `page`,
+// holds a flexible space and a "完成" button that closes the keyboard (a
+// number pad has no return key).
+void addKeyboardDoneBar(kit::TextField* field, kit::View* page);
+// A tap on the screen outside its fields ends editing.
+void endEditingOnTapOutside(kit::ViewController* screen);
 
 // An ID-card number the patient pages accept: the number's own checks, and
 // a birth date that is not after today.

@@ -2,7 +2,6 @@
 
 #include "PatientPages.h"
 
-#include "app/PageManager.h"
 #include "session/OrderInfoManager.h"
 #include "ui/MixProgressHUD.h"
 #include "ui/Theme.h"
@@ -101,13 +100,15 @@ void VerifyNameAndCarNoViewController::showChosen() {
 void VerifyNameAndCarNoViewController::loadContacts() {
     ui::MixProgressHUD::show(QStringLiteral("加载中..."));
     if (!m_listTask) m_listTask = std::make_unique<patients::QueryContactsTask>();
-    const kit::Lifetime::Token alive = lifetime().token();
-    m_listTask->startTaskWithParams({}, [this, alive](const net::ResultPtr& result, const QVariant& data) {
-        if (!alive) return;
+    m_listTask->startTaskWithParams({}, visit().guard([this](const net::ResultPtr& result, const QVariant& data) {
         ui::MixProgressHUD::dismiss();
         bool ok = false;
         const patients::ContactList contacts = patients::contactsOf(data, &ok);
         if (!patients::codeAndFlagZero(result) || !ok) {
+            // Without the list a patient held from elsewhere cannot be known
+            // to be this account's: the page shows none and checks none
+            // until one is picked.
+            session::OrderInfoManager::shareManager()->selectedContact = nullptr;
             if (result && !result->message().isEmpty() && !patients::isCancelled(result))
                 ui::MixProgressHUD::showError(result->message());
             return;
@@ -131,30 +132,28 @@ void VerifyNameAndCarNoViewController::loadContacts() {
             if (held && kit::stringValue(contact->ID) == kit::stringValue(held->ID)) listed = contact;
         selection->selectedContact = listed;
         showChosen();
-    });
+    }));
 }
 
 void VerifyNameAndCarNoViewController::getLastHealthCardNoWithContactId(const QVariant& contactId) {
     if (!m_cardTask) m_cardTask = std::make_unique<patients::GetLastHealthCardNoTask>();
     const int generation = ++m_cardGeneration;
-    const kit::Lifetime::Token alive = lifetime().token();
     m_cardTask->startTaskWithParams({{QStringLiteral("patientId"), contactId}},
-                                    [this, alive, generation](const net::ResultPtr&, const QVariant& data) {
+                                    visit().guard([this, generation](const net::ResultPtr&, const QVariant& data) {
                                         // Only the card of the patient asked for last.
-                                        if (!alive || generation != m_cardGeneration) return;
+                                        if (generation != m_cardGeneration) return;
                                         if (kit::isText(data)) m_textField->setText(data.toString());
-                                    });
+                                    }));
 }
 
 void VerifyNameAndCarNoViewController::selectContactBtn() {
     QVariantMap params{{QStringLiteral("selectMode"), true}};
     if (m_contactsLoaded) params.insert(QStringLiteral("contacts"), patients::wrapContacts(m_contacts));
-    app::PageManager::shareInstance()->gotoPage(QStringLiteral("S30013"), params);
+    gotoPage(QStringLiteral("S30013"), params);
 }
 
 void VerifyNameAndCarNoViewController::confirmBtnClick() {
     hideKeyboard();
-    if (m_checking) return;
     const session::ContactPtr chosen = session::OrderInfoManager::shareManager()->selectedContact;
     if (!chosen) {
         ui::MixProgressHUD::showError(choosePatientText());
@@ -167,14 +166,10 @@ void VerifyNameAndCarNoViewController::confirmBtnClick() {
     }
     ui::MixProgressHUD::show(QString());
     if (!m_verifyTask) m_verifyTask = std::make_unique<patients::VerifyContactCardTask>();
-    m_checking = true;
     const QVariant contactId = chosen->ID;
-    const kit::Lifetime::Token alive = lifetime().token();
     m_verifyTask->startTaskWithParams(
         {{QStringLiteral("patientId"), contactId}, {QStringLiteral("cardNo"), card}},
-        [this, alive, contactId, card](const net::ResultPtr& result, const QVariant&) {
-            if (!alive) return;
-            m_checking = false;
+        busyUntilReply(m_confirmButton, [this, contactId, card](const net::ResultPtr& result, const QVariant&) {
             if (!patients::codeAndFlagZero(result)) {
                 ui::MixProgressHUD::showError(patients::messageOr(result, QStringLiteral("验证失败")));
                 return;
@@ -186,14 +181,12 @@ void VerifyNameAndCarNoViewController::confirmBtnClick() {
                 return;
             }
             ui::MixProgressHUD::dismiss();
-            app::PageManager::shareInstance()->gotoPage(
-                next, {{QStringLiteral("contactId"), contactId}, {QStringLiteral("cardNo"), card}});
-        });
+            gotoPage(next, {{QStringLiteral("contactId"), contactId}, {QStringLiteral("cardNo"), card}});
+        }));
 }
 
 void VerifyNameAndCarNoViewController::WentiClint() {
-    app::PageManager::shareInstance()->gotoPage(QStringLiteral("S300115"),
-                                                {{QStringLiteral("isUrl"), QStringLiteral("changjian")}});
+    gotoPage(QStringLiteral("S300115"), {{QStringLiteral("isUrl"), QStringLiteral("changjian")}});
 }
 
 void VerifyNameAndCarNoViewController::keyBoardShow() {

@@ -53,7 +53,6 @@ private:
 
     patients::ContactList m_contacts;
     bool m_contactsLoaded = false;
-    bool m_checking = false;
     QPointer<kit::Button> m_selectButton;
     QPointer<kit::TextField> m_textField;
     QPointer<kit::Button> m_confirmButton;

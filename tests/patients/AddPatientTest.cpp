@@ -235,3 +235,24 @@ TEST_F(AddPatientTest, TheServerRefusesASeventhPatient) {
     EXPECT_TRUE(shown(QStringLiteral("每个账号最多添加6位就诊人")));
     EXPECT_EQ(topPageId(), QStringLiteral("S10023"));
 }
+
+TEST_F(AddPatientTest, TheAgePadClosesWithItsDoneBarAndATapOutsideEndsEditing) {
+    ASSERT_TRUE(signInAs(smallAccount()));
+    open(QStringLiteral("S10023"));
+    kit::TextField* age = field(kAge);
+    ASSERT_NE(age, nullptr);
+    EXPECT_FALSE(seesText(QStringLiteral("完成")));
+    ASSERT_TRUE(age->becomeFirstResponder());
+    kit::test::settle();
+    EXPECT_TRUE(seesText(QStringLiteral("完成")));
+    screenshot(QStringLiteral("S10023-age-pad"));
+    ASSERT_TRUE(tap(QStringLiteral("完成")));
+    EXPECT_FALSE(age->isEditing());
+    EXPECT_FALSE(seesText(QStringLiteral("完成")));
+
+    kit::TextField* name = field(kName);
+    ASSERT_NE(name, nullptr);
+    ASSERT_TRUE(name->becomeFirstResponder());
+    ASSERT_TRUE(kit::test::tapAt(topScreen()->view(), QPointF(160, 520)));
+    EXPECT_FALSE(name->isEditing());
+}

@@ -58,3 +58,11 @@ TEST(ContactInputControl, StartsUndefinedAndTakesItsTitle) {
     EXPECT_EQ(control.titleLabel()->text(), QStringLiteral("就诊卡号"));
     EXPECT_EQ(control.inputField()->placeholder(), QStringLiteral("请输入"));
 }
+
+TEST_F(BindCardTest, ATapOutsideTheFieldsEndsEditing) {
+    BindCardViewController* form = showForm();
+    kit::TextField* card = form->cardControl()->inputField();
+    ASSERT_TRUE(card->becomeFirstResponder());
+    ASSERT_TRUE(kit::test::tapAt(form->view(), QPointF(160, 500)));
+    EXPECT_FALSE(card->isEditing());
+}

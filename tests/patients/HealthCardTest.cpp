@@ -129,8 +129,9 @@ TEST_F(HealthCardTest, FailedCardRequestsShowTheirReasonAndStay) {
         {"server error", QStringLiteral("status"), {{QStringLiteral("status"), 500}}, QStringLiteral("请求失败")},
         {"not JSON", QStringLiteral("unparsable"), {}, QStringLiteral("请求失败")},
         {"refused without message", QStringLiteral("flag"), {}, QStringLiteral("添加失败")},
-        {"signed in elsewhere", QStringLiteral("code"), {{QStringLiteral("code"), QStringLiteral("-6")}},
-         QStringLiteral("添加失败")},
+        // The sign-in closes the page's stack: the reply is dropped with the
+        // visit, and the alert says why.
+        {"signed in elsewhere", QStringLiteral("code"), {{QStringLiteral("code"), QStringLiteral("-6")}}, QString()},
     };
     ASSERT_TRUE(signInAs(smallAccount()));
     for (const Case& c : cases) {
@@ -145,7 +146,16 @@ TEST_F(HealthCardTest, FailedCardRequestsShowTheirReasonAndStay) {
         open(QStringLiteral("S30023"), {{QStringLiteral("contact"), contactWithId(QStringLiteral("3001"))}});
         ASSERT_TRUE(type(kCardField, QStringLiteral("C3001")));
         ASSERT_TRUE(tap(QStringLiteral("保存")));
-        ASSERT_TRUE(kit::test::waitUntil([&] { return shown(c.message); }, 15000));
+        if (c.message.isEmpty()) {
+            ASSERT_TRUE(kit::test::waitUntil([&] {
+                advance(0.1);
+                return alertText().contains(QStringLiteral("你的账号已经在其他设备登录"));
+            }, 15000));
+            EXPECT_TRUE(pressAlertButton(QStringLiteral("好")));
+            EXPECT_FALSE(shown(QStringLiteral("添加失败")));
+        } else {
+            ASSERT_TRUE(kit::test::waitUntil([&] { return shown(c.message); }, 15000));
+        }
         EXPECT_FALSE(shown(QStringLiteral("添加成功")));
         goBack();
     }

@@ -109,10 +109,8 @@ TEST_F(SessionCodesTest, QuickSecondTapsWhileARequestRunsSendNothingMore) {
     ASSERT_TRUE(waitForAnswer(QStringLiteral("/patient/getpatientbyid.json")));
     fault(QStringLiteral("/patient/update.json"), QStringLiteral("delay"),
           {{QStringLiteral("delayMs"), 300}, {QStringLiteral("once"), true}});
-    auto* detail = screenAs<ContDetailViewController>();
-    ASSERT_NE(detail, nullptr);
-    detail->setDefaultClicked();
-    detail->setDefaultClicked();
+    ASSERT_TRUE(tap(QStringLiteral("设为默认就诊人")));
+    ASSERT_TRUE(tap(QStringLiteral("设为默认就诊人")));
     ASSERT_TRUE(kit::test::waitUntil([&] { return shown(QStringLiteral("设置默认就诊人成功")); }, 15000));
     EXPECT_EQ(sent(QStringLiteral("/patient/update.json")), 1);
 }
