@@ -1,6 +1,5 @@
 #include "DenghoDeptListViewController.h"
 
-#include "app/PageManager.h"
 #include "home/DepartmentsTask.h"
 #include "session/OrderInfoManager.h"
 #include "ui/MixProgressHUD.h"
@@ -17,7 +16,7 @@ void DenghoDeptListViewController::viewWillAppear(bool animated) {
     const int generation = ++m_generation;
     ui::MixProgressHUD::show(QStringLiteral("加载中..."));
     m_deptTask->startTaskForImmediateDenghoWithParams(
-        {}, lifetime().guard([this, generation](const net::ResultPtr&, const QVariant& data) {
+        {}, visit().guard([this, generation](const net::ResultPtr&, const QVariant& data) {
             if (generation != m_generation) return;
             ui::MixProgressHUD::dismiss();
             if (const auto groups = groupsOf(data)) showGroups(*groups);
@@ -27,9 +26,9 @@ void DenghoDeptListViewController::viewWillAppear(bool animated) {
 void DenghoDeptListViewController::departmentTapped(const session::DepartmentPtr& dept, const StandardDeptPtr&) {
     m_selectedDept = dept;
     session::OrderInfoManager::shareManager()->selectedDeparment = dept;
-    QVariantMap& params = parameters();
+    QVariantMap params = parameters();   // for this tap only
     params.insert(QStringLiteral("deptId"), dept->ID);
     params.insert(QStringLiteral("deptName"), dept->name);
     params.insert(QStringLiteral("doctorListType"), QStringLiteral("2"));
-    app::PageManager::shareInstance()->gotoPage(QStringLiteral("S10031"), params);
+    gotoPage(QStringLiteral("S10031"), params);
 }

@@ -77,7 +77,7 @@ void DepartmentDetailViewController::viewWillAppear(bool animated) {
     if (!m_expertTask) m_expertTask = std::make_unique<ExpertTask>();
     m_expertTask->startExpertTaskWithParams(
         {{QStringLiteral("hospDeptId"), parameters().value(QStringLiteral("hospDeptId"))}},
-        lifetime().guard([this](const net::ResultPtr& result, const QVariant& data) {
+        visit().guard([this](const net::ResultPtr& result, const QVariant& data) {
             ui::MixProgressHUD::dismiss();
             const bool ok = net::Result::codeOf(result) == 0 && net::Result::flagOf(result) == 0;
             if (!ok) {

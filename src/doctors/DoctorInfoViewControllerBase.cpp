@@ -7,7 +7,6 @@
 #include "ScheduleCell.h"
 #include "ScheduleListTask.h"
 
-#include "app/PageManager.h"
 #include "home/BranchManage.h"
 #include "home/DepartmentTask.h"
 #include "home/HospitalTask.h"
@@ -198,6 +197,14 @@ void DoctorInfoViewControllerBase::viewDidDisappear(bool animated) {
     }
 }
 
+void DoctorInfoViewControllerBase::resetForNewVisit() {
+    // The last doctor's schedules never show while this visit's load.
+    ++m_scheduleGeneration;
+    m_scheduleList.clear();
+    m_loadingSchedules = true;
+    m_opening = false;
+}
+
 // Off its stack: what is still under way was asked for a visit that is over,
 // and must not go back, answer or reload over the screen shown now.
 void DoctorInfoViewControllerBase::visitDidEnd() {
@@ -245,7 +252,7 @@ void DoctorInfoViewControllerBase::gotoBackButton() {
         m_selectBranchHospitalId.clear();
         restoreCampusHeader();
     }
-    app::PageManager::shareInstance()->gotoBackPage();
+    gotoBackPage();
 }
 
 // ---- requests ----
@@ -274,7 +281,7 @@ void DoctorInfoViewControllerBase::loadDoctorInfo() {
         if (code == -2) m_reloadOnReturn = true;
         if (code == -9999 || code == -2) return;
         if (result && !result->message().isEmpty()) ui::MixProgressHUD::showError(result->message(), 0.3);
-        app::PageManager::shareInstance()->gotoBackPage();
+        gotoBackPage();
     }));
 }
 
@@ -352,7 +359,8 @@ int DoctorInfoViewControllerBase::preselect(const QStringList& titles) {
             const int open = int(titles[i].indexOf(QLatin1Char('(')));
             if (open < 0) continue;
             const QString abbreviation = titles[i].mid(open + 1, 2);
-            if (hospital.contains(abbreviation)) return select(i);
+            // "产科(" has none, and an empty one is in every name.
+            if (!abbreviation.isEmpty() && hospital.contains(abbreviation)) return select(i);
         }
     }
     return -1;
@@ -447,8 +455,14 @@ void DoctorInfoViewControllerBase::segmentedControlDeptDelegate(int position) {
 
 void DoctorInfoViewControllerBase::loadScheduleList() {
     m_scheduleList.clear();
+    // A reply to a request this one replaces (its cancellation included)
+    // neither ends this one's progress nor fills the list.
+    const int generation = ++m_scheduleGeneration;
     const auto id = departmentIdAt(selectedPosition());
     if (!id) {
+        // Nothing is asked for (a doctor without departments included): the
+        // message row says so instead of waiting for ever.
+        m_loadingSchedules = false;
         ui::MixProgressHUD::showError(QStringLiteral("非法点击按钮！"));
         if (m_tableView) m_tableView->reloadData();
         return;
@@ -462,7 +476,9 @@ void DoctorInfoViewControllerBase::loadScheduleList() {
         {QStringLiteral("hospDeptId"), *id},
         {QStringLiteral("type"), QStringLiteral("0")},
     };
-    m_scheduleTask->startTaskWithParams(query, visit().guard([this](const net::ResultPtr& result, const QVariant& data) {
+    m_scheduleTask->startTaskWithParams(query, visit().guard([this, generation](const net::ResultPtr& result,
+                                                                               const QVariant& data) {
+        if (generation != m_scheduleGeneration) return;
         ui::MixProgressHUD::dismiss();
         m_loadingSchedules = false;
         if (net::Result::codeOf(result) == -2) m_reloadOnReturn = true;
@@ -525,13 +541,14 @@ void DoctorInfoViewControllerBase::pickSchedule(int row) {
     dept->name = schedule->hosDeptName;
     order->selectedDeparment = dept;
 
-    QVariantMap& params = parameters();
+    // What this tap hands on goes with it, not into this page's own
+    // parameters, where a later tap would find it.
+    QVariantMap params = parameters();
     params.insert(QStringLiteral("shiftCaseId"), schedule->ID);
     params.insert(QStringLiteral("action"), m_orderAction.isEmpty() ? QStringLiteral("0") : m_orderAction);
     session::UserCenter& center = session::UserCenter::shareCenter();
-    app::PageManager* pages = app::PageManager::shareInstance();
     if (!center.isLogined()) {
-        pages->gotoPage(QStringLiteral("S10017"));
+        gotoPage(QStringLiteral("S10017"));
         return;
     }
     // A same-day registration is confirmed on its own screen, without the
@@ -539,11 +556,11 @@ void DoctorInfoViewControllerBase::pickSchedule(int row) {
     const QString confirmPage = confirmPageId();
     const auto profile = center.profile();
     if (profile && kit::intValue(profile->isRealNameVerify) == 1) {
-        pages->gotoPage(confirmPage, params);
+        gotoPage(confirmPage, params);
         return;
     }
     params.insert(QStringLiteral("nextPageId"), confirmPage);
-    pages->gotoPage(QStringLiteral("S30019"), params);
+    gotoPage(QStringLiteral("S30019"), params);
 }
 
 // ---- rules ----

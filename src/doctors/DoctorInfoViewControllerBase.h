@@ -56,6 +56,7 @@ public:
     void viewWillDisappear(bool animated) override;
     void viewDidDisappear(bool animated) override;
     void visitDidEnd() override;
+    void resetForNewVisit() override;
 
     // The texts of the page.
     static QString weekFromDateString(const QString& date);
@@ -174,6 +175,7 @@ private:
     QString m_orderAction;
     bool m_status = false;
     bool m_loadingSchedules = true;
+    int m_scheduleGeneration = 0;
     bool m_opening = false;   // a page is being opened from a tap
     // The switched campus kept while pages above this one show; the end of
     // the visit (also leaving the stack from above, a pop past this page)

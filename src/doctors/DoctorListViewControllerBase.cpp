@@ -2,7 +2,6 @@
 
 #include "DoctorInfoCell.h"
 
-#include "app/PageManager.h"
 #include "session/OrderInfoManager.h"
 #include "ui/LoadingViewCell.h"
 #include "ui/MixProgressHUD.h"
@@ -19,7 +18,11 @@ constexpr double kTitleHeight = 35;
 
 DoctorListViewControllerBase::DoctorListViewControllerBase(DoctorPager::Kind kind) : m_pager(kind) {
     m_pager.onPage = [this](bool firstPage) { pageTaken(firstPage); };
-    m_pager.onFirstReply = [] { ui::MixProgressHUD::dismiss(); };
+    m_pager.onFirstReply = [this] {
+        ui::MixProgressHUD::dismiss();
+        // A failed first page emptied the list: no rows left to tap.
+        if (m_tableView && m_pager.doctorCount() == 0) m_tableView->reloadData();
+    };
 }
 
 DoctorListViewControllerBase::~DoctorListViewControllerBase() {
@@ -76,7 +79,7 @@ void DoctorListViewControllerBase::viewWillAppear(bool animated) {
     session::OrderInfoManager::shareManager()->selectedDoctor = nullptr;
 
     if (util::StrUtils::isEmpty(parameters().value(QStringLiteral("deptId")))) {
-        app::PageManager::shareInstance()->gotoBackPage();
+        gotoBackPage();
         return;
     }
     ui::MixProgressHUD::show(QStringLiteral("加载中..."));
@@ -121,8 +124,9 @@ void DoctorListViewControllerBase::didSelectRow(kit::TableView* table, const kit
     const auto doctor = m_pager.doctorAt(ip.row);
     if (!doctor) return;
     session::OrderInfoManager::shareManager()->selectedDoctor = doctor;
-    QVariantMap& params = parameters();
+    // The doctor goes with this tap, not into this page's own parameters.
+    QVariantMap params = parameters();
     params.insert(QStringLiteral("doctorId"), doctor->ID);
     const QString page = pageForTappedDoctor(doctor, params);
-    app::PageManager::shareInstance()->gotoPage(page, params);
+    gotoPage(page, params);
 }

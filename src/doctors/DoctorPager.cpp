@@ -30,7 +30,10 @@ bool DoctorPager::shouldLoadNextPage() const {
 }
 
 void DoctorPager::requestFirstPage(const QVariantMap& query) {
-    reset();
+    // The doctors held stay (and answer taps) until the new first page
+    // replaces them; only replies of earlier requests are dropped.
+    ++m_generation;
+    m_inFlight = false;
     m_query = query;
     QVariantMap params = query;
     params.insert(QStringLiteral("pageNo"), QStringLiteral("1"));
@@ -56,6 +59,12 @@ void DoctorPager::send(const QVariantMap& params, bool firstPage) {
         // Anything but a page leaves the list as it is.
         const auto page = kit::unwrap<net::List>(data);
         if (page) take(page, firstPage);
+        // A first page that failed leaves no doctors of an earlier request
+        // behind (the screen redraws on the first reply).
+        if (firstPage && !page) {
+            m_list.reset();
+            m_more = false;
+        }
         if (firstPage && onFirstReply) onFirstReply();
         if (!page && onFailure) onFailure(result);
     });

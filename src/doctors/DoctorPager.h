@@ -34,7 +34,8 @@ public:
 
     // Called after a page was taken in (true for a first page).
     std::function<void(bool firstPage)> onPage;
-    // Called with every reply of a first page, taken in or not.
+    // Called with every reply of a first page, taken in or not (one that
+    // failed has emptied the list).
     std::function<void()> onFirstReply;
     // Called with the envelope of a reply that brought no page.
     std::function<void(const net::ResultPtr&)> onFailure;

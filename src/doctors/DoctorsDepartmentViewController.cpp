@@ -2,7 +2,6 @@
 
 #include "DoctorsDepartmentCell.h"
 
-#include "app/PageManager.h"
 #include "home/DepartmentsTask.h"
 #include "net/DataTools.h"
 #include "session/OrderInfoManager.h"
@@ -39,7 +38,7 @@ void DoctorsDepartmentViewController::viewWillAppear(bool animated) {
     if (!m_deptTask) m_deptTask = std::make_unique<DepartmentsTask>();
     const int generation = ++m_generation;
     ui::MixProgressHUD::show(QStringLiteral("加载中..."));
-    m_deptTask->startTaskWithParams({}, lifetime().guard([this, generation](const net::ResultPtr& result,
+    m_deptTask->startTaskWithParams({}, visit().guard([this, generation](const net::ResultPtr& result,
                                                                               const QVariant& data) {
         if (generation != m_generation) return;
         ui::MixProgressHUD::dismiss();
@@ -48,8 +47,10 @@ void DoctorsDepartmentViewController::viewWillAppear(bool animated) {
             if (m_table) m_table->reloadData();
             return;
         }
-        // A cancelled request (left by the screen) shows nothing.
+        // A cancelled request (left by the screen) shows nothing, nor does a
+        // successful reply without departments.
         if (result && net::Result::codeOf(result) == -9999) return;
+        if (result && net::Result::codeOf(result) == 0 && net::Result::flagOf(result) == 0) return;
         if (result && !result->message().isEmpty()) ui::MixProgressHUD::showError(result->message());
         else ui::MixProgressHUD::showError(QStringLiteral("加载失败"));
     }));
@@ -93,7 +94,7 @@ void DoctorsDepartmentViewController::didSelectRow(kit::TableView* table, const 
     order->clear();
     order->orderType = session::OrderTypeAppointment;
     order->selectedDeparment = dept;
-    app::PageManager::shareInstance()->gotoPage(QStringLiteral("S10011"),
+    gotoPage(QStringLiteral("S10011"),
                                                 {{QStringLiteral("deptName"), dept->name},
                                                  {QStringLiteral("deptId"), dept->ID},
                                                  {QStringLiteral("curOrderType"), 1},

@@ -4,7 +4,6 @@
 #include "JiaHaoView.h"
 #include "ScheduleListTask.h"
 
-#include "app/PageManager.h"
 #include "session/Department.h"
 #include "session/OrderInfoManager.h"
 #include "ui/MixProgressHUD.h"
@@ -108,7 +107,7 @@ void ExpertInfoViewController::jiahaoClick() {
                 params.insert(QStringLiteral("teamId"), QString::number(teams.first()->teamId));
             params.insert(QStringLiteral("expertId"), d->ID);
         }
-        app::PageManager::shareInstance()->gotoPage(QStringLiteral("S30031"), params);
+        gotoPage(QStringLiteral("S30031"), params);
     }));
 }
 

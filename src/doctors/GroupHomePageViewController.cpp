@@ -1,7 +1,6 @@
 #include "GroupHomePageViewController.h"
 
 #include "app/AppBridge.h"
-#include "app/PageManager.h"
 #include "home/Hospital.h"
 #include "net/Encoding.h"
 #include "session/UserCenter.h"

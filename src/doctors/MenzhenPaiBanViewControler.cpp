@@ -51,7 +51,7 @@ void MenzhenPaiBanViewControler::viewWillAppear(bool animated) {
     const int generation = ++m_generation;
     m_keshiPaibanTask->startTaskWithParams(
         {{QStringLiteral("deptId"), dept->ID}},
-        lifetime().guard([this, generation](const net::ResultPtr&, const QVariant& data) {
+        visit().guard([this, generation](const net::ResultPtr&, const QVariant& data) {
             if (generation != m_generation) return;
             ui::MixProgressHUD::dismiss();
             if (const auto menzhen = kit::unwrap<MenZhen>(data)) {

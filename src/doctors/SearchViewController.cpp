@@ -5,7 +5,6 @@
 #include "ExpertGroupTask.h"
 #include "SuggestDiseaseTask.h"
 
-#include "app/PageManager.h"
 #include "session/OrderInfoManager.h"
 #include "session/UserCenter.h"
 #include "ui/LoadingViewCell.h"
@@ -19,6 +18,8 @@
 #include "kit/ui/NavigationItem.h"
 #include "kit/ui/TableViewCell.h"
 #include "kit/ui/TextField.h"
+
+#include <utility>
 
 namespace {
 constexpr double kTop = ui::theme::kTopBarHeight;
@@ -40,7 +41,12 @@ void showFailure(const net::ResultPtr& result) {
 
 SearchViewController::SearchViewController() : m_pager(DoctorPager::Kind::Search) {
     m_pager.onPage = [this](bool firstPage) { pageTaken(firstPage); };
-    m_pager.onFirstReply = [] { ui::MixProgressHUD::dismiss(); };
+    m_pager.onFirstReply = [this] {
+        m_searching = false;
+        ui::MixProgressHUD::dismiss();
+        if (m_searchTableView && m_pager.doctorCount() == 0) m_searchTableView->reloadData();
+        updateLabels();
+    };
     m_pager.onFailure = [](const net::ResultPtr& result) { showFailure(result); };
 }
 
@@ -147,9 +153,7 @@ void SearchViewController::viewWillDisappear(bool animated) {
         m_fieldText = m_searchBar->searchField()->text();
         m_searchBar->searchField()->resignFirstResponder();
     }
-    ++m_searchGeneration;
-    m_pager.reset();
-    m_expertGroupResult.reset();
+    stopSearching();
     for (kit::TableView* table : {m_historyTableView.data(), m_suggestTableView.data(), m_searchTableView.data()})
         if (table) table->reloadData();
     enter(State::History);
@@ -173,10 +177,11 @@ void SearchViewController::invalidateTimer() {
 void SearchViewController::searchBarTextChanged(const QString& text) {
     invalidateTimer();
     if (trimmed(text).isEmpty()) {
-        enter(State::History);
+        // Emptied by hand, as by the clear button: a search under way ends.
+        searchBarDidClearSearchText();
         return;
     }
-    m_searchTimer = kit::Timer::scheduled(suggestDelay(), false, lifetime().guard([this](kit::Timer&) {
+    m_searchTimer = kit::Timer::scheduled(suggestDelay(), false, visit().guard([this](kit::Timer&) {
         timetoGetSuggest();
     }));
 }
@@ -189,7 +194,12 @@ void SearchViewController::timetoGetSuggest() {
     const QVariantMap query{{QStringLiteral("q"), q},
                             {QStringLiteral("limit"), 20},
                             {QStringLiteral("type"), QStringLiteral("disease,doctor")}};
-    m_suggestDiseaseTask->startTaskWithParams(query, lifetime().guard([this](const net::ResultPtr& result, const QVariant& data) {
+    const int generation = ++m_suggestGeneration;
+    m_suggestDiseaseTask->startTaskWithParams(query, visit().guard([this, generation](const net::ResultPtr& result,
+                                                                                      const QVariant& data) {
+        // A search began (the return key, a history row) or the field was
+        // cleared since: these suggestions are for nobody.
+        if (generation != m_suggestGeneration) return;
         if (!kit::isList(data)) {
             showFailure(result);
             return;
@@ -210,16 +220,26 @@ bool SearchViewController::searchBarShouldBeginSearchWithText(VTSearchBar*, cons
     return true;
 }
 
-void SearchViewController::searchBarDidClearSearchText() {
+// Whatever search or suggestion is under way is dropped: its reply neither
+// fills a list nor leaves the progress showing.
+void SearchViewController::stopSearching() {
     ++m_searchGeneration;
+    ++m_suggestGeneration;
+    if (m_expertGroupTask) m_expertGroupTask->cancel();
+    if (m_suggestDiseaseTask) m_suggestDiseaseTask->cancel();
+    if (std::exchange(m_searching, false)) ui::MixProgressHUD::dismiss();
     m_pager.reset();
     m_expertGroupResult.reset();
+}
+
+void SearchViewController::searchBarDidClearSearchText() {
+    stopSearching();
     if (m_searchTableView) m_searchTableView->reloadData();
     enter(State::History);
     invalidateTimer();
 }
 
-void SearchViewController::searchBarDidClickCancelButton() { app::PageManager::shareInstance()->gotoBackPage(); }
+void SearchViewController::searchBarDidClickCancelButton() { gotoBackPage(); }
 
 // ---- history ----
 
@@ -243,7 +263,7 @@ void SearchViewController::deleteHistoryAt(int row) {
 
 void SearchViewController::clearHistory() {
     ui::VTAlertView::showAlertWithTitle(QStringLiteral("确定要删除历史记录？"), QString(), QStringLiteral("取消"),
-                                        QStringLiteral("确定"), nullptr, lifetime().guard([this] {
+                                        QStringLiteral("确定"), nullptr, visit().guard([this] {
                                             kit::UserDefaults::standard().setValue(historyKey(), QVariant());
                                             m_searchHistory.clear();
                                             if (m_historyTableView) m_historyTableView->reloadData();
@@ -254,6 +274,8 @@ void SearchViewController::clearHistory() {
 
 void SearchViewController::beginSearchWithText(const QString& text) {
     invalidateTimer();
+    ++m_suggestGeneration;
+    if (m_suggestDiseaseTask) m_suggestDiseaseTask->cancel();
     appendSearchHistory(text);
     enter(State::Results);
     loadFirstPage();
@@ -269,11 +291,12 @@ void SearchViewController::setCountShown(bool shown) {
 void SearchViewController::loadFirstPage() {
     m_expertGroupResult.reset();
     ui::MixProgressHUD::show(QStringLiteral("正在搜索，请稍后…"));
+    m_searching = true;
     if (!m_expertGroupTask) m_expertGroupTask = std::make_unique<ExpertGroupTask>();
     const int generation = ++m_searchGeneration;
     const QString q = fieldText();
     m_expertGroupTask->startTaskWithParams(
-        {{QStringLiteral("q"), q}}, lifetime().guard([this, generation, q](const net::ResultPtr&, const QVariant& data) {
+        {{QStringLiteral("q"), q}}, visit().guard([this, generation, q](const net::ResultPtr&, const QVariant& data) {
             if (generation != m_searchGeneration) return;
             const auto result = kit::unwrap<doctors::ExpertGroupResult>(data);
             if (result && result->expetGroup) m_expertGroupResult = result;
@@ -413,24 +436,23 @@ void SearchViewController::didSelectRow(kit::TableView* table, const kit::IndexP
         if (!trimmed(text).isEmpty()) beginSearchWithText(trimmed(text));
         return;
     }
-    app::PageManager* pages = app::PageManager::shareInstance();
     if (ip.section == 0) {
         if (!hasExpertGroup()) return;
         if (!session::UserCenter::shareCenter().isLogined()) {
-            pages->gotoPage(QStringLiteral("S10017"));
+            gotoPage(QStringLiteral("S10017"));
             return;
         }
-        pages->gotoPage(QStringLiteral("S30029"),
+        gotoPage(QStringLiteral("S30029"),
                         {{QStringLiteral("expertGroup"), kit::wrap(m_expertGroupResult->expetGroup)}});
         return;
     }
     const auto doctor = m_pager.doctorAt(ip.row);
     if (!doctor) return;   // the loading row
     session::OrderInfoManager::shareManager()->selectedDoctor = doctor;
-    QVariantMap& params = parameters();
+    QVariantMap params = parameters();   // for this tap only
     params.insert(QStringLiteral("doctorId"), doctor->ID);
     params.insert(QStringLiteral("doctorListType"), 2);
-    pages->gotoPage(doctor->hasExpertTeam() ? QStringLiteral("S30030") : QStringLiteral("S10016"), params);
+    gotoPage(doctor->hasExpertTeam() ? QStringLiteral("S30030") : QStringLiteral("S10016"), params);
 }
 
 void SearchViewController::scrollViewWillBeginDragging(kit::ScrollView*) {

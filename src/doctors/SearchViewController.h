@@ -82,6 +82,7 @@ private:
     void enter(State state);
     void timetoGetSuggest();
     void invalidateTimer();
+    void stopSearching();
     void appendSearchHistory(const QString& text);
     void storeHistory();
     void loadFirstPage();
@@ -107,6 +108,8 @@ private:
     std::shared_ptr<kit::Timer> m_searchTimer;
     QString m_fieldText;   // the text while the bar is away
     int m_searchGeneration = 0;
+    int m_suggestGeneration = 0;
+    bool m_searching = false;   // "正在搜索，请稍后…" shows for a search under way
     DoctorPager m_pager;
     std::unique_ptr<ExpertGroupTask> m_expertGroupTask;
     std::unique_ptr<SuggestDiseaseTask> m_suggestDiseaseTask;

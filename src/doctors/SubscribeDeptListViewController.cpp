@@ -4,7 +4,6 @@
 
 #include "net/TaskBase.h"
 
-#include "app/PageManager.h"
 #include "home/DepartmentsTask.h"
 #include "session/OrderInfoManager.h"
 #include "ui/MixProgressHUD.h"
@@ -36,7 +35,7 @@ void SubscribeDeptListViewController::loadDepartments() {
     const int generation = ++m_generation;
     ui::MixProgressHUD::show(QStringLiteral("加载中..."));
     m_deptTask->startTaskWithParams({{QStringLiteral("haoyuan"), 8}},
-                                    lifetime().guard([this, generation](const net::ResultPtr&, const QVariant& data) {
+                                    visit().guard([this, generation](const net::ResultPtr&, const QVariant& data) {
                                         if (generation != m_generation) return;
                                         ui::MixProgressHUD::dismiss();
                                         if (const auto groups = groupsOf(data)) showGroups(*groups);
@@ -51,7 +50,7 @@ void SubscribeDeptListViewController::loadClinicGroups() {
     m_deptAry.clear();
     if (subtable()) subtable()->reloadTable();
     auto answer = [this, generation](int clinicType) {
-        return lifetime().guard([this, generation, clinicType](const net::ResultPtr& result, const QVariant& data) {
+        return visit().guard([this, generation, clinicType](const net::ResultPtr& result, const QVariant& data) {
             if (generation != m_generation) return;
             ui::MixProgressHUD::dismiss();
             takeClinicGroup(clinicType, result, data);
@@ -78,16 +77,16 @@ void SubscribeDeptListViewController::takeClinicGroup(int clinicType, const net:
 void SubscribeDeptListViewController::departmentTapped(const session::DepartmentPtr& dept,
                                                        const StandardDeptPtr& group) {
     if (isTimetableMode()) {
-        app::PageManager::shareInstance()->gotoPage(
+        gotoPage(
             QStringLiteral("S30035"),
             {{QStringLiteral("dept"), kit::wrap(dept)}, {QStringLiteral("stdName"), group ? group->deptName : QVariant()}});
         return;
     }
     session::OrderInfoManager::shareManager()->selectedDeparment = dept;
-    QVariantMap& params = parameters();
+    QVariantMap params = parameters();   // for this tap only
     params.insert(QStringLiteral("deptId"), dept->ID);
     params.insert(QStringLiteral("deptName"), dept->name);
     params.insert(QStringLiteral("doctorListType"), QStringLiteral("2"));
     params.insert(QStringLiteral("isKSYS"), QStringLiteral("0"));
-    app::PageManager::shareInstance()->gotoPage(QStringLiteral("S10011"), params);
+    gotoPage(QStringLiteral("S10011"), params);
 }

@@ -3,7 +3,6 @@
 #include "DoctorInfoCell.h"
 #include "HeadView.h"
 
-#include "app/PageManager.h"
 #include "home/DeptPic.h"
 #include "home/DeptPicTask.h"
 #include "home/FeatureDept.h"
@@ -64,7 +63,7 @@ void SubscribeDoctorListViewController::loadHeadView() {
     ui::MixProgressHUD::show(QStringLiteral("加载中..."));
     m_featureDeptTask->startTaskWithParams(
         {{QStringLiteral("hospDeptId"), parameters().value(QStringLiteral("deptId"))}},
-        lifetime().guard([this](const net::ResultPtr&, const QVariant& data) {
+        visit().guard([this](const net::ResultPtr&, const QVariant& data) {
             ui::MixProgressHUD::dismiss();
             if (const auto dept = kit::unwrap<FeatureDept>(data)) reloadDataFeature(dept);
         }));
@@ -89,7 +88,7 @@ void SubscribeDoctorListViewController::createDeptPic() {
     ui::MixProgressHUD::show(QStringLiteral("加载中..."));
     m_deptPicTask->startTaskWithParams(
         {{QStringLiteral("hospDeptId"), parameters().value(QStringLiteral("deptId"))}},
-        lifetime().guard([this](const net::ResultPtr&, const QVariant& data) {
+        visit().guard([this](const net::ResultPtr&, const QVariant& data) {
             ui::MixProgressHUD::dismiss();
             const auto list = kit::unwrap<net::List>(data);
             if (!list) return;
@@ -124,7 +123,7 @@ void SubscribeDoctorListViewController::createHeadView() {
 
 void SubscribeDoctorListViewController::featureDetailButtonClick() {
     if (!m_deptPic || !m_featureDept) return;
-    app::PageManager::shareInstance()->gotoPage(
+    gotoPage(
         QStringLiteral("S30050"),
         {{QStringLiteral("hospDeptIntroduction"), m_featureDept->hospDeptIntroduction},
          {QStringLiteral("hospDeptId"), m_featureDept->hospDeptId},

@@ -383,6 +383,11 @@ TEST_F(DoctorPageTest, ABookableScheduleGoesThroughTheGateWithTheSelectionWritte
         }
         goBack();
         advance(1);
+        // What the tap handed on went with it.
+        if (topPageId() == c.doctorPage) {
+            EXPECT_FALSE(topParameters().contains(QStringLiteral("nextPageId")));
+            EXPECT_FALSE(topParameters().contains(QStringLiteral("shiftCaseId")));
+        }
     }
 }
 
@@ -492,6 +497,8 @@ TEST_F(DoctorPageTest, APositionWithoutADepartmentIsRefusedAndNothingIsAsked) {
         if (c.params.isEmpty()) {
             EXPECT_TRUE(progressHistory().contains(QStringLiteral("非法点击按钮！")));
             EXPECT_EQ(requests(kSchedules).size(), before);
+            // The message row, not a wait for ever.
+            EXPECT_FALSE(page()->isLoadingSchedules());
         } else {
             // The first segment has a department; the third has none.
             ASSERT_TRUE(schedulesIn(before + 1));
@@ -827,4 +834,39 @@ TEST_F(DoctorPageTest, AfterSigningInAgainThePageLoadsWhatTheRunOutSessionMissed
         goBack();
         advance(1);
     }
+}
+
+TEST_F(DoctorPageTest, AReplacedScheduleRequestLeavesTheNewOneLoading) {
+    atHome();
+    openDoctor(QStringLiteral("S10016"), QStringLiteral("3002"));
+    ASSERT_TRUE(schedulesIn(1));
+    fault(kSchedules, QStringLiteral("delay"), {{QStringLiteral("delayMs"), 700}});
+    kit::test::tapSegment(page()->segabcBtn(), QStringLiteral("产科(岑渡)"));
+    letTheNetworkRun(100);
+    kit::test::tapSegment(page()->segabcBtn(), QStringLiteral("产科(湖滨)"));
+    letTheNetworkRun(150);   // the first request's cancellation has come back
+    // The second request still runs: its progress and its row say so.
+    EXPECT_TRUE(page()->isLoadingSchedules());
+    EXPECT_TRUE(progressShows());
+    ASSERT_TRUE(schedulesIn(3));
+    EXPECT_FALSE(page()->isLoadingSchedules());
+    EXPECT_EQ(lastBody(requests(kSchedules)).value(QStringLiteral("hospDeptId")).toString(), QStringLiteral("2001"));
+}
+
+TEST_F(DoctorPageTest, AnEmptyCampusAbbreviationMatchesNoCampus) {
+    atHome();
+    session::OrderInfoManager::shareManager()->selectedDeparment = nullptr;
+    replyDoctor({{QStringLiteral("hospitalName"), QStringLiteral("岑渡院区")},
+                 {QStringLiteral("hospDeptList"),
+                  QVariantList{QVariantMap{{QStringLiteral("hospitalId"), QStringLiteral("1001")},
+                                           {QStringLiteral("departmentId"), QStringLiteral("2001")},
+                                           {QStringLiteral("departmentName"), QStringLiteral("产科(")}},
+                               QVariantMap{{QStringLiteral("hospitalId"), QStringLiteral("1002")},
+                                           {QStringLiteral("departmentId"), QStringLiteral("2101")},
+                                           {QStringLiteral("departmentName"), QStringLiteral("产科(岑渡)")}}}}});
+    openDoctor(QStringLiteral("S10016"), QStringLiteral("3009"), {{QStringLiteral("deptId"), QStringLiteral("2101")}});
+    ASSERT_TRUE(schedulesIn(1));
+    ASSERT_TRUE(page()->segabcBtn());
+    EXPECT_EQ(page()->segabcBtn()->tag(), 1);
+    EXPECT_EQ(lastBody(requests(kSchedules)).value(QStringLiteral("hospDeptId")).toString(), QStringLiteral("2101"));
 }

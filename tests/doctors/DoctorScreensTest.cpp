@@ -564,6 +564,18 @@ TEST_F(DoctorScreensTest, BrowsingListOpensADepartmentsDoctorsWithoutSlotMarks) 
     advance(0.5);
     EXPECT_TRUE(progressHistory().contains(QStringLiteral("医院维护中")));
     EXPECT_GT(browse->deptAry().size(), 0);   // the groups shown stay
+
+    // A successful reply without "depts" is no failure: nothing shows.
+    clearFaults();
+    fault(kDepartments, QStringLiteral("reply"),
+          {{QStringLiteral("once"), true},
+           {QStringLiteral("reply"), QVariantMap{{QStringLiteral("code"), QStringLiteral("0")}, {QStringLiteral("flag"), QStringLiteral("0")}}}});
+    forgetProgressHistory();
+    open(QStringLiteral("S10011"), {{QStringLiteral("deptId"), QStringLiteral("2001")}, {QStringLiteral("deptName"), QStringLiteral("产科")}});
+    goBack();
+    ASSERT_TRUE(waitForAnswer(kDepartments, 3));
+    advance(0.5);
+    EXPECT_FALSE(progressHistory().contains(QStringLiteral("加载失败")));
 }
 
 } // namespace

@@ -452,3 +452,55 @@ TEST_F(SearchTest, DepartmentDetailShowsTheDepartmentAndItsFirstRecommendedDocto
         EXPECT_FALSE(page->doctorName()->text().isEmpty());
     }
 }
+
+TEST_F(SearchTest, ClearingTheFieldDuringASearchEndsItsProgress) {
+    openSearch();
+    fault(kMerged, QStringLiteral("delay"), {{QStringLiteral("delayMs"), 500}, {QStringLiteral("once"), true}});
+    typeText(QStringLiteral("高危妊娠"));
+    field()->pressReturn();
+    EXPECT_EQ(progressText(), QStringLiteral("正在搜索，请稍后…"));
+    clearField();
+    letTheNetworkRun(1200);
+    advance(1);
+    EXPECT_FALSE(progressShows());
+    EXPECT_EQ(search()->state(), SearchViewController::State::History);
+    EXPECT_TRUE(requests(kDoctors).isEmpty());
+}
+
+TEST_F(SearchTest, ASuggestionReplyAfterTheReturnKeyOrLeavingShowsNothing) {
+    for (const bool leave : {false, true}) {
+        SCOPED_TRACE(leave ? "left" : "return key");
+        openSearch();
+        clearField();
+        fault(kSuggest, QStringLiteral("delay"), {{QStringLiteral("delayMs"), 600}, {QStringLiteral("once"), true}});
+        const int suggestions = int(requests(kSuggest).size());
+        typeText(QStringLiteral("妊娠"));
+        advance(2.1);
+        ASSERT_TRUE(waitUntil([&] { return int(requests(kSuggest).size()) == suggestions + 1; }, 5000));
+        if (leave) {
+            goBack();
+        } else {
+            const int doctors = int(requests(kDoctors).size());
+            field()->pressReturn();
+            ASSERT_TRUE(waitForAnswer(kDoctors, doctors + 1));
+        }
+        letTheNetworkRun(1000);
+        kit::test::settle();
+        if (leave) {
+            EXPECT_NE(topPageId(), QStringLiteral("S30060"));
+        } else {
+            EXPECT_EQ(search()->state(), SearchViewController::State::Results);
+            EXPECT_FALSE(search()->searchTableView()->isHidden());
+        }
+    }
+}
+
+TEST_F(SearchTest, AFailedFirstPageLeavesNoDoctorsOfTheLastSearch) {
+    openSearch();
+    searchFor(QStringLiteral("高危妊娠"));
+    ASSERT_GT(resultRows(1), 0);
+    fault(kDoctors, QStringLiteral("status"), {{QStringLiteral("status"), 500}, {QStringLiteral("once"), true}});
+    searchFor(QStringLiteral("哮喘"));
+    advance(1);
+    EXPECT_EQ(resultRows(1), 0);
+}
