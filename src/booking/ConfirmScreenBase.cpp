@@ -112,10 +112,8 @@ void ConfirmScreenBase::viewDidLoad() {
     m_btnConfirm->setBackgroundImage(util::ImageUtils::stretchableImageNamed(QStringLiteral("bigbtn_nomol.png")));
     m_btnConfirm->setBackgroundImage(util::ImageUtils::stretchableImageNamed(QStringLiteral("bigbtn_press.png")),
                                      kit::ControlState::Highlighted);
-    m_btnConfirm->addAction(kit::ControlEvent::TouchUpInside, [this] {
-        // One submission at a time: taps while one is on its way do nothing.
-        if (!m_submitting) btnConfirmClicked();
-    });
+    // One submission at a time: "确定" is busy while one is on its way.
+    m_btnConfirm->addAction(kit::ControlEvent::TouchUpInside, [this] { btnConfirmClicked(); });
     m_btnConfirm->setHidden(true);
     view()->addSubview(m_btnConfirm);
 
@@ -332,15 +330,14 @@ void ConfirmScreenBase::didSelectRow(kit::TableView* table, const kit::IndexPath
     table->deselectRow(ip, true);
     if (ip.row < m_confirmAry.size()) {
         const ConfirmInfoPtr& row = m_confirmAry.at(ip.row);
-        app::PageManager::shareInstance()->gotoPage(row->pageId, row->pageParams);
+        gotoPage(row->pageId, row->pageParams);
         return;
     }
     const QList<session::RequiredEntryPtr> entries = chosenEntries();
     const int index = ip.row - int(m_confirmAry.size());
     if (index >= entries.size() || !entries.at(index)) return;
     if (entries.at(index)->type == session::RequiredEntryTypeChoice)
-        app::PageManager::shareInstance()->gotoPage(QStringLiteral("S10044"),
-                                                    {{QStringLiteral("curRequiredEntry"), kit::wrap(entries.at(index))}});
+        gotoPage(QStringLiteral("S10044"), {{QStringLiteral("curRequiredEntry"), kit::wrap(entries.at(index))}});
 }
 
 void ConfirmScreenBase::scrollViewWillBeginDragging(kit::ScrollView*) { view()->endEditing(true); }
@@ -387,7 +384,7 @@ void ConfirmScreenBase::loadOrderConfig(bool sameDay, std::function<void(const O
     if (!m_orderResultTask) m_orderResultTask = std::make_unique<OrderResultTask>();
     ui::MixProgressHUD::show(QString());
     const QVariantMap body{{QStringLiteral("shiftCaseId"), shiftCaseId}, {QStringLiteral("patientId"), contact->ID}};
-    auto reply = lifetime().guard([this, contact, loaded](const net::ResultPtr& result, const QVariant& data) {
+    auto reply = visit().guard([this, contact, loaded](const net::ResultPtr& result, const QVariant& data) {
         ui::MixProgressHUD::dismiss();
         if (const OrderResultPtr config = kit::unwrap<OrderResult>(data)) {
             m_lastSelectedContact = contact;
@@ -489,13 +486,12 @@ void ConfirmScreenBase::submissionFailed(const net::ResultPtr& result, std::func
         return;
     }
     // The newest orders hold the one just made.
-    setSubmitting(true);
     ui::MixProgressHUD::show(QStringLiteral("正在为您下单"));
     if (!m_ordersTask) m_ordersTask = std::make_unique<MyOrdersTask>();
     m_ordersTask->startTaskWithParams(
         {{QStringLiteral("pageNo"), QStringLiteral("1")}, {QStringLiteral("pageSize"), QStringLiteral("10")}},
-        lifetime().guard([this, result, shiftCaseId, patientId, booked](const net::ResultPtr&, const QVariant& data) {
-            setSubmitting(false);
+        busyUntilReply(m_btnConfirm, [this, result, shiftCaseId, patientId, booked](const net::ResultPtr&,
+                                                                                    const QVariant& data) {
             ui::MixProgressHUD::dismiss();
             const auto list = kit::unwrap<net::List>(data);
             for (const OrderResultPtr& order : list ? net::modelsOf<OrderResult>(list->items) : QList<OrderResultPtr>()) {
@@ -514,9 +510,6 @@ void ConfirmScreenBase::submissionFailed(const net::ResultPtr& result, std::func
         }));
 }
 
-void ConfirmScreenBase::setSubmitting(bool submitting) {
-    m_submitting = submitting;
-    if (m_btnConfirm) m_btnConfirm->setEnabled(!submitting);
-}
+bool ConfirmScreenBase::isSubmitting() const { return m_btnConfirm && m_btnConfirm->isBusy(); }
 
 } // namespace booking

@@ -57,7 +57,8 @@ public:
     kit::Button* btnConfirm() const { return m_btnConfirm; }
     kit::ScrollView* scrollView() const { return m_scrollView; }
     // A submission is on its way: the confirm button is off until its reply.
-    bool isSubmitting() const { return m_submitting; }
+    // A submission is on its way ("确定" takes no taps).
+    bool isSubmitting() const;
 
     // The text of a fixed row and of an extra entry's row.
     static QString rowText(const ConfirmInfo& row);
@@ -116,7 +117,6 @@ protected:
     // The envelope's message, else `fixedText` unless the request was
     // cancelled, after `delay` seconds.
     static void showFailure(const net::ResultPtr& result, const QString& fixedText, double delay);
-    void setSubmitting(bool submitting);
     // A submission failed. When the back-end refused it as a second booking
     // of the chosen patient for the chosen session, the booking exists (a
     // dropped submission the network stack sent again made it): the
@@ -145,7 +145,6 @@ private:
     QPointer<kit::TableView> m_subConfirmTable;
     QPointer<kit::Button> m_btnConfirm;
     bool m_buttonPlaced = false;
-    bool m_submitting = false;
     QList<kit::ObserverId> m_keyboardObservers;
 };
 

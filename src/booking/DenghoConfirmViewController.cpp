@@ -53,7 +53,6 @@ void DenghoConfirmViewController::viewWillAppear(bool animated) {
     if (isPush()) {
         s.selectedContact.reset();
         m_lastSelectedContact.reset();
-        setSubmitting(false);
         buildRows(nullptr);
         return;
     }
@@ -122,13 +121,11 @@ void DenghoConfirmViewController::btnConfirmClicked() {
         return;
     }
     // The pay mode follows the chosen visit type: the back-end's word on it.
-    setSubmitting(true);
     ui::MixProgressHUD::show(QStringLiteral("正在为您下单"));
     if (!m_payTypeTask) m_payTypeTask = std::make_unique<SubmitOrderTask>();
     m_payTypeTask->startTaskForPayTypeWithParams(
-        s.getOrderPayTypeParams(), lifetime().guard([this](const net::ResultPtr& result, const QVariant& data) {
+        s.getOrderPayTypeParams(), busyUntilReply(btnConfirm(), [this](const net::ResultPtr& result, const QVariant& data) {
             if (!kit::isMap(data)) {
-                setSubmitting(false);
                 ui::MixProgressHUD::dismiss();
                 showFailure(result, QStringLiteral("下单失败"), 0.3);
                 return;
@@ -148,19 +145,16 @@ void DenghoConfirmViewController::btnConfirmClicked() {
 void DenghoConfirmViewController::submit() {
     const QVariant order = selection().getOrderParams();
     if (!kit::isMap(order)) {
-        setSubmitting(false);
         ui::MixProgressHUD::dismiss();
         ui::MixProgressHUD::showError(order.toString());
         return;
     }
     if (!m_submitOrderTask) m_submitOrderTask = std::make_unique<SubmitOrderTask>();
     m_submitOrderTask->startTaskForImmediateDenghoWithParams(
-        order.toMap(), lifetime().guard([this](const net::ResultPtr& result, const QVariant& data) {
-            setSubmitting(false);
+        order.toMap(), busyUntilReply(btnConfirm(), [this](const net::ResultPtr& result, const QVariant& data) {
             ui::MixProgressHUD::dismiss();
-            auto placed = [](const OrderSuccessInfoPtr& info) {
-                app::PageManager::shareInstance()->gotoPage(QStringLiteral("S10033"), {{QStringLiteral("orderSucInfo"), kit::wrap(info)}},
-                                                            QStringLiteral("S10000"));
+            auto placed = [this](const OrderSuccessInfoPtr& info) {
+                gotoPage(QStringLiteral("S10033"), {{QStringLiteral("orderSucInfo"), kit::wrap(info)}}, QStringLiteral("S10000"));
             };
             if (!net::TaskBase::codeAndFlagZero(result)) {
                 submissionFailed(result, placed);
@@ -173,7 +167,7 @@ void DenghoConfirmViewController::submit() {
 void DenghoConfirmViewController::rightBtnClicked() {
     view()->endEditing(true);
     const OrderInfoManager& s = selection();
-    app::PageManager::shareInstance()->gotoPage(
+    gotoPage(
         QStringLiteral("S10046"),
         {{QStringLiteral("departmentId"), s.selectedDeparment ? s.selectedDeparment->ID : QVariant()},
          {QStringLiteral("doctorId"), s.selectedDoctor ? s.selectedDoctor->ID : QVariant()}});

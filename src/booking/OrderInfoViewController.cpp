@@ -107,7 +107,7 @@ void OrderInfoViewController::loadOrderDetail(const QString& orderNo) {
     if (!m_orderDetailTask) m_orderDetailTask = std::make_unique<OrderDetailTask>();
     m_orderDetailTask->startTaskWithParams(
         {{QStringLiteral("orderNo"), orderNo}},
-        lifetime().guard([this, orderNo](const net::ResultPtr& result, const QVariant& data) {
+        visit().guard([this, orderNo](const net::ResultPtr& result, const QVariant& data) {
             ui::MixProgressHUD::dismiss();
             const auto order = kit::unwrap<OrderResult>(data);
             if (net::TaskBase::codeAndFlagZero(result) && order) {
@@ -185,12 +185,12 @@ void OrderInfoViewController::btnPayClicked() {
     // Paid on this screen, for this very order: the way out to the list.
     if (m_payResult && m_payResult->succeeded() && m_payResult->tradeNo == orderNo) {
         const QString list = listPage();
-        app::PageManager::shareInstance()->gotoPage(QStringLiteral("S10000"));
+        gotoPage(QStringLiteral("S10000"));
         if (!list.isEmpty()) openOrderList(list);
         return;
     }
     app::QKClientPayCenter::sharePayService()->payOrderNo(
-        orderNo, app::PayTypeAlipay, lifetime().guard([this, orderNo](const app::PayResult& result) {
+        orderNo, app::PayTypeAlipay, visit().guard([this, orderNo](const app::PayResult& result) {
             m_bReload = false;
             if (result.succeeded() && result.tradeNo == orderNo) {
                 m_btnPay->setTitle(QStringLiteral("支付完成"));
@@ -203,14 +203,16 @@ void OrderInfoViewController::btnPayClicked() {
 }
 
 void OrderInfoViewController::btnConfirmClicked() {
-    app::PageManager::shareInstance()->gotoPage(QStringLiteral("S10000"));
-    kit::after(0.5, lifetime().guard([this] {
-        app::PageManager::shareInstance()->gotoPage(QStringLiteral("S30002"));
-        kit::after(0.5, lifetime().guard([this] {
-            const QString list = listPage();
+    // Home, then the orders menu, then the list of this order's kind: each
+    // step leads on from the page the one before opened.
+    gotoPage(QStringLiteral("S10000"));
+    const QString list = listPage();
+    kit::after(0.5, [list] {
+        leadOn(QStringLiteral("S30002"));
+        kit::after(0.5, [list] {
             if (!list.isEmpty()) openOrderList(list);
-        }));
-    }));
+        });
+    });
 }
 
 int OrderInfoViewController::numberOfRows(kit::TableView*, int section) {

@@ -79,7 +79,7 @@ void OrderListViewController::loadFirstPage() {
     if (!m_task) m_task = std::make_unique<MyOrdersTask>();
     m_task->startTaskWithParams(
         {{QStringLiteral("pageNo"), QStringLiteral("1")}, {QStringLiteral("pageSize"), QStringLiteral("10")}},
-        lifetime().guard([this, generation](const net::ResultPtr& result, const QVariant& data) {
+        visit().guard([this, generation](const net::ResultPtr& result, const QVariant& data) {
             if (generation != m_generation) return;
             m_loading = false;
             ui::MixProgressHUD::dismiss();
@@ -107,7 +107,7 @@ void OrderListViewController::loadNextPage() {
     const int expected = m_orderList->pageNo + 1;
     m_task->startTaskWithParams(
         {{QStringLiteral("pageNo"), expected}, {QStringLiteral("pageSize"), m_orderList->pageSize}},
-        lifetime().guard([this, generation, expected](const net::ResultPtr& result, const QVariant& data) {
+        visit().guard([this, generation, expected](const net::ResultPtr& result, const QVariant& data) {
             if (generation != m_generation) return;
             m_loading = false;
             const auto list = kit::unwrap<net::List>(data);
@@ -176,8 +176,7 @@ QWidget* OrderListViewController::viewForHeader(kit::TableView*, int) {
 void OrderListViewController::didSelectRow(kit::TableView* table, const kit::IndexPath& ip) {
     table->deselectRow(ip, true);
     if (ip.section >= m_orders.size()) return;
-    app::PageManager::shareInstance()->gotoPage(QStringLiteral("S30003"),
-                                                {{QStringLiteral("orderParam"), kit::wrap(m_orders[ip.section])}});
+    gotoPage(QStringLiteral("S30003"), {{QStringLiteral("orderParam"), kit::wrap(m_orders[ip.section])}});
 }
 
 } // namespace booking

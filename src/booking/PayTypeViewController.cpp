@@ -84,7 +84,7 @@ void PayTypeViewController::loadPayWays() {
     ui::MixProgressHUD::show(QString());
     if (!m_payWaysTask) m_payWaysTask = std::make_unique<GetPayWaysTask>();
     m_payWaysTask->startTaskWithParams({{QStringLiteral("type"), 0}},
-                                       lifetime().guard([this](const net::ResultPtr& result, const QVariant& data) {
+                                       visit().guard([this](const net::ResultPtr& result, const QVariant& data) {
                                            ui::MixProgressHUD::dismiss();
                                            if (net::TaskBase::codeAndFlagZero(result) && result) {
                                                if (!kit::isList(data)) return;
@@ -145,7 +145,7 @@ void PayTypeViewController::payButtonClicked() {
     m_btnPay->setEnabled(false);
     m_paying = true;
     app::QKClientPayCenter::sharePayService()->payOrderNo(
-        orderNo, type, lifetime().guard([this](const app::PayResult& result) { payFinished(result); }), params);
+        orderNo, type, visit().guard([this](const app::PayResult& result) { payFinished(result); }), params);
 }
 
 void PayTypeViewController::payFinished(const app::PayResult& result) {
@@ -160,7 +160,7 @@ void PayTypeViewController::payFinished(const app::PayResult& result) {
             ? m_orderResult->orderType
             : quint32(session::OrderInfoManager::shareManager()->orderType);
         const QString list = orderListPage(kind);
-        app::PageManager::shareInstance()->gotoPage(QStringLiteral("S10000"));
+        gotoPage(QStringLiteral("S10000"));
         openOrderList(list);
         return;
     }

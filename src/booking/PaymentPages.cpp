@@ -62,9 +62,12 @@ kit::Label* makePayTips(const QRectF& frame, QWidget* parent) {
 
 QString orderListPage(quint32 orderType) { return orderType == 2 ? QStringLiteral("S30015") : QStringLiteral("S30001"); }
 
-void openOrderList(const QString& pageId) {
-    app::PageManager::shareInstance()->gotoPage(pageId, {{QStringLiteral("needReload"), true}});
+void leadOn(const QString& pageId, const QVariantMap& params) {
+    const app::ScreenVisit::Acting onTop(nullptr);
+    app::PageManager::shareInstance()->gotoPage(pageId, params);
 }
+
+void openOrderList(const QString& pageId) { leadOn(pageId, {{QStringLiteral("needReload"), true}}); }
 
 OrderResultPtr orderResultIn(const QVariantMap& params, const QString& key) {
     return kit::unwrap<OrderResult>(params.value(key));

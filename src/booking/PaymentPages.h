@@ -35,6 +35,9 @@ kit::Label* makePayTips(const QRectF& frame, QWidget* parent);
 // reloaded.
 QString orderListPage(quint32 orderType);
 void openOrderList(const QString& pageId);
+// Opens `pageId` from whatever screen is on top now: the next step of a way
+// home a screen asked for, which no longer is on top itself.
+void leadOn(const QString& pageId, const QVariantMap& params = {});
 
 OrderResultPtr orderResultIn(const QVariantMap& params, const QString& key);
 OrderSuccessInfoPtr orderSuccessIn(const QVariantMap& params, const QString& key);

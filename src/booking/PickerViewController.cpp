@@ -37,7 +37,6 @@ void PickerViewController::viewDidLoad() {
 
 void PickerViewController::viewWillAppear(bool animated) {
     app::PMViewController::viewWillAppear(animated);
-    m_returnPending = false;
     const QVariant value = parameters().value(m_parameterKey);
     if (!parameters().contains(m_parameterKey) || !takeParameter(value)) return;
     if (!m_tableView) return;
@@ -54,14 +53,14 @@ kit::TableViewCell* PickerViewController::cellForRow(kit::TableView* table, cons
 
 void PickerViewController::didSelectRow(kit::TableView*, const kit::IndexPath& ip) { choose(ip.row); }
 
+bool PickerViewController::isReturnPending() const { return m_tableView && m_tableView->isBusy(); }
+
 void PickerViewController::choose(int row) {
-    if (m_returnPending || row < 0 || row >= itemCount()) return;
+    if (isReturnPending() || row < 0 || row >= itemCount()) return;
     store(row);
-    m_returnPending = true;
-    kit::after(0.5, lifetime().guard([this] {
-        if (!m_returnPending) return;
-        m_returnPending = false;
-        if (bDidAppear()) app::PageManager::shareInstance()->gotoBackPage();
+    // The choice is made: the list takes no further taps until the return.
+    kit::after(0.5, busyUntilReply(m_tableView, [this] {
+        if (bDidAppear()) gotoBackPage();
     }));
 }
 

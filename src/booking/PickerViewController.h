@@ -26,7 +26,8 @@ public:
     void viewWillAppear(bool animated) override;
 
     kit::TableView* tableView() const { return m_tableView; }
-    bool isReturnPending() const { return m_returnPending; }
+    // A row was chosen and the return is on its way (the list takes no taps).
+    bool isReturnPending() const;
 
     int numberOfRows(kit::TableView*, int) override { return itemCount(); }
     kit::TableViewCell* cellForRow(kit::TableView* table, const kit::IndexPath& ip) override;
@@ -49,7 +50,6 @@ private:
     const QString m_parameterKey;
     const QString m_reuseIdentifier;
     QPointer<kit::TableView> m_tableView;
-    bool m_returnPending = false;
 };
 
 } // namespace booking

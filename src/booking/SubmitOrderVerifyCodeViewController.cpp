@@ -71,7 +71,7 @@ void SubmitOrderVerifyCodeViewController::viewWillAppear(bool animated) {
     setWaiting(false);
     m_tipLabel->setText(QStringLiteral("已经向 %1 发送了短信验证码").arg(maskedMobile(m_mobile)));
     m_resendActionView->reSet();
-    m_resendActionView->runWithAction(lifetime().guard([this] { sendCode(); }));
+    m_resendActionView->runWithAction(visit().guard([this] { sendCode(); }));
     sendCode();
 }
 
@@ -86,7 +86,7 @@ void SubmitOrderVerifyCodeViewController::viewWillDisappear(bool animated) {
 void SubmitOrderVerifyCodeViewController::sendCode() {
     ui::MixProgressHUD::show(QStringLiteral("正在发送手机验证码..."));
     if (!m_codeTask) m_codeTask = std::make_unique<net::VerifyCodeTask>();
-    m_codeTask->orderCheckCodeTaskWithParams(m_params, lifetime().guard([](const net::ResultPtr& result, const QVariant&) {
+    m_codeTask->orderCheckCodeTaskWithParams(m_params, visit().guard([](const net::ResultPtr& result, const QVariant&) {
         ui::MixProgressHUD::dismiss();
         if (net::Result::codeOf(result) == 0 && net::Result::flagOf(result) == 0) {
             ui::MixProgressHUD::showSuccess(QStringLiteral("发送验证码成功"));
@@ -109,7 +109,7 @@ void SubmitOrderVerifyCodeViewController::commitVerificationCode() {
     const auto block = kit::unwrapBlock(m_getCheckCodeBlock);
     if (!block) return;
     setWaiting(true);
-    const QVariant done = kit::wrapBlock(lifetime().guard([this](const QVariantList&) {
+    const QVariant done = kit::wrapBlock(visit().guard([this](const QVariantList&) {
         setWaiting(false);
         return QVariant();
     }));

@@ -46,7 +46,6 @@ void SubscribeConfirmViewController::viewWillAppear(bool animated) {
         s.selectedTimeSection.reset();
         s.selectedRequiredConfig.reset();
         s.selectedPayChannel.reset();
-        setSubmitting(false);
         buildRows(nullptr);
         loadContacts();
         return;
@@ -62,7 +61,7 @@ void SubscribeConfirmViewController::viewWillAppear(bool animated) {
 
 void SubscribeConfirmViewController::loadContacts() {
     if (!m_contactsTask) m_contactsTask = std::make_unique<patients::QueryContactsTask>();
-    m_contactsTask->startTaskWithParams({}, lifetime().guard([this](const net::ResultPtr&, const QVariant& data) {
+    m_contactsTask->startTaskWithParams({}, visit().guard([this](const net::ResultPtr&, const QVariant& data) {
         bool ok = false;
         const patients::ContactList list = patients::contactsOf(data, &ok);
         if (!ok) return;   // the patient row asks for a choice
@@ -104,7 +103,7 @@ void SubscribeConfirmViewController::queryPayType() {
     const OrderResultPtr config = m_orderResult;
     m_payTypeTask->startTaskForPayTypeWithParams(
         selection().getOrderPayTypeParams(),
-        lifetime().guard([this, config](const net::ResultPtr& result, const QVariant& data) {
+        visit().guard([this, config](const net::ResultPtr& result, const QVariant& data) {
             ui::MixProgressHUD::dismiss();
             if (!kit::isMap(data)) {
                 showFailure(result, QStringLiteral("请求失败"), 0.5);
@@ -175,61 +174,71 @@ void SubscribeConfirmViewController::openSmsStep(bool online) {
     const QVariantMap params{{QStringLiteral("extend"), QStringLiteral("%1_%2").arg(hospitalId, scheduleId)},
                              {QStringLiteral("patientId"), contact->ID}};
     // The order is fixed now; each code the page hands back submits it.
-    const kit::Lifetime::Token alive = lifetime().token();
+    const kit::Lifetime::Token alive = visit().token();
     auto held = std::make_shared<QVariantMap>(order.toMap());
     m_submitBlock = kit::wrapBlock([alive, this, held, online](const QVariantList& args) {
         if (!alive) {
             if (auto done = kit::unwrapBlock(args.value(1))) (*done)({});
             return QVariant();
         }
+        // The submission is this screen's, asked for from the code page
+        // shown over it.
+        const app::ScreenVisit::Acting acting(this);
         // A later code replaces the earlier one in the same order.
         held->insert(QStringLiteral("checkCode"), args.value(0).toString());
         submit(*held, online, args.value(1));
         return QVariant();
     });
-    app::PageManager::shareInstance()->gotoPage(QStringLiteral("S10056"),
-                                                {{QStringLiteral("params"), params},
-                                                 {QStringLiteral("mobile"), contact->mobile},
-                                                 {QStringLiteral("block"), m_submitBlock}});
+    gotoPage(QStringLiteral("S10056"), {{QStringLiteral("params"), params},
+                                        {QStringLiteral("mobile"), contact->mobile},
+                                        {QStringLiteral("block"), m_submitBlock}});
 }
 
 void SubscribeConfirmViewController::submit(const QVariantMap& order, bool online, const QVariant& done) {
     auto finished = [done] {
         if (auto block = kit::unwrapBlock(done)) (*block)({});
     };
-    if (isSubmitting()) return;   // one submission at a time
-    setSubmitting(true);
+    // One submission at a time: a second code while one is on its way
+    // sends nothing, and the code page is told so at once.
+    if (isSubmitting()) {
+        finished();
+        return;
+    }
     ui::MixProgressHUD::show(QStringLiteral("正在为您下单"));
     if (!m_submitOrderTask) m_submitOrderTask = std::make_unique<SubmitOrderTask>();
     const OrderResultPtr config = m_orderResult;
-    const kit::Lifetime::Token alive = lifetime().token();
-    m_submitOrderTask->startTaskWithParams(
-        order, [alive, this, online, config, finished](const net::ResultPtr& result, const QVariant& data) {
-            finished();
-            if (!alive) return;
-            setSubmitting(false);
-            ui::MixProgressHUD::dismiss();
-            if (!net::TaskBase::codeAndFlagZero(result)) {
-                // Found booked: to the pay ways only while it waits for its money.
-                submissionFailed(result, [online, config](const OrderSuccessInfoPtr& info) {
-                    orderPlaced(info, online && info->needPay, config);
-                });
-                return;
-            }
-            if (const auto info = kit::unwrap<OrderSuccessInfo>(data)) orderPlaced(info, online, config);
-        });
+    auto reply = busyUntilReply(btnConfirm(), [this, online, config](const net::ResultPtr& result, const QVariant& data) {
+        ui::MixProgressHUD::dismiss();
+        if (!net::TaskBase::codeAndFlagZero(result)) {
+            // Found booked: to the pay ways only while it waits for its money.
+            submissionFailed(result, [this, online, config](const OrderSuccessInfoPtr& info) {
+                orderPlaced(info, online && info->needPay, config);
+            });
+            return;
+        }
+        if (const auto info = kit::unwrap<OrderSuccessInfo>(data)) orderPlaced(info, online, config);
+    });
+    // The code page hears of every answer, also one for a visit that ended.
+    m_submitOrderTask->startTaskWithParams(order, [finished, reply](const net::ResultPtr& result, const QVariant& data) mutable {
+        finished();
+        reply(result, data);
+    });
 }
 
 void SubscribeConfirmViewController::orderPlaced(const OrderSuccessInfoPtr& info, bool toPay, const OrderResultPtr& config) {
     // An order to pay online goes to the pay ways; one paid at the hospital
-    // to its placed-order page.
+    // to its placed-order page. The code page over this screen, on top while
+    // the order was asked for, leads on.
+    app::PMViewController* from = this;
+    if (auto* top = qobject_cast<app::PMViewController*>(app::PageManager::shareInstance()->topViewController().get());
+        top && top != this && top->pageInfo() && top->pageInfo()->ID == QLatin1String("S10056"))
+        from = top;
     if (toPay)
-        app::PageManager::shareInstance()->gotoPage(
-            QStringLiteral("S10055"), {{QStringLiteral("orderResult"), kit::wrap(config)}, {QStringLiteral("orderSucInfo"), kit::wrap(info)}},
-            QStringLiteral("S10041"));
+        from->gotoPage(QStringLiteral("S10055"),
+                       {{QStringLiteral("orderResult"), kit::wrap(config)}, {QStringLiteral("orderSucInfo"), kit::wrap(info)}},
+                       QStringLiteral("S10041"));
     else
-        app::PageManager::shareInstance()->gotoPage(QStringLiteral("S10021"), {{QStringLiteral("orderSucInfo"), kit::wrap(info)}},
-                                                    QStringLiteral("S10000"));
+        from->gotoPage(QStringLiteral("S10021"), {{QStringLiteral("orderSucInfo"), kit::wrap(info)}}, QStringLiteral("S10000"));
 }
 
 } // namespace booking

@@ -48,7 +48,7 @@ private:
     // Submits the order with its code; `done` (a block, may be invalid) is
     // called when the reply has come.
     void submit(const QVariantMap& order, bool online, const QVariant& done);
-    static void orderPlaced(const OrderSuccessInfoPtr& info, bool toPay, const OrderResultPtr& config);
+    void orderPlaced(const OrderSuccessInfoPtr& info, bool toPay, const OrderResultPtr& config);
 
     QList<session::ContactPtr> m_contacts;
     std::unique_ptr<patients::QueryContactsTask> m_contactsTask;

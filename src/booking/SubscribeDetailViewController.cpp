@@ -20,18 +20,21 @@ namespace {
 bool filled(const QVariant& v) { return !util::StrUtils::isEmpty(v); }
 QString text(const QVariant& v) { return kit::stringValue(v); }
 
-// Runs `work` once the home page tops its stack and has appeared (it clears
-// the booking selection when it appears); gives up after a few seconds.
-void whenHomeHasAppeared(std::function<void()> work, int triesLeft = 50) {
+// Runs `work` with the home page once it tops its stack and has appeared (it
+// clears the booking selection when it appears), however long the way there
+// takes. Dropped only when the person went elsewhere meanwhile: a page other
+// than the home page and the one that asked (`from`) shows on top.
+void whenHomeHasAppeared(QPointer<app::PMViewController> from, std::function<void(app::PMViewController*)> work) {
     app::PageManager* router = app::PageManager::shareInstance();
     const app::PMNavigationPtr stack = router->curStack();
     auto* top = stack ? qobject_cast<app::PMViewController*>(stack->topViewController().get()) : nullptr;
-    if (top && top->pageInfo() && top->pageInfo()->ID == QLatin1String("S10000") && top->bDidAppear()) {
-        work();
+    const bool home = top && top->pageInfo() && top->pageInfo()->ID == QLatin1String("S10000");
+    if (home && top->bDidAppear()) {
+        work(top);
         return;
     }
-    if (triesLeft <= 0) return;
-    kit::after(0.1, [work = std::move(work), triesLeft] { whenHomeHasAppeared(work, triesLeft - 1); });
+    if (!home && top && top != from && top->bDidAppear()) return;
+    kit::after(0.1, [from, work = std::move(work)] { whenHomeHasAppeared(from, work); });
 }
 
 } // namespace
@@ -95,7 +98,7 @@ void SubscribeDetailViewController::loadOrderDetail() {
     const QString orderNo = text(param->orderNo);
     m_orderDetailTask->startTaskWithParams(
         {{QStringLiteral("orderNo"), orderNo}},
-        lifetime().guard([this, orderNo](const net::ResultPtr& result, const QVariant& data) {
+        visit().guard([this, orderNo](const net::ResultPtr& result, const QVariant& data) {
             const auto order = kit::unwrap<OrderResult>(data);
             if (net::TaskBase::codeAndFlagZero(result) && order) {
                 // An answer for an order this screen no longer shows changes nothing.
@@ -196,13 +199,12 @@ QWidget* SubscribeDetailViewController::viewForHeader(kit::TableView*, int) {
 
 void SubscribeDetailViewController::payOrder() {
     if (!m_order) return;
-    app::PageManager::shareInstance()->gotoPage(QStringLiteral("S10055"), {{QStringLiteral("orderResult"), kit::wrap(m_order)}},
-                                                QStringLiteral("S30003"));
+    gotoPage(QStringLiteral("S10055"), {{QStringLiteral("orderResult"), kit::wrap(m_order)}}, QStringLiteral("S30003"));
 }
 
 void SubscribeDetailViewController::cancelAction() {
     ui::VTAlertView::showAlertWithTitle(QString(), QStringLiteral("确定要取消该订单？"), QStringLiteral("取消"),
-                                        QStringLiteral("确定"), nullptr, lifetime().guard([this] { cancelOrder(); }));
+                                        QStringLiteral("确定"), nullptr, visit().guard([this] { cancelOrder(); }));
 }
 
 void SubscribeDetailViewController::cancelOrder() {
@@ -213,7 +215,7 @@ void SubscribeDetailViewController::cancelOrder() {
     if (!m_cancelOrderTask) m_cancelOrderTask = std::make_unique<CancelOrderTask>();
     m_cancelOrderTask->startTaskWithParams(
         {{QStringLiteral("orderNo"), text(param->orderNo)}},
-        lifetime().guard([this](const net::ResultPtr& result, const QVariant&) {
+        visit().guard([this](const net::ResultPtr& result, const QVariant&) {
             ui::MixProgressHUD::dismiss();
             if (result && net::TaskBase::codeAndFlagZero(result)) {
                 const quint32 type = m_order ? m_order->orderType : m_orderParam->orderType;
@@ -234,8 +236,8 @@ void SubscribeDetailViewController::gotoDocView() {
     params.insert(QStringLiteral("doctorId"), order->expertId);
     const quint32 type = order->orderType;
     if (type == 1) params.insert(QStringLiteral("doctorListType"), QStringLiteral("2"));
-    app::PageManager::shareInstance()->gotoPage(QStringLiteral("S10000"));
-    whenHomeHasAppeared([order, params, type] {
+    gotoPage(QStringLiteral("S10000"));
+    whenHomeHasAppeared(this, [order, params, type](app::PMViewController* homePage) {
         session::OrderInfoManager* manager = session::OrderInfoManager::shareManager();
         manager->clear();
         auto department = std::make_shared<session::Department>();
@@ -250,8 +252,8 @@ void SubscribeDetailViewController::gotoDocView() {
         doctor->techicalTitle = order->expertTechicalTile;
         manager->selectedDoctor = doctor;
         manager->orderType = int(type);
-        if (type == 2) app::PageManager::shareInstance()->gotoPage(QStringLiteral("S10047"), params);
-        else if (type == 1) app::PageManager::shareInstance()->gotoPage(QStringLiteral("S10016"), params);
+        if (type == 2) homePage->gotoPage(QStringLiteral("S10047"), params);
+        else if (type == 1) homePage->gotoPage(QStringLiteral("S10016"), params);
     });
 }
 

@@ -61,7 +61,7 @@ void SubscribeRuleViewController::viewWillAppear(bool animated) {
     if (!m_subRuleTask) m_subRuleTask = std::make_unique<SubscribeRuleTask>();
     m_subRuleTask->startTaskWithParams(
         {{QStringLiteral("hospDeptId"), department}},
-        lifetime().guard([this](const net::ResultPtr& result, const QVariant& data) {
+        visit().guard([this](const net::ResultPtr& result, const QVariant& data) {
             ui::MixProgressHUD::dismiss();
             if (const auto rule = kit::unwrap<SubscribeRule>(data)) {
                 refreshRule(*rule);

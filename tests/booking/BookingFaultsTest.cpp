@@ -261,7 +261,8 @@ TEST_F(BookingFaultsTest, SameDaySubmissionFailuresKeepTheFormAndOneTapAtATime) 
     ASSERT_TRUE(tap(QStringLiteral("确定")));
     advance(0.05);
     EXPECT_TRUE(confirm->isSubmitting());
-    EXPECT_FALSE(confirm->btnConfirm()->isEnabled());
+    EXPECT_TRUE(confirm->btnConfirm()->isBusy());
+    tap(QStringLiteral("确定"));   // busy: the second tap sends nothing
     ASSERT_TRUE(waitForAnswer(path(kSameDaySubmit), before + 1));
     advance(1);
     EXPECT_EQ(int(requests(path(kSameDaySubmit)).size()), before + 1);
@@ -330,3 +331,28 @@ TEST_F(BookingFaultsTest, LeavingWhileTheConfigurationLoadsDropsThePatientSilent
 }
 
 } // namespace
+
+// A second code handed over while the first one's submission is on its way
+// submits nothing, and the code page hears of it at once (it would stay
+// locked otherwise).
+TEST_F(BookingFaultsTest, ASecondCodeWhileASubmissionIsOnItsWayIsAnsweredAtOnce) {
+    ASSERT_TRUE(signIn());
+    ASSERT_NO_FATAL_FAILURE(toSmsPage());
+    const auto block = kit::unwrapBlock(topParameters().value(QStringLiteral("block")));
+    ASSERT_TRUE(block);
+    int answered = 0;
+    const QVariant done = kit::wrapBlock([&answered](const QVariantList&) {
+        ++answered;
+        return QVariant();
+    });
+    fault(path(kSubmit), QStringLiteral("delay"), {{QStringLiteral("once"), true}, {QStringLiteral("delayMs"), 400}});
+    const QString code = orderCodeFor(QStringLiteral("5002"));
+    (*block)({code, done});
+    (*block)({code, done});
+    EXPECT_EQ(answered, 1);
+    ASSERT_TRUE(waitForAnswer(path(kSubmit)));
+    advance(1);
+    EXPECT_EQ(answered, 2);
+    EXPECT_EQ(requests(path(kSubmit)).size(), 1);
+    EXPECT_EQ(topPageId(), QStringLiteral("S10055"));
+}
