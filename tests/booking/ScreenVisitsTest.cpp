@@ -94,16 +94,6 @@ TEST_F(ScreenVisitsTest, DoubleTapsAndLeavingMidwayLeaveOnlyWhatThePersonAskedFo
              waitForAnswer(QStringLiteral("/patient/list.json"), int(requests(QStringLiteral("/patient/list.json")).size()));
          },
          [this] { kit::test::tapRow(table(), {0, 0}); }, QString(), QStringLiteral("S300111")},
-        {"patient detail's delete and move",
-         [this] {
-             open(QStringLiteral("S30004"), {{QStringLiteral("selectMode"), false}});
-             open(QStringLiteral("S30005"), {{QStringLiteral("contact"), patient("3002", "周敏")}});
-             letTheNetworkRun(500);
-         },
-         [this] {
-             if (tap(QStringLiteral("删除"))) pressAlertButton(QStringLiteral("删除"));
-         },
-         QStringLiteral("/patient/delete.json"), QStringLiteral("S30004")},
         {"age page's save and back",
          [this] {
              open(QStringLiteral("S30005"), {{QStringLiteral("contact"), patient("3003", "王小")}});
@@ -126,6 +116,17 @@ TEST_F(ScreenVisitsTest, DoubleTapsAndLeavingMidwayLeaveOnlyWhatThePersonAskedFo
          },
          [this] { tap(QStringLiteral("保存")); }, QStringLiteral("/card/add.json"),
          QStringLiteral("S30005")},
+        {"patient detail's delete and move",
+         [this] {
+             open(QStringLiteral("S30004"), {{QStringLiteral("selectMode"), false}});
+             // 3003: no order to pay or visit, so it can be deleted.
+             open(QStringLiteral("S30005"), {{QStringLiteral("contact"), patient("3003", "王小")}});
+             letTheNetworkRun(500);
+         },
+         [this] {
+             if (tap(QStringLiteral("删除"))) pressAlertButton(QStringLiteral("删除"));
+         },
+         QStringLiteral("/patient/delete.json"), QStringLiteral("S30004")},
     };
     for (const bool leave : {false, true}) {
         for (const DelayedStep& s : steps) {

@@ -33,7 +33,10 @@ session::ContactPtr patient(const char* id, const char* name) {
 }
 } // namespace
 
-class PatientVisitTest : public PatientsTest {};
+class PatientVisitTest : public PatientsTest {
+protected:
+    void deleteAndThen(bool leave);
+};
 
 TEST_F(PatientVisitTest, TwoTapsInThePickerReturnOnceToTheScreenThatOpenedIt) {
     ASSERT_TRUE(signInAs(smallAccount()));
@@ -115,19 +118,18 @@ TEST_F(PatientVisitTest, ACardPageOpenedForTheNextPatientShowsNoEarlierNumber) {
     }
 }
 
-TEST_F(PatientVisitTest, TheDetailSendsOneDeleteAndItsDelayedMoveStaysInItsVisit) {
+// 3003 is the small account's patient without orders (one with an order to
+// pay or visit is not deleted).
+void PatientVisitTest::deleteAndThen(bool leave) {
     struct Case {
         const char* what;
         const char* id;
         bool leave;
     };
-    const QList<Case> cases = {
-        {"second tap before the move", "3002", false},
-        {"left before the move", "3003", true},
-    };
+    const Case c{leave ? "left before the move" : "second tap before the move", "3003", leave};
     ASSERT_TRUE(signInAs(smallAccount()));
     int deletes = 0;
-    for (const Case& c : cases) {
+    {
         SCOPED_TRACE(c.what);
         open(QStringLiteral("S30004"), {{QStringLiteral("selectMode"), false}});
         ASSERT_TRUE(waitForAnswer(kList, sent(kList)));
@@ -138,7 +140,7 @@ TEST_F(PatientVisitTest, TheDetailSendsOneDeleteAndItsDelayedMoveStaysInItsVisit
         ++deletes;
         ASSERT_TRUE(kit::test::waitUntil([&] { return sent(kDelete) == deletes; }, 15000));
         ASSERT_TRUE(waitForAnswer(kDelete, deletes));
-        ASSERT_TRUE(shown(QStringLiteral("就诊人信息删除成功")));
+        ASSERT_TRUE(shown(QStringLiteral("就诊人信息删除成功"))) << progressHistory().join(QLatin1Char('|')).toStdString() << " top " << topPageId().toStdString();
         if (c.leave) {
             goBack();
             ASSERT_EQ(topPageId(), QStringLiteral("S30004"));
@@ -156,6 +158,10 @@ TEST_F(PatientVisitTest, TheDetailSendsOneDeleteAndItsDelayedMoveStaysInItsVisit
         }
     }
 }
+
+TEST_F(PatientVisitTest, ASecondDeleteBeforeTheMoveSendsNothing) { deleteAndThen(false); }
+
+TEST_F(PatientVisitTest, TheDeletesDelayedMoveStaysInItsVisit) { deleteAndThen(true); }
 
 TEST_F(PatientVisitTest, TheAddPagesDelayedMoveDoesNotFollowThePersonWhoLeft) {
     ASSERT_TRUE(signInAs(smallAccount()));
