@@ -161,10 +161,34 @@ ApiReply updateProfile(ApiContext& c) {
     return ApiReply::ok({{QStringLiteral("userId"), QString::number(c.accountId)}});
 }
 
+// The signed-in account's password change: the current password (any text
+// the account was given) must match; the new one follows the password rule.
+ApiReply modifyPassword(ApiContext& c) {
+    const auto oldPwd = c.sandbox.signVerifier().decryptBase64(c.text(QStringLiteral("oldPwd")).toLatin1());
+    const auto newPwd = c.sandbox.signVerifier().decryptBase64(c.text(QStringLiteral("newPwd")).toLatin1());
+    if (!oldPwd || !newPwd) return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("密码格式不正确"));
+    const QString stored =
+        c.db.scalar(QStringLiteral("SELECT password_md5 FROM accounts WHERE id = ?"), {c.accountId}).toString();
+    if (stored.isEmpty() || stored != digestOf(*oldPwd))
+        return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("原密码错误"));
+    static const QRegularExpression rule(QStringLiteral("^[A-Z,a-z,0-9]{6,16}$"));
+    if (!rule.match(QString::fromUtf8(*newPwd)).hasMatch())
+        return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("请输入6-16位新密码"));
+    c.db.exec(QStringLiteral("UPDATE accounts SET password_md5 = ? WHERE id = ?"), {digestOf(*newPwd), c.accountId});
+    return ApiReply::ok();
+}
+
+// The address of the page listing the user's extra-slot applications.
+ApiReply jiahaoEntry(ApiContext& c) {
+    return ApiReply::ok({{QStringLiteral("url"), c.sandbox.baseUrl() + QStringLiteral("/pages/jiahao.html?to=mine")}});
+}
+
 void registerAccountApi(ApiRoutes& routes) {
     routes.add(QStringLiteral("/user/account/register.json"), registerAccount, ApiRoute::Login::Optional);
     routes.add(QStringLiteral("/user/account/findpassword.json"), findPassword, ApiRoute::Login::Optional);
     routes.add(QStringLiteral("/user/profile/updateinfo.json"), updateProfile, ApiRoute::Login::Required);
+    routes.add(QStringLiteral("/my/jiahao/getentry.json"), jiahaoEntry, ApiRoute::Login::Required);
+    routes.add(QStringLiteral("/user/account/modifypassword.json"), modifyPassword, ApiRoute::Login::Required);
 }
 
 // POST /ctl/account/password {"mobile", "password"}: the account's password

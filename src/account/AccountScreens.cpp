@@ -1,7 +1,9 @@
 #include "AccountScreens.h"
 
+#include "AlterPwdViewController.h"
 #include "AuthenticationViewController.h"
 #include "Authentication_alreadyViewController.h"
+#include "CenterViewController.h"
 #include "ChangeMobileViewController.h"
 #include "ChangePasswordViewController.h"
 #include "CheckCodeViewController.h"
@@ -9,6 +11,7 @@
 #include "FindPasswordViewController.h"
 #include "FinishRegisterViewController.h"
 #include "LoginViewController.h"
+#include "SettingViewController.h"
 #include "SubmitCodeViewController.h"
 #include "VerifyContantViewController.h"
 
@@ -26,4 +29,8 @@ void registerAccountScreens(kit::ViewControllerRegistry& registry) {
     registry.registerClass<Authentication_alreadyViewController>(QStringLiteral("Authentication_alreadyViewController"));
     registry.registerClass<ChangeMobileViewController>(QStringLiteral("ChangeMobileViewController"));
     registry.registerClass<VerifyContantViewController>(QStringLiteral("VerifyContantViewController"));
+    registry.registerClass<CenterViewController>(QStringLiteral("CenterViewController"));
+    registry.registerClass<SettingViewController>(QStringLiteral("SettingViewController"));
+    registry.registerClass<AccountSettingViewController>(QStringLiteral("AccountSettingViewController"));
+    registry.registerClass<AlterPwdViewController>(QStringLiteral("AlterPwdViewController"));
 }

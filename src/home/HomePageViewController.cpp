@@ -167,7 +167,8 @@ void HomePageViewController::initHomeTiles() {
 
 QWidget* HomePageViewController::navigationTitleView() {
     if (m_navigationTitleView) return m_navigationTitleView;
-    auto* titleView = new kit::View(QRectF(0, 0, view()->frame().width(), 42));
+    // Narrower than the bar, so the bar's buttons at both ends stay tappable.
+    auto* titleView = new kit::View(QRectF(0, 0, view()->frame().width() - 120, 42));
     titleView->setObjectName(QStringLiteral("homeTitleView"));
     const QStringList lines{QStringLiteral("澄川大学附属妇幼医院"), QStringLiteral("澄川市栎园妇幼医院")};
     for (int i = 0; i < lines.size(); ++i) {
