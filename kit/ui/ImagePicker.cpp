@@ -89,6 +89,11 @@ void ImagePicker::pickFromAlbum(QWidget* parent, int maximum, std::function<void
     });
 }
 
+QStringList ImagePicker::chooseFromAlbum(QWidget* parent, int maximum) {
+    if (maximum <= 0) return {};
+    return g_chooser ? g_chooser(parent, maximum) : dialogChooser(parent, maximum);
+}
+
 void ImagePicker::setCameraSource(CameraSource* source) { g_camera = source; }
 
 void ImagePicker::setFileChooser(FileChooser chooser) { g_chooser = std::move(chooser); }

@@ -46,6 +46,10 @@ public:
     // Lets the user choose at most `maximum` pictures or videos; `done`
     // (main queue) gets them in the order chosen, unreadable files left out.
     static void pickFromAlbum(QWidget* parent, int maximum, std::function<void(const QList<PickedMedia>&)> done);
+    // The files the user chose (the dialog offers at most `maximum`), unread:
+    // for callers that read them off the main thread and say why a file
+    // cannot be used.
+    static QStringList chooseFromAlbum(QWidget* parent, int maximum);
 
     // --- tests ---
     static void setCameraSource(CameraSource* source);   // not owned; nullptr: none

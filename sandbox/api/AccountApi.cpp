@@ -13,12 +13,15 @@
 #include "sandbox/Routes.h"
 #include "sandbox/Sandbox.h"
 
+#include "sandbox/UploadStore.h"
+
 #include "kit/foundation/Json.h"
 #include "kit/foundation/Value.h"
 
 #include <QCryptographicHash>
 #include <QDate>
 #include <QRegularExpression>
+#include <QSize>
 
 namespace sandbox {
 
@@ -178,6 +181,49 @@ ApiReply modifyPassword(ApiContext& c) {
     return ApiReply::ok();
 }
 
+// Width and height of a PNG (from its header); 0 x 0 for anything else.
+QSize pngSize(const QByteArray& bytes) {
+    if (bytes.size() < 24 || !bytes.startsWith("\x89PNG\r\n\x1a\n")) return {0, 0};
+    auto be32 = [&](int at) {
+        return int((uchar(bytes[at]) << 24) | (uchar(bytes[at + 1]) << 16) | (uchar(bytes[at + 2]) << 8) | uchar(bytes[at + 3]));
+    };
+    return {be32(16), be32(20)};
+}
+
+// A feedback: the text, the contact and the pictures it names, each copied
+// from the uploads into the database with its size, so what arrived can be
+// read back (GET /ctl/feedback). Signed in or not.
+ApiReply submitFeedback(ApiContext& c) {
+    const QString content = c.text(QStringLiteral("content"));
+    const QString email = c.text(QStringLiteral("email"));
+    if (content.trimmed().isEmpty()) return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("请输入意见反馈"));
+    if (content.size() > 200) return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("意见反馈不能超过200字"));
+    static const QRegularExpression mail(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
+    if (!mail.match(email).hasMatch() || email.size() > 50)
+        return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("请正确输入邮箱"));
+    const QVariantList pictures = c.param(QStringLiteral("feedbackPic")).toList();
+    if (pictures.size() > 9) return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("最多只能上传9张图片"));
+    QList<std::pair<QString, const UploadStore::File*>> files;
+    for (const QVariant& address : pictures) {
+        const QString name = kit::stringValue(address).section(u'/', -1);
+        const UploadStore::File* file = c.sandbox.uploads().find(name);
+        if (!file) return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("图片不存在，请重新上传"));
+        files.append({kit::stringValue(address), file});
+    }
+    c.db.exec(QStringLiteral("INSERT INTO feedback (account_id, content, email, mobile, created_at) VALUES (?, ?, ?, ?, ?)"),
+              {c.accountId ? QVariant(c.accountId) : QVariant(), content, email, c.text(QStringLiteral("mobile")),
+               c.sandbox.clock().nowMs()});
+    const qint64 id = c.db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+    int position = 0;
+    for (const auto& [address, file] : files) {
+        const QSize size = pngSize(file->bytes);
+        c.db.exec(QStringLiteral("INSERT INTO feedback_pictures (feedback_id, position, address, bytes, width, height, data)"
+                                 " VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                  {id, position++, address, qint64(file->bytes.size()), size.width(), size.height(), file->bytes});
+    }
+    return ApiReply::ok();
+}
+
 // The address of the page listing the user's extra-slot applications.
 ApiReply jiahaoEntry(ApiContext& c) {
     return ApiReply::ok({{QStringLiteral("url"), c.sandbox.baseUrl() + QStringLiteral("/pages/jiahao.html?to=mine")}});
@@ -189,6 +235,7 @@ void registerAccountApi(ApiRoutes& routes) {
     routes.add(QStringLiteral("/user/profile/updateinfo.json"), updateProfile, ApiRoute::Login::Required);
     routes.add(QStringLiteral("/my/jiahao/getentry.json"), jiahaoEntry, ApiRoute::Login::Required);
     routes.add(QStringLiteral("/user/account/modifypassword.json"), modifyPassword, ApiRoute::Login::Required);
+    routes.add(QStringLiteral("/common/feedback/submit.json"), submitFeedback, ApiRoute::Login::Optional);
 }
 
 // POST /ctl/account/password {"mobile", "password"}: the account's password
@@ -207,12 +254,55 @@ HttpResponse setAccountPassword(const HttpRequest& request, Sandbox& sandbox) {
     return HttpResponse::json(QVariantMap{{QStringLiteral("ok"), true}});
 }
 
+// GET /ctl/feedback: every feedback, oldest first, with its pictures
+// (address, bytes, width, height, in the order sent).
+HttpResponse listFeedback(const HttpRequest&, Sandbox& sandbox) {
+    QVariantList out;
+    const QVariantList rows = sandbox.db().rows(
+        QStringLiteral("SELECT id, account_id, content, email, mobile FROM feedback ORDER BY id"));
+    for (const QVariant& r : rows) {
+        QVariantMap row = r.toMap();
+        row.insert(QStringLiteral("pictures"),
+                   sandbox.db().rows(QStringLiteral("SELECT address, bytes, width, height FROM feedback_pictures"
+                                                    " WHERE feedback_id = ? ORDER BY position"),
+                                     {row.value(QStringLiteral("id"))}));
+        out << row;
+    }
+    return HttpResponse::json(QVariantMap{{QStringLiteral("feedback"), out}});
+}
+
 void registerAccountControl(HttpRoutes& routes) {
     routes.add("POST", QStringLiteral("/ctl/account/password"), setAccountPassword);
+    routes.add("GET", QStringLiteral("/ctl/feedback"), listFeedback);
 }
 
 } // namespace
 
-Area accountArea() { return {QStringLiteral("account"), {}, {}, registerAccountApi, nullptr, registerAccountControl}; }
+Area accountArea() {
+    return {QStringLiteral("account"),
+            {
+                // Feedback as it arrived; the account is null when sent signed out.
+                QStringLiteral("CREATE TABLE feedback ("
+                               " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                               " account_id INTEGER,"
+                               " content TEXT NOT NULL,"
+                               " email TEXT NOT NULL,"
+                               " mobile TEXT,"
+                               " created_at INTEGER)"),
+                // The pictures a feedback named, copied from the uploads.
+                QStringLiteral("CREATE TABLE feedback_pictures ("
+                               " feedback_id INTEGER NOT NULL,"
+                               " position INTEGER NOT NULL,"
+                               " address TEXT NOT NULL,"
+                               " bytes INTEGER NOT NULL,"
+                               " width INTEGER,"
+                               " height INTEGER,"
+                               " data BLOB)"),
+            },
+            {},
+            registerAccountApi,
+            nullptr,
+            registerAccountControl};
+}
 
 } // namespace sandbox

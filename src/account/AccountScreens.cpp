@@ -1,5 +1,6 @@
 #include "AccountScreens.h"
 
+#include "AboutViewController.h"
 #include "AlterPwdViewController.h"
 #include "AuthenticationViewController.h"
 #include "Authentication_alreadyViewController.h"
@@ -8,9 +9,11 @@
 #include "ChangePasswordViewController.h"
 #include "CheckCodeViewController.h"
 #include "CommonCheckCodeViewController.h"
+#include "FeedBackViewController.h"
 #include "FindPasswordViewController.h"
 #include "FinishRegisterViewController.h"
 #include "LoginViewController.h"
+#include "PersonViewController.h"
 #include "SettingViewController.h"
 #include "SubmitCodeViewController.h"
 #include "VerifyContantViewController.h"
@@ -33,4 +36,8 @@ void registerAccountScreens(kit::ViewControllerRegistry& registry) {
     registry.registerClass<SettingViewController>(QStringLiteral("SettingViewController"));
     registry.registerClass<AccountSettingViewController>(QStringLiteral("AccountSettingViewController"));
     registry.registerClass<AlterPwdViewController>(QStringLiteral("AlterPwdViewController"));
+    registry.registerClass<PersonViewController>(QStringLiteral("PersonViewController"));
+    registry.registerClass<ModifiedViewController>(QStringLiteral("ModifiedViewController"));
+    registry.registerClass<FeedBackViewController>(QStringLiteral("FeedBackViewController"));
+    registry.registerClass<AboutViewController>(QStringLiteral("AboutViewController"));
 }

@@ -32,10 +32,11 @@ void UploadImageTask::constructImageForm(QList<kit::HttpFilePart>& formData, con
     QByteArray png;
     if (picture.typeId() == QMetaType::QImage) {
         QImage image = picture.value<QImage>();
-        // Sizes in points: a picture over 960 on either side goes out at 960 x 960.
+        // Sizes in points: a picture over 960 on either side goes out with its
+        // longer side at 960, its proportions kept.
         const double scale = image.devicePixelRatio() > 0 ? image.devicePixelRatio() : 1.0;
         if (image.width() / scale > 960 || image.height() / scale > 960)
-            image = image.scaled(int(960 * scale), int(960 * scale), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            image = image.scaled(int(960 * scale), int(960 * scale), Qt::KeepAspectRatio, Qt::SmoothTransformation);
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
         image.save(&buffer, "PNG");
