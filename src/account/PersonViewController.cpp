@@ -85,6 +85,8 @@ void PersonViewController::takeReturnedValue() {
     if (!p.contains(QStringLiteral("modifyType")) || !p.contains(QStringLiteral("modifyContent"))) return;
     const QString type = kit::stringValue(p.value(QStringLiteral("modifyType")));
     const QString content = kit::stringValue(p.value(QStringLiteral("modifyContent")));
+    if (m_returnedApplied == p) return;
+    m_returnedApplied = p;
     if (type == QLatin1String("姓名")) m_userName = content;
     else if (type == QLatin1String("手机号码")) m_mobile = content;
     else if (type == QLatin1String("身份证")) m_identityCard = content;
@@ -100,6 +102,16 @@ void PersonViewController::showValues() {
         // A value already there is kept: only missing data is typed.
         if (i != 1) f->setEnabled(values[i].isEmpty());
     }
+}
+
+void PersonViewController::showSex() {
+    if (m_fields[1]) m_fields[1]->setText(session::Profile::stringFromSex(m_sex));
+}
+
+void PersonViewController::viewDidAppear(bool animated) {
+    app::PMViewController::viewDidAppear(animated);
+    // A value handed back by the edit page may arrive with the return itself.
+    takeReturnedValue();
 }
 
 void PersonViewController::loadProfile() {
@@ -129,7 +141,7 @@ void PersonViewController::chooseSex() {
     sheet->onClicked = visit().guard([this](kit::ActionSheet* s, int index) {
         if (index < 0 || index >= 2 || index == s->cancelButtonIndex()) return;
         m_sex = index + 1;
-        showValues();
+        showSex();
     });
     sheet->show(view());
 }

@@ -22,6 +22,7 @@ class PersonViewController : public app::PMViewController {
 public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
 
     // Row `row` (0 name, 1 sex, 2 ID card, 3 mobile).
     kit::TextField* field(int row) const { return m_fields[size_t(row)]; }
@@ -35,6 +36,7 @@ private:
     void loadProfile();
     void takeReturnedValue();
     void showValues();
+    void showSex();
 
     std::array<QPointer<kit::TextField>, 4> m_fields;
     QPointer<kit::Button> m_sexButton;
@@ -44,6 +46,8 @@ private:
     QString m_mobile;
     QString m_healthCard;
     int m_sex = 0;
+    // The parameters whose returned value was taken in last.
+    QVariantMap m_returnedApplied;
 };
 
 class ModifiedViewController : public app::PMViewController {
