@@ -55,5 +55,6 @@ Area ordersArea();
 Area paymentArea();
 Area triageArea();
 Area recordsArea();
+Area visitsArea();
 
 } // namespace sandbox

@@ -11,6 +11,7 @@ const std::vector<Area>& areas() {
         patientsArea(), ordersArea(), paymentArea(),
         triageArea(),
         recordsArea(),
+        visitsArea(),
     };
     return all;
 }

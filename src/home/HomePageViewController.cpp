@@ -9,6 +9,7 @@
 #include "HospitalTask.h"
 
 #include "app/PageManager.h"
+#include "app/PageInfo.h"
 #include "app/PlaceholderViewController.h"
 #include "net/GetProfileTask.h"
 #include "net/VantoroHttpClient.h"
@@ -527,6 +528,9 @@ bool HomePageViewController::topScreenIs(const char* className) const {
     const kit::ViewControllerPtr top = nav->topViewController();
     if (!top) return false;
     if (top->inherits(className)) return true;
+    // A screen of a subsystem's namespace goes by the class its page names.
+    if (auto* page = qobject_cast<app::PMViewController*>(top.get()))
+        if (page->pageInfo() && page->pageInfo()->className == QLatin1String(className)) return true;
     // A page not built yet stands in under its class name.
     auto* placeholder = qobject_cast<app::PlaceholderViewController*>(top.get());
     return placeholder && placeholder->className() == QLatin1String(className);

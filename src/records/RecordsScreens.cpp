@@ -1,6 +1,10 @@
 #include "RecordsScreens.h"
 
 #include "ContactChooserViewController.h"
+#include "NewWaitInfoViewController.h"
+#include "OperationMessageListViewController.h"
+#include "PrescriptionViewControllers.h"
+#include "QueuePages.h"
 #include "ReportContentViewController.h"
 #include "ReportListViewController.h"
 #include "ReportTypeViewController.h"
@@ -19,4 +23,12 @@ void registerRecordsScreens(kit::ViewControllerRegistry& registry) {
     registry.registerClass<records::ReportListViewController>(QStringLiteral("ReportListViewController"));
     registry.registerClass<records::ReportContentViewController>(QStringLiteral("ReportContentViewController"));
     registry.registerClass<records::ReportViewController>(QStringLiteral("ReportViewController"));
+    registry.registerClass<records::NewWaitInfoViewController>(QStringLiteral("NewWaitInfoViewController"));
+    registry.registerClass<records::OperationMessageListViewController>(
+        QStringLiteral("OperationMessageListViewController"));
+    registry.registerClass<records::PrescriptionListViewController>(QStringLiteral("PrescriptionListViewController"));
+    registry.registerClass<records::PrescriptionInfoViewController>(QStringLiteral("PrescriptionInfoViewController"));
+    registry.registerClass<records::NewWaitingViewController>(QStringLiteral("NewWaitingViewController"));
+    registry.registerClass<records::WaitingInfoViewController>(QStringLiteral("WaitingInfoViewController"));
+    registry.registerClass<records::WaitingViewController>(QStringLiteral("WaitingViewController"));
 }

@@ -133,7 +133,8 @@ TEST_F(HomeSessionRoadTest, ASignInLoadsTheProfileGreetsByNameConnectsThePushAnd
     ASSERT_EQ(topPageId(), "S300112");
     ASSERT_EQ(sendSurgeryPush(userId, "第三条"), 1);
     letTheNetworkRun(500);
-    EXPECT_EQ(storedMessages().size(), 2);
+    // The surgery page stores it itself, once.
+    EXPECT_EQ(storedMessages().size(), 3);
     EXPECT_EQ(kit::test::shownAlert(), nullptr);
 
     // Signing out: a second later the signed-out look, and no push notice.

@@ -46,10 +46,12 @@ protected:
             return topPageId() == pageId;
         }, 8000);
     }
-    // Waits (real time, moving the clock) until `done` holds.
+    // Waits (real time, moving the clock a little) until `done` holds. The
+    // requests' time-outs run on the app's clock: a busy machine must not
+    // make an answer on its way look late.
     bool settleUntil(const std::function<bool()>& done, int ms = 8000) {
         return kit::test::waitUntil([&] {
-            advance(0.05);
+            advance(0.005);
             return done();
         }, ms);
     }
