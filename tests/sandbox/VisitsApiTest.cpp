@@ -55,11 +55,16 @@ TEST_F(VisitsApi, TheQueueCallsTheNextNumbersAsTheClockMovesAndStopsAtTheOwnNumb
     EXPECT_EQ(ticket.value(QStringLiteral("waitingNum")).toInt(), 3);
 
     box->clock().advance(12 * 60);
-    ticket = items(call(QStringLiteral("/wait/list.json"), body)).first().toMap();
+    reply = call(QStringLiteral("/wait/list.json"), body);
+    ASSERT_EQ(items(reply).size(), 2);
+    ticket = items(reply).first().toMap();
     EXPECT_EQ(ticket.value(QStringLiteral("currentSeq")).toInt(), 16);
     EXPECT_EQ(ticket.value(QStringLiteral("waitingNum")).toInt(), 1);
     box->clock().advance(3 * 3600);
-    ticket = items(call(QStringLiteral("/wait/list.json"), body)).first().toMap();
+    tokens.clear();   // a token left unused for hours has expired: signed in again
+    reply = call(QStringLiteral("/wait/list.json"), body);
+    ASSERT_EQ(items(reply).size(), 2);
+    ticket = items(reply).first().toMap();
     EXPECT_EQ(ticket.value(QStringLiteral("currentSeq")).toInt(), 18);
     EXPECT_EQ(ticket.value(QStringLiteral("waitingNum")).toInt(), 0);
     EXPECT_EQ(ticket.value(QStringLiteral("state")).toString(), QStringLiteral("就诊中"));
