@@ -26,6 +26,8 @@
 
 #include <QDate>
 
+#include <algorithm>
+
 namespace sandbox {
 
 namespace {
@@ -287,6 +289,23 @@ ApiReply departmentDetail(ApiContext& c) {
     return ApiReply::ok(detail);
 }
 
+// A department's pictures ("hospDeptId"), in their order, as one page; a
+// department without pictures (or unknown) has an empty page.
+ApiReply departmentPictures(ApiContext& c) {
+    QVariantList items;
+    for (const QVariant& v : c.db.rows(QStringLiteral("SELECT picture_name, picture_url FROM department_pictures"
+                                                      " WHERE dept_id = ? ORDER BY sort, id"),
+                                       {c.text(QStringLiteral("hospDeptId"))})) {
+        const QVariantMap r = v.toMap();
+        items.append(QVariantMap{{QStringLiteral("pictureName"), r.value(QStringLiteral("picture_name"))},
+                                 {QStringLiteral("pictureUrl"), absolute(c, r.value(QStringLiteral("picture_url")).toString())}});
+    }
+    const int count = int(items.size());
+    return ApiReply::ok({{QStringLiteral("items"), items},
+                         {QStringLiteral("pageNo"), 1}, {QStringLiteral("pageSize"), std::max(count, 10)},
+                         {QStringLiteral("pageCount"), count > 0 ? 1 : 0}, {QStringLiteral("recordCount"), count}});
+}
+
 // The campus's departments holding clinics of a group ("clinicType" 0 expert,
 // 1 specialist).
 ApiReply clinicGroupDepartments(ApiContext& c) {
@@ -454,11 +473,7 @@ void registerDoctorsApi(ApiRoutes& routes) {
     routes.add(QStringLiteral("/external/dept/queryForDengho.json"),
                [](ApiContext& c) { return departmentGroups(c, true); }, open);
     routes.add(QStringLiteral("/hospital/department/getdepartmentbyhospdeptid.json"), departmentDetail, open);
-    routes.add(QStringLiteral("/hospital/departmentpicture/listbyhospdeptid.json"), [](ApiContext&) {
-        return ApiReply::ok({{QStringLiteral("items"), QVariantList()},
-                             {QStringLiteral("pageNo"), 1}, {QStringLiteral("pageSize"), 10},
-                             {QStringLiteral("pageCount"), 0}, {QStringLiteral("recordCount"), 0}});
-    }, open);
+    routes.add(QStringLiteral("/hospital/departmentpicture/listbyhospdeptid.json"), departmentPictures, open);
     routes.add(QStringLiteral("/doctor/doctordetail/getinfobyid.json"), doctorDetail, open);
     routes.add(QStringLiteral("/doctor/doctorshiftcase/list.json"), shiftCases, open);
     routes.add(QStringLiteral("/doctor/doctorsearch/list.json"), doctorSearch, open);

@@ -123,6 +123,14 @@ Area hospitalArea() {
                                " title TEXT,"
                                " picture TEXT,"
                                " url TEXT)"),
+                // Pictures of a department, in order; the address may be a path
+                // on the sandbox itself ("/images/...").
+                QStringLiteral("CREATE TABLE department_pictures ("
+                               " id INTEGER PRIMARY KEY,"
+                               " dept_id TEXT NOT NULL,"
+                               " sort INTEGER NOT NULL DEFAULT 0,"
+                               " picture_name TEXT,"
+                               " picture_url TEXT)"),
                 // Addresses of the hospital's article pages by type ("geturl";
                 // 0 is the health-news page).
                 QStringLiteral("CREATE TABLE article_pages ("
@@ -130,7 +138,7 @@ Area hospitalArea() {
                                " url TEXT NOT NULL)"),
             },
             {QStringLiteral("campuses.json"), QStringLiteral("departments.json"), QStringLiteral("banners.json"),
-             QStringLiteral("article_pages.json")},
+             QStringLiteral("article_pages.json"), QStringLiteral("department_pictures.json")},
             registerHospitalApi};
 }
 

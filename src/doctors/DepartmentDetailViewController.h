@@ -4,7 +4,7 @@
 // introduction, consultation times). The page only shows; every showing
 // asks for the recommended doctors again.
 
-#include "Expert.h"
+#include "models/Expert.h"
 
 #include "app/PMViewController.h"
 

@@ -1,6 +1,6 @@
 #include "ExpertTask.h"
 
-#include "Expert.h"
+#include "models/Expert.h"
 
 #include "net/DataTools.h"
 #include "net/VantoroHttpClient.h"

@@ -1,11 +1,13 @@
 #pragma once
 // The department detail read as a featured department: featureFlag 0 marks
-// a featured department (also when the reply has none), 1 a plain one.
+// a featured department, 1 a plain one. A reply without the flag leaves it
+// unknown, so only a department the back-end marks featured counts as one.
 
 #include "net/ModelBase.h"
 
 #include <QVariant>
 #include <memory>
+#include <optional>
 
 class FeatureDept : public net::ModelBase {
 public:
@@ -19,7 +21,7 @@ public:
     QVariant stdDeptName;
     QVariant category;
     QVariant subCategory;
-    int featureFlag = 0;    // integer reading of "featureFlag"
+    std::optional<int> featureFlag;   // integer reading of "featureFlag"; none when absent
     int recommType = 0;
     int expetrtCount = 0;
     QVariant hospDeptIntroduction;

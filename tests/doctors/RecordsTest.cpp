@@ -4,7 +4,7 @@
 // the fields read as integers.
 
 #include "models/Doctor.h"
-#include "doctors/Expert.h"
+#include "models/Expert.h"
 #include "models/ExpertTeam.h"
 #include "models/HospDept.h"
 #include "doctors/MenZhen.h"
@@ -135,7 +135,9 @@ TEST(DoctorRecords, IntegerFieldsReadNumbersAndDigitTextsAlike) {
         {"Schedule", "status", [](const QVariantMap& d) { return qint64(net::makeModel<doctors::Schedule>(d)->status); }},
         {"ExpertTeam", "teamId", [](const QVariantMap& d) { return net::makeModel<doctors::ExpertTeam>(d)->teamId; }},
         {"ExpertTeam", "chatId", [](const QVariantMap& d) { return net::makeModel<doctors::ExpertTeam>(d)->chatId; }},
-        {"FeatureDept", "featureFlag", [](const QVariantMap& d) { return qint64(net::makeModel<FeatureDept>(d)->featureFlag); }},
+        // An absent flag stays unknown (see the home records' test); what is
+        // given reads as the others do.
+        {"FeatureDept", "featureFlag", [](const QVariantMap& d) { return qint64(net::makeModel<FeatureDept>(d)->featureFlag.value_or(0)); }},
         {"FeatureDept", "recommType", [](const QVariantMap& d) { return qint64(net::makeModel<FeatureDept>(d)->recommType); }},
         {"TimeData", "timeType", [](const QVariantMap& d) { return qint64(net::makeModel<TimeData>(d)->timeType); }},
         {"TimeData", "haveShift", [](const QVariantMap& d) { return qint64(net::makeModel<TimeData>(d)->haveShift); }},
@@ -217,8 +219,9 @@ TEST(DoctorRecords, DepartmentDetailKeepsTheFlagAsTextButTheFeaturedReadingIsAnI
     const QVariantMap d = dict(R"({"featureFlag": "1", "hospDeptName": "产科"})");
     EXPECT_EQ(net::makeModel<DepartmentInfo>(d)->featureFlag, QVariant(QStringLiteral("1")));
     EXPECT_EQ(net::makeModel<FeatureDept>(d)->featureFlag, 1);
-    // Without the flag a featured reading says featured (0) and the detail has none.
-    EXPECT_EQ(net::makeModel<FeatureDept>(QVariantMap{})->featureFlag, 0);
+    // Without the flag neither reading has one: not featured unless the
+    // back-end says so.
+    EXPECT_FALSE(net::makeModel<FeatureDept>(QVariantMap{})->featureFlag.has_value());
     EXPECT_FALSE(net::makeModel<DepartmentInfo>(QVariantMap{})->featureFlag.isValid());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // A recommended doctor of a department; fields named as the reply's keys.
+// The doctor pages, the featured-department view and page read it.
 
 #include "net/ModelBase.h"
 
