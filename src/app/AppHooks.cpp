@@ -23,7 +23,7 @@ namespace {
 
 void dismissTheProgressView() { ui::MixProgressHUD::dismiss(); }
 void showAProgressError(const QString& text, double delay) { ui::MixProgressHUD::showError(text, delay); }
-void startTheMapManager() { kit::MapManager::shared().start(); }
+void startTheMapManager(kit::MapGeneralDelegate* delegate) { kit::MapManager::shared().start(delegate); }
 void registerWithTheMessagingPlatform(const QString& appId) { kit::MessagingPlatform::shared().registerApp(appId); }
 
 // The hooks go back to their defaults with the rest of the app's state.
@@ -46,8 +46,8 @@ std::function<void(const QString&, double)>& AppHooks::showProgressError() {
     return f;
 }
 
-std::function<void()>& AppHooks::startMapManager() {
-    static std::function<void()> f = startTheMapManager;
+std::function<void(kit::MapGeneralDelegate*)>& AppHooks::startMapManager() {
+    static std::function<void(kit::MapGeneralDelegate*)> f = startTheMapManager;
     registerReset();
     return f;
 }

@@ -10,6 +10,7 @@
 #include <functional>
 
 namespace kit {
+class MapGeneralDelegate;
 class ViewController;
 }
 
@@ -21,8 +22,9 @@ struct AppHooks {
     static std::function<void()>& dismissProgress();
     static std::function<void(const QString& text, double delay)>& showProgressError();
     // Outside services started by the launch sequence: the map kit's
-    // manager, and the messaging platform's application id.
-    static std::function<void()>& startMapManager();
+    // manager (with the application delegate as its general delegate), and
+    // the messaging platform's application id.
+    static std::function<void(kit::MapGeneralDelegate* delegate)>& startMapManager();
     static std::function<void(const QString& appId)>& registerMessagingApp();
 
     // Page router: open a page by id with parameters (go-to-page).

@@ -24,6 +24,7 @@ namespace app {
 VTAppDelegate::VTAppDelegate() = default;
 
 VTAppDelegate::~VTAppDelegate() {
+    kit::MapManager::shared().clearDelegate(this);
     if (m_guide) delete m_guide.data();
     // The screens go with the window, before the widgets' application ends.
     m_window.reset();
@@ -46,8 +47,10 @@ bool VTAppDelegate::didFinishLaunching(const QVariantMap&) {
     // does not.
     AppHooks::connectClients();
     session::UserCenter::shareCenter().loadAhead();
-    // 1, 2: outside services.
-    if (auto& start = AppHooks::startMapManager()) start();
+    // 1, 2: outside services. The map kit's manager checks what it needs
+    // once the first frame is on screen.
+    m_mapManager = &kit::MapManager::shared();
+    if (auto& start = AppHooks::startMapManager()) start(this);
     if (auto& registerApp = AppHooks::registerMessagingApp())
         registerApp(kit::Settings::string(QStringLiteral("wechatAppId"), QStringLiteral("wx51c7d2e08b4f9a63")));
     // 3, 4: the window and the router.

@@ -2,10 +2,13 @@
 // The application's delegate: builds the window and the page router at
 // launch, registers for remote notifications and keeps the device token,
 // keeps the badge at zero, shows the first-launch guide when it is due,
-// and routes the URLs other applications open in this one.
+// and routes the URLs other applications open in this one. It is also the
+// map kit's general delegate, whose network and permission states it hears
+// and leaves alone.
 
 #include "AppGuider.h"
 
+#include "kit/services/MapManager.h"
 #include "kit/ui/ApplicationDelegate.h"
 #include "kit/ui/Window.h"
 
@@ -17,7 +20,7 @@ namespace app {
 
 
 
-class VTAppDelegate : public QObject, public kit::ApplicationDelegate {
+class VTAppDelegate : public QObject, public kit::ApplicationDelegate, public kit::MapGeneralDelegate {
     Q_OBJECT
 public:
     VTAppDelegate();
@@ -49,6 +52,12 @@ public:
 
     kit::Window* window() const { return m_window.get(); }
     AppGuider* guide() const { return m_guide; }
+    // The map kit's manager, started at launch (nullptr before).
+    kit::MapManager* mapManager() const { return m_mapManager; }
+
+    // The map kit's states: nothing to do with them.
+    void onGetNetworkState(int) override {}
+    void onGetPermissionState(int) override {}
 
     // The user-defaults key of the device token.
     static QString pushTokenKey() { return QStringLiteral("pushtoken"); }
@@ -58,6 +67,7 @@ public:
 private:
     std::unique_ptr<kit::Window> m_window;
     QPointer<AppGuider> m_guide;
+    kit::MapManager* m_mapManager = nullptr;
 };
 
 } // namespace app

@@ -129,7 +129,10 @@ TEST_F(VTAppDelegateTest, LaunchRunsItsStepsInOrder) {
         return QStringLiteral("root %1, %2").arg(w->rootViewController() ? "set" : "unset",
                                                   w->isVisible() ? "visible" : "hidden");
     };
-    app::AppHooks::startMapManager() = [&] { steps << "map: " + windowState(); };
+    app::AppHooks::startMapManager() = [&](kit::MapGeneralDelegate* general) {
+        steps << "map: " + windowState();
+        EXPECT_EQ(general, delegate.get());
+    };
     app::AppHooks::registerMessagingApp() = [&](const QString& id) { steps << "messaging " + id; };
     app::AppHooks::startVersionCheck() = [&] { steps << "version check: " + windowState(); };
     app::AppHooks::versionCheckDidBecomeActive() = [&] { steps << "active: " + windowState(); };
@@ -252,8 +255,17 @@ TEST_F(VTAppDelegateTest, LaunchStartsTheMapKitAndRegistersWithTheMessagingPlatf
     kit::MapManager::shared().resetForTesting();
     kit::MessagingPlatform::shared().resetForTesting();
     launch();
-    EXPECT_TRUE(kit::MapManager::shared().isStarted());
-    EXPECT_EQ(kit::MapManager::shared().startCount(), 1);
+    kit::MapManager& map = kit::MapManager::shared();
+    EXPECT_TRUE(map.isStarted());
+    EXPECT_EQ(map.startCount(), 1);
+    EXPECT_EQ(delegate->mapManager(), &map);
+    EXPECT_EQ(map.generalDelegate(), delegate.get());
     EXPECT_EQ(kit::MessagingPlatform::shared().registeredAppIds(), QStringList{"wx51c7d2e08b4f9a63"});
-    kit::test::settle();
+    // Its states come once the first frame is on screen.
+    EXPECT_TRUE(kit::test::waitUntil([&] { return map.networkState() != kit::MapManager::Unknown; }));
+    EXPECT_NE(map.permissionState(), kit::MapManager::Unknown);
+    // An application delegate that goes is no longer the kit's.
+    kit::Application::shared().setDelegate(nullptr);
+    delegate.reset();
+    EXPECT_EQ(map.generalDelegate(), nullptr);
 }

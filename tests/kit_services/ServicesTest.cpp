@@ -105,3 +105,85 @@ TEST(ConfigurableTokenSourceTest, AnswersLaterWithTheConfiguredTokenOrFailure) {
 }
 
 } // namespace
+
+// The map kit's manager: started during a launch, it waits for the first
+// frame, then tells its delegate both states and each change of the network.
+#include "kit/foundation/Clock.h"
+#include "kit/foundation/StartGate.h"
+#include "kit/net/Reachability.h"
+#include "kit/services/MapManager.h"
+
+namespace {
+
+class MapStates : public MapGeneralDelegate {
+public:
+    void onGetNetworkState(int error) override {
+        EXPECT_TRUE(isMainThread());
+        heard << QStringLiteral("network %1").arg(error);
+    }
+    void onGetPermissionState(int error) override {
+        EXPECT_TRUE(isMainThread());
+        heard << QStringLiteral("permission %1").arg(error);
+    }
+    QStringList heard;
+};
+
+class MapManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override { MapManager::shared().resetForTesting(); }
+    void TearDown() override {
+        MapManager::shared().resetForTesting();
+        Reachability::resetForTesting();
+        startgate::open();
+    }
+};
+
+TEST_F(MapManagerTest, WaitsForTheFirstFrameThenReportsBothStatesAndNetworkChanges) {
+    Settings::set(QStringLiteral("mapSearchURL"), QStringLiteral("https://127.0.0.1:1/map/nearby"));
+    Reachability::setStatusForTesting(Reachability::ViaWiFi);
+    MapStates states;
+    startgate::close();
+    MapManager& manager = MapManager::shared();
+    EXPECT_TRUE(manager.start(&states));
+    kit::test::waitUntil([] { return false; }, 100);
+    EXPECT_TRUE(states.heard.isEmpty()) << "nothing before the first frame";
+    EXPECT_EQ(manager.networkState(), MapManager::Unknown);
+
+    startgate::open();
+    ASSERT_TRUE(kit::test::waitUntil([&] { return states.heard.size() == 2; }));
+    EXPECT_EQ(states.heard, QStringList({"permission 0", "network 0"}));
+
+    // A second start changes nothing: the first delegate stays.
+    MapStates other;
+    EXPECT_TRUE(manager.start(&other));
+    EXPECT_EQ(manager.startCount(), 2);
+    EXPECT_EQ(manager.generalDelegate(), &states);
+
+    Reachability::setStatusForTesting(Reachability::NotReachable);
+    ASSERT_TRUE(kit::test::waitUntil([&] { return states.heard.size() == 3; }));
+    EXPECT_EQ(states.heard.last(), "network 2");
+    Reachability::setStatusForTesting(Reachability::ViaCellular);
+    ASSERT_TRUE(kit::test::waitUntil([&] { return states.heard.size() == 4; }));
+    EXPECT_EQ(states.heard.last(), "network 0");
+    EXPECT_TRUE(other.heard.isEmpty());
+
+    // A delegate that goes hears nothing more.
+    manager.clearDelegate(&states);
+    Reachability::setStatusForTesting(Reachability::NotReachable);
+    kit::test::waitUntil([&] { return manager.networkState() == MapManager::NetworkError; });
+    EXPECT_EQ(states.heard.size(), 4);
+}
+
+TEST_F(MapManagerTest, WithoutASearchServiceThePermissionIsRefused) {
+    for (const QString& address : {QString(), QStringLiteral("file:///etc/passwd"), QStringLiteral("nothing")}) {
+        SCOPED_TRACE(address.toStdString());
+        MapManager::shared().resetForTesting();
+        Settings::set(QStringLiteral("mapSearchURL"), address);
+        MapStates states;
+        MapManager::shared().start(&states);   // the gate is open: at once
+        ASSERT_FALSE(states.heard.isEmpty());
+        EXPECT_EQ(states.heard.first(), "permission 300");
+    }
+}
+
+} // namespace
