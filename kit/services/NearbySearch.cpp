@@ -21,6 +21,9 @@ struct NearbySearch::State {
     mutable std::mutex mutex;
     NearbySearch* owner = nullptr;
     NearbySearchDelegate* delegate = nullptr;
+    // One per change of delegate: a result goes only to the delegate of the
+    // search's own time.
+    quint64 epoch = 0;
     std::unique_ptr<HttpSession> session;   // main thread
 };
 
@@ -40,6 +43,7 @@ NearbySearch::~NearbySearch() {
 
 void NearbySearch::setDelegate(NearbySearchDelegate* delegate) {
     std::lock_guard lock(d->mutex);
+    if (d->delegate != delegate) ++d->epoch;
     d->delegate = delegate;
 }
 
@@ -91,10 +95,15 @@ bool NearbySearch::start(const NearbySearchOption& option) {
 
     QUrl url = requestUrl(service, option);
     std::weak_ptr<State> weak = d;
-    kit::async([weak, url] {
+    quint64 epoch;
+    {
+        std::lock_guard lock(d->mutex);
+        epoch = d->epoch;
+    }
+    kit::async([weak, url, epoch] {
         auto state = weak.lock();
         if (!state || !state->session) return;
-        state->session->get(url, {}, [weak](const HttpResult& r) {
+        state->session->get(url, {}, [weak, epoch](const HttpResult& r) {
             auto st = weak.lock();
             if (!st || r.isCancelled()) return;
             NearbySearchResult result;
@@ -106,6 +115,7 @@ bool NearbySearch::start(const NearbySearchOption& option) {
             NearbySearch* owner;
             {
                 std::lock_guard lock(st->mutex);
+                if (st->epoch != epoch) return;
                 delegate = st->delegate;
                 owner = st->owner;
             }

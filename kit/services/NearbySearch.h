@@ -21,7 +21,8 @@ public:
     NearbySearch(const NearbySearch&) = delete;
     NearbySearch& operator=(const NearbySearch&) = delete;
 
-    // Not owned. Clearing it drops results that arrive afterwards.
+    // Not owned. Results go to the delegate that was set when their search
+    // started: clearing or changing it drops the results still on their way.
     void setDelegate(NearbySearchDelegate* delegate);
     NearbySearchDelegate* delegate() const;
 

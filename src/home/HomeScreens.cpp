@@ -1,8 +1,12 @@
 #include "HomeScreens.h"
 
+#include "AroundCompanyViewController.h"
 #include "BannerNewsViewController.h"
+#include "DetailFloorViewController.h"
+#include "FloorNavigationViewController.h"
 #include "HomePageViewController.h"
 #include "HospitalInfoViewController.h"
+#include "MapNavigationViewController.h"
 #include "NavigationViewController.h"
 #include "NewsDetailViewController.h"
 #include "NewsHTMLViewController.h"
@@ -20,4 +24,9 @@ void registerHomeScreens(kit::ViewControllerRegistry& registry) {
     registry.registerClass<home::NewsDetailViewController>(QStringLiteral("NewsDetailViewController"));
     registry.registerClass<home::NewsHTMLViewController>(QStringLiteral("NewsHTMLViewController"));
     registry.registerClass<home::ReportWenTiViewController>(QStringLiteral("ReportWenTiViewController"));
+    registry.registerClass<home::MapNavigationViewController>(QStringLiteral("MapNavigationViewController"));
+    registry.registerClass<home::AroundCompanyViewController>(QStringLiteral("AroundCompanyViewController"));
+    registry.registerClass<home::DetailFloorViewController>(QStringLiteral("DetailFloorViewController"));
+    // No page id of the shipped lists leads to the floor list.
+    registry.registerClass<home::FloorNavigationViewController>(QStringLiteral("FloorNavigationViewController"));
 }

@@ -130,6 +130,17 @@ TEST_F(NearbySearchTest, AResultAfterTheDelegateWasClearedIsDropped) {
     kit::test::waitUntil([] { return false; }, 300);
     EXPECT_TRUE(recorder.results.isEmpty());
 
+    // Nor when the delegate is set again before the result comes: it is the
+    // result of a search made for an earlier delegate.
+    search.setDelegate(&recorder);
+    ASSERT_TRUE(search.start(option(QStringLiteral("held"))));
+    ASSERT_TRUE(kit::test::waitUntil([&] { return server.heldCount() == 1; }));
+    search.setDelegate(nullptr);
+    search.setDelegate(&recorder);
+    server.release();
+    kit::test::waitUntil([] { return false; }, 300);
+    EXPECT_TRUE(recorder.results.isEmpty());
+
     // And one for a search object that has gone.
     auto gone = std::make_unique<NearbySearch>();
     gone->setDelegate(&recorder);
