@@ -4,6 +4,7 @@
 #include "DenghoConfirmViewController.h"
 #include "SubmitOrderVerifyCodeViewController.h"
 #include "SubscribeConfirmViewController.h"
+#include "SubscribeFeatureDetailViewController.h"
 #include "SubscribeOrderCheckCodeViewController.h"
 #include "SubscribeRuleViewController.h"
 #include "VisitCardNOViewController.h"
@@ -23,4 +24,6 @@ void registerBookingScreens(kit::ViewControllerRegistry& registry) {
     registry.registerClass<SubscribeRuleViewController>(QStringLiteral("SubscribeRuleViewController"));
     registry.registerClass<SubscribeOrderCheckCodeViewController>(QStringLiteral("SubscribeOrderCheckCodeViewController"));
     registry.registerClass<VisitCardNOViewController>(QStringLiteral("VisitCardNOViewController"));
+    // No page id leads to it; registered by name for a page list that routes one.
+    registry.registerClass<SubscribeFeatureDetailViewController>(QStringLiteral("SubscribeFeatureDetailViewController"));
 }
