@@ -95,10 +95,12 @@ bool NearbySearch::start(const NearbySearchOption& option) {
 
     QUrl url = requestUrl(service, option);
     std::weak_ptr<State> weak = d;
+    // A search taken on supersedes the ones still on their way: only the
+    // latest one's result is delivered.
     quint64 epoch;
     {
         std::lock_guard lock(d->mutex);
-        epoch = d->epoch;
+        epoch = ++d->epoch;
     }
     kit::async([weak, url, epoch] {
         auto state = weak.lock();

@@ -22,7 +22,8 @@ public:
     NearbySearch& operator=(const NearbySearch&) = delete;
 
     // Not owned. Results go to the delegate that was set when their search
-    // started: clearing or changing it drops the results still on their way.
+    // started: clearing or changing it drops the results still on their way,
+    // and so does a newer search taken on by start().
     void setDelegate(NearbySearchDelegate* delegate);
     NearbySearchDelegate* delegate() const;
 
