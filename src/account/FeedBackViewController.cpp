@@ -164,7 +164,7 @@ void FeedBackViewController::reloadGrid() {
             item->addAction(kit::ControlEvent::TouchUpInside, [this, i] { showPreview(i); });
         } else {
             item->setObjectName(QStringLiteral("feedbackAddPicture"));
-            item->setImage(kit::Image::named(QStringLiteral("con_submit.png")));
+            item->setImage(kit::Image::named(QStringLiteral("con_submit.svg")));
             item->addAction(kit::ControlEvent::TouchUpInside, [this] { addItemTapped(); });
         }
         item->show();

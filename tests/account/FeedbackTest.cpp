@@ -121,6 +121,9 @@ TEST_F(FeedbackTest, PicturesAndTextArriveAsSentAndThePageGoesBack) {
     EXPECT_EQ(title(), QStringLiteral("意见反馈"));
     EXPECT_EQ(page()->mobileField()->text(), session::UserCenter::shareCenter().profile()->mobile);
     EXPECT_EQ(page()->opinionTextView()->text(), FeedBackViewController::prompt());
+    // The add item shows our drawn picture, not a blank square.
+    ASSERT_EQ(page()->gridItems().size(), 1);
+    EXPECT_FALSE(page()->gridItems().first()->image(kit::ControlState::Normal).isNull());
     screenshot(QStringLiteral("S30010-empty"));
 
     const QString wide = picture(QStringLiteral("wide.png"), 2000, 1000);
