@@ -89,7 +89,7 @@ void FeedBackViewController::viewWillDisappear(bool animated) {
 void FeedBackViewController::resetForNewVisit() { resetForm(); }
 
 void FeedBackViewController::visitDidEnd() {
-    closePreview();
+    dropPreview();
     ++m_generation;
     m_pending = 0;
 }
@@ -105,7 +105,7 @@ void FeedBackViewController::resetForm() {
     showPrompt();
     m_paths.clear();
     m_pictures.clear();
-    closePreview();
+    dropPreview();
     reloadGrid();
 }
 
@@ -301,7 +301,7 @@ void FeedBackViewController::upload(const QByteArray& png, const QImage& thumbna
 
 void FeedBackViewController::showPreview(int index) {
     if (index < 0 || index >= m_pictures.size()) return;
-    closePreview();
+    dropPreview();
     QWidget* host = view()->window();
     auto* layer = new kit::View(QRectF(QPointF(0, 0), QSizeF(host->size())));
     layer->setParent(host);
@@ -322,17 +322,42 @@ void FeedBackViewController::showPreview(int index) {
     remove->setBorderWidth(1);
     remove->setBorderColor(Qt::white);
     remove->setTag(index);
-    remove->addAction(kit::ControlEvent::TouchUpInside, [this, index] { deletePicture(index); });
-    auto* close = new kit::TapGestureRecognizer([this](kit::GestureRecognizer&) { closePreview(); }, layer);
+    // Taps act only on the preview shown, not on one fading out.
+    remove->addAction(kit::ControlEvent::TouchUpInside, [this, layer, index] {
+        if (layer == m_preview) deletePicture(index);
+    });
+    auto* close = new kit::TapGestureRecognizer(
+        [this, layer](kit::GestureRecognizer&) {
+            if (layer == m_preview) closePreview();
+        },
+        layer);
     close->attachTo(layer);
+    layer->setAlpha(0);
     layer->show();
     layer->raise();
     m_preview = layer;
+    kit::View::animate(0.3, [layer] { layer->setAlpha(1); });
 }
 
 void FeedBackViewController::closePreview() {
-    if (m_preview) m_preview->deleteLater();
+    if (!m_preview) return;
+    // Fades out over 0.3 s, then goes.
+    QPointer<kit::View> layer = m_preview;
     m_preview = nullptr;
+    m_fadingPreview = layer;
+    kit::View::animate(0.3, [layer] { if (layer) layer->setAlpha(0); }, [layer](bool) {
+        if (!layer) return;
+        layer->hide();
+        layer->deleteLater();
+    });
+}
+
+void FeedBackViewController::dropPreview() {
+    // At once: the page is left or reset, nothing stays over the next one.
+    if (m_preview) m_preview->deleteLater();
+    if (m_fadingPreview) m_fadingPreview->deleteLater();
+    m_preview = nullptr;
+    m_fadingPreview = nullptr;
 }
 
 void FeedBackViewController::deletePicture(int index) {

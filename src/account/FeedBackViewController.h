@@ -36,8 +36,10 @@ public:
     int pendingUploads() const { return m_pending; }
     // The grid's items: the pictures, then the add item while fewer than 9.
     QList<kit::Button*> gridItems() const { return m_items; }
-    // The preview layer, while shown.
+    // The preview layer, while shown (not while it fades out).
     kit::View* preview() const { return m_preview; }
+    // The layer fading out after a close, until it goes.
+    kit::View* fadingPreview() const { return m_fadingPreview; }
 
     void addItemTapped();
     void takePhoto();
@@ -62,7 +64,9 @@ private:
     void resetForm();
     void showPrompt();
     void reloadGrid();
+    // Closes the preview with its fade; dropPreview() removes it at once.
     void closePreview();
+    void dropPreview();
     // Pictures held, uploads under way, and the free places left.
     int taken() const { return int(m_pictures.size()) + m_pending; }
     void prepareFiles(const QStringList& paths);
@@ -75,6 +79,7 @@ private:
     QPointer<kit::Button> m_submit;
     QPointer<kit::View> m_gridPanel;
     QPointer<kit::View> m_preview;
+    QPointer<kit::View> m_fadingPreview;
     QList<kit::Button*> m_items;
     QStringList m_paths;
     QList<kit::Image> m_pictures;

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
 #include <QTemporaryDir>
 
 namespace {
@@ -211,14 +212,39 @@ TEST_F(FeedbackTest, NinePicturesAtMostCountingUploadsAndTheCamera) {
     EXPECT_EQ(pictureCount(), 9);
     EXPECT_EQ(page()->gridItems().size(), 9);
     screenshot(QStringLiteral("S30010-nine"));
-    // The preview deletes a picture and the add item comes back.
+    // The preview deletes a picture and the add item comes back; the
+    // preview fades out over 0.3 s and takes no second tap meanwhile.
     ASSERT_TRUE(kit::test::tap(page()->gridItems().first()));
     ASSERT_TRUE(page()->preview());
+    EXPECT_DOUBLE_EQ(page()->preview()->alpha(), 1.0);
     screenshot(QStringLiteral("S30010-preview"));
     ASSERT_TRUE(tap(QStringLiteral("删 除")));
     EXPECT_EQ(pictureCount(), 8);
     EXPECT_EQ(page()->imagePatchArr().size(), 8);
     EXPECT_EQ(page()->gridItems().last()->objectName(), QStringLiteral("feedbackAddPicture"));
+    EXPECT_FALSE(page()->preview());
+    QPointer<kit::View> fading = page()->fadingPreview();
+    ASSERT_TRUE(fading);
+    EXPECT_DOUBLE_EQ(fading->alpha(), 0.0);
+    advance(0.2);
+    ASSERT_TRUE(fading);
+    tap(QStringLiteral("删 除"));
+    EXPECT_EQ(pictureCount(), 8);
+    advance(0.2);
+    EXPECT_TRUE(!fading || !fading->isVisible());
+
+    // A tap beside the picture closes the preview the same way, deleting nothing.
+    ASSERT_TRUE(kit::test::tap(page()->gridItems().first()));
+    QPointer<kit::View> shown = page()->preview();
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(kit::test::tapAt(shown, QPointF(10, 10)));
+    EXPECT_FALSE(page()->preview());
+    advance(0.2);
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->isVisible());
+    advance(0.2);
+    EXPECT_TRUE(!shown || !shown->isVisible());
+    EXPECT_EQ(pictureCount(), 8);
 }
 
 TEST_F(FeedbackTest, FilesThatCannotBeSentSayWhy) {
