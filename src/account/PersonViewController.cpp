@@ -85,11 +85,11 @@ void PersonViewController::takeReturnedValue() {
     if (!p.contains(QStringLiteral("modifyType")) || !p.contains(QStringLiteral("modifyContent"))) return;
     const QString type = kit::stringValue(p.value(QStringLiteral("modifyType")));
     const QString content = kit::stringValue(p.value(QStringLiteral("modifyContent")));
-    if (m_returnedApplied == p) return;
-    m_returnedApplied = p;
-    if (type == QLatin1String("姓名")) m_userName = content;
-    else if (type == QLatin1String("手机号码")) m_mobile = content;
-    else if (type == QLatin1String("身份证")) m_identityCard = content;
+    // The types are Chinese: compared as UTF-16 literals (a Latin-1 literal
+    // would take the UTF-8 bytes for eight-bit characters and never match).
+    if (type == QStringLiteral("姓名")) m_userName = content;
+    else if (type == QStringLiteral("手机号码")) m_mobile = content;
+    else if (type == QStringLiteral("身份证")) m_identityCard = content;
     showValues();
 }
 
@@ -106,12 +106,6 @@ void PersonViewController::showValues() {
 
 void PersonViewController::showSex() {
     if (m_fields[1]) m_fields[1]->setText(session::Profile::stringFromSex(m_sex));
-}
-
-void PersonViewController::viewDidAppear(bool animated) {
-    app::PMViewController::viewDidAppear(animated);
-    // A value handed back by the edit page may arrive with the return itself.
-    takeReturnedValue();
 }
 
 void PersonViewController::loadProfile() {

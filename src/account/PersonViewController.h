@@ -22,7 +22,6 @@ class PersonViewController : public app::PMViewController {
 public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
-    void viewDidAppear(bool animated) override;
 
     // Row `row` (0 name, 1 sex, 2 ID card, 3 mobile).
     kit::TextField* field(int row) const { return m_fields[size_t(row)]; }
@@ -46,8 +45,6 @@ private:
     QString m_mobile;
     QString m_healthCard;
     int m_sex = 0;
-    // The parameters whose returned value was taken in last.
-    QVariantMap m_returnedApplied;
 };
 
 class ModifiedViewController : public app::PMViewController {

@@ -164,20 +164,53 @@ TEST_F(PersonTest, FailedSavesSayWhyAndKeepTheValues) {
 
 TEST_F(PersonTest, OneFieldEditPageHandsTheValueBack) {
     openLoaded(kUnverified);
-    auto edit = std::make_shared<ModifiedViewController>();
-    edit->setParameters({{"needReload", true}, {"modifyType", QStringLiteral("姓名")}});
-    app::PageManager::shareInstance()->curStack()->pushViewController(edit, false);
-    advance(1);
-    EXPECT_EQ(edit->title(), QStringLiteral("修改姓名"));
-    EXPECT_TRUE(seesText(QStringLiteral("为了准确预约，请填写就诊人的真实信息")));
-    screenshot(QStringLiteral("ModifiedViewController-name"));
-    ASSERT_TRUE(tap(QStringLiteral("完成")));
-    EXPECT_EQ(lastToast(), QStringLiteral("请正确输入内容"));
-    ASSERT_TRUE(kit::test::typeText(edit->firstTextField(), QStringLiteral("李四")));
-    ASSERT_TRUE(tap(QStringLiteral("完成")));
-    advance(1);
-    ASSERT_EQ(topPageId(), QStringLiteral("S30008"));
-    EXPECT_EQ(topParameters(), (QVariantMap{{"modifyContent", QStringLiteral("李四")}, {"modifyType", QStringLiteral("姓名")}}));
+    // Opens the edit page for `type` over the profile, types `text` and
+    // taps "完成".
+    auto editAndReturn = [this](const QString& type, const QString& text) {
+        auto edit = std::make_shared<ModifiedViewController>();
+        edit->setParameters({{"needReload", true}, {"modifyType", type}});
+        app::PageManager::shareInstance()->curStack()->pushViewController(edit, false);
+        advance(1);
+        EXPECT_EQ(edit->title(), QStringLiteral("修改") + type);
+        if (type == QStringLiteral("姓名")) {
+            EXPECT_TRUE(seesText(QStringLiteral("为了准确预约，请填写就诊人的真实信息")));
+            screenshot(QStringLiteral("ModifiedViewController-name"));
+            EXPECT_TRUE(tap(QStringLiteral("完成")));
+            EXPECT_EQ(lastToast(), QStringLiteral("请正确输入内容"));
+        }
+        EXPECT_TRUE(kit::test::typeText(edit->firstTextField(), text));
+        EXPECT_TRUE(tap(QStringLiteral("完成")));
+        advance(1);
+    };
+    // Each type fills its own field, shown and locked like a loaded value;
+    // another type changes nothing.
+    const struct {
+        QString type, text;
+        int row;
+    } cases[] = {
+        {QStringLiteral("姓名"), QStringLiteral("李四"), 0},
+        {QStringLiteral("身份证"), kIdCard, 2},
+        {QStringLiteral("手机号码"), QStringLiteral("13900001111"), 3},
+        {QStringLiteral("性别"), QStringLiteral("女"), -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type.toStdString());
+        const QString shown[4] = {value(0), value(1), value(2), value(3)};
+        editAndReturn(c.type, c.text);
+        ASSERT_EQ(topPageId(), QStringLiteral("S30008"));
+        EXPECT_EQ(topParameters(), (QVariantMap{{"modifyContent", c.text}, {"modifyType", c.type}}));
+        for (int row = 0; row < 4; ++row) EXPECT_EQ(value(row), row == c.row ? c.text : shown[row]) << "row " << row;
+        if (c.row >= 0) {
+            EXPECT_FALSE(editable(c.row));
+        }
+    }
+    screenshot(QStringLiteral("S30008-returned"));
+
+    // The values handed back are the ones saved.
+    chooseSex(QStringLiteral("男"));
+    ASSERT_TRUE(save());
+    EXPECT_EQ(sentBody(kUpdate), (QVariantMap{{"name", QStringLiteral("李四")}, {"sex", 1}, {"identityNo", kIdCard}, {"healthCard", ""}}));
+    EXPECT_EQ(lastToast(), QStringLiteral("修改成功"));
 }
 
 } // namespace
