@@ -15,6 +15,7 @@
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/NetworkActivityIndicator.h"
 #include "kit/ui/TableViewCell.h"
 
 namespace booking {
@@ -54,11 +55,14 @@ void PayTypeViewController::viewDidLoad() {
     m_btnPay = makeWideButton(QStringLiteral("立即支付"), QRectF(10, 5, 300, 40), bar);
     m_btnPay->addAction(kit::ControlEvent::TouchUpInside, [this] { payButtonClicked(); });
 
-    // Back from the paying app without an answer: the button may be used again.
+    // Back from the paying app without an answer: the button may be used
+    // again, and nothing is awaited any more.
     kit::NotificationCenter::defaultCenter().addObserver(
         kit::Application::willEnterForegroundNotification(), this,
         lifetime().guard([this](const kit::Notification&) {
-            if (m_paying && m_btnPay) m_btnPay->setEnabled(true);
+            if (!m_paying) return;
+            if (m_btnPay) m_btnPay->setEnabled(true);
+            kit::NetworkActivityIndicator::setVisible(false);
         }));
 }
 
@@ -144,11 +148,18 @@ void PayTypeViewController::payButtonClicked() {
                                                : (m_orderResult ? kit::stringValue(m_orderResult->orderNo) : QString());
     m_btnPay->setEnabled(false);
     m_paying = true;
+    // The pay parameters are asked for over the network now.
+    kit::NetworkActivityIndicator::setVisible(true);
     app::QKClientPayCenter::sharePayService()->payOrderNo(
         orderNo, type, visit().guard([this](const app::PayResult& result) { payFinished(result); }), params);
 }
 
+void PayTypeViewController::visitDidEnd() {
+    if (m_paying) kit::NetworkActivityIndicator::setVisible(false);
+}
+
 void PayTypeViewController::payFinished(const app::PayResult& result) {
+    kit::NetworkActivityIndicator::setVisible(false);
     m_paying = false;
     if (m_btnPay) m_btnPay->setEnabled(true);
     if (result.succeeded()) {

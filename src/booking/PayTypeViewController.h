@@ -43,6 +43,10 @@ public:
     void didSelectRow(kit::TableView*, const kit::IndexPath& ip) override;
     void didDeselectRow(kit::TableView*, const kit::IndexPath& ip) override;
 
+protected:
+    // Left while paying: the indicator goes with the visit.
+    void visitDidEnd() override;
+
 private:
     void loadPayWays();
     void payFinished(const app::PayResult& result);

@@ -119,7 +119,8 @@ void DepartmentDetailViewController::layoutCard() {
     const double introHeight = heightOf(m_introduction->text(), m_introduction->font());
     m_introduction->setFrame(QRectF(10, 160, kTextWidth, introHeight));
     m_sprechstunde->setFrame(QRectF(10, m_introduction->frame().bottom() + 20, 70, 25));
-    m_openRuleDes->setFrame(QRectF(10, m_sprechstunde->frame().bottom() + 10, 280, 25));
+    // The times start 10 points above the caption's bottom, on its line.
+    m_openRuleDes->setFrame(QRectF(10, m_sprechstunde->frame().bottom() - 10, 280, 25));
     const double cardHeight = introHeight + 165 + 20 + 25 + 10 + 25 + 10;
     const double deptHeight = m_deptIntroduction->frame().height();
     m_personView->setFrame(QRectF(10, m_deptIntroduction->frame().bottom() + 5, 300, cardHeight));

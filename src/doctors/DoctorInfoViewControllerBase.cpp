@@ -115,6 +115,11 @@ void DoctorInfoViewControllerBase::viewDidLoad() {
 
     m_deptStrip = new kit::ScrollView(QRectF(0, 5, bounds.width() - 2 * kSide - 20, 30));
     m_deptStrip->setShowsHorizontalScrollIndicator(false);
+    // The divider under the strip, drawn in the strip's row.
+    m_stripDivider = new kit::ImageView(QRectF(0, 40, bounds.width() - 2 * kSide, 1));
+    m_stripDivider->setObjectName(QStringLiteral("stripDivider"));
+    m_stripDivider->setImage(kit::Image::named(QStringLiteral("strip_divider.svg")));
+    m_stripDivider->setContentMode(kit::ContentMode::ScaleToFill);
 
     m_introLabel = new QLabel();
     m_introLabel->setTextFormat(Qt::RichText);   // markup only: no script, no links followed
@@ -381,8 +386,10 @@ void DoctorInfoViewControllerBase::buildStrip(const QStringList& titles, int sel
     m_segabcBtn->setTag(selected);
     double offset = 0;
     for (int i = 0; i < selected; ++i) offset += titleWidth(titles[i], 13) + 38;
+    // Wide enough for every name: its width in the 14-point font plus 23 a
+    // segment (the segments themselves are narrower).
     double width = 0;
-    for (const QString& title : titles) width += CustomSegmentControl::segmentWidth(title);
+    for (const QString& title : titles) width += titleWidth(title, 14) + 23;
     if (width > m_deptStrip->frame().width()) width += 50;
     m_segabcBtn->setFrame(QRectF(0, 0, width, 30));
     m_segabcBtn->addAction(kit::ControlEvent::ValueChanged,
@@ -624,9 +631,13 @@ void DoctorInfoViewControllerBase::orderDisplay() {
     const kit::IndexPath rules{rulesSection(), 0};
     if (m_variant == Variant::Appointment) m_tableView->reloadRows({rules});
     else m_tableView->reloadData();
+    scrollToRules(rules, m_status);
+}
+
+void DoctorInfoViewControllerBase::scrollToRules(const kit::IndexPath& rules, bool open) {
     m_tableView->scrollToRow(rules,
-                             m_status || m_variant == Variant::SameDay ? kit::TableView::ScrollPosition::Bottom
-                                                                        : kit::TableView::ScrollPosition::Top,
+                             open || m_variant == Variant::SameDay ? kit::TableView::ScrollPosition::Bottom
+                                                                    : kit::TableView::ScrollPosition::Top,
                              false);
 }
 
@@ -784,6 +795,9 @@ kit::TableViewCell* DoctorInfoViewControllerBase::cellForRow(kit::TableView* tab
                 cell->contentView()->addSubview(m_deptStrip);
                 m_deptStrip->setFrame(QRectF(10, 5, width - 20, 30));
                 m_deptStrip->show();
+                cell->contentView()->addSubview(m_stripDivider);
+                m_stripDivider->setFrame(QRectF(10, 40, width - 20, 1));
+                m_stripDivider->show();
             }
             return cell;
         }

@@ -26,6 +26,7 @@
 #include "home/Hospital.h"
 
 #include "kit/ui/Button.h"
+#include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/SegmentedControl.h"
@@ -95,6 +96,7 @@ public:
     void segmentedControlDeptDelegate(int position);
     virtual void segmentedControlDelegate(int index);
     void orderDisplay();
+    kit::ImageView* stripDivider() const { return m_stripDivider; }
     void gotoBackButton();
 
     // Table.
@@ -109,6 +111,10 @@ public:
     void didSelectRow(kit::TableView*, const kit::IndexPath& ip) override;
 
 protected:
+    // Brings the rules row into view after it opened or closed (without
+    // animation; the bottom when open or on the same-day page, else the top).
+    virtual void scrollToRules(const kit::IndexPath& rules, bool open);
+
     // Where the table goes (the expert pages put it in a scroll area) and
     // the table's frame there.
     virtual QWidget* tableHost();
@@ -164,6 +170,7 @@ private:
     QPointer<kit::SegmentedControl> m_segmBtn;
     QPointer<CustomSegmentControl> m_segabcBtn;
     QPointer<kit::ScrollView> m_deptStrip;
+    QPointer<kit::ImageView> m_stripDivider;
     QPointer<kit::TableView> m_tableView;
     QPointer<DoctorProfileView> m_uiTop;
     QPointer<kit::Button> m_backButton;

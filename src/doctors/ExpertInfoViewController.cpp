@@ -172,3 +172,9 @@ std::optional<QString> ExpertInfoDenghoViewController::departmentIdAt(int positi
     if (stripTag() == -1) return param("deptId");
     return ids[position];
 }
+
+void ExpertInfoDenghoViewController::scrollToRules(const kit::IndexPath& rules, bool open) {
+    if (!tableView()) return;
+    tableView()->scrollToRow(rules, open ? kit::TableView::ScrollPosition::Bottom : kit::TableView::ScrollPosition::Top,
+                             true);
+}

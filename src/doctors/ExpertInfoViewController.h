@@ -59,6 +59,8 @@ public:
 
 protected:
     bool switchesCampus() const override { return false; }
+    // Animated: the row's bottom when the rules open, its top when they close.
+    void scrollToRules(const kit::IndexPath& rules, bool open) override;
     bool needsLongAddress() const override { return false; }
     QStringList stripTitles() const override;
     std::optional<QString> departmentIdAt(int position) const override;

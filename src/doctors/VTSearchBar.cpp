@@ -14,7 +14,8 @@ VTSearchBar::VTSearchBar(const QRectF& frame, QWidget* parent) : kit::View(frame
     m_searchField->setBorderStyle(kit::TextField::BorderStyle::RoundedRect);
     m_searchField->setClearButtonMode(kit::ViewMode::WhileEditing);
     m_searchField->setReturnKeyType(kit::ReturnKeyType::Search);
-    const kit::Image icon = kit::Image::named(QStringLiteral("icon_search.png"));
+    // Our own grey magnifier: it shows on the white field.
+    const kit::Image icon = kit::Image::named(QStringLiteral("search_magnifier.svg"));
     const double iconWidth = icon.isNull() ? 16 : icon.size().width();
     auto* left = new kit::ImageView(QRectF(0, 0, iconWidth + 5, m_searchField->frame().height()));
     left->setImage(icon);

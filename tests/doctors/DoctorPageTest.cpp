@@ -9,6 +9,7 @@
 #include "app/PMNavigationController.h"
 #include "app/PageManager.h"
 #include "doctors/CustomSegmentControl.h"
+#include "doctors/DoctorInfoCardCell.h"
 #include "doctors/DoctorInfoViewControllerBase.h"
 #include "doctors/ExpertInfoViewController.h"
 #include "doctors/JiaHaoView.h"
@@ -26,12 +27,15 @@
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/testing/ControlTesting.h"
 #include "kit/testing/Testing.h"
+#include "kit/testing/UiTesting.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/TableView.h"
 
 #include <QLabel>
+
+#include <algorithm>
 
 namespace {
 
@@ -710,6 +714,62 @@ TEST_F(DoctorPageTest, SameDayExpertStripReadsTheDoctorsNamesAndIdsAndLeavesTheC
     EXPECT_TRUE(progressHistory().contains(QStringLiteral("非法点击按钮！")));
     letTheNetworkRun(200);
     EXPECT_EQ(requests(kSchedules).size(), 3);
+}
+
+// The rules' button brings the rules row into view: opened, its bottom;
+// closed, its top (as far as the table scrolls). The same-day expert page
+// scrolls there smoothly, the appointment page at once.
+TEST_F(DoctorPageTest, TheRulesButtonScrollsTheRulesRowIntoView) {
+    struct Case {
+        const char* page;
+        const char* doctor;
+        bool animated;
+    };
+    atHome();
+    int schedules = 0;
+    for (const Case& c : {Case{"S10016", "3002", false}, Case{"S30061", "3001", true}}) {
+        SCOPED_TRACE(c.page);
+        openDoctor(QString::fromLatin1(c.page), QString::fromLatin1(c.doctor));
+        ASSERT_TRUE(schedulesIn(++schedules));
+        auto* table = page()->tableView();
+        // The expert page's table lies in a scroll area under the extra-slot
+        // panel: its end shows once that area is scrolled to its end.
+        if (auto* area = expertPage() ? expertPage()->scrollView() : nullptr)
+            area->setContentOffset(area->maximumContentOffset(), false);
+        const kit::IndexPath rules{page()->rulesSection(), 0};
+        const double height = table->frame().height();
+        // Taps the button and answers where the table starts and ends up.
+        auto tapRules = [&](double* start, double* end) {
+            table->scrollToRow(rules, kit::TableView::ScrollPosition::None, false);
+            auto* cell = qobject_cast<DoctorInfoLastCell*>(table->cellForRow(rules));
+            ASSERT_TRUE(cell);
+            ASSERT_TRUE(kit::test::tap(cell->orderBtn()));
+            kit::test::settle();
+            *start = table->contentOffset().y();
+            advance(1);
+            *end = table->contentOffset().y();
+        };
+        auto target = [&](double y) {
+            return std::clamp(y, table->minimumContentOffset().y(), table->maximumContentOffset().y());
+        };
+        double start = 0, end = 0;
+        tapRules(&start, &end);
+        ASSERT_TRUE(page()->rulesOpen());
+        const QRectF open = table->rectForRow(rules);
+        EXPECT_DOUBLE_EQ(end, target(open.bottom() - height));
+        EXPECT_EQ(start != end, c.animated);
+
+        // Closed: the row shrinks, the table with it, and the row's top
+        // shows.
+        tapRules(&start, &end);
+        ASSERT_FALSE(page()->rulesOpen());
+        const QRectF closed = table->rectForRow(rules);
+        EXPECT_DOUBLE_EQ(end, target(closed.top()));
+        EXPECT_GE(closed.top(), end);
+        screenshot(QStringLiteral("%1-rules-closed").arg(QLatin1String(c.page)));
+        goBack();
+        advance(1);
+    }
 }
 
 // The pages are kept by the router after they are left. A reply that comes

@@ -7,6 +7,7 @@
 #include "kit/testing/Printers.h"
 
 #include "doctors/DoctorInfoCardCell.h"
+#include "doctors/DoctorProfileCell.h"
 #include "doctors/DoctorInfoViewControllerBase.h"
 #include "doctors/ExpertGroup.h"
 #include "doctors/ExpertGroupCell.h"
@@ -273,3 +274,20 @@ TEST(GroupHomePage, AddressKeepsTheTargetInsideAndAddsTheValuesEncoded) {
 }
 
 } // namespace
+
+TEST(DoctorProfileCell, ShowsTheHeadersPartsOnAClearCell) {
+    DoctorProfileCell cell(QStringLiteral("profileCell"));
+    cell.setFrame(QRectF(0, 0, 320, 90));
+    cell.layoutSubviews();
+    ASSERT_TRUE(cell.header());
+    ASSERT_TRUE(cell.lblName());
+    ASSERT_TRUE(cell.lblAcademic());
+    ASSERT_TRUE(cell.lblDepartment());
+    EXPECT_EQ(cell.header()->frame().size(), QSizeF(60, 60));
+    EXPECT_EQ(cell.backgroundColor().alpha(), 0);
+    // An empty address shows the placeholder.
+    cell.setImageWithURL(QString(), kit::Image::named(QStringLiteral("expert_small.png")));
+    EXPECT_FALSE(cell.header()->image().isNull());
+    cell.lblName()->setText(QStringLiteral("朱安宁"));
+    EXPECT_EQ(cell.profileView()->lblName()->text(), QStringLiteral("朱安宁"));
+}

@@ -430,6 +430,10 @@ TEST_F(SearchTest, DepartmentDetailShowsTheDepartmentAndItsFirstRecommendedDocto
                      275 + page->deptIntroduction()->frame().height() + page->personView()->frame().height() + 80);
     letTheNetworkRun(300);
     screenshot(QStringLiteral("S30050-department"));
+    // The consultation times sit on the caption's line, just under its text.
+    EXPECT_DOUBLE_EQ(page->openRuleDes()->frame().top(), page->sprechstunde()->frame().bottom() - 10);
+    page->scrollView()->setContentOffset(page->scrollView()->maximumContentOffset(), false);
+    screenshot(QStringLiteral("S30050-consultation-times"));
 
     // Failures answer and keep what is shown.
     struct Case {

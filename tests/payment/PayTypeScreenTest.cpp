@@ -8,6 +8,7 @@
 #include "kit/services/WalletKit.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/NetworkActivityIndicator.h"
 #include "session/OrderInfoManager.h"
 #include "booking/PayTypeViewController.h"
 #include "booking/SubscribeCell.h"
@@ -157,10 +158,13 @@ TEST_F(PayTypeScreenTest, AnAnswerThatIsNotAPaymentLeavesThePatientOnTheScreenWi
         SCOPED_TRACE((c.row + c.button).toStdString());
         ASSERT_TRUE(tap(c.row));
         ASSERT_TRUE(tap("立即支付"));
+        // The network-activity indicator while the payment is under way.
+        EXPECT_TRUE(kit::NetworkActivityIndicator::isVisible());
         ASSERT_TRUE(cashierShows());
         forgetProgressHistory();
         ASSERT_TRUE(tap(c.button));
         ASSERT_TRUE(waitUntil([this] { return screenAs<booking::PayTypeViewController>()->payButton()->isEnabled(); }));
+        EXPECT_FALSE(kit::NetworkActivityIndicator::isVisible());
         advance(1.1);
         EXPECT_TRUE(progressHistory().contains(c.text)) << progressHistory().join("|").toStdString();
         EXPECT_EQ(topPageId(), "S10055");
@@ -191,9 +195,23 @@ TEST_F(PayTypeScreenTest, ThePayButtonComesBackWhenTheAppReturnsWithoutAnAnswerA
     auto* screen = screenAs<booking::PayTypeViewController>();
     ASSERT_NE(screen, nullptr);
     EXPECT_FALSE(screen->payButton()->isEnabled());
+    EXPECT_TRUE(kit::NetworkActivityIndicator::isVisible());
+    screenshot(QStringLiteral("S10055-paying"));
     kit::Application::shared().enterBackground();
     kit::Application::shared().enterForeground();
     EXPECT_TRUE(screen->payButton()->isEnabled());
+    EXPECT_FALSE(kit::NetworkActivityIndicator::isVisible());
+
+    // Left while a payment is under way: the indicator goes with the page.
+    ASSERT_TRUE(tap("取消"));
+    advance(1.1);
+    ASSERT_TRUE(tap("立即支付"));
+    ASSERT_TRUE(cashierShows());
+    EXPECT_TRUE(kit::NetworkActivityIndicator::isVisible());
+    goBack();
+    advance(1);
+    EXPECT_NE(topPageId(), "S10055");
+    EXPECT_FALSE(kit::NetworkActivityIndicator::isVisible());
 }
 
 TEST_F(PayTypeScreenTest, AFailedChannelListShowsItsTextAndNoRows) {
