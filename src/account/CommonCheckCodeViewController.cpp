@@ -112,6 +112,8 @@ QWidget* CommonCheckCodeViewController::viewForHeader(kit::TableView*, int) {
 QWidget* CommonCheckCodeViewController::viewForFooter(kit::TableView*, int) {
     auto* line = new kit::View(QRectF(0, 0, 320, 1));
     line->setBackgroundColor(ui::theme::fieldPanelBorder());
+    // A soft shadow under the line lifts the field's row off the page.
+    line->setShadow(Qt::black, 3, QPointF(0, 1), 0.2);
     return line;
 }
 

@@ -3,7 +3,11 @@
 
 #include "AccountScreenTest.h"
 
+#include "account/CommonCheckCodeViewController.h"
+#include "ui/Theme.h"
+
 #include "kit/foundation/Value.h"
+#include "kit/ui/Window.h"
 
 namespace {
 
@@ -44,6 +48,22 @@ TEST_F(CommonCheckCodeTest, ShowsWhereTheCodeWentAndHandsTheTypedCodeOn) {
     (*done)({});
     advance(1);
     EXPECT_EQ(topPageId(), QStringLiteral("S10034"));
+}
+
+// The line under the code's row casts a soft shadow onto the page below it.
+TEST_F(CommonCheckCodeTest, TheLineUnderTheCodesRowCastsAShadow) {
+    openWith({{"mobile", "13800000001"}});
+    auto* page = screenAs<CommonCheckCodeViewController>();
+    ASSERT_TRUE(page);
+    QWidget* line = page->tableView()->footerView(0);
+    ASSERT_TRUE(line);
+    kit::Window* window = kit::Window::keyWindow();
+    ASSERT_TRUE(window);
+    const QImage shot = window->snapshot(1.0);
+    const QPoint under = line->mapTo(window, QPoint(line->width() / 2, line->height()));
+    const int background = qGray(shot.pixel(under + QPoint(0, 10)));
+    EXPECT_LT(qGray(shot.pixel(under + QPoint(0, 1))), background - 8);
+    EXPECT_EQ(qGray(shot.pixel(under + QPoint(0, 10))), qGray(ui::theme::formBackground().rgb()));
 }
 
 TEST_F(CommonCheckCodeTest, ResendIsOfferedAfterSixtySeconds) {
