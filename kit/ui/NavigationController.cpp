@@ -92,14 +92,20 @@ void NavigationController::layoutChildViews() {
     m_statusArea->setFrame(QRectF(0, 0, bounds.width(), NavigationBar::statusBarHeight()));
     m_bar->setFrame(QRectF(0, NavigationBar::statusBarHeight(), bounds.width(), NavigationBar::barHeight()));
     for (const ViewControllerPtr& vc : std::as_const(m_stack))
-        if (vc->isViewLoaded() && vc->view()->parentWidget() == m_content) vc->view()->setFrame(bounds);
+        if (vc->isViewLoaded() && vc->view()->parentWidget() == m_content) vc->view()->setFrame(frameForView(*vc));
+}
+
+QRectF NavigationController::frameForView(const ViewController& controller) const {
+    const QRectF all(QPointF(0, 0), m_content ? m_content->frame().size() : Device::screenBounds().size());
+    if (m_barHidden || (controller.edgesForExtendedLayout() & RectEdgeTop)) return all;
+    return all.adjusted(0, NavigationBar::statusBarHeight() + NavigationBar::barHeight(), 0, 0);
 }
 
 void NavigationController::placeView(ViewController* controller) {
     View* v = controller->view();
     if (!v || !m_content) return;
     m_content->addSubview(v);
-    v->setFrame(QRectF(QPointF(0, 0), m_content->frame().size()));
+    v->setFrame(frameForView(*controller));
     v->raise();
 }
 
@@ -118,6 +124,8 @@ void NavigationController::setNavigationBarHidden(bool hidden, bool) {
         m_bar->raise();
         m_statusArea->raise();
     }
+    // Views kept below the bar take the whole height while it is hidden.
+    layoutChildViews();
 }
 
 void NavigationController::pushViewController(ViewControllerPtr controller, bool animated) {

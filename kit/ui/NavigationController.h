@@ -70,6 +70,9 @@ private:
     void showTop(ViewControllerPtr oldTop, ViewControllerPtr newTop,
                  QList<ViewControllerPtr> removed, bool animated);
     void placeView(ViewController* controller);
+    // Where a screen's view goes: the whole content area, or the part below
+    // the bars when the screen's layout does not extend under their top edge.
+    QRectF frameForView(const ViewController& controller) const;
     void updateBar();
     void onBackSwipe();
 

@@ -56,6 +56,10 @@ TableViewCell::TableViewCell(Style style, const QString& reuseIdentifier, QWidge
 
 TableViewCell::~TableViewCell() = default;
 
+double TableViewCell::contentViewWidth(double cellWidth, AccessoryType type) {
+    return type == AccessoryType::None ? cellWidth : cellWidth - kAccessoryWidth;
+}
+
 void TableViewCell::setAccessoryType(AccessoryType type) {
     m_accessory = type;
     layoutSubviews();
@@ -150,8 +154,8 @@ void TableViewCell::layoutSubviews() {
         QRectF r(size.width() - kMargin - a.width(), (size.height() - a.height()) / 2, a.width(), a.height());
         if (auto* v = qobject_cast<View*>(m_accessoryView)) v->setFrame(r);
         else m_accessoryView->setGeometry(r.toRect());
-    } else if (hasAccessory) {
-        accessoryW = kAccessoryWidth;
+    } else {
+        accessoryW = size.width() - contentViewWidth(size.width(), m_accessory);
     }
     const QRectF all(QPointF(0, 0), size);
     m_contentView->setFrame(QRectF(0, 0, size.width() - accessoryW, size.height()));

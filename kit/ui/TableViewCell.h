@@ -35,6 +35,9 @@ public:
 
     AccessoryType accessoryType() const { return m_accessory; }
     void setAccessoryType(AccessoryType type);
+    // The content view's width in a cell `cellWidth` wide with a standard
+    // accessory of `type` (rows measured before their cell exists).
+    static double contentViewWidth(double cellWidth, AccessoryType type);
     // A view in place of the accessory (owned by the cell).
     QWidget* accessoryView() const { return m_accessoryView; }
     void setAccessoryView(QWidget* view);

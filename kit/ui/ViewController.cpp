@@ -73,6 +73,13 @@ View* ViewController::view() {
     return m_view;
 }
 
+void ViewController::setEdgesForExtendedLayout(int edges) {
+    if (m_edges == edges) return;
+    m_edges = edges;
+    // A view already in its stack moves now.
+    if (ViewController* nav = navigationController()) nav->layoutChildViews();
+}
+
 void ViewController::loadView() {
     auto* v = new View(QRectF(QPointF(0, 0), Device::screenBounds().size()));
     setView(v);

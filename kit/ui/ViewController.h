@@ -92,8 +92,12 @@ public:
     void setHidesBottomBarWhenPushed(bool hides) { m_hidesBottomBar = hides; }
     bool automaticallyAdjustsScrollViewInsets() const { return m_autoInsets; }
     void setAutomaticallyAdjustsScrollViewInsets(bool adjusts) { m_autoInsets = adjusts; }
+    // The edges under which the view reaches (RectEdge bits; all at first).
+    // Without RectEdgeTop a navigation stack places the view below its bars,
+    // so content at y 0 shows under them, not behind them; the view keeps
+    // the whole screen while the stack hides its bar.
     int edgesForExtendedLayout() const { return m_edges; }
-    void setEdgesForExtendedLayout(int edges) { m_edges = edges; }
+    void setEdgesForExtendedLayout(int edges);
     bool extendedLayoutIncludesOpaqueBars() const { return m_includesOpaque; }
     void setExtendedLayoutIncludesOpaqueBars(bool includes) { m_includesOpaque = includes; }
 

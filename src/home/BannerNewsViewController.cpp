@@ -1,7 +1,5 @@
 #include "BannerNewsViewController.h"
 
-#include "ui/Theme.h"
-
 #include "LoopImage.h"
 
 #include "kit/ui/ImageView.h"
@@ -10,15 +8,13 @@ namespace home {
 
 void BannerNewsViewController::viewDidLoad() {
     app::PMViewController::viewDidLoad();
-    setEdgesForExtendedLayout(0);
+    setEdgesForExtendedLayout(kit::RectEdgeNone);
 }
 
 void BannerNewsViewController::viewWillAppear(bool animated) {
     app::PMViewController::viewWillAppear(animated);
-    // Content starts below the navigation bar.
-    constexpr double top = ui::theme::kTopBarHeight;
-    const QRectF area(0, top, view()->frame().width(), view()->frame().height() - top);
-    m_webView = new kit::WebView(area, view());
+    // The view itself starts below the navigation bar (no extended layout).
+    m_webView = new kit::WebView(QRectF(QPointF(0, 0), view()->frame().size()), view());
     m_webView->setDelegate(this);
     m_webView->show();
     setTitle(QString());

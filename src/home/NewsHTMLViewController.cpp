@@ -5,6 +5,8 @@
 
 #include "ui/MixProgressHUD.h"
 
+#include "kit/foundation/Clock.h"
+
 namespace home {
 
 NewsHTMLViewController::NewsHTMLViewController() = default;
@@ -33,9 +35,7 @@ void NewsHTMLViewController::viewWillAppear(bool animated) {
     if (!isPush()) return;
     ensureWebView();
     if (!m_task) m_task = std::make_unique<HospitalTask>();
-    const kit::Lifetime::Token alive = lifetime().token();
-    m_task->articleTaskWithParams({{QStringLiteral("type"), 0}}, [alive, this](const net::ResultPtr& result, const QVariant& data) {
-        if (!alive) return;
+    m_task->articleTaskWithParams({{QStringLiteral("type"), 0}}, visit().guard([this](const net::ResultPtr& result, const QVariant& data) {
         // Code and flag are read as numbers: "0" and 0 are both a success.
         if (net::TaskBase::codeAndFlagZero(result) && data.isValid()) {
             const QUrl url = news::webAddress(data);
@@ -43,8 +43,8 @@ void NewsHTMLViewController::viewWillAppear(bool animated) {
             return;
         }
         const QString message = news::failureMessage(result);
-        if (!message.isEmpty()) ui::MixProgressHUD::showError(message, 0.3);
-    });
+        if (!message.isEmpty()) kit::after(0.3, visit().guard([message] { ui::MixProgressHUD::showError(message); }));
+    }));
 }
 
 void NewsHTMLViewController::goBack() {

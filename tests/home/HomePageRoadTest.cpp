@@ -20,6 +20,7 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/PageControl.h"
 #include "kit/ui/WebView.h"
+#include "kit/ui/Window.h"
 
 namespace {
 
@@ -248,6 +249,9 @@ TEST_F(HomePageRoadTest, BannersWithAnAddressOpenTheBannerPage) {
     auto* page = screenAs<home::BannerNewsViewController>();
     ASSERT_NE(page, nullptr);
     ASSERT_NE(page->webView(), nullptr);
+    // The page starts right under the navigation bar and reaches the bottom.
+    EXPECT_EQ(page->webView()->mapTo(kit::Window::keyWindow(), QPoint(0, 0)), QPoint(0, 64));
+    EXPECT_EQ(page->webView()->frame().size(), QSizeF(320, 568 - 64));
     ASSERT_TRUE(waitUntil([&] { return !page->webView()->isLoading() && page->webView()->contentHeight() > 0; }, 20000));
     screenshot("S30034-banner");
     goBack();

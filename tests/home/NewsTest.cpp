@@ -19,6 +19,7 @@
 #include "kit/ui/TableView.h"
 #include "kit/ui/TextMeasurer.h"
 #include "kit/ui/WebView.h"
+#include "kit/ui/Window.h"
 
 #include <QSet>
 
@@ -420,6 +421,9 @@ TEST_F(NewsWebFormTest, LoadsTheHospitalsArticlePageWhenCodeAndFlagReadZero) {
         const QVariant type = sentBody(kPageAddress, asked).value("type");
         EXPECT_TRUE(kit::isNumber(type) && kit::intValue(type) == 0) << "the number 0";
         ASSERT_NE(form->webView(), nullptr);
+        // The page shows under the navigation bar, not behind it.
+        EXPECT_EQ(form->webView()->mapTo(kit::Window::keyWindow(), QPoint(0, 0)), QPoint(0, 64));
+        EXPECT_EQ(form->webView()->frame().size(), QSizeF(320, 568 - 64));
         if (c.loads) EXPECT_TRUE(waitUntil([&] { return form->webView()->url() == QUrl(address); }, 20000));
         else letTheNetworkRun(300);
         EXPECT_EQ(form->webView()->url() == QUrl(address), c.loads) << form->webView()->url().toString().toStdString();

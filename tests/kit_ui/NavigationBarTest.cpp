@@ -118,6 +118,51 @@ TEST(NavigationBar, ShowsTheTopScreensItemAndHidesPerScreen) {
     EXPECT_EQ(kit::test::navigationTitle(), QStringLiteral("预约挂号"));
 }
 
+TEST(NavigationBar, AScreenWhoseLayoutStopsAtTheTopEdgeSitsBelowTheBar) {
+    Window window;
+    auto first = std::make_shared<Sample>(QStringLiteral("首页"));
+    auto nav = std::make_shared<NavigationController>(first);
+    window.setRootViewController(nav);
+    window.makeKeyAndVisible();
+    kit::test::advance(0.3);
+    EXPECT_EQ(first->view()->frame(), QRectF(0, 0, 320, 568)) << "by default a view reaches under the bars";
+
+    // Set while the view loads, as a screen does: placed below the bar, so
+    // what it puts at y 0 shows right under it.
+    class Below : public Sample {
+    public:
+        Below() : Sample(QStringLiteral("网页")) {}
+        void viewDidLoad() override {
+            Sample::viewDidLoad();
+            setEdgesForExtendedLayout(RectEdgeNone);
+            auto* top = new View(QRectF(0, 0, 320, 10), view());
+            top->setObjectName(QStringLiteral("atTop"));
+        }
+    };
+    auto below = std::make_shared<Below>();
+    nav->pushViewController(below, true);
+    kit::test::advance(0.3);
+    EXPECT_EQ(below->view()->frame(), QRectF(0, 64, 320, 504));
+    auto* atTop = below->view()->findChild<View*>(QStringLiteral("atTop"));
+    ASSERT_NE(atTop, nullptr);
+    EXPECT_EQ(atTop->mapTo(&window, QPoint(0, 0)).y(), 64);
+
+    // Changed afterwards, the view moves at once; all edges back: full screen.
+    below->setEdgesForExtendedLayout(RectEdgeAll);
+    EXPECT_EQ(below->view()->frame(), QRectF(0, 0, 320, 568));
+    below->setEdgesForExtendedLayout(RectEdgeLeft | RectEdgeBottom | RectEdgeRight);
+    EXPECT_EQ(below->view()->frame(), QRectF(0, 64, 320, 504));
+    // While the stack hides its bar there is nothing to stay below.
+    nav->setNavigationBarHidden(true);
+    EXPECT_EQ(below->view()->frame(), QRectF(0, 0, 320, 568));
+    nav->setNavigationBarHidden(false);
+    EXPECT_EQ(below->view()->frame(), QRectF(0, 64, 320, 504));
+    // Back down, the first screen still reaches under the bars.
+    nav->popViewController(true);
+    kit::test::advance(0.3);
+    EXPECT_EQ(first->view()->frame(), QRectF(0, 0, 320, 568));
+}
+
 TEST(NavigationBar, BackItemFollowsTheScreenBelowAndTheAppsOwnPicture) {
     const Image own = Image::named(QStringLiteral("navi_default_back.png"));
     ASSERT_FALSE(own.isNull());
