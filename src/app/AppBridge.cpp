@@ -1,5 +1,6 @@
 #include "AppBridge.h"
 
+#include "PMViewController.h"
 #include "PageManager.h"
 
 #include "kit/foundation/Bundle.h"
@@ -51,6 +52,19 @@ bool AppBridge::isBackEndPage(const QUrl& url) {
     return !host.isEmpty() && backEndHosts().contains(host);
 }
 
+PMViewController* AppBridge::screen() const {
+    if (!m_webView) return nullptr;
+    for (const kit::ViewControllerPtr& vc : PageManager::shareInstance()->controllerPool()) {
+        auto* candidate = qobject_cast<PMViewController*>(vc.get());
+        if (candidate && candidate->isViewLoaded() && candidate->view()->isAncestorOf(m_webView)) return candidate;
+    }
+    return nullptr;
+}
+
+void AppBridge::open(const QString& pageId, const QVariantMap& params) {
+    if (PMViewController* asker = screen()) asker->gotoPage(pageId, params);
+}
+
 void AppBridge::goDoctorPage() {}
 
 void AppBridge::goDoctorPage(const QVariant& doctorId) {
@@ -60,12 +74,12 @@ void AppBridge::goDoctorPage(const QVariant& doctorId) {
         {QStringLiteral("curOrderType"), 1},
         {QStringLiteral("doctorListType"), 2},
     };
-    PageManager::shareInstance()->gotoPage(QStringLiteral("S30030"), params);
+    open(QStringLiteral("S30030"), params);
 }
 
 void AppBridge::goAddContantPage() {
     if (!callerAllowed()) return;
-    PageManager::shareInstance()->gotoPage(QStringLiteral("S10023"));
+    open(QStringLiteral("S10023"));
 }
 
 } // namespace app

@@ -2,7 +2,8 @@
 // What the back-end's web pages may ask of the application: open a doctor
 // page or the add-patient page. Pages reach it as the script global
 // "AppBridge" after each load, and only pages served from one of the
-// back-end's hosts get it.
+// back-end's hosts get it. The screen that shows the page asks for the
+// opening, so nothing opens once the person has moved on from it.
 
 #include <QObject>
 #include <QPointer>
@@ -13,6 +14,8 @@
 #include "kit/ui/WebView.h"
 
 namespace app {
+
+class PMViewController;
 
 class AppBridge : public QObject {
     Q_OBJECT
@@ -37,6 +40,9 @@ public:
 
 private:
     bool callerAllowed() const;
+    // The screen whose view holds the web view; nobody when none does.
+    PMViewController* screen() const;
+    void open(const QString& pageId, const QVariantMap& params = {});
 
     QPointer<kit::WebView> m_webView;
 };

@@ -103,13 +103,15 @@ kit::Image firstPicture(const QString& name, double pixelsPerPoint) {
     return guidePicture(name, pixelsPerPoint);
 }
 
+// A picture goes behind everything already in the scroll view: the later
+// ones arrive after "立即使用" was placed on the last page and must not cover it.
 void placePicture(kit::ScrollView* scroll, int page, const kit::Image& picture) {
     const double pageWidth = scroll->frame().width();
     const QSizeF points = picture.size();
     auto* view = new kit::ImageView(QRectF((pageWidth - points.width()) / 2 + page * pageWidth, 0,
                                            points.width(), points.height()));
     view->setImage(picture);
-    scroll->addSubview(view);
+    scroll->insertSubview(view, 0);
 }
 } // namespace
 

@@ -72,6 +72,10 @@ TEST_F(AppBridgeTest, BackEndPageOpensTheDoctorAndAddPatientPages) {
     EXPECT_EQ(stackOf("one"), QStringList({"P1", "S10023"}));
     EXPECT_TRUE(screen("S10023")->parameters().isEmpty());
     kit::test::advance(1);
+    // Back on the page's screen, which asks for the next opening.
+    pm->gotoBackPage();
+    kit::test::advance(1);
+    ASSERT_EQ(top(), "P1");
 
     run("AppBridge.goDoctorPage('D42'); AppBridge.noSuchCall && AppBridge.noSuchCall();");
     ASSERT_TRUE(kit::test::waitUntil([&] { return top() == "S30030"; }, 10000));
@@ -81,6 +85,20 @@ TEST_F(AppBridgeTest, BackEndPageOpensTheDoctorAndAddPatientPages) {
     EXPECT_EQ(params.value("curOrderType").toInt(), 1);
     EXPECT_TRUE(kit::isNumber(params.value("doctorListType")));
     EXPECT_EQ(params.value("doctorListType").toInt(), 2);
+}
+
+TEST_F(AppBridgeTest, APageOfAScreenNoLongerOnTopOpensNothing) {
+    ASSERT_TRUE(load(server.urlOnHost("127.0.0.1", "/team")));
+    ASSERT_TRUE(bridgeVisible());
+    // The person moved on; the page, still loaded below, calls late.
+    pm->gotoPage("P2");
+    kit::test::advance(1);
+    ASSERT_EQ(top(), "P2");
+    run("AppBridge.goAddContantPage(); AppBridge.goDoctorPage('D42');");
+    kit::test::waitUntil([] { return false; }, 300);
+    kit::test::advance(1);
+    EXPECT_EQ(top(), "P2");
+    EXPECT_EQ(stackOf("one"), QStringList({"P1", "P2"}));
 }
 
 TEST_F(AppBridgeTest, PagesOfOtherHostsGetNoBridgeAndAReloadOnTheBackEndGetsItAgain) {

@@ -116,6 +116,41 @@ TEST_F(VTAppDelegateTest, GuidePicturesAfterTheFirstArriveWhenTheGuideMovesEachC
     EXPECT_EQ(centres, QList<double>({160, 480, 800, 1120}));
 }
 
+TEST_F(VTAppDelegateTest, TheEnterButtonShowsOverTheLastPictureOnceEveryPictureArrived) {
+    launch();
+    kit::test::advance(1);
+    app::AppGuider* guide = delegate->guide();
+    ASSERT_NE(guide, nullptr);
+    kit::ScrollView* scroll = guide->scrollView();
+    // To the last page; the later pictures are decoded meanwhile and land
+    // after the button was placed.
+    scroll->setContentOffset(QPointF(960, 0));
+    guide->scrollViewDidEndDecelerating(scroll);
+    ASSERT_TRUE(kit::test::waitUntil([&] {
+        int pictures = 0;
+        for (QWidget* w : scroll->subviews()) pictures += qobject_cast<kit::ImageView*>(w) != nullptr;
+        return pictures == 4;
+    }));
+    kit::test::settle();
+    QWidget* enter = kit::test::findViewByText("立即使用");
+    ASSERT_NE(enter, nullptr);
+    const QString path = kit::test::renderWindow("app_guide_last_page");
+    ASSERT_FALSE(path.isEmpty());
+    // The button (110–210 × 468–508) is seen: hiding it changes what shows there.
+    const QImage shown = kit::Window::keyWindow()->snapshot(1);
+    enter->hide();
+    const QImage without = kit::Window::keyWindow()->snapshot(1);
+    enter->show();
+    int changed = 0;
+    for (int x = 112; x < 208; x += 4)
+        for (int y = 470; y < 506; y += 4) changed += shown.pixelColor(x, y) != without.pixelColor(x, y);
+    EXPECT_GT(changed, 24 * 9 / 2) << "the pictures cover the button";
+    // And it still takes the tap that closes the guide.
+    ASSERT_TRUE(kit::test::tap(enter));
+    kit::test::advance(1.1);
+    EXPECT_FALSE(app::AppGuider::isDue());
+}
+
 TEST_F(VTAppDelegateTest, LaunchRunsItsStepsInOrder) {
     // The hooks as they were, for the tests after this one.
     const auto savedMap = app::AppHooks::startMapManager();
