@@ -192,7 +192,13 @@ void VantoroHttpClient::doRequestSuccess(const kit::HttpResult& result, const Co
     auto signOut = [] {
         if (ClientHooks::isLogined() && ClientHooks::session().logout) ClientHooks::session().logout();
     };
-    switch (envelope->codeValue()) {
+    // A reply that ends the session reaches the screen that asked first,
+    // while that screen's visit and the session still stand, so it can say
+    // why; the sign-out and the way to the sign-in page come after it.
+    const int code = envelope->codeValue();
+    const bool endsSession = (code == -2 && result.url.path() != QLatin1String(kLastUsedCardPath)) || code == -6;
+    if (endsSession && completion) completion(envelope, reply);
+    switch (code) {
     case -2:
         signOut();
         if (result.url.path() == QLatin1String(kLastUsedCardPath)) return;
@@ -210,7 +216,7 @@ void VantoroHttpClient::doRequestSuccess(const kit::HttpResult& result, const Co
     default:
         break;
     }
-    if (completion) completion(envelope, reply);
+    if (!endsSession && completion) completion(envelope, reply);
 }
 
 void VantoroHttpClient::doRequestFailure(const kit::HttpResult& result, const Completion& completion) {

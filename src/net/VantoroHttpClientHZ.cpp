@@ -164,7 +164,12 @@ void VantoroHttpClientHZ::doRequestSuccess(const kit::HttpResult& result, const 
         if (completion) completion(Result::failed(), reply);
         return;
     }
-    switch (envelope->codeValue()) {
+    // As in the main client: a reply that ends the session reaches the
+    // screen that asked first, in its visit, then the way to the sign-in page.
+    const int code = envelope->codeValue();
+    const bool endsSession = code == -2 || code == -6;
+    if (endsSession && completion) completion(envelope, reply);
+    switch (code) {
     case -2:
         gotoBackPage();
         gotoPage(QStringLiteral("S10017"));
@@ -181,7 +186,7 @@ void VantoroHttpClientHZ::doRequestSuccess(const kit::HttpResult& result, const 
     default:
         break;
     }
-    if (completion) completion(envelope, reply);
+    if (!endsSession && completion) completion(envelope, reply);
 }
 
 void VantoroHttpClientHZ::cancelAllRequestOperations() { m_session->cancelAllOperations(); }
