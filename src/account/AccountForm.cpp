@@ -5,6 +5,7 @@
 #include "ui/VTTimerActionView.h"
 #include "ui/TextFieldExtend.h"
 
+#include "kit/foundation/Clock.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Image.h"
 #include "kit/ui/Label.h"
@@ -102,6 +103,18 @@ void showFailure(const net::ResultPtr& result, const QString& fallback, double d
     if (text.isEmpty()) return;
     if (delay > 0) ui::MixProgressHUD::showError(text, delay);
     else ui::MixProgressHUD::showError(text);
+}
+
+void showFailureLater(const app::PMViewController& screen, const net::ResultPtr& result, const QString& fallback,
+                      double delay) {
+    const QString text = failureText(result, fallback);
+    if (text.isEmpty()) return;
+    auto show = [text] { ui::MixProgressHUD::showError(text); };
+    // A reply that ended the session (not signed in, signed in elsewhere)
+    // takes the person to the sign-in page: its message says why, there.
+    const int code = result ? result->codeValue() : 0;
+    if (code == -2 || code == -6) kit::after(delay, show);
+    else kit::after(delay, screen.visit().guard(show));
 }
 
 QString maskedMobile(const QString& mobile, const QString& mask) {

@@ -52,6 +52,10 @@ bool cancelled(const net::ResultPtr& result);
 QString failureText(const net::ResultPtr& result, const QString& fallback);
 // The failure text as an error toast after `delay` seconds (none when empty).
 void showFailure(const net::ResultPtr& result, const QString& fallback, double delay = 0);
+// The same within `screen`'s visit: left meanwhile, the screen shows
+// nothing over the next one.
+void showFailureLater(const app::PMViewController& screen, const net::ResultPtr& result, const QString& fallback,
+                      double delay);
 
 // The number with characters 4 to 7 replaced by `mask`; a number too short
 // for that is shown as it is.

@@ -3,7 +3,6 @@
 #include "AccountForm.h"
 #include "UpdateProfileTask.h"
 
-#include "app/PageManager.h"
 #include "session/UserCenter.h"
 #include "ui/MixProgressHUD.h"
 #include "util/StringUtils.h"
@@ -32,8 +31,7 @@ void AuthenticationViewController::viewDidLoad() {
     m_rightBtn->setTitle(QStringLiteral("以后再填"));
     m_rightBtn->setTitleColor(Qt::white);
     m_rightBtn->setTitleFont(ui::theme::bodyFont());
-    m_rightBtn->addAction(kit::ControlEvent::TouchUpInside,
-                          [] { app::PageManager::shareInstance()->gotoPage(QStringLiteral("S10000")); });
+    m_rightBtn->addAction(kit::ControlEvent::TouchUpInside, [this] { gotoPage(QStringLiteral("S10000")); });
     setRightBarButton(m_rightBtn);
 
     // The panel: the account's mobile number, the two fields and the button.
@@ -84,8 +82,13 @@ void AuthenticationViewController::viewWillAppear(bool animated) {
         m_mobilNoLabel->setText(parameters().value(QStringLiteral("mobile")).toString());
 }
 
+void AuthenticationViewController::resetForNewVisit() {
+    // The fields are cleared on every appearance; what the last visit may
+    // leave is the layer that caught a touch while its keyboard showed.
+    removeTouchCatcher();
+}
+
 void AuthenticationViewController::submitBtnClick() {
-    if (m_submitting) return;
     const QString name = m_nameTextField->text();
     const QString idNo = m_cardNoTextField->text();
     if (!util::StringUtils::isChineseCharacter(name)) {
@@ -97,34 +100,29 @@ void AuthenticationViewController::submitBtnClick() {
         return;
     }
     ui::MixProgressHUD::show(QStringLiteral("发送请求中..."));
-    m_submitting = true;
+    // The account's profile: the answer belongs to the session that sent it
+    // (after a sign-out it changes nothing here), and "提交" waits for it.
     auto task = std::make_shared<UpdateProfileTask>();
-    const kit::Lifetime::Token alive = lifetime().token();
     task->startTaskWithParams(
         {{QStringLiteral("name"), name}, {QStringLiteral("identityNo"), idNo}},
-        [alive, this, task](const net::ResultPtr& result, const QVariant&) {
-            if (!alive) return;
-            m_submitting = false;
+        busyUntilReply(m_submitBtn, forSession([this, task](const net::ResultPtr& result, const QVariant&) {
             ui::MixProgressHUD::dismiss();
             if (account::succeeded(result)) {
                 ui::MixProgressHUD::showSuccess(QStringLiteral("认证成功"));
                 kit::NotificationCenter::defaultCenter().post(QStringLiteral("reloadProfile"));
-                kit::after(0.5, [alive, this] {
-                    if (alive) goNextPage();
-                });
+                kit::after(0.5, visit().guard([this] { goNextPage(); }));
                 return;
             }
             if (account::cancelled(result)) return;
             const QString message = result ? result->message() : QString();
             ui::MixProgressHUD::showError(message.isEmpty() ? QStringLiteral("认证失败")
                                                             : QStringLiteral("认证失败：") + message);
-        });
+        })));
 }
 
 void AuthenticationViewController::goNextPage() {
-    auto* router = app::PageManager::shareInstance();
-    if (!m_nextPageId.isEmpty()) router->gotoPage(m_nextPageId, parameters());
-    else router->gotoBackPage();
+    if (!m_nextPageId.isEmpty()) gotoPage(m_nextPageId, parameters());
+    else gotoBackPage();
 }
 
 void AuthenticationViewController::keyboardWillShow() {

@@ -40,6 +40,9 @@ public:
 
     bool textFieldShouldReturn(kit::TextField* field) override;
 
+protected:
+    void resetForNewVisit() override;
+
 private:
     void removeTouchCatcher();
 
@@ -51,5 +54,4 @@ private:
     QPointer<kit::Label> m_mobilNoLabel;
     QPointer<kit::Button> m_submitBtn;
     kit::ObserverId m_keyboardObserver = 0;
-    bool m_submitting = false;
 };

@@ -3,7 +3,6 @@
 #include "AccountForm.h"
 #include "ChangePwdTask.h"
 
-#include "app/PageManager.h"
 #include "net/RSADataEncypter.h"
 #include "ui/MixProgressHUD.h"
 #include "ui/TextFieldExtend.h"
@@ -22,7 +21,8 @@ void ChangePasswordViewController::viewDidLoad() {
                                             true, kit::KeyboardType::Default);
     ui::TextFieldExtend::setLogicNextField(m_modifyTextField, m_confirmTextField);
     ui::TextFieldExtend::setLogicEndField(m_confirmTextField);
-    account::makeBigButton(view(), QRectF(15, 198, 290, 44), QStringLiteral("完成"), [this] { commitNewPassword(); });
+    m_doneButton = account::makeBigButton(view(), QRectF(15, 198, 290, 44), QStringLiteral("完成"),
+                                          [this] { commitNewPassword(); });
 }
 
 void ChangePasswordViewController::viewWillAppear(bool animated) {
@@ -47,7 +47,6 @@ QString inputError(const QString& password, const QString& confirmation) {
 } // namespace
 
 void ChangePasswordViewController::commitNewPassword() {
-    if (m_committing) return;
     m_modifyTextField->resignFirstResponder();
     m_confirmTextField->resignFirstResponder();
     const QString confirmation = m_confirmTextField->text();
@@ -60,20 +59,16 @@ void ChangePasswordViewController::commitNewPassword() {
         ui::MixProgressHUD::showError(QStringLiteral("请求失败"));
         return;
     }
-    m_committing = true;
     auto task = std::make_shared<ChangePwdTask>();
-    const kit::Lifetime::Token alive = lifetime().token();
     task->changePwdTaskWithParams({{QStringLiteral("mobile"), parameters().value(QStringLiteral("mobile"))},
                                    {QStringLiteral("checkCode"), parameters().value(QStringLiteral("checkCode"))},
                                    {QStringLiteral("password"), encrypted}},
-                                  [alive, this, task](const net::ResultPtr& result, const QVariant&) {
-                                      if (!alive) return;
-                                      m_committing = false;
+                                  busyUntilReply(m_doneButton, [this, task](const net::ResultPtr& result, const QVariant&) {
                                       if (account::succeeded(result)) {
                                           ui::MixProgressHUD::showSuccess(QStringLiteral("密码重置成功"));
-                                          app::PageManager::shareInstance()->gotoPage(QStringLiteral("S10017"));
+                                          gotoPage(QStringLiteral("S10017"));
                                           return;
                                       }
                                       account::showFailure(result, QString());
-                                  });
+                                  }));
 }

@@ -24,5 +24,5 @@ public:
 private:
     QPointer<kit::TextField> m_modifyTextField;
     QPointer<kit::TextField> m_confirmTextField;
-    bool m_committing = false;
+    QPointer<kit::Button> m_doneButton;
 };

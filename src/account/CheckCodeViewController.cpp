@@ -2,7 +2,6 @@
 
 #include "AccountForm.h"
 
-#include "app/PageManager.h"
 #include "session/UserCenter.h"
 #include "ui/MixProgressHUD.h"
 #include "util/StringUtils.h"
@@ -14,8 +13,8 @@ void CheckCodeViewController::viewDidLoad() {
     account::setUpFormScreen(this, QStringLiteral("注册"));
     m_tfMobilePhone = account::makeField(view(), QRectF(15, 84, 290, 42), QStringLiteral("手机号码"), false,
                                          kit::KeyboardType::NumberPad);
-    account::makeBigButton(view(), QRectF(15, 146, 290, 44), QStringLiteral("获取验证码"),
-                           [this] { getCodeBtnClicked(); });
+    m_getCodeButton = account::makeBigButton(view(), QRectF(15, 146, 290, 44), QStringLiteral("获取验证码"),
+                                             [this] { getCodeBtnClicked(); });
     account::makeHint(view(), QRectF(15, 200, 290, 54),
                       QStringLiteral("小提示：已注册岚栖网的用户请勿再次注册，可能会造成冲突，请使用岚栖网账号登录"));
 }
@@ -27,7 +26,6 @@ void CheckCodeViewController::viewWillDisappear(bool animated) {
 }
 
 void CheckCodeViewController::getCodeBtnClicked() {
-    if (m_requesting) return;
     m_tfMobilePhone->resignFirstResponder();
     const QString mobile = m_tfMobilePhone->text();
     if (mobile.isEmpty()) {
@@ -38,19 +36,14 @@ void CheckCodeViewController::getCodeBtnClicked() {
         ui::MixProgressHUD::showError(QStringLiteral("手机号码格式不正确"));
         return;
     }
-    m_requesting = true;
-    const kit::Lifetime::Token alive = lifetime().token();
     session::UserCenter::shareCenter().sendCheckCodeParams(
         {{QStringLiteral("mobile"), mobile}, {QStringLiteral("type"), QStringLiteral("1")}},
-        [alive, this, mobile](const net::ResultPtr& result) {
-            if (!alive) return;
-            m_requesting = false;
+        busyUntilReply(m_getCodeButton, [this, mobile](const net::ResultPtr& result) {
             if (account::succeeded(result)) {
-                app::PageManager::shareInstance()->gotoPage(
-                    QStringLiteral("S10019"),
-                    {{QStringLiteral("mobile"), mobile}, {QStringLiteral("zhuce"), QStringLiteral("zhuce")}});
+                gotoPage(QStringLiteral("S10019"),
+                         {{QStringLiteral("mobile"), mobile}, {QStringLiteral("zhuce"), QStringLiteral("zhuce")}});
                 return;
             }
             account::showFailure(result, QStringLiteral("获取验证码失败"));
-        });
+        }));
 }

@@ -22,5 +22,5 @@ public:
 
 private:
     QPointer<kit::TextField> m_tfMobilePhone;
-    bool m_requesting = false;
+    QPointer<kit::Button> m_getCodeButton;
 };

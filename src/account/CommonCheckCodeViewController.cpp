@@ -2,7 +2,6 @@
 
 #include "AccountForm.h"
 
-#include "app/PageManager.h"
 #include "net/VerifyCodeTask.h"
 #include "ui/MixProgressHUD.h"
 
@@ -85,6 +84,7 @@ void CommonCheckCodeViewController::viewDidLoad() {
         resend->setTitleFont(font);
     }
     resend->addAction(kit::ControlEvent::TouchUpInside, [this] { resendButtonClicked(); });
+    m_resendButton = resend;
     m_resendView->setHidden(true);
     m_tableView->setTableFooterView(footer);
 
@@ -128,6 +128,19 @@ void CommonCheckCodeViewController::viewWillAppear(bool animated) {
     if (auto block = kit::unwrapBlock(parameters().value(QStringLiteral("submitBlock")))) m_submitCodeBlock = block;
 }
 
+void CommonCheckCodeViewController::resetForNewVisit() {
+    m_mobile.clear();
+    m_submitCodeBlock.reset();
+    m_tipsLabel->setText(QStringLiteral("已发送短信验证码！"));
+    m_codeField->setText(QString());
+    m_currentSeconds = 0;
+    m_countLabel->setText(QString());
+    m_countingView->setHidden(false);
+    m_resendView->setHidden(true);
+}
+
+void CommonCheckCodeViewController::visitDidEnd() { stopTimer(); }
+
 void CommonCheckCodeViewController::setTipMobile(const QString& mobile) {
     m_tipsLabel->setText(QStringLiteral("已经向 %1 发送了短信验证码！").arg(account::maskedMobile(mobile, QStringLiteral(" **** "))));
 }
@@ -143,9 +156,9 @@ void CommonCheckCodeViewController::startGetCodeCounting() {
     m_countLabel->setText(QStringLiteral("%1 秒").arg(m_currentSeconds));
     m_countingView->setHidden(false);
     m_resendView->setHidden(true);
-    const kit::Lifetime::Token alive = lifetime().token();
-    m_getCodeTimer = kit::Timer::scheduled(1.0, true, [alive, this](kit::Timer& timer) {
-        if (alive) countingGetCode();
+    const kit::Lifetime::Token visitGoesOn = visit().token();
+    m_getCodeTimer = kit::Timer::scheduled(1.0, true, [visitGoesOn, this](kit::Timer& timer) {
+        if (visitGoesOn) countingGetCode();
         else timer.invalidate();
     });
 }
@@ -162,28 +175,28 @@ void CommonCheckCodeViewController::countingGetCode() {
 }
 
 void CommonCheckCodeViewController::resendButtonClicked() {
+    // "重发短信" waits for the answer: a second tap sends no second code.
     auto task = std::make_shared<net::VerifyCodeTask>();
-    const kit::Lifetime::Token alive = lifetime().token();
     task->verifyCodeTaskWithParams({{QStringLiteral("mobile"), m_mobile}, {QStringLiteral("type"), 3}},
-                                   [alive, this, task](const net::ResultPtr& result, const QVariant&) {
-                                       if (!alive) return;
+                                   busyUntilReply(m_resendButton, [this, task](const net::ResultPtr& result, const QVariant&) {
                                        if (account::succeeded(result)) {
                                            ui::MixProgressHUD::showSuccess(QStringLiteral("重新发送验证码成功"));
                                            startGetCodeCounting();
                                        } else {
                                            account::showFailure(result, QStringLiteral("手机验证码发送失败"));
                                        }
-                                   });
+                                   }));
 }
 
 void CommonCheckCodeViewController::submitButtonClicked() {
     m_codeField->resignFirstResponder();
     const auto block = m_submitCodeBlock.lock();
     if (!block) return;
-    const kit::Lifetime::Token alive = lifetime().token();
-    const QVariant done = kit::wrapBlock([alive, this](const QVariantList&) {
-        if (alive) app::PageManager::shareInstance()->gotoBackPage();
+    // The opener's answer returns from this page only within this visit,
+    // and only while the page is on top.
+    const QVariant done = kit::wrapBlock(visit().guard([this](const QVariantList&) {
+        gotoBackPage();
         return QVariant();
-    });
+    }));
     (*block)({m_codeField->text(), done});
 }

@@ -54,6 +54,12 @@ public:
     QWidget* viewForHeader(kit::TableView*, int) override;
     QWidget* viewForFooter(kit::TableView*, int) override;
 
+protected:
+    // A new opening is for a new code: the number, its tip, the typed code
+    // and the countdown of the last one go.
+    void resetForNewVisit() override;
+    void visitDidEnd() override;
+
 private:
     void stopTimer();
 
@@ -69,4 +75,5 @@ private:
     QPointer<kit::View> m_countingView;
     QPointer<kit::Label> m_countLabel;
     QPointer<kit::View> m_resendView;
+    QPointer<kit::Button> m_resendButton;
 };

@@ -4,7 +4,6 @@
 #include "CheckVerifictionCodeTask.h"
 #include "PwdVerifyCodeTask.h"
 
-#include "app/PageManager.h"
 #include "ui/MixProgressHUD.h"
 #include "ui/VTTimerActionView.h"
 #include "util/StringUtils.h"
@@ -68,7 +67,6 @@ void FindPasswordViewController::reSetViews() {
 }
 
 void FindPasswordViewController::getVerificationCode() {
-    if (m_requesting) return;
     m_textFiled->resignFirstResponder();
     if (m_button->tag() == 0) requestCode();
     else checkCode();
@@ -84,14 +82,10 @@ void FindPasswordViewController::requestCode() {
         ui::MixProgressHUD::showError(QStringLiteral("手机号码格式不正确"));
         return;
     }
-    m_requesting = true;
     auto task = std::make_shared<PwdVerifyCodeTask>();
-    const kit::Lifetime::Token alive = lifetime().token();
     task->pwdVerifyCodeTaskWithParams(
         {{QStringLiteral("mobile"), mobile}, {QStringLiteral("type"), QStringLiteral("2")}},
-        [alive, this, task, mobile](const net::ResultPtr& result, const QVariant&) {
-            if (!alive) return;
-            m_requesting = false;
+        busyUntilReply(m_button, [this, task, mobile](const net::ResultPtr& result, const QVariant&) {
             m_mobile = mobile;
             setButtonEnabled(m_button, true);
             if (account::succeeded(result)) {
@@ -104,7 +98,7 @@ void FindPasswordViewController::requestCode() {
             } else {
                 account::showFailure(result, QStringLiteral("手机验证码发送失败"));
             }
-        });
+        }));
 }
 
 void FindPasswordViewController::showCodePhase() {
@@ -118,19 +112,14 @@ void FindPasswordViewController::showCodePhase() {
 void FindPasswordViewController::resendMessage() {
     m_resendActionView->reSet();
     m_resendActionView->setHidden(false);
-    const kit::Lifetime::Token alive = lifetime().token();
-    m_resendActionView->runWithAction([alive, this] {
-        if (alive) resendCode();
-    });
+    m_resendActionView->runWithAction(visit().guard([this] { resendCode(); }));
 }
 
 void FindPasswordViewController::resendCode() {
     auto task = std::make_shared<PwdVerifyCodeTask>();
-    const kit::Lifetime::Token alive = lifetime().token();
     task->pwdVerifyCodeTaskWithParams(
         {{QStringLiteral("mobile"), m_mobile}, {QStringLiteral("type"), 2}},
-        [alive, this, task](const net::ResultPtr& result, const QVariant&) {
-            if (!alive) return;
+        busyUntilReply(m_resendActionView, [this, task](const net::ResultPtr& result, const QVariant&) {
             setButtonEnabled(m_button, true);
             if (account::succeeded(result)) {
                 ui::MixProgressHUD::showSuccess(QStringLiteral("发送验证码成功"));
@@ -138,7 +127,7 @@ void FindPasswordViewController::resendCode() {
             } else {
                 account::showFailure(result, QStringLiteral("手机验证码发送失败"));
             }
-        });
+        }));
 }
 
 void FindPasswordViewController::checkCode() {
@@ -147,18 +136,13 @@ void FindPasswordViewController::checkCode() {
         ui::MixProgressHUD::showError(QStringLiteral("请输入您的验证码"));
         return;
     }
-    m_requesting = true;
     auto task = std::make_shared<CheckVerifictionCodeTask>();
-    const kit::Lifetime::Token alive = lifetime().token();
     const QString mobile = m_mobile;
     task->checkVerificationCodeTaskWithParams(
         {{QStringLiteral("mobile"), mobile}, {QStringLiteral("checkCode"), code}, {QStringLiteral("type"), 2}},
-        [alive, this, task, mobile, code](const net::ResultPtr& result, const QVariant&) {
-            if (!alive) return;
-            m_requesting = false;
+        busyUntilReply(m_button, [this, task, mobile, code](const net::ResultPtr& result, const QVariant&) {
             if (account::succeeded(result)) {
-                app::PageManager::shareInstance()->gotoPage(
-                    QStringLiteral("S10036"), {{QStringLiteral("checkCode"), code}, {QStringLiteral("mobile"), mobile}});
+                gotoPage(QStringLiteral("S10036"), {{QStringLiteral("checkCode"), code}, {QStringLiteral("mobile"), mobile}});
                 return;
             }
             if (result && result->flagValue() == 1) {
@@ -166,7 +150,7 @@ void FindPasswordViewController::checkCode() {
                 return;
             }
             account::showFailure(result, QStringLiteral("验证码错误,请重新获取"));
-        });
+        }));
 }
 
 bool FindPasswordViewController::textFieldShouldChange(kit::TextField* field, const kit::TextRange& range,

@@ -47,5 +47,4 @@ private:
     QPointer<kit::Button> m_button;
     QPointer<ui::VTTimerActionView> m_resendActionView;
     QString m_mobile;
-    bool m_requesting = false;
 };

@@ -3,7 +3,6 @@
 #include "AccountForm.h"
 #include "RegisterTask.h"
 
-#include "app/PageManager.h"
 #include "net/Encoding.h"
 #include "net/RSADataEncypter.h"
 #include "session/UserCenter.h"
@@ -16,7 +15,8 @@ void FinishRegisterViewController::viewDidLoad() {
     account::setUpFormScreen(this, QStringLiteral("注册"));
     m_tfSetPwd = account::makeField(view(), QRectF(15, 84, 290, 42), QStringLiteral("6～16个字符"), true,
                                     kit::KeyboardType::Default);
-    account::makeBigButton(view(), QRectF(15, 146, 290, 44), QStringLiteral("设置密码"), [this] { setPwdBtnClicked(); });
+    m_setPwdButton = account::makeBigButton(view(), QRectF(15, 146, 290, 44), QStringLiteral("设置密码"),
+                                            [this] { setPwdBtnClicked(); });
 }
 
 void FinishRegisterViewController::viewWillAppear(bool animated) {
@@ -25,7 +25,6 @@ void FinishRegisterViewController::viewWillAppear(bool animated) {
 }
 
 void FinishRegisterViewController::setPwdBtnClicked() {
-    if (m_busy) return;
     m_tfSetPwd->resignFirstResponder();
     const QString password = m_tfSetPwd->text();
     if (password.isEmpty()) {
@@ -42,42 +41,35 @@ void FinishRegisterViewController::setPwdBtnClicked() {
         return;
     }
     const QString mobile = parameters().value(QStringLiteral("mobile")).toString();
-    m_busy = true;
+    // "设置密码" stays busy through the registration and the sign-in after it.
     auto task = std::make_shared<RegisterTask>();
-    const kit::Lifetime::Token alive = lifetime().token();
     task->startTaskWithParams(
         {{QStringLiteral("loginId"), mobile},
          {QStringLiteral("password"), encrypted},
          {QStringLiteral("checkCode"), parameters().value(QStringLiteral("verifyCode"))}},
-        [alive, this, task, mobile, password](const net::ResultPtr& result, const QVariant&) {
-            if (!alive) return;
+        busyUntilReply(m_setPwdButton, [this, task, mobile, password](const net::ResultPtr& result, const QVariant&) {
             // Registered only on a real envelope with code and flag 0.
             if (!account::succeeded(result)) {
-                m_busy = false;
                 account::showFailure(result, QStringLiteral("注册失败"));
                 return;
             }
             signIn(mobile, password);
-        });
+        }));
 }
 
 void FinishRegisterViewController::signIn(const QString& mobile, const QString& password) {
-    const kit::Lifetime::Token alive = lifetime().token();
     session::UserCenter::shareCenter().loginUserName(
-        mobile, net::Encoding::MD5(password), [alive, this, mobile](const net::ResultPtr& result) {
-            if (!alive) return;
-            m_busy = false;
+        mobile, net::Encoding::MD5(password), busyUntilReply(m_setPwdButton, [this, mobile](const net::ResultPtr& result) {
             if (account::cancelled(result)) return;
-            auto* router = app::PageManager::shareInstance();
             if (account::succeeded(result) && session::UserCenter::shareCenter().isLogined()) {
-                router->gotoPage(QStringLiteral("S30018"),
-                                 {{QStringLiteral("nextPageId"), QStringLiteral("S10000")},
-                                  {QStringLiteral("mobile"), mobile}});
+                gotoPage(QStringLiteral("S30018"),
+                         {{QStringLiteral("nextPageId"), QStringLiteral("S10000")}, {QStringLiteral("mobile"), mobile}});
                 return;
             }
             // The account exists but is not signed in: the sign-in page, and
-            // the reason once it shows.
-            router->gotoPage(QStringLiteral("S10017"));
+            // the reason once it shows (on the sign-in page: not tied to this
+            // page's visit, which the return to the sign-in page ends).
+            gotoPage(QStringLiteral("S10017"));
             account::showFailure(result, QStringLiteral("登录失败"), 0.3);
-        });
+        }));
 }

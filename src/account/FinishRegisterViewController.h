@@ -24,6 +24,5 @@ private:
     void signIn(const QString& mobile, const QString& password);
 
     QPointer<kit::TextField> m_tfSetPwd;
-    // Registration and its sign-in are on their way.
-    bool m_busy = false;
+    QPointer<kit::Button> m_setPwdButton;
 };

@@ -2,7 +2,6 @@
 
 #include "AccountForm.h"
 
-#include "app/PageManager.h"
 #include "net/Encoding.h"
 #include "session/UserCenter.h"
 #include "ui/MixProgressHUD.h"
@@ -39,18 +38,23 @@ void LoginViewController::viewDidLoad() {
     m_forgotPwdbutton->setContentHorizontalAlignment(Qt::AlignRight);
     m_forgotPwdbutton->addAction(kit::ControlEvent::TouchUpInside, [this] { showFindPasswordView(); });
 
-    account::makeBigButton(view(), QRectF(15, 224, 290, 44), QStringLiteral("登录"), [this] { loginBtnClicked(); });
+    m_loginButton = account::makeBigButton(view(), QRectF(15, 224, 290, 44), QStringLiteral("登录"),
+                                           [this] { loginBtnClicked(); });
     account::makeHint(view(), QRectF(15, 280, 290, 36), QStringLiteral("小提示：岚栖网用户可使用岚栖网账号登录"));
 }
 
-void LoginViewController::registerBtnClicked() { app::PageManager::shareInstance()->gotoPage(QStringLiteral("S10018")); }
-
-void LoginViewController::showFindPasswordView() {
-    app::PageManager::shareInstance()->gotoPage(QStringLiteral("S10029"));
+void LoginViewController::resetForNewVisit() {
+    // The login id stays on purpose for the next attempt (the page clears
+    // its fields only after a sign-in); a typed password never waits here
+    // for the next opening.
+    m_tfPasswd->setText(QString());
 }
 
+void LoginViewController::registerBtnClicked() { gotoPage(QStringLiteral("S10018")); }
+
+void LoginViewController::showFindPasswordView() { gotoPage(QStringLiteral("S10029")); }
+
 void LoginViewController::loginBtnClicked() {
-    if (m_signingIn) return;
     m_tfLoginId->resignFirstResponder();
     const QString loginId = m_tfLoginId->text();
     if (loginId.isEmpty()) {
@@ -64,21 +68,18 @@ void LoginViewController::loginBtnClicked() {
         return;
     }
     ui::MixProgressHUD::show(QStringLiteral("正在登录..."));
-    m_signingIn = true;
-    const kit::Lifetime::Token alive = lifetime().token();
+    // "登录" takes no further taps until the answer.
     session::UserCenter::shareCenter().loginUserName(
-        loginId, net::Encoding::MD5(password), [alive, this](const net::ResultPtr& result) {
-            if (!alive) return;
-            m_signingIn = false;
+        loginId, net::Encoding::MD5(password), busyUntilReply(m_loginButton, [this](const net::ResultPtr& result) {
             ui::MixProgressHUD::dismiss();
             // Only a session that really holds a token counts: a reply without
             // one, or no envelope at all, is a failed sign-in.
             if (account::succeeded(result) && session::UserCenter::shareCenter().isLogined()) {
                 m_tfLoginId->setText(QString());
                 m_tfPasswd->setText(QString());
-                app::PageManager::shareInstance()->gotoBackPage();
+                gotoBackPage();
                 return;
             }
-            account::showFailure(result, QStringLiteral("登录失败"), 0.3);
-        });
+            account::showFailureLater(*this, result, QStringLiteral("登录失败"), 0.3);
+        }));
 }

@@ -27,10 +27,12 @@ public:
 
     bool textFieldShouldClear(kit::TextField*) override { return true; }
 
+protected:
+    void resetForNewVisit() override;
+
 private:
     QPointer<kit::TextField> m_tfLoginId;
     QPointer<kit::TextField> m_tfPasswd;
     QPointer<kit::Button> m_forgotPwdbutton;
-    // A sign-in is on its way: further taps on "登录" wait for its answer.
-    bool m_signingIn = false;
+    QPointer<kit::Button> m_loginButton;
 };

@@ -3,7 +3,6 @@
 #include "AccountForm.h"
 #include "CheckRegisterCodeTask.h"
 
-#include "app/PageManager.h"
 #include "session/UserCenter.h"
 #include "ui/MixProgressHUD.h"
 #include "ui/VTTimerActionView.h"
@@ -25,8 +24,8 @@ void SubmitCodeViewController::viewDidLoad() {
     m_tfCheckCode = account::makeField(view(), QRectF(15, 108, 290, 42), QStringLiteral("请输入验证码"), false,
                                        kit::KeyboardType::NumberPad);
     m_tfCheckCode->setDelegate(this);
-    account::makeBigButton(view(), QRectF(15, 166, 290, 44), QStringLiteral("提交验证码"),
-                           [this] { submitCodeBtnClicked(); });
+    m_submitButton = account::makeBigButton(view(), QRectF(15, 166, 290, 44), QStringLiteral("提交验证码"),
+                                            [this] { submitCodeBtnClicked(); });
 
     m_resendActionView = account::makeResendCountdown(view(), QRectF(15, 216, 290, 64));
 }
@@ -40,24 +39,27 @@ void SubmitCodeViewController::viewWillAppear(bool animated) {
     m_tfCheckCode->setText(QString());
     // Appearing restarts the countdown; the code itself went out from S10018.
     m_resendActionView->reSet();
-    const kit::Lifetime::Token alive = lifetime().token();
-    m_resendActionView->runWithAction([alive, this] {
-        if (alive) resendCode();
-    });
+    m_resendActionView->runWithAction(visit().guard([this] { resendCode(); }));
 }
 
+void SubmitCodeViewController::resetForNewVisit() {
+    // The number and its tip are the new opening's (none when it names none).
+    m_mobile.clear();
+    m_lblTips->setText(QString());
+}
+
+void SubmitCodeViewController::visitDidEnd() { m_resendActionView->stopActionTimer(); }
+
 void SubmitCodeViewController::resendCode() {
-    const kit::Lifetime::Token alive = lifetime().token();
     session::UserCenter::shareCenter().sendCheckCodeParams(
-        {{QStringLiteral("mobile"), m_mobile}, {QStringLiteral("type"), 1}}, [alive, this](const net::ResultPtr& result) {
-            if (!alive) return;
+        {{QStringLiteral("mobile"), m_mobile}, {QStringLiteral("type"), 1}},
+        busyUntilReply(m_resendActionView, [this](const net::ResultPtr& result) {
             if (account::succeeded(result)) ui::MixProgressHUD::showSuccess(QStringLiteral("重发短信成功"));
-            else account::showFailure(result, QStringLiteral("获取验证码失败"), 0.3);
-        });
+            else account::showFailureLater(*this, result, QStringLiteral("获取验证码失败"), 0.3);
+        }));
 }
 
 void SubmitCodeViewController::submitCodeBtnClicked() {
-    if (m_checking) return;
     m_tfCheckCode->resignFirstResponder();
     const QString code = m_tfCheckCode->text();
     if (!util::StringValidate::regexMatch(code, QStringLiteral("[0-9]{6}"))) {
@@ -65,21 +67,18 @@ void SubmitCodeViewController::submitCodeBtnClicked() {
         return;
     }
     if (!m_checkTask) m_checkTask = std::make_unique<CheckRegisterCodeTask>();
-    m_checking = true;
-    const kit::Lifetime::Token alive = lifetime().token();
     m_checkTask->startTaskWithParams(
         {{QStringLiteral("mobile"), m_mobile}, {QStringLiteral("checkCode"), code}, {QStringLiteral("type"), 1}},
-        [alive, this, code](const net::ResultPtr& result, const QVariant&) {
-            if (!alive) return;
-            m_checking = false;
+        busyUntilReply(m_submitButton, [this, code](const net::ResultPtr& result, const QVariant&) {
             if (account::succeeded(result)) {
-                parameters().insert(QStringLiteral("verifyCode"), code);
-                app::PageManager::shareInstance()->gotoPage(QStringLiteral("S10020"), parameters());
+                QVariantMap next = parameters();
+                next.insert(QStringLiteral("verifyCode"), code);
+                gotoPage(QStringLiteral("S10020"), next);
                 return;
             }
             // A check cancelled by leaving the page says nothing.
             account::showFailure(result, QStringLiteral("验证码错误"));
-        });
+        }));
 }
 
 bool SubmitCodeViewController::textFieldShouldChange(kit::TextField* field, const kit::TextRange& range,

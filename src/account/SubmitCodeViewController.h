@@ -36,11 +36,15 @@ public:
     // At most six characters (a line break always passes).
     bool textFieldShouldChange(kit::TextField* field, const kit::TextRange& range, const QString& replacement) override;
 
+protected:
+    void resetForNewVisit() override;
+    void visitDidEnd() override;
+
 private:
     QString m_mobile;
     QPointer<kit::Label> m_lblTips;
     QPointer<kit::TextField> m_tfCheckCode;
+    QPointer<kit::Button> m_submitButton;
     QPointer<ui::VTTimerActionView> m_resendActionView;
     std::unique_ptr<CheckRegisterCodeTask> m_checkTask;
-    bool m_checking = false;
 };

@@ -120,6 +120,51 @@ TEST_F(CommonCheckCodeTest, NumbersNotElevenLongAreShownPlainAndStillCountDown) 
     }
 }
 
+TEST_F(CommonCheckCodeTest, AReopenedPageStartsCleanForItsNewNumber) {
+    openWith({{"mobile", "13800000001"}});
+    ASSERT_TRUE(type(QStringLiteral("请输入验证码"), QStringLiteral("123456")));
+    advance(61);
+    ASSERT_TRUE(seesText(QStringLiteral("重发短信")));
+    ASSERT_TRUE(tap(QStringLiteral("提  交")));
+    const std::shared_ptr<kit::Block> firstVisitsBlockDone = done;
+    ASSERT_TRUE(firstVisitsBlockDone);
+    goBack();
+
+    // Opened again for a number that is not 11 long: nothing of the last
+    // visit shows, and its countdown starts anew.
+    openWith({{"mobile", "1380000000"}});
+    EXPECT_TRUE(seesText(QStringLiteral("已发送短信验证码！")));
+    EXPECT_FALSE(seesText(QStringLiteral("已经向 138 **** 0001 发送了短信验证码！")));
+    EXPECT_EQ(fieldText(QStringLiteral("请输入验证码")), QString());
+    EXPECT_TRUE(seesText(QStringLiteral("59 秒")));
+    EXPECT_FALSE(seesText(QStringLiteral("重发短信")));
+    screenshot(QStringLiteral("S90000-reopened"));
+    // The last visit's completion no longer returns from the page.
+    (*firstVisitsBlockDone)({});
+    advance(1);
+    EXPECT_EQ(topPageId(), QStringLiteral("S90000"));
+    goBack();
+
+    // Nor does the last visit's block take the next visit's code.
+    submitted.clear();
+    openWith({{"mobile", "13800000001"}}, false);
+    ASSERT_TRUE(tap(QStringLiteral("提  交")));
+    EXPECT_TRUE(submitted.isEmpty());
+}
+
+TEST_F(CommonCheckCodeTest, ASecondTapOnResendWhileTheFirstIsOnItsWaySendsNothing) {
+    openWith({{"mobile", "13800000001"}});
+    advance(60);
+    fault(QStringLiteral("/common/checkcode/getcode.json"), QStringLiteral("delay"), {{"delayMs", 500}});
+    ASSERT_TRUE(tap(QStringLiteral("重发短信")));
+    tap(QStringLiteral("重发短信"));
+    ASSERT_TRUE(waitForAnswer(QStringLiteral("/common/checkcode/getcode.json")));
+    letTheNetworkRun(300);
+    EXPECT_EQ(requests(QStringLiteral("/common/checkcode/getcode.json")).size(), 1);
+    EXPECT_EQ(lastToast(), QStringLiteral("重新发送验证码成功"));
+    EXPECT_TRUE(seesText(QStringLiteral("60 秒")));
+}
+
 TEST_F(CommonCheckCodeTest, WithoutMobileNoCountdownRunsButSubmitWorks) {
     openWith({{"other", 1}});
     advance(120);

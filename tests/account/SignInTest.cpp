@@ -83,7 +83,10 @@ TEST_F(SignInTest, RefusedOrBrokenRepliesKeepThePageAndItsFields) {
         EXPECT_FALSE(signedIn());
         EXPECT_EQ(topPageId(), QStringLiteral("S10017"));
         EXPECT_EQ(fieldText(QStringLiteral("请输入账号")), seededAccount());
-        EXPECT_EQ(fieldText(QStringLiteral("请输入密码")), c.password);
+        // Signed in elsewhere, the app goes home and opens the sign-in page
+        // anew: a new visit, which keeps the login id but no typed password.
+        const bool reopened = QString(c.what) == QLatin1String("elsewhere");
+        EXPECT_EQ(fieldText(QStringLiteral("请输入密码")), reopened ? QString() : c.password);
     }
     screenshot(QStringLiteral("S10017-refused"));
 }
