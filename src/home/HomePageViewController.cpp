@@ -19,6 +19,7 @@
 #include "push/NubixPushManager.h"
 #include "push/PushMessage.h"
 #include "push/PushMessageManager.h"
+#include "push/PushSession.h"
 #include "session/OrderInfoManager.h"
 #include "session/Profile.h"
 #include "session/UserCenter.h"
@@ -81,12 +82,13 @@ HomePageViewController::HomePageViewController() {
     // Notices may come from any thread (the push client posts on its own
     // queue): each handler moves to the main queue first, in posting order,
     // and does nothing once the page is gone. The token is taken here, on the
-    // main thread; its copies may travel.
+    // main thread; its copies may travel. On the main queue the work runs in
+    // the page's visit, so the requests it makes are the page's.
     const kit::Lifetime::Token alive = lifetime().token();
     auto onMain = [alive, this](std::function<void(HomePageViewController&)> fn) {
         return [alive, this, fn](const kit::Notification&) {
             kit::async([alive, this, fn] {
-                if (alive) fn(*this);
+                if (alive) visit().guard([this, &fn] { fn(*this); })();
             });
         };
     };
@@ -100,14 +102,14 @@ HomePageViewController::HomePageViewController() {
     observe(QStringLiteral("changeBranch"), onMain([](HomePageViewController& p) { p.changeBranch(); }));
     observe(NubixPushManager::notifyNotification(), [alive, this](const kit::Notification& n) {
         kit::async([alive, this, n] {
-            if (alive) getPushMessage(n);
+            if (alive) visit().guard([this, &n] { getPushMessage(n); })();
         });
     });
 }
 
 HomePageViewController::~HomePageViewController() {
     m_observers.clear();
-    if (m_campusRetry) kit::Scheduler::instance().cancel(m_campusRetry);
+    cancelCampusRetry();
     if (m_scrollView) m_scrollView->setDelegate(nullptr);
     if (m_loopImgView) m_loopImgView->setDelegate(nullptr);
     // The arrow and the login area may be out of the view tree just now.
@@ -220,41 +222,35 @@ void HomePageViewController::homeBtnClicked(int tag) {
     session::UserCenter& center = session::UserCenter::shareCenter();
     const auto profile = center.profile();
     const int verified = profile ? kit::intValue(profile->isRealNameVerify) : 0;
-    app::PageManager* pages = app::PageManager::shareInstance();
     if (target == QLatin1String("S10002") || target == QLatin1String("S10030")) {
         const int type = target == QLatin1String("S10002") ? 1 : 2;
         session::OrderInfoManager::shareManager()->clear();
         session::OrderInfoManager::shareManager()->orderType = type;
-        pages->gotoPage(target, QVariantMap{{QStringLiteral("curOrderType"), type}});
+        gotoPage(target, QVariantMap{{QStringLiteral("curOrderType"), type}});
         return;
     }
     if (target == QLatin1String("S40004") || target == QLatin1String("S10053")) {
         const bool queue = target == QLatin1String("S40004");
         if (!center.isLogined()) {
-            pages->gotoPage(QStringLiteral("S10017"));
+            gotoPage(QStringLiteral("S10017"));
         } else if (verified == 1) {
-            pages->gotoPage(QStringLiteral("S300111"),
-                            QVariantMap{{QStringLiteral("nextPageId"), queue ? QStringLiteral("S40004") : QStringLiteral("S300114")},
+            gotoPage(QStringLiteral("S300111"),
+                     QVariantMap{{QStringLiteral("nextPageId"), queue ? QStringLiteral("S40004") : QStringLiteral("S300114")},
                                         {QStringLiteral("fromPageName"), queue ? QStringLiteral("排队候诊") : QStringLiteral("取报告单")}});
         } else {
-            pages->gotoPage(QStringLiteral("S30019"), QVariantMap{{QStringLiteral("nextPageId"), target}});
+            gotoPage(QStringLiteral("S30019"), QVariantMap{{QStringLiteral("nextPageId"), target}});
         }
         return;
     }
-    pages->gotoPage(target);
+    gotoPage(target);
 }
 
-void HomePageViewController::meButtonClick() {
-    app::PageManager::shareInstance()->gotoPageWithBackPageId(QStringLiteral("S10054"), ownPageId(*this));
-}
+void HomePageViewController::meButtonClick() { gotoPage(QStringLiteral("S10054"), {}, ownPageId(*this)); }
 
-void HomePageViewController::registerBtnClicked() {
-    app::PageManager::shareInstance()->gotoPageWithBackPageId(QStringLiteral("S10018"), ownPageId(*this));
-}
+void HomePageViewController::registerBtnClicked() { gotoPage(QStringLiteral("S10018"), {}, ownPageId(*this)); }
 
 void HomePageViewController::loginBtnClicked() {
-    app::PageManager::shareInstance()->gotoPage(session::UserCenter::shareCenter().isLogined() ? QStringLiteral("S30002")
-                                                                                               : QStringLiteral("S10017"));
+    gotoPage(session::UserCenter::shareCenter().isLogined() ? QStringLiteral("S30002") : QStringLiteral("S10017"));
 }
 
 // ---- banners ----
@@ -273,7 +269,7 @@ void HomePageViewController::getLoopImages() {
         return;
     }
     if (!m_getLoopImagesTask) m_getLoopImagesTask = std::make_unique<GetLoopImagesTask>();
-    m_getLoopImagesTask->startTaskWithParams({}, lifetime().guard([this, key, tag](const net::ResultPtr& result, const QVariant& data) {
+    m_getLoopImagesTask->startTaskWithParams({}, visit().guard([this, key, tag](const net::ResultPtr& result, const QVariant& data) {
         if (net::Result::codeOf(result) != 0 || net::Result::flagOf(result) != 0) return;
         QList<LoopImagePtr> banners;
         for (const QVariant& item : data.toList())
@@ -301,27 +297,23 @@ void HomePageViewController::clickBannerWithIndex(const LoopImagePtr& banner) {
     if (!banner || banner->articleUrl.isEmpty()) return;
     // Addresses from the back-end open only over http(s).
     if (kit::ImageView::remoteUrl(banner->articleUrl).isEmpty()) return;
-    app::PageManager::shareInstance()->gotoPage(QStringLiteral("S30034"),
-                                                QVariantMap{{QStringLiteral("imgLoop"), kit::wrap(banner)}});
+    gotoPage(QStringLiteral("S30034"), QVariantMap{{QStringLiteral("imgLoop"), kit::wrap(banner)}});
 }
 
 // ---- campuses ----
 
 void HomePageViewController::getHospitalListNew() {
-    BranchManage::shareInstance().getBranchsWithComplete(lifetime().guard([this](bool ok) {
+    BranchManage::shareInstance().getBranchsWithComplete(visit().guard([this](bool ok) {
         if (!ok) {
             // One retry at a time, however many requests failed meanwhile.
             if (m_campusRetry) return;
-            m_campusRetry = kit::after(kCampusRetrySeconds, lifetime().guard([this] {
+            m_campusRetry = kit::after(kCampusRetrySeconds, visit().guard([this] {
                 m_campusRetry = 0;
                 getHospitalListNew();
             }));
             return;
         }
-        if (m_campusRetry) {
-            kit::Scheduler::instance().cancel(m_campusRetry);
-            m_campusRetry = 0;
-        }
+        cancelCampusRetry();
         loadHospitalInfo();
         rebuildCampusButtons();
         // Banners asked for before a campus was chosen (the first start) make
@@ -329,6 +321,13 @@ void HomePageViewController::getHospitalListNew() {
         getLoopImages();
     }));
 }
+
+void HomePageViewController::cancelCampusRetry() {
+    if (m_campusRetry) kit::Scheduler::instance().cancel(m_campusRetry);
+    m_campusRetry = 0;
+}
+
+void HomePageViewController::visitDidEnd() { cancelCampusRetry(); }
 
 void HomePageViewController::rebuildCampusButtons() {
     for (const auto& button : m_branchBtnAry) delete button.data();
@@ -412,9 +411,13 @@ QList<kit::Button*> HomePageViewController::branchBtnAry() const {
 // ---- hospital ----
 
 void HomePageViewController::loadHospitalInfo() {
+    // The campus list's load and a campus switch may overlap: the record
+    // takes the reply to the load asked for last, whichever answers last.
+    const quint64 asked = ++m_hospitalLoads;
     auto task = std::make_shared<HospitalTask>();
-    task->hospitalTaskWithParams({}, [task](const net::ResultPtr& result, const QVariant& data) mutable {
+    task->hospitalTaskWithParams({}, visit().guard([this, task, asked](const net::ResultPtr& result, const QVariant& data) mutable {
         task.reset();
+        if (asked != m_hospitalLoads) return;
         HospitalPtr hospital = Hospital::shareInstance();
         if (net::Result::codeOf(result) == 0 && net::Result::flagOf(result) == 0 && kit::isMap(data)) {
             hospital->setDic(data.toMap());
@@ -422,7 +425,7 @@ void HomePageViewController::loadHospitalInfo() {
         } else {
             hospital->setNeedReload(true);
         }
-    });
+    }));
 }
 
 // ---- expand arrow ----
@@ -476,7 +479,7 @@ void HomePageViewController::checkLogin() {
 }
 
 void HomePageViewController::loginStatusHasChanged() {
-    kit::after(1, lifetime().guard([this] {
+    kit::after(1, visit().guard([this] {
         if (session::UserCenter::shareCenter().isLogined()) loadProfile();
         else fillProfile(nullptr);
     }));
@@ -484,8 +487,10 @@ void HomePageViewController::loginStatusHasChanged() {
 
 void HomePageViewController::loadProfile() {
     if (!m_getProfileTask) m_getProfileTask = std::make_unique<net::GetProfileTask>();
+    // The profile is the session's that asked: a reply that comes after a
+    // sign-out or another account's sign-in fills nothing and starts no push.
     m_getProfileTask->startTaskWithParams({{QStringLiteral("showRealNameVerify"), 1}},
-                                          lifetime().guard([this](const net::ResultPtr& result, const QVariant& data) {
+                                          forSession([this](const net::ResultPtr& result, const QVariant& data) {
                                               auto profile = kit::unwrap<session::Profile>(data);
                                               if (net::Result::codeOf(result) == 0 && net::Result::flagOf(result) == 0 && profile)
                                                   fillProfile(profile);
@@ -522,49 +527,68 @@ void HomePageViewController::fillProfile(const std::shared_ptr<session::Profile>
 
 // ---- surgery notices ----
 
-bool HomePageViewController::topScreenIs(const char* className) const {
+app::PMViewController* HomePageViewController::topScreen() const {
     kit::NavigationController* nav = navigationController();
-    if (!nav) return false;
-    const kit::ViewControllerPtr top = nav->topViewController();
+    return nav ? qobject_cast<app::PMViewController*>(nav->topViewController().get()) : nullptr;
+}
+
+bool HomePageViewController::topScreenIs(const char* className) const {
+    app::PMViewController* top = topScreen();
     if (!top) return false;
     if (top->inherits(className)) return true;
     // A screen of a subsystem's namespace goes by the class its page names.
-    if (auto* page = qobject_cast<app::PMViewController*>(top.get()))
-        if (page->pageInfo() && page->pageInfo()->className == QLatin1String(className)) return true;
+    if (top->pageInfo() && top->pageInfo()->className == QLatin1String(className)) return true;
     // A page not built yet stands in under its class name.
-    auto* placeholder = qobject_cast<app::PlaceholderViewController*>(top.get());
+    auto* placeholder = qobject_cast<app::PlaceholderViewController*>(top);
     return placeholder && placeholder->className() == QLatin1String(className);
 }
 
 void HomePageViewController::getPushMessage(const kit::Notification& notification) {
     // Runs on the main queue (the observer moved it here in posting order).
     if (topScreenIs("OperationMessageListViewController") || topScreenIs("MessageDetailViewController")) return;
-    if (auto push = kit::unwrap<NBPush>(notification.object)) {
+    const auto push = kit::unwrap<NBPush>(notification.object);
+    if (push) {
         auto message = std::make_shared<PushMessage>(push->context().toMap());
         message->time = kit::stringValue(push->date);
-        PushMessageManager::shareInstance().addMessage(message);
+        // Stored for the user the push login was made for: a notice that
+        // arrives after a sign-out or an account switch goes to its own
+        // user's messages, never into the list of whoever is signed in now.
+        PushMessageManager::shareInstance().addMessage(message, push->loginUserId);
+    }
+    // Nor does it alert another session (or nobody) to a surgery that is
+    // not theirs.
+    if (const QString owner = push ? kit::stringValue(push->loginUserId) : QString(); !owner.isEmpty()) {
+        const PushSession::Info session = PushSession::current();
+        const QString now = kit::stringValue(session.userId);
+        if (!session.isLogined || (!now.isEmpty() && now != owner)) return;
     }
     showAlert();
 }
 
 void HomePageViewController::showAlert() {
-    const bool fromCardCheck = topScreenIs("VerifyNameAndCarNoViewController");
-    auto go = [fromCardCheck] {
-        app::PageManager* pages = app::PageManager::shareInstance();
-        if (fromCardCheck) pages->gotoBackPage();
-        pages->gotoPage(QStringLiteral("S300111"), QVariantMap{{QStringLiteral("fromPageName"), QStringLiteral("手术消息")},
-                                                                {QStringLiteral("nextPageId"), QStringLiteral("S300112")}});
+    // The way on belongs to the notice, not to this page: it leads on from
+    // the screen on top when "现在就去" is pressed. From the card check that
+    // screen first steps back itself (nothing, when it is no longer on top).
+    const QPointer<app::PMViewController> cardCheck =
+        topScreenIs("VerifyNameAndCarNoViewController") ? topScreen() : nullptr;
+    auto go = [cardCheck] {
+        if (cardCheck) cardCheck->gotoBackPage();
+        auto* top = qobject_cast<app::PMViewController*>(app::PageManager::shareInstance()->topViewController().get());
+        if (!top) return;
+        top->gotoPage(QStringLiteral("S300111"), QVariantMap{{QStringLiteral("fromPageName"), QStringLiteral("手术消息")},
+                                                             {QStringLiteral("nextPageId"), QStringLiteral("S300112")}});
     };
     if (kit::Device::systemVersionInt() < 8) {
         ui::VTAlertView::showAlertWithTitle(QString(), surgeryAlertMessage(), QStringLiteral("取消"),
                                             QStringLiteral("现在就去"), [] {}, go);
         return;
     }
-    kit::async(lifetime().guard([this, go] {
+    kit::async(visit().guard([this, go] {
         auto* alert = new kit::AlertController(QString(), surgeryAlertMessage());
         alert->addAction(QStringLiteral("取消"), kit::AlertAction::Style::Default);
         alert->addAction(QStringLiteral("现在就去"), kit::AlertAction::Style::Default, go);
-        alert->show(view());
+        // Over the page when it is built; a notice does not build it.
+        alert->show(isViewLoaded() ? view() : nullptr);
     }));
 }
 

@@ -95,6 +95,9 @@ public:
     // The banners kept for a campus code ("" when no campus is chosen).
     QList<LoopImagePtr> bannersFor(const QString& campusFlag) const { return m_banners.value(campusFlag); }
 
+protected:
+    void visitDidEnd() override;
+
 private:
     void initSubviews();
     void initHomeTiles();
@@ -103,7 +106,10 @@ private:
     void markCampusButton(int index);
     void getPushMessage(const kit::Notification& notification);
     void showAlert();
+    // The top screen of this page's own stack.
+    app::PMViewController* topScreen() const;
     bool topScreenIs(const char* className) const;
+    void cancelCampusRetry();
 
     QList<HomeBtnInfo> m_tiles;
     QPointer<kit::ScrollView> m_scrollView;
@@ -123,6 +129,8 @@ private:
     QHash<QString, int> m_bannerTags;
 
     kit::WorkId m_campusRetry = 0;
+    // Hospital loads asked for; only the last one's reply is kept.
+    quint64 m_hospitalLoads = 0;
     std::vector<kit::ObserverToken> m_observers;
 };
 

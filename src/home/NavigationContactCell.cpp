@@ -33,9 +33,14 @@ QString NavigationContactCell::telephoneAddress(const QString& phoneText) {
     return digits.isEmpty() ? QString() : QStringLiteral("tel://%1").arg(digits);
 }
 
+double NavigationContactCell::cardWidth() const { return kit::TableViewCell::contentViewWidth(m_width, accessoryType()); }
+
+double NavigationContactCell::valueHeight(const QString& text, double cardWidth) {
+    return measure(text, cardWidth - 70).height();
+}
+
 void NavigationContactCell::setContantCell(const HospitalPtr& hospital) {
-    // The card's width: the cell's, less what a disclosure mark takes.
-    const double W = std::min(m_width, contentView()->frame().width() > 0 ? contentView()->frame().width() : m_width);
+    const double W = cardWidth();
     if (!m_icon) {
         m_icon = new kit::Button(QRectF(10, 10, 50, 50), contentView());
         m_icon->setObjectName(QStringLiteral("hospitalPhoto"));

@@ -33,6 +33,13 @@ public:
     // remain.
     static QString telephoneAddress(const QString& phoneText);
 
+    // The width the card lays itself out in: the cell's, less what its
+    // accessory takes.
+    double cardWidth() const;
+    // The height of an address or telephone text as the card shows it in a
+    // card `cardWidth` wide: rows are measured with it, at the card's width.
+    static double valueHeight(const QString& text, double cardWidth);
+
     NavigationContactCellDelegate* delegate() const { return m_delegate; }
     void setDelegate(NavigationContactCellDelegate* delegate) { m_delegate = delegate; }
 

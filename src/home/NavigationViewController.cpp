@@ -5,22 +5,15 @@
 #include "HospitalTask.h"
 #include "NavigationDefaultCell.h"
 
-#include "app/PageManager.h"
 #include "session/UserCenter.h"
 #include "ui/MixProgressHUD.h"
 
 #include "kit/foundation/Clock.h"
-#include "kit/ui/TextMeasurer.h"
 
 namespace home {
 
 namespace {
 const QColor kBackground(235, 237, 240);   // RGB(235, 237, 240)
-
-// Height of a text in the 15-point system font wrapped at 230 points.
-double wrappedHeight(const QString& text) {
-    return kit::TextMeasurer::shared().boundingSize(text, ui::theme::bodyFont(), 230).height();
-}
 
 QWidget* whiteBackground() {
     auto* v = new kit::View;
@@ -72,7 +65,7 @@ void NavigationViewController::gethospitalInfo() {
     }
     ui::MixProgressHUD::show(QStringLiteral("正在加载..."));
     if (!m_task) m_task = std::make_unique<HospitalTask>();
-    m_task->hospitalTaskWithParams({}, lifetime().guard([this](const net::ResultPtr& result, const QVariant& data) {
+    m_task->hospitalTaskWithParams({}, visit().guard([this](const net::ResultPtr& result, const QVariant& data) {
         ui::MixProgressHUD::dismiss();
         if (net::Result::codeOf(result) == 0 && net::Result::flagOf(result) == 0) {
             HospitalPtr hospital = Hospital::shareInstance();
@@ -85,7 +78,8 @@ void NavigationViewController::gethospitalInfo() {
         if (!result || net::Result::codeOf(result) == -9999) return;
         if (m_navTableView) m_navTableView->hide();
         const QString message = result->message().isEmpty() ? QStringLiteral("加载失败") : result->message();
-        kit::after(0.3, [message] { ui::MixProgressHUD::showError(message); });
+        // Not over the next screen, when the menu is left meanwhile.
+        kit::after(0.3, visit().guard([message] { ui::MixProgressHUD::showError(message); }));
     }));
 }
 
@@ -93,7 +87,7 @@ void NavigationViewController::fetchLoginInfoEvent() {
     if (session::UserCenter::shareCenter().isLogined()) gethospitalInfo();
 }
 
-void NavigationViewController::showDetail(kit::Button*) { app::PageManager::shareInstance()->gotoPage(QStringLiteral("S10012")); }
+void NavigationViewController::showDetail(kit::Button*) { gotoPage(QStringLiteral("S10012")); }
 
 kit::TableViewCell* NavigationViewController::cellForRow(kit::TableView* table, const kit::IndexPath& ip) {
     const double W = table->frame().width();
@@ -117,12 +111,16 @@ kit::TableViewCell* NavigationViewController::cellForRow(kit::TableView* table, 
     return cell;
 }
 
-double NavigationViewController::heightForRow(kit::TableView*, const kit::IndexPath& ip) {
+double NavigationViewController::heightForRow(kit::TableView* table, const kit::IndexPath& ip) {
     if (ip.section != 0) return 60;
     double height = 125;
     if (m_hospital) {
-        const double address = wrappedHeight(m_hospital->hospitalAddress);
-        const double phone = wrappedHeight(m_hospital->hospitalPhone);
+        // Measured as the card lays its texts out, at the card's own width
+        // (the row's, less the disclosure mark).
+        const double card = kit::TableViewCell::contentViewWidth(table->frame().width(),
+                                                             kit::TableViewCell::AccessoryType::DisclosureIndicator);
+        const double address = NavigationContactCell::valueHeight(m_hospital->hospitalAddress, card);
+        const double phone = NavigationContactCell::valueHeight(m_hospital->hospitalPhone, card);
         if (address > 20) height += address - 20;
         if (phone > 20) height += phone - 20;
     }
@@ -141,7 +139,7 @@ void NavigationViewController::didSelectRow(kit::TableView* table, const kit::In
     if (ip.section < 0 || ip.section > 2) return;
     QVariantMap params{{QStringLiteral("Hospital"), kit::wrap(m_hospital)}};
     setParameters(params);
-    app::PageManager::shareInstance()->gotoPage(QString::fromLatin1(targets[ip.section]), params);
+    gotoPage(QString::fromLatin1(targets[ip.section]), params);
 }
 
 } // namespace home

@@ -37,14 +37,22 @@ void NewsDetailViewController::viewWillAppear(bool animated) {
         loadArticle(article->ID);
 }
 
+void NewsDetailViewController::resetForNewVisit() {
+    // The same article opened again keeps showing while it reloads; another
+    // one never shows the last visit's text under its opening (nor after its
+    // request failed).
+    const auto article = kit::unwrap<Article>(parameters().value(QStringLiteral("article")));
+    if (m_curArticle && article && article->ID == m_curArticle->ID) return;
+    m_curArticle.reset();
+    if (m_tableView) m_tableView->reloadData();
+}
+
 void NewsDetailViewController::loadArticle(const QString& articleId) {
     if (articleId.isNull()) return;
     if (!m_task) m_task = std::make_unique<NewsDetailTask>();
     ui::MixProgressHUD::show(QString());
-    const kit::Lifetime::Token alive = lifetime().token();
     m_task->startTaskWithParams({{QStringLiteral("articleId"), articleId}},
-                                [alive, this](const net::ResultPtr& result, const QVariant& data) {
-                                    if (!alive) return;
+                                visit().guard([this](const net::ResultPtr& result, const QVariant& data) {
                                     ui::MixProgressHUD::dismiss();
                                     if (const auto article = kit::unwrap<Article>(data)) {
                                         m_curArticle = article;
@@ -53,7 +61,7 @@ void NewsDetailViewController::loadArticle(const QString& articleId) {
                                         const QString message = news::failureMessage(result);
                                         if (!message.isEmpty()) ui::MixProgressHUD::showError(message);
                                     }
-                                });
+                                }));
 }
 
 kit::TableViewCell* NewsDetailViewController::cellForRow(kit::TableView* table, const kit::IndexPath&) {

@@ -37,6 +37,9 @@ public:
     double heightForRow(kit::TableView*, const kit::IndexPath&) override;
     void didSelectRow(kit::TableView* table, const kit::IndexPath& ip) override { table->deselectRow(ip, true); }
 
+protected:
+    void resetForNewVisit() override;
+
 private:
     void loadArticle(const QString& articleId);
 

@@ -5,11 +5,11 @@
 #include "NewsCell.h"
 #include "NewsPages.h"
 
-#include "app/PageManager.h"
 #include "net/List.h"
 #include "ui/LoadingViewCell.h"
 #include "ui/MixProgressHUD.h"
 
+#include "kit/foundation/Clock.h"
 #include "kit/ui/View.h"
 
 namespace home {
@@ -44,6 +44,13 @@ void NewsViewController::viewWillAppear(bool animated) {
     if (isPush()) requestFirstPage();
 }
 
+void NewsViewController::resetForNewVisit() {
+    // The articles stay on purpose until the new visit's first page replaces
+    // them (the list is the same for everyone); a next page asked for in the
+    // last visit will not come, so a new one may be asked for.
+    m_nextPageInFlight = false;
+}
+
 bool NewsViewController::hasMore() {
     if (m_list) m_hasMore = qint64(m_list->pageSize) * m_list->pageNo < m_list->recordCount;
     return m_hasMore;
@@ -52,40 +59,34 @@ bool NewsViewController::hasMore() {
 int NewsViewController::articleCount() const { return m_list ? int(m_list->items.toList().size()) : 0; }
 
 void NewsViewController::requestFirstPage() {
-    ++m_generation;
-    m_nextPageInFlight = false;
     ui::MixProgressHUD::show(QString());
-    const kit::Lifetime::Token alive = lifetime().token();
-    const int generation = m_generation;
+    // The reply, and the message it may show a moment later, belong to this
+    // visit: after the list is left they do nothing.
     task().startTaskWithParams(
         {{QStringLiteral("pageNo"), QStringLiteral("1")}, {QStringLiteral("pageSize"), QStringLiteral("20")}},
-        [alive, this, generation](const net::ResultPtr& result, const QVariant& data) {
-            if (!alive || generation != m_generation) return;
+        visit().guard([this](const net::ResultPtr& result, const QVariant& data) {
             ui::MixProgressHUD::dismiss();
             if (const auto page = kit::unwrap<net::List>(data)) {
                 takePage(page);
             } else if (const QString message = news::failureMessage(result); !message.isEmpty()) {
-                ui::MixProgressHUD::showError(message, 0.3);
+                kit::after(0.3, visit().guard([message] { ui::MixProgressHUD::showError(message); }));
             }
-        });
+        }));
 }
 
 void NewsViewController::requestNextPage() {
     if (!m_list || m_nextPageInFlight) return;
     m_nextPageInFlight = true;
-    const kit::Lifetime::Token alive = lifetime().token();
-    const int generation = m_generation;
     task().startTaskWithParams(
         {{QStringLiteral("pageNo"), m_list->pageNo + 1}, {QStringLiteral("pageSize"), m_list->pageSize}},
-        [alive, this, generation](const net::ResultPtr& result, const QVariant& data) {
-            if (!alive || generation != m_generation) return;
+        visit().guard([this](const net::ResultPtr& result, const QVariant& data) {
             m_nextPageInFlight = false;
             if (const auto page = kit::unwrap<net::List>(data)) {
                 takePage(page);
             } else if (const QString message = news::failureMessage(result); !message.isEmpty()) {
                 ui::MixProgressHUD::showError(message);
             }
-        });
+        }));
 }
 
 void NewsViewController::takePage(const std::shared_ptr<net::List>& page) {
@@ -128,7 +129,7 @@ void NewsViewController::didSelectRow(kit::TableView* table, const kit::IndexPat
     table->deselectRow(ip, true);
     if (ip.section >= articleCount()) return;
     const QVariant article = m_list->items.toList().value(ip.section);
-    app::PageManager::shareInstance()->gotoPage(QStringLiteral("S10035"), {{QStringLiteral("article"), article}});
+    gotoPage(QStringLiteral("S10035"), {{QStringLiteral("article"), article}});
 }
 
 } // namespace home

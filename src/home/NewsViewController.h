@@ -46,6 +46,9 @@ public:
     QWidget* viewForHeader(kit::TableView*, int section) override;
     void didSelectRow(kit::TableView*, const kit::IndexPath& ip) override;
 
+protected:
+    void resetForNewVisit() override;
+
 private:
     int articleCount() const;
     void requestFirstPage();
@@ -57,10 +60,8 @@ private:
     std::unique_ptr<ArticleListTask> m_task;
     std::shared_ptr<net::List> m_list;
     bool m_hasMore = false;
-    // One next-page request at a time; a fresh opening starts a new
-    // generation whose list later replies of the old one leave alone.
+    // One next-page request at a time.
     bool m_nextPageInFlight = false;
-    int m_generation = 0;
 };
 
 } // namespace home

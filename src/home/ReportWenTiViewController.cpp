@@ -7,6 +7,8 @@
 
 #include "ui/MixProgressHUD.h"
 
+#include "kit/foundation/Clock.h"
+
 namespace home {
 
 ReportWenTiViewController::ReportWenTiViewController() = default;
@@ -27,10 +29,8 @@ void ReportWenTiViewController::viewWillAppear(bool animated) {
     app::PMViewController::viewWillAppear(animated);
     ui::MixProgressHUD::show(loadingText());
     if (!m_task) m_task = std::make_unique<GetH5ListTask>();
-    const kit::Lifetime::Token alive = lifetime().token();
     m_task->startTaskWithParams({{QStringLiteral("abbr"), QStringLiteral("cjwt")}},
-                                [alive, this](const net::ResultPtr& result, const QVariant& data) {
-        if (!alive) return;
+                                visit().guard([this](const net::ResultPtr& result, const QVariant& data) {
         const QUrl url = news::webAddress(data);
         if (net::TaskBase::codeAndFlagZero(result) && !url.isEmpty() && m_webView) {
             m_webView->loadUrl(url);
@@ -40,14 +40,20 @@ void ReportWenTiViewController::viewWillAppear(bool animated) {
         ui::MixProgressHUD::dismiss();
         const QString message = net::TaskBase::codeAndFlagZero(result) ? QStringLiteral("请求失败")
                                                                         : news::failureMessage(result);
-        if (!message.isEmpty()) ui::MixProgressHUD::showError(message, 0.3);
-    });
+        if (!message.isEmpty()) kit::after(0.3, visit().guard([message] { ui::MixProgressHUD::showError(message); }));
+    }));
 }
 
-void ReportWenTiViewController::webViewDidFinishLoad(kit::WebView*) { ui::MixProgressHUD::dismiss(); }
+void ReportWenTiViewController::visitDidEnd() {
+    if (m_webView) m_webView->stopLoading();
+}
+
+void ReportWenTiViewController::webViewDidFinishLoad(kit::WebView*) {
+    if (visit().isActive()) ui::MixProgressHUD::dismiss();
+}
 
 void ReportWenTiViewController::webViewDidFailLoad(kit::WebView*, const QString&) {
-    ui::MixProgressHUD::showError(QStringLiteral("请求失败!"));
+    if (visit().isActive()) ui::MixProgressHUD::showError(QStringLiteral("请求失败!"));
 }
 
 } // namespace home

@@ -29,6 +29,11 @@ public:
     void webViewDidFinishLoad(kit::WebView*) override;
     void webViewDidFailLoad(kit::WebView*, const QString& error) override;
 
+protected:
+    // The page's load stops with the visit: its end says nothing over the
+    // next screen.
+    void visitDidEnd() override;
+
 private:
     QPointer<kit::WebView> m_webView;
     std::unique_ptr<GetH5ListTask> m_task;

@@ -2,7 +2,6 @@
 
 #include "PushMessageManager.h"
 
-#include "app/PageManager.h"
 #include "ui/Theme.h"
 #include "ui/VTAlertView.h"
 
@@ -55,9 +54,9 @@ void MessageDetailViewController::deleteMessage() {
     std::shared_ptr<PushMessage> message = m_pushMessage;
     ui::VTAlertView::showAlertWithTitle(
         QString(), deleteQuestion(), QStringLiteral("删除"), QStringLiteral("取消"),
-        [message] {
+        visit().guard([this, message] {
             if (message) PushMessageManager::shareInstance().removeMessage(message);
-            app::PageManager::shareInstance()->gotoBackPage();
-        },
+            gotoBackPage();
+        }),
         [] {});
 }

@@ -26,6 +26,7 @@
 namespace {
 
 const QString kLakeside = QStringLiteral("QHEXXGZ_HJGLVUMS_HBYQ01");
+const QString kCendu = QStringLiteral("QHEXXGZ_HJGLVUMS_CDYQ02");
 const QString kListPath = QStringLiteral("/hospital/subhospital/list.json");
 const QString kBannerPath = QStringLiteral("/hospital/hospitalarticle/getbanner.json");
 const QString kDetailPath = QStringLiteral("/hospital/hospitaldetail/getinfobyid.json");
@@ -223,4 +224,42 @@ TEST_F(HomeFaultsRoadTest, AFailedProfileShowsTheSignedOutLookAndStartsNoPush) {
     kit::test::drainMain();
     ASSERT_TRUE(waitUntil([&] { return home()->loginView()->headLabel()->text() == "张三,澄川市栎园妇幼医院欢迎您！"; }));
     EXPECT_EQ(nubix, 1);
+}
+
+TEST_F(HomeFaultsRoadTest, TheHospitalRecordDescribesTheCampusAskedForLastWhicheverAnswersLast) {
+    waitUntilLoaded();
+    ASSERT_EQ(home::Hospital::shareInstance()->hospitalName, "澄川市栎园妇幼医院湖滨院区");
+    // The load of the next appearance (lakeside) is answered late; the campus
+    // switch meanwhile asks for Cendu, whose answer comes first.
+    const int before = requestCount(kDetailPath);
+    ScreenTest::fault(kDetailPath, "delay", {{"delayMs", 1500}, {"once", true}});
+    appearAgain();
+    ASSERT_TRUE(waitUntil([&] { return requestCount(kDetailPath) >= before + 1; }));
+    ASSERT_TRUE(tap("岑渡院区"));
+    ASSERT_TRUE(waitUntil([&] { return requestCount(kDetailPath) >= before + 2; }));
+    EXPECT_EQ(lastHeader(kDetailPath, "hospital"), kCendu);
+    ASSERT_TRUE(waitUntil([] { return home::Hospital::shareInstance()->hospitalName == "澄川市栎园妇幼医院岑渡院区"; }));
+    // The lakeside answer comes after it and changes nothing.
+    ASSERT_TRUE(waitForAnswer(kDetailPath, before + 2));
+    letTheNetworkRun(2000);
+    EXPECT_EQ(home::Hospital::shareInstance()->hospitalName, "澄川市栎园妇幼医院岑渡院区");
+    EXPECT_EQ(home::Hospital::shareInstance()->hospitalAddress, "澄川市岑渡区滨江大道 1208 号");
+    EXPECT_FALSE(home::Hospital::shareInstance()->needReload());
+}
+
+TEST_F(HomeFaultsRoadTest, TheMenusDelayedErrorDoesNotShowOverTheNextScreen) {
+    waitUntilLoaded();
+    fault(kDetailPath, faults()[0]);
+    home::Hospital::shareInstance()->setNeedReload(true);
+    const int before = requestCount(kDetailPath);
+    open("S10006");
+    ASSERT_TRUE(waitForAnswer(kDetailPath, before + 1));
+    // The failure came; the person leaves before its message shows.
+    ui::MixProgressHUD::clearRecords();
+    goBack();
+    ASSERT_EQ(topPageId(), "S10000");
+    advance(1);
+    for (const auto& r : ui::MixProgressHUD::records())
+        EXPECT_NE(r.kind, ui::MixProgressHUD::Kind::Error) << r.text.toStdString();
+    EXPECT_EQ(progressText(), QString());
 }

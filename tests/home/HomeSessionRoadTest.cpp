@@ -189,3 +189,83 @@ TEST_F(HomeSessionRoadTest, AProfileWithoutNameOrAValidHeadAddressGreetsPlainly)
     kit::test::drainMain();
     ASSERT_TRUE(waitUntil([&] { return requestCount(kProfilePath) == asked + 1; }));
 }
+
+TEST_F(HomeSessionRoadTest, AProfileReplyAfterASignOutOrAnAccountSwitchFillsNothing) {
+    const QString plain = QStringLiteral("澄川市栎园妇幼医院欢迎您！");
+    // Signed out while the profile is on its way.
+    ASSERT_TRUE(signIn("13800000001"));
+    int asked = requestCount(kProfilePath);
+    fault(kProfilePath, "delay", {{"delayMs", 1500}, {"once", true}});
+    advance(1);
+    ASSERT_TRUE(waitUntil([&] { return requestCount(kProfilePath) >= asked + 1; }));
+    int nubix = nubixNotices();
+    signOut();
+    ASSERT_TRUE(waitForAnswer(kProfilePath, asked + 1));
+    letTheNetworkRun(200);
+    EXPECT_EQ(session::UserCenter::shareCenter().profile(), nullptr);
+    EXPECT_EQ(greeting(), plain);
+    EXPECT_EQ(nubixNotices(), nubix) << "no push login for a signed-out user";
+
+    // Another account signs in while the first one's profile is on its way.
+    ASSERT_TRUE(signIn("13800000001"));
+    advance(1);
+    ASSERT_TRUE(waitUntil([&] { return greeting() == "张三," + plain; }));
+    asked = requestCount(kProfilePath);
+    fault(kProfilePath, "delay", {{"delayMs", 1500}, {"once", true}});
+    kit::NotificationCenter::defaultCenter().post(QStringLiteral("reloadProfile"));
+    kit::test::drainMain();
+    ASSERT_TRUE(waitUntil([&] { return requestCount(kProfilePath) >= asked + 1; }));
+    signOut();
+    ASSERT_TRUE(signIn("13800000003"));
+    nubix = nubixNotices();
+    ASSERT_TRUE(waitForAnswer(kProfilePath, asked + 1));
+    letTheNetworkRun(200);
+    EXPECT_EQ(session::UserCenter::shareCenter().profile(), nullptr) << "the first account's profile is not the second's";
+    EXPECT_EQ(nubixNotices(), nubix);
+    advance(1);
+    ASSERT_TRUE(waitUntil([&] { return greeting() == "李四," + plain; }));
+    EXPECT_EQ(nubixNotices(), nubix + 1);
+}
+
+TEST_F(HomeSessionRoadTest, ALateNoticeForTheLastAccountIsStoredForItNotForTheOneSignedInNow) {
+    auto signedInUser = [&](const QString& account) {
+        EXPECT_TRUE(signIn(account));
+        advance(1);
+        EXPECT_TRUE(waitUntil([] { return session::UserCenter::shareCenter().profile() != nullptr; }));
+        const auto profile = session::UserCenter::shareCenter().profile();
+        return profile ? kit::stringValue(profile->userId) : QString();
+    };
+    // What the push client hands over: the notice and the user its push login was made for.
+    auto notice = [](const QString& title, const QString& owner) {
+        auto push = std::make_shared<NBPush>();
+        push->setContext(QVariantMap{{"title", title}, {"message", "明早八点手术"}});
+        push->date = qint64(1434067200000);
+        push->loginUserId = owner;
+        kit::NotificationCenter::defaultCenter().post(NubixPushManager::notifyNotification(), kit::wrap(push));
+        kit::test::drainMain();
+        kit::test::drainMain();
+    };
+    const QString first = signedInUser("13800000001");
+    ASSERT_FALSE(first.isEmpty());
+    signOut();
+    const QString second = signedInUser("13800000003");
+    ASSERT_FALSE(second.isEmpty());
+    ASSERT_NE(first, second);
+
+    notice("给张三的通知", first);
+    EXPECT_TRUE(storedMessages().isEmpty()) << "not in the list of the account signed in now";
+    EXPECT_EQ(kit::test::shownAlert(), nullptr) << "nor an alert for someone else's surgery";
+    PushMessageManager::shareInstance().waitForPendingWrites();
+    EXPECT_EQ(kit::UserDefaults::standard().value("keyForUserDefaultsForPushMessage" + first).toList().size(), 1);
+
+    notice("给李四的通知", second);
+    ASSERT_EQ(storedMessages().size(), 1);
+    EXPECT_EQ(storedMessages()[0]->title, "给李四的通知");
+    EXPECT_NE(kit::test::shownAlert(), nullptr);
+
+    // Back as the first account, its notice is there.
+    signOut();
+    EXPECT_EQ(signedInUser("13800000001"), first);
+    ASSERT_TRUE(waitUntil([&] { return storedMessages().size() == 1; }));
+    EXPECT_EQ(storedMessages()[0]->title, "给张三的通知");
+}

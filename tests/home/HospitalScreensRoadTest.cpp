@@ -19,6 +19,7 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/TableView.h"
+#include "kit/ui/TableViewCell.h"
 #include "kit/ui/WebView.h"
 
 namespace {
@@ -109,6 +110,29 @@ TEST_F(HospitalScreensRoadTest, TheCardPageShowsTheCardTheIntroductionAtItsHeigh
     ASSERT_TRUE(kit::test::tap(page->card()->phoneCall()));
     ASSERT_FALSE(kit::test::openedURLTexts().isEmpty());
     EXPECT_EQ(kit::test::openedURLTexts().last(), "tel://057186500001");
+}
+
+TEST_F(HospitalScreensRoadTest, TheSecondCampusCardFitsItsRowWithItsWrappedAddress) {
+    ASSERT_TRUE(waitUntil([&] { return !home::Hospital::shareInstance()->needReload(); }));
+    ASSERT_TRUE(tap("岑渡院区"));
+    ASSERT_TRUE(waitUntil([] { return home::Hospital::shareInstance()->hospitalName == "澄川市栎园妇幼医院岑渡院区"; }));
+    openMenu();
+    ASSERT_TRUE(seesText("澄川市岑渡区滨江大道 1208 号"));
+    home::NavigationContactCell* card = nullptr;
+    for (kit::TableViewCell* cell : menu()->navTableView()->visibleCells())
+        if (auto* c = qobject_cast<home::NavigationContactCell*>(cell)) card = c;
+    ASSERT_NE(card, nullptr);
+    // The address wraps in the card (which leaves room for the disclosure
+    // mark), and the row is measured at the card's own width: everything the
+    // card shows lies inside its row.
+    EXPECT_GT(card->address()->frame().height(), 20);
+    const QRectF row = menu()->navTableView()->rectForRow({0, 0});
+    EXPECT_LE(card->phoneNumber()->frame().bottom(), row.height());
+    EXPECT_LE(card->phoneCall()->frame().bottom(), row.height());
+    EXPECT_EQ(row.height(), 125 + (card->address()->frame().height() - 20) +
+                                std::max(0.0, card->phoneNumber()->frame().height() - 20));
+    EXPECT_LE(card->address()->frame().right(), card->contentView()->frame().width());
+    screenshot("S10006-second-campus");
 }
 
 TEST_F(HospitalScreensRoadTest, TheCardPageWithoutARecordHidesItsTable) {

@@ -1,6 +1,9 @@
 // The push client against the sandbox's push server over real loopback TCP:
-// login, surgery pushes stored for the right user, offline pages, logged in
-// elsewhere, a server restart, and the idle reconnect on the manual clock.
+// login, surgery pushes stored for the right user (by the home page, as the
+// app does), offline pages, logged in elsewhere, a server restart, and the
+// idle reconnect on the manual clock.
+
+#include "home/HomePageViewController.h"
 
 #include "push/NBAdapter.h"
 #include "push/NBPush.h"
@@ -22,7 +25,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <mutex>
 
 namespace {
 
@@ -40,20 +42,13 @@ protected:
         ASSERT_FALSE(m_token.isEmpty());
         signIn(m_token);
 
-        // What the home page does with a surgery notice: keep it in the store.
-        m_observer = kit::ObserverToken(kit::NotificationCenter::defaultCenter().addObserver(
-            NubixPushManager::notifyNotification(), [this](const kit::Notification& n) {
-                auto push = kit::unwrap<NBPush>(n.object);
-                if (!push) return;
-                auto message = std::make_shared<PushMessage>(push->context().toMap());
-                message->time = kit::stringValue(push->date);
-                PushMessageManager::shareInstance().addMessage(message, push->loginUserId);
-                std::lock_guard lock(m_mutex);
-                m_titles << message->title;
-            }));
+        // The home page stores the surgery notices, as in the app: it
+        // observes them from the moment it exists.
+        m_home = std::make_shared<home::HomePageViewController>();
     }
 
     void TearDown() override {
+        m_home.reset();
         NBAdapter::resetForTesting();
         kit::test::settle();
         PushSession::setProvider(nullptr);
@@ -90,9 +85,11 @@ protected:
         return out;
     }
 
+    // The titles of the stored messages, in the order they came.
     QStringList titles() {
-        std::lock_guard lock(m_mutex);
-        return m_titles;
+        QStringList out;
+        for (const auto& message : PushMessageManager::shareInstance().messages()) out.prepend(message->title);
+        return out;
     }
 
     // Connects the adapter as the home page would and waits for the login.
@@ -107,9 +104,7 @@ protected:
     std::unique_ptr<sandbox::SandboxProcess> m_backend;
     QString m_token;
     QString m_userId;
-    kit::ObserverToken m_observer;
-    std::mutex m_mutex;
-    QStringList m_titles;
+    std::shared_ptr<home::HomePageViewController> m_home;
 };
 
 } // namespace
@@ -142,6 +137,26 @@ TEST_F(PushEndToEndTest, StoresASurgeryPushForTheSignedInUser) {
                                    {"notice", QVariantMap{{"title", "加密"}, {"message", "m"}}}});
     ASSERT_TRUE(kit::test::waitUntil([&] { return titles().size() == 2; }));
     EXPECT_EQ(titles().last(), QStringLiteral("加密"));
+}
+
+TEST_F(PushEndToEndTest, APushArrivingAfterAnotherAccountSignedInIsStoredForTheUserItWasSentTo) {
+    connectAndLogIn();
+    // Another account has signed in; the push connection still carries the
+    // first one's login when a notice for it comes.
+    PushSession::setProvider([] { return PushSession::Info{true, QStringLiteral("other-token"), QStringLiteral("777")}; });
+    kit::NotificationCenter::defaultCenter().post(QStringLiteral("LoginSuccessfullyNotification"),
+                                                  QVariantMap{{"userId", "777"}});
+    auto reply = m_backend->control("POST", QStringLiteral("/ctl/push/send"),
+                                    QVariantMap{{"userId", m_userId},
+                                                {"notice", QVariantMap{{"title", "手术通知"}, {"message", "明早八点手术"}}}});
+    ASSERT_EQ(reply.json.toMap().value("sent").toInt(), 1);
+    const QString ownKey = QStringLiteral("keyForUserDefaultsForPushMessage") + m_userId;
+    ASSERT_TRUE(kit::test::waitUntil([&] {
+        PushMessageManager::shareInstance().waitForPendingWrites();
+        return kit::UserDefaults::standard().value(ownKey).toList().size() == 1;
+    }));
+    EXPECT_TRUE(PushMessageManager::shareInstance().messages().isEmpty()) << "not in the list of the account signed in now";
+    EXPECT_TRUE(kit::UserDefaults::standard().value(QStringLiteral("keyForUserDefaultsForPushMessage777")).toList().isEmpty());
 }
 
 TEST_F(PushEndToEndTest, ABadTokenIsRefused) {
