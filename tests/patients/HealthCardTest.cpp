@@ -129,8 +129,9 @@ TEST_F(HealthCardTest, FailedCardRequestsShowTheirReasonAndStay) {
         {"server error", QStringLiteral("status"), {{QStringLiteral("status"), 500}}, QStringLiteral("请求失败")},
         {"not JSON", QStringLiteral("unparsable"), {}, QStringLiteral("请求失败")},
         {"refused without message", QStringLiteral("flag"), {}, QStringLiteral("添加失败")},
-        // The sign-in closes the page's stack: the reply is dropped with the
-        // visit, and the alert says why.
+        // The reply reaches the page first, in its visit: it says the card
+        // was not added; then the client signs out, opens the sign-in page
+        // and the alert says why.
         {"signed in elsewhere", QStringLiteral("code"), {{QStringLiteral("code"), QStringLiteral("-6")}}, QString()},
     };
     ASSERT_TRUE(signInAs(smallAccount()));
@@ -152,7 +153,7 @@ TEST_F(HealthCardTest, FailedCardRequestsShowTheirReasonAndStay) {
                 return alertText().contains(QStringLiteral("你的账号已经在其他设备登录"));
             }, 15000));
             EXPECT_TRUE(pressAlertButton(QStringLiteral("好")));
-            EXPECT_FALSE(shown(QStringLiteral("添加失败")));
+            EXPECT_TRUE(shown(QStringLiteral("添加失败")));
         } else {
             ASSERT_TRUE(kit::test::waitUntil([&] { return shown(c.message); }, 15000));
         }
