@@ -479,7 +479,13 @@ void HomePageViewController::checkLogin() {
 }
 
 void HomePageViewController::loginStatusHasChanged() {
-    kit::after(1, visit().guard([this] {
+    // A sign-out followed within the second by a sign-in loads the profile
+    // once: the later change supersedes the earlier one's delayed step
+    // (both read the state when they fire, so both would load it and start
+    // the push login twice).
+    const quint64 change = ++m_loginChanges;
+    kit::after(1, visit().guard([this, change] {
+        if (change != m_loginChanges) return;
         if (session::UserCenter::shareCenter().isLogined()) loadProfile();
         else fillProfile(nullptr);
     }));

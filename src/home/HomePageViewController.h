@@ -123,6 +123,8 @@ private:
     QList<QPointer<kit::Button>> m_branchBtnAry;
 
     std::unique_ptr<net::GetProfileTask> m_getProfileTask;
+    // Counts sign-in state changes: only the last one's delayed step acts.
+    quint64 m_loginChanges = 0;
     std::unique_ptr<GetLoopImagesTask> m_getLoopImagesTask;
     // Banner lists by campus code, and the tag each code gets on the view.
     QHash<QString, QList<LoopImagePtr>> m_banners;
