@@ -1,5 +1,7 @@
 #include "Button.h"
 
+#include <cmath>
+
 #include "kit/foundation/RemoteImageLoader.h"
 
 #include <QPainter>
@@ -147,7 +149,9 @@ void Button::layoutSubviews() {
     QSizeF title;
     if (!m_titleLabel->text().isEmpty()) {
         title = m_titleLabel->sizeThatFits(QSizeF(titleRoom, 0));
-        title.setWidth(std::min(title.width(), titleRoom));
+        // Whole points: the label's pixels are its frame's edges rounded, and
+        // a fractional width could lose most of a pixel and cut the text.
+        title.setWidth(std::min(std::ceil(title.width()), titleRoom));
         title.setHeight(std::min(title.height(), content.height()));
     }
     const double total = img.width() + title.width();

@@ -1,5 +1,6 @@
 #include "FakeImageLoader.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/TextMeasurer.h"
 
 #include <QMouseEvent>
 #include <QApplication>
@@ -72,6 +73,21 @@ TEST(Button, LaysOutImageAndTitleWithInsets) {
     b.setContentHorizontalAlignment(Qt::AlignLeft);
     b.setContentEdgeInsets({0, 8, 0, 0});
     EXPECT_DOUBLE_EQ(b.imageView()->frame().left(), 8);
+}
+
+TEST(Button, TitleGetsTheWholePixelsItsTextNeeds) {
+    // A title measured to a fraction of a point, centred at a fraction: the
+    // label's pixels still hold the whole text (rounding both edges could
+    // take most of a pixel off, and the title showed cut to an ellipsis).
+    FixedTextMeasurer measurer{0.5, 1.08, 1.2};
+    TextMeasurer::setShared(&measurer);
+    for (double width = 100; width <= 103; width += 0.25) {
+        Button b(QRectF(0, 0, width, 36));
+        b.setTitle(QStringLiteral("删 除"));
+        const double needed = b.titleLabel()->sizeThatFits(QSizeF(0, 0)).width();
+        EXPECT_GE(b.titleLabel()->width() + 0.5, needed) << "button width " << width;
+    }
+    TextMeasurer::setShared(nullptr);
 }
 
 TEST(Button, RemoteBackgroundKeepsPlaceholderUntilArrival) {
