@@ -13,6 +13,7 @@
 #include "FindPasswordViewController.h"
 #include "FinishRegisterViewController.h"
 #include "LoginViewController.h"
+#include "ModifyContactMobileViewController.h"
 #include "PersonViewController.h"
 #include "SettingViewController.h"
 #include "SubmitCodeViewController.h"
@@ -40,4 +41,5 @@ void registerAccountScreens(kit::ViewControllerRegistry& registry) {
     registry.registerClass<ModifiedViewController>(QStringLiteral("ModifiedViewController"));
     registry.registerClass<FeedBackViewController>(QStringLiteral("FeedBackViewController"));
     registry.registerClass<AboutViewController>(QStringLiteral("AboutViewController"));
+    registry.registerClass<ModifyContactMobileViewController>(QStringLiteral("ModifyContactMobileViewController"));
 }

@@ -89,4 +89,13 @@ protected:
         const auto body = kit::json::parse(entry.value(QStringLiteral("body")).toString().toUtf8());
         return body ? body->toMap() : QVariantMap();
     }
+
+    // Runs `act`, then waits for the answer to one more request to `path`
+    // than were made before it (a dropped request may be sent twice).
+    template <class F>
+    bool oneMore(const QString& path, F act) {
+        const int before = int(requests(path).size());
+        act();
+        return waitForAnswer(path, before + 1);
+    }
 };

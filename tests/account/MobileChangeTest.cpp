@@ -34,14 +34,6 @@ protected:
         ASSERT_TRUE(tap(QStringLiteral("下一步")));
         advance(1);
     }
-    // Waits for the answer to one more request to `path` than were made
-    // before `act` (a dropped request may be sent twice).
-    template <class F>
-    bool oneMore(const QString& path, F act) {
-        const int before = int(requests(path).size());
-        act();
-        return waitForAnswer(path, before + 1);
-    }
     // From S30025 to the SMS step with its first code answered.
     void reachCodeStep() {
         ASSERT_TRUE(oneMore(kGetCode, [&] { enterNumber(kNewMobile); }));
