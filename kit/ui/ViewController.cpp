@@ -5,6 +5,7 @@
 #include "kit/foundation/Device.h"
 #include "TabBarController.h"
 #include "TabBarItem.h"
+#include "WebView.h"
 #include "Window.h"
 
 #include "kit/foundation/Clock.h"
@@ -153,7 +154,14 @@ ViewController* ViewController::topPresentedOrSelf() {
 }
 
 void ViewController::setParentOf(ViewController* child, ViewController* parent) {
-    if (child) child->m_parent = parent;
+    if (!child) return;
+    const bool leaves = child->m_parent && !parent;
+    child->m_parent = parent;
+    // A screen taken off its stack shows no web page until it is shown again
+    // and loads one: its pages go now (the web views stay), so a screen kept
+    // for its next visit keeps no web engine busy.
+    if (leaves && child->m_view)
+        for (WebView* web : child->m_view->findChildren<WebView*>()) web->releaseEngine();
 }
 
 Window* ViewController::window() const {

@@ -64,8 +64,13 @@ public:
     virtual QString channelScript() const = 0;
 };
 
-// The entry point the library exports (C linkage, looked up by name).
+// The entry points the library exports (C linkage, looked up by name).
 using WebEngineFactory = WebEngine* (*)(WebEngineHost* host, QWidget* parent);
 inline constexpr const char* kWebEngineFactorySymbol = "kit_create_web_engine";
+// With no engine left: lets go of what the pages shared (the profile with its
+// caches, storage and network context); the cookies pass to the profile the
+// next engine makes. Does nothing while an engine lives.
+using WebEngineRelease = void (*)();
+inline constexpr const char* kWebEngineReleaseSymbol = "kit_release_web_engine";
 
 } // namespace kit

@@ -1,5 +1,8 @@
 #include "WebView.h"
 
+#include "MappedFiles.h"
+
+#include "kit/foundation/Clock.h"
 #include "kit/net/TlsTrust.h"
 
 #include <QCoreApplication>
@@ -11,6 +14,7 @@
 #include <QMetaMethod>
 #include <QOpenGLContext>
 #include <QPointer>
+#include <malloc.h>
 #include <mutex>
 
 // Qt's process-wide shared GL context (exported by Qt GUI, not in its public
@@ -54,6 +58,12 @@ QStringList bridgeMethods(const QObject* object) {
 struct EngineLibrary {
     std::once_flag once;
     WebEngineFactory factory = nullptr;
+    WebEngineRelease release = nullptr;
+    // What of the mapped files was read in before the library was loaded:
+    // the rest came with the engine.
+    mappedfiles::Snapshot filesBefore;
+    int engines = 0;            // alive now
+    WorkId releaseWork = 0;     // the release waiting, if any
 };
 
 EngineLibrary& engineLibrary() {
@@ -87,6 +97,7 @@ WebEngineFactory engineFactory() {
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         qInstallMessageHandler(previous);
         QString errors;
+        lib.filesBefore = mappedfiles::Snapshot::now();
         for (const QString& path : candidates) {
             if (!QFileInfo::exists(path)) continue;
             QLibrary library(path);
@@ -94,6 +105,7 @@ WebEngineFactory engineFactory() {
             library.setLoadHints(QLibrary::PreventUnloadHint);
             if (auto f = reinterpret_cast<WebEngineFactory>(library.resolve(kWebEngineFactorySymbol))) {
                 lib.factory = f;
+                lib.release = reinterpret_cast<WebEngineRelease>(library.resolve(kWebEngineReleaseSymbol));
                 return;
             }
             errors += library.errorString() + u' ';
@@ -102,15 +114,54 @@ WebEngineFactory engineFactory() {
     });
     return lib.factory;
 }
+
+// Once no engine is left for this long, what the pages shared goes; what
+// the engine's threads free as they take that down is handed back this much
+// later again.
+constexpr double kReleaseDelay = 2.0;
+constexpr double kTrimDelay = 5.0;
+
+// What the engine holds once its last page has gone: the pages' profile
+// (caches, storage, network context), then the memory the allocator kept of
+// what they freed, and the engine library's code and data read in while
+// pages showed (some 60 MiB, read from the files again when next needed).
+// The engine's own start-up (its threads and services) stays: it cannot be
+// made twice in one process.
+void handBackMemory() {
+    EngineLibrary& lib = engineLibrary();
+    lib.releaseWork = 0;
+    if (lib.engines > 0) return;
+    ::malloc_trim(0);
+    lib.filesBefore.dropPagesReadSince();
+}
+
+void releaseEngineMemory() {
+    EngineLibrary& lib = engineLibrary();
+    lib.releaseWork = 0;
+    if (lib.engines > 0) return;
+    if (lib.release) lib.release();
+    lib.releaseWork = Scheduler::instance().schedule(kTrimDelay, [] { handBackMemory(); });
+}
+
+void engineMade() {
+    EngineLibrary& lib = engineLibrary();
+    ++lib.engines;
+    if (lib.releaseWork) Scheduler::instance().cancel(lib.releaseWork);
+    lib.releaseWork = 0;
+}
+
+void engineGone() {
+    EngineLibrary& lib = engineLibrary();
+    if (--lib.engines > 0) return;
+    if (lib.releaseWork) Scheduler::instance().cancel(lib.releaseWork);
+    lib.releaseWork = Scheduler::instance().schedule(kReleaseDelay, [] { releaseEngineMemory(); });
+}
 } // namespace
 
 WebView::WebView(QWidget* parent) : WebView(QRectF(), parent) {}
 
 WebView::WebView(const QRectF& frame, QWidget* parent) : View(frame, parent) {
-    if (WebEngineFactory make = engineFactory()) {
-        m_engine.reset(make(this, this));
-        m_engine->widget()->show();
-    }
+    ensureEngine();
     layoutSubviews();
 }
 
@@ -120,8 +171,30 @@ WebView::~WebView() {
     m_scriptLife.renew();
     // The engine goes first so no callback reaches a half-destroyed view.
     setDelegate(nullptr);
-    m_engine.reset();
+    releaseEngine();
 }
+
+bool WebView::ensureEngine() {
+    if (m_engine) return true;
+    WebEngineFactory make = engineFactory();
+    if (!make) return false;
+    m_engine.reset(make(this, this));
+    engineMade();
+    m_engine->widget()->show();
+    if (m_bridgeObject && !m_bridgeName.isEmpty()) m_engine->registerObject(m_bridgeName, m_bridgeObject);
+    layoutSubviews();
+    return true;
+}
+
+void WebView::releaseEngine() {
+    if (!m_engine) return;
+    m_engine.reset();
+    m_loading = false;
+    m_bridgeInstalled = false;
+    engineGone();
+}
+
+int WebView::liveEngines() { return engineLibrary().engines; }
 
 bool WebView::loadEngine() { return engineFactory() != nullptr; }
 
@@ -180,7 +253,7 @@ void WebView::loadUrl(const QUrl& url) {
         if (WebViewDelegate* d = delegate()) d->webViewDidFailLoad(this, QStringLiteral("unsupported URL"));
         return;
     }
-    if (!m_engine) {
+    if (!ensureEngine()) {
         if (WebViewDelegate* d = delegate()) d->webViewDidFailLoad(this, QStringLiteral("no web engine"));
         return;
     }
@@ -190,7 +263,7 @@ void WebView::loadUrl(const QUrl& url) {
 
 void WebView::loadHtml(const QString& html, const QUrl& baseUrl) {
     const QUrl base = baseUrl.isValid() ? baseUrl : QUrl(QStringLiteral("about:blank"));
-    if (!m_engine) {
+    if (!ensureEngine()) {
         if (WebViewDelegate* d = delegate()) d->webViewDidFailLoad(this, QStringLiteral("no web engine"));
         return;
     }

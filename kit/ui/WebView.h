@@ -107,7 +107,16 @@ public:
     // Whether the page loaded last got the bridge.
     bool isBridgeInstalled() const { return m_bridgeInstalled; }
 
-    // The engine's widget; null where the engine could not be loaded.
+    // Lets the page go with everything the engine holds for it; the view
+    // stays and shows nothing until its next load, which makes a new page
+    // (the bridge, if installed, comes with it). Once no web view has a page
+    // left, the engine gives back what the pages shared, a moment later.
+    void releaseEngine();
+    // Web views that have a page now, in this process.
+    static int liveEngines();
+
+    // The engine's widget; null where the engine could not be loaded or the
+    // page was let go.
     QWidget* engineView() const;
     // Loads the engine library now (once); false where it cannot be loaded.
     static bool loadEngine();
@@ -123,6 +132,7 @@ private:
     void engineContentHeightChanged(double height) override;
     bool engineCertificateTrusted(const QList<QSslCertificate>& chain, const QString& host) override;
     QStringList engineOwnSchemes() const override { return ownSchemes(); }
+    bool ensureEngine();
     bool bridgeAllowedFor(const QUrl& url) const;
     void applyChannel(const QUrl& url);
     void injectBridge();

@@ -3,10 +3,12 @@
 #include "kit/ui/WebEngine.h"
 
 #include <QFile>
+#include <QNetworkCookie>
 #include <QPointer>
 #include <QWebChannel>
-#include <QWebEngineHistory>
 #include <QWebEngineCertificateError>
+#include <QWebEngineCookieStore>
+#include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -18,6 +20,85 @@
 namespace {
 
 using kit::WebNavigationType;
+
+// Answers every request to the app's own schemes with a failure: their
+// links only reach the host, nothing is loaded from them.
+class NothingToLoad : public QWebEngineUrlSchemeHandler {
+public:
+    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+    void requestStarted(QWebEngineUrlRequestJob* job) override { job->fail(QWebEngineUrlRequestJob::RequestDenied); }
+};
+
+// The app's own schemes, registered before the first page.
+QStringList& ownSchemes() {
+    static QStringList schemes;
+    return schemes;
+}
+
+// The engine learns the app's own schemes before its first page: a scheme
+// it knows, with a handler (installed in each profile), reaches the page's
+// navigation requests (an unknown one is dropped by the engine before any).
+void registerOwnSchemes(const QStringList& schemes) {
+    for (const QString& name : schemes) {
+        QWebEngineUrlScheme scheme(name.toLatin1());
+        scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+        scheme.setFlags(QWebEngineUrlScheme::SecureScheme);
+        QWebEngineUrlScheme::registerScheme(scheme);
+    }
+    ownSchemes() = schemes;
+}
+
+// The profile every page shares: off the record (nothing on disk), made with
+// the first engine and deleted once the last has gone, which frees its
+// caches, storage and network context. The cookies pages set outlive it: they
+// are kept here and handed to the next profile.
+class SharedProfile {
+public:
+    static QWebEngineProfile* get() {
+        SharedProfile& s = instance();
+        if (!s.m_profile) s.make();
+        ++s.m_engines;
+        return s.m_profile;
+    }
+    static void engineGone() { --instance().m_engines; }
+    static void release() {
+        SharedProfile& s = instance();
+        if (s.m_engines > 0 || !s.m_profile) return;
+        QWebEngineProfile* profile = s.m_profile;
+        s.m_profile = nullptr;
+        QObject::disconnect(profile->cookieStore(), nullptr, nullptr, nullptr);
+        delete profile;
+    }
+
+private:
+    static SharedProfile& instance() {
+        static SharedProfile s;
+        return s;
+    }
+    void make() {
+        m_profile = new QWebEngineProfile;   // no storage name: off the record
+        if (!ownSchemes().isEmpty()) {
+            auto* handler = new NothingToLoad(m_profile);
+            for (const QString& name : ownSchemes()) m_profile->installUrlSchemeHandler(name.toLatin1(), handler);
+        }
+        QWebEngineCookieStore* store = m_profile->cookieStore();
+        QObject::connect(store, &QWebEngineCookieStore::cookieAdded, store, [this](const QNetworkCookie& cookie) {
+            forget(cookie);
+            m_cookies.append(cookie);
+        });
+        QObject::connect(store, &QWebEngineCookieStore::cookieRemoved, store,
+                         [this](const QNetworkCookie& cookie) { forget(cookie); });
+        const QList<QNetworkCookie> kept = m_cookies;
+        for (const QNetworkCookie& cookie : kept) store->setCookie(cookie);
+    }
+    void forget(const QNetworkCookie& cookie) {
+        m_cookies.removeIf([&cookie](const QNetworkCookie& c) { return c.hasSameIdentifier(cookie); });
+    }
+
+    QWebEngineProfile* m_profile = nullptr;
+    int m_engines = 0;
+    QList<QNetworkCookie> m_cookies;
+};
 
 WebNavigationType navigationType(QWebEnginePage::NavigationType type) {
     switch (type) {
@@ -33,7 +114,8 @@ WebNavigationType navigationType(QWebEnginePage::NavigationType type) {
 // console to itself.
 class Page : public QWebEnginePage {
 public:
-    Page(kit::WebEngineHost* host, QObject* parent) : QWebEnginePage(parent), m_host(host) {}
+    Page(kit::WebEngineHost* host, QWebEngineProfile* profile, QObject* parent)
+        : QWebEnginePage(profile, parent), m_host(host) {}
     void detach() { m_host = nullptr; }
 
 protected:
@@ -49,7 +131,7 @@ private:
 class Engine final : public kit::WebEngine {
 public:
     Engine(kit::WebEngineHost* host, QWidget* parent) : m_view(new QWebEngineView(parent)) {
-        m_page = new Page(host, m_view);
+        m_page = new Page(host, SharedProfile::get(), m_view);
         m_view->setPage(m_page);
         m_page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
         m_page->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
@@ -65,12 +147,15 @@ public:
         });
     }
     ~Engine() override {
-        // The host is going: nothing of the page reaches it any more. The
-        // widget itself belongs to the host's widget tree.
+        // The host is done with the page: nothing of it reaches the host any
+        // more, and the view goes with its page now, not with the host's
+        // widget tree, so that the profile can go once no page uses it.
         if (m_page) {
             QObject::disconnect(m_page, nullptr, nullptr, nullptr);
             static_cast<Page*>(m_page.data())->detach();
         }
+        delete m_view.data();
+        SharedProfile::engineGone();
     }
 
     QWidget* widget() override { return m_view; }
@@ -120,30 +205,6 @@ private:
     QWebChannel* m_channel = nullptr;
 };
 
-// Answers every request to the app's own schemes with a failure: their
-// links only reach the host, nothing is loaded from them.
-class NothingToLoad : public QWebEngineUrlSchemeHandler {
-public:
-    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
-    void requestStarted(QWebEngineUrlRequestJob* job) override { job->fail(QWebEngineUrlRequestJob::RequestDenied); }
-};
-
-// The engine learns the app's own schemes before its first page: a scheme
-// it knows, with a handler, reaches the page's navigation requests (an
-// unknown one is dropped by the engine before any).
-void registerOwnSchemes(const QStringList& schemes) {
-    if (schemes.isEmpty()) return;
-    for (const QString& name : schemes) {
-        QWebEngineUrlScheme scheme(name.toLatin1());
-        scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
-        scheme.setFlags(QWebEngineUrlScheme::SecureScheme);
-        QWebEngineUrlScheme::registerScheme(scheme);
-    }
-    QWebEngineProfile* profile = QWebEngineProfile::defaultProfile();
-    auto* handler = new NothingToLoad(profile);
-    for (const QString& name : schemes) profile->installUrlSchemeHandler(name.toLatin1(), handler);
-}
-
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) kit::WebEngine* kit_create_web_engine(kit::WebEngineHost* host,
@@ -155,3 +216,5 @@ extern "C" __attribute__((visibility("default"))) kit::WebEngine* kit_create_web
     (void)schemesKnown;
     return new Engine(host, parent);
 }
+
+extern "C" __attribute__((visibility("default"))) void kit_release_web_engine() { SharedProfile::release(); }

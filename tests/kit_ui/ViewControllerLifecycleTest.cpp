@@ -9,8 +9,10 @@
 #include "kit/ui/TabBar.h"
 #include "kit/ui/TabBarController.h"
 #include "kit/ui/TabBarControllerDelegate.h"
+#include "kit/ui/WebView.h"
 #include "kit/ui/Window.h"
 
+#include <QPointer>
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <memory>
@@ -333,4 +335,38 @@ TEST(ViewControllerLifecycle, ScreensReplaceTheirRootViewAndDestroyCleanly) {
     b.reset();
     EXPECT_TRUE(destroyed);
     EXPECT_TRUE(view.isNull());
+}
+
+TEST(ViewControllerLifecycle, AScreenTakenOffItsStackLetsItsWebPagesGoAndACoveredOneKeepsThem) {
+    Screens s;
+    auto nav = s.stack("A");
+    s.show();
+    const int before = WebView::liveEngines();
+    auto b = s.probe("B");
+    nav->pushViewController(b, false);
+    kit::test::drainMain();
+    QPointer<WebView> web = new WebView(QRectF(0, 0, 320, 400), b->view());
+    web->loadHtml(QStringLiteral("<p>B</p>"));
+    ASSERT_NE(web->engineView(), nullptr);
+
+    // Covered by another screen: the page stays for the way back.
+    nav->pushViewController(s.probe("C"), false);
+    kit::test::drainMain();
+    EXPECT_NE(web->engineView(), nullptr);
+    nav->popViewController(false);
+    kit::test::drainMain();
+    EXPECT_NE(web->engineView(), nullptr);
+
+    // Taken off the stack and kept for a later visit: the page goes, the view stays.
+    nav->popViewController(false);
+    kit::test::drainMain();
+    ASSERT_FALSE(web.isNull());
+    EXPECT_EQ(web->engineView(), nullptr);
+    EXPECT_EQ(WebView::liveEngines(), before);
+    // Shown again, its next load makes a page.
+    nav->pushViewController(b, false);
+    kit::test::drainMain();
+    web->loadHtml(QStringLiteral("<p>B again</p>"));
+    EXPECT_NE(web->engineView(), nullptr);
+    EXPECT_EQ(WebView::liveEngines(), before + 1);
 }

@@ -160,6 +160,69 @@ TEST(WebView, AViewGoingAwayAnswersNoPendingScript) {
     EXPECT_EQ(answers, 0);
 }
 
+TEST(WebView, ALetGoPageComesBackWithTheNextLoadWithItsBridgeAndTheCookiesOfEarlierPages) {
+    PageServer server;
+    server.pages.insert(QStringLiteral("/set"), "<html><body><script>document.cookie='visit=1; max-age=3600';"
+                                                "</script></body></html>");
+    server.pages.insert(QStringLiteral("/read"), "<html><body>read</body></html>");
+    server.pages.insert(QStringLiteral("/allowed"), kCaller);
+    auto cookieOf = [](WebView& web) {
+        QString cookie;
+        bool answered = false;
+        web.evaluateScript(QStringLiteral("document.cookie"), [&](const QVariant& v) {
+            cookie = v.toString();
+            answered = true;
+        });
+        EXPECT_TRUE(test::waitUntil([&] { return answered; }, 10000));
+        return cookie;
+    };
+    const int before = WebView::liveEngines();
+    {
+        Loads loads;
+        WebView web(QRectF(0, 0, 320, 200));
+        web.setDelegate(&loads);
+        web.loadUrl(server.url(QStringLiteral("/set")));
+        ASSERT_TRUE(test::waitUntil([&] { return loads.finished == 1; }, 30000));
+        EXPECT_EQ(cookieOf(web), QStringLiteral("visit=1"));
+    }
+    // The last page gone, the engine lets go of the profile the pages shared.
+    EXPECT_EQ(WebView::liveEngines(), before);
+    test::advance(10);
+
+    Loads loads;
+    RecordingBridge bridge;
+    WebView web(QRectF(0, 0, 320, 480));
+    web.setDelegate(&loads);
+    web.installBridge(QStringLiteral("AppBridge"), &bridge);
+    web.loadUrl(server.url(QStringLiteral("/read")));
+    ASSERT_TRUE(test::waitUntil([&] { return loads.finished == 1; }, 30000));
+    EXPECT_EQ(cookieOf(web), QStringLiteral("visit=1"));
+
+    // The page let go: the view stays, blank, with no page to ask.
+    web.releaseEngine();
+    EXPECT_EQ(web.engineView(), nullptr);
+    EXPECT_EQ(WebView::liveEngines(), before);
+    EXPECT_TRUE(web.url().isEmpty());
+    EXPECT_FALSE(web.isBridgeInstalled());
+    bool answered = false;
+    QVariant value = 1;
+    web.evaluateScript(QStringLiteral("1+1"), [&](const QVariant& v) {
+        value = v;
+        answered = true;
+    });
+    EXPECT_TRUE(answered);
+    EXPECT_FALSE(value.isValid());
+    test::advance(10);
+
+    // The next load makes a page again, and the bridge comes with it.
+    web.loadUrl(server.url(QStringLiteral("/allowed")));
+    ASSERT_NE(web.engineView(), nullptr);
+    EXPECT_EQ(WebView::liveEngines(), before + 1);
+    ASSERT_TRUE(test::waitUntil([&] { return !bridge.calls.isEmpty(); }, 30000));
+    EXPECT_EQ(bridge.calls, QStringList{QStringLiteral("123")});
+    EXPECT_EQ(cookieOf(web), QStringLiteral("visit=1"));
+}
+
 #include "WebViewTest.moc"
 
 TEST(WebView, LinksToTheAppsOwnSchemeReachTheDelegateAndLoadNothing) {
