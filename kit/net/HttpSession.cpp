@@ -30,6 +30,13 @@ QByteArray headerValue(const QString& value) {
 
 HttpSession::HttpSession(const QUrl& baseUrl) : d(std::make_shared<HttpSessionCore>(baseUrl)) {}
 
+std::function<void(const QUrl&)>& answerObserver() {
+    static std::function<void(const QUrl&)> observer;
+    return observer;
+}
+
+void HttpSession::setAnswerObserver(std::function<void(const QUrl&)> observer) { answerObserver() = std::move(observer); }
+
 HttpSession::~HttpSession() { d->cancelAll(); }
 
 QUrl HttpSession::baseUrl() const { return d->baseUrl; }

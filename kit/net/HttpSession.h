@@ -96,6 +96,11 @@ public:
     QList<HttpOperationPtr> operations() const;
     int operationCount() const;
 
+    // Told on the main thread of every answer (or failure) as the app takes
+    // it in, just before its completion runs, with the request's address:
+    // for benchmarks that time what the app does with an answer. Empty: none.
+    static void setAnswerObserver(std::function<void(const QUrl&)> observer);
+
     // The multipart body and its Content-Type for a form (exposed for tests).
     static QByteArray multipartBody(const QList<QPair<QString, QString>>& fields,
                                     const QList<HttpFilePart>& files, const QByteArray& boundary);

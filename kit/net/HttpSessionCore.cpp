@@ -531,6 +531,7 @@ void HttpSessionCore::finish(const HttpOperationPtr& opRef, HttpResult result) {
     op->m_completion = nullptr;
     if (completion) {
         kit::async([completion = std::move(completion), result = std::move(result)] {
+            if (const auto& observer = answerObserver()) observer(result.url);
             completion(result);
         });
     }

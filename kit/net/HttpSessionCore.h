@@ -17,6 +17,9 @@ class QNetworkReply;
 
 namespace kit {
 
+// See HttpSession::setAnswerObserver (main thread).
+std::function<void(const QUrl&)>& answerObserver();
+
 class HttpSessionCore : public std::enable_shared_from_this<HttpSessionCore> {
 public:
     explicit HttpSessionCore(const QUrl& baseUrl);
