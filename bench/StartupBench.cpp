@@ -6,7 +6,15 @@
 // (KIT_EXIT_AFTER_FIRST_FRAME). Prints medians and the median of the
 // pairwise ratios app / bare window.
 //
-//   startup_bench [runs]      (default 9 pairs a case)
+//   startup_bench [runs] [--beside COMMAND] [--instructions] [--app PATH]
+//
+// runs: pairs a case (default 9). --beside runs COMMAND (through sh, e.g.
+// "ctest --test-dir build -j 4") for as long as the benchmark runs, started
+// before the first case, to time the start on a busy machine. --instructions
+// counts instead the instructions each process runs to its first frame
+// (all threads, under valgrind's callgrind, three runs a side, medians):
+// a figure a busy machine does not move. --app times another build of the
+// app (an earlier one, to compare) in place of this build's.
 
 #include "GuideSeen.h"
 
@@ -28,6 +36,7 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -36,7 +45,9 @@ namespace {
 
 struct Run {
     double seconds = 0;
+    double cpuSeconds = 0;   // user + system, all threads
     double peakMiB = 0;
+    long minorFaults = 0;
     bool ok = false;
 };
 
@@ -66,9 +77,32 @@ Run runOnce(const QString& program, const QStringList& env) {
     if (wait4(pid, &status, 0, &usage) != pid) return run;
     run.seconds = double(timer.nsecsElapsed()) / 1e9;
     run.peakMiB = double(usage.ru_maxrss) / 1024.0;
+    run.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    run.minorFaults = usage.ru_minflt;
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     posix_spawn_file_actions_destroy(&actions);
     return run;
+}
+
+// The instructions `program` runs to its first frame, counted by callgrind;
+// 0 when valgrind is missing or the run failed.
+double instructionsOnce(const QString& program, const QStringList& env) {
+    QTemporaryDir out;
+    const QString file = out.filePath(QStringLiteral("callgrind.out"));
+    QProcess child;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    for (const QString& kv : env) e.insert(kv.section(QLatin1Char('='), 0, 0), kv.section(QLatin1Char('='), 1));
+    child.setProcessEnvironment(e);
+    child.setStandardOutputFile(QProcess::nullDevice());
+    child.setStandardErrorFile(QProcess::nullDevice());
+    child.start(QStringLiteral("valgrind"), {QStringLiteral("--tool=callgrind"), QStringLiteral("--callgrind-out-file=") + file, program});
+    if (!child.waitForFinished(300000) || child.exitCode() != 0) return 0;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("summary:") || line.startsWith("totals:")) return line.mid(line.indexOf(':') + 1).trimmed().toDouble();
+    return 0;
 }
 
 double median(std::vector<double> v) {
@@ -84,7 +118,8 @@ struct Case {
 };
 
 void runCase(const Case& c, const QString& app, const QString& bare, const QStringList& common, int runs) {
-    std::vector<double> appTime, bareTime, appMem, bareMem, timeRatio, memRatio;
+    std::vector<double> appTime, bareTime, appMem, bareMem, timeRatio, memRatio, appCpu, bareCpu, cpuRatio, appFaults,
+        bareFaults;
     int failures = 0;
     for (int i = -1; i < runs; ++i) {   // the first pair warms the caches and is not counted
         QTemporaryDir data;
@@ -104,11 +139,41 @@ void runCase(const Case& c, const QString& app, const QString& bare, const QStri
         bareMem.push_back(b.peakMiB);
         timeRatio.push_back(a.seconds / b.seconds);
         memRatio.push_back(a.peakMiB / b.peakMiB);
+        appCpu.push_back(a.cpuSeconds);
+        bareCpu.push_back(b.cpuSeconds);
+        if (b.cpuSeconds > 0) cpuRatio.push_back(a.cpuSeconds / b.cpuSeconds);
+        appFaults.push_back(double(a.minorFaults));
+        bareFaults.push_back(double(b.minorFaults));
     }
     std::printf("%-44s  first frame %6.3f s vs %6.3f s = %4.2fx   peak %6.1f MiB vs %6.1f MiB = %4.2fx   (%zu pairs%s)\n",
                 qPrintable(c.name), median(appTime), median(bareTime), median(timeRatio), median(appMem),
                 median(bareMem), median(memRatio), appTime.size(),
                 failures ? qPrintable(QStringLiteral(", %1 failed").arg(failures)) : "");
+    std::printf("%-44s  cpu %6.3f s vs %6.3f s = %4.2fx   page faults %6.0f vs %6.0f   first-frame ratio range %4.2f-%4.2fx\n", "",
+                median(appCpu), median(bareCpu), median(cpuRatio), median(appFaults), median(bareFaults),
+                timeRatio.empty() ? 0 : *std::min_element(timeRatio.begin(), timeRatio.end()),
+                timeRatio.empty() ? 0 : *std::max_element(timeRatio.begin(), timeRatio.end()));
+    std::fflush(stdout);
+}
+
+void countCase(const Case& c, const QString& app, const QString& bare, const QStringList& common) {
+    std::vector<double> appIr, bareIr;
+    for (int i = 0; i < 3; ++i) {
+        QTemporaryDir data;
+        if (c.prepare) c.prepare(data.path());
+        const QStringList env = common + c.appEnv + QStringList{QStringLiteral("PATIENTAPP_DATA_DIR=") + data.path()};
+        const double a = instructionsOnce(app, env), b = instructionsOnce(bare, common);
+        if (a > 0 && b > 0) {
+            appIr.push_back(a);
+            bareIr.push_back(b);
+        }
+    }
+    if (appIr.empty()) {
+        std::printf("%-44s  no count (valgrind missing, or a run failed)\n", qPrintable(c.name));
+        return;
+    }
+    std::printf("%-44s  instructions to the first frame %6.1f M vs %6.1f M = %4.2fx   (%zu runs a side)\n",
+                qPrintable(c.name), median(appIr) / 1e6, median(bareIr) / 1e6, median(appIr) / median(bareIr), appIr.size());
     std::fflush(stdout);
 }
 
@@ -156,8 +221,36 @@ int main(int argc, char** argv) {
     // sandbox and the X server it started are stopped.
     std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication qtApp(argc, argv);
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 9;
-    const QString app = QStringLiteral(STARTUP_APP);
+    const QString builtApp = QStringLiteral(STARTUP_APP);
+    int runs = 9;
+    bool instructions = false;
+    QString beside, appOverride;
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--instructions") == 0) instructions = true;
+        else if (qstrcmp(argv[i], "--beside") == 0 && i + 1 < argc) beside = QString::fromLocal8Bit(argv[++i]);
+        else if (qstrcmp(argv[i], "--app") == 0 && i + 1 < argc) appOverride = QString::fromLocal8Bit(argv[++i]);
+        else if (atoi(argv[i]) > 0) runs = atoi(argv[i]);
+    }
+    const QString app = appOverride.isEmpty() ? builtApp : appOverride;
+    // The work beside: its own process group, ended with the benchmark.
+    QProcess besideWork;
+    if (!beside.isEmpty()) {
+        besideWork.setStandardOutputFile(QProcess::nullDevice());
+        besideWork.setStandardErrorFile(QProcess::nullDevice());
+        besideWork.setChildProcessModifier([] { ::setpgid(0, 0); });
+        besideWork.start(QStringLiteral("sh"), {QStringLiteral("-c"), beside});
+        besideWork.waitForStarted();
+        std::printf("beside: %s (started before the first case)\n", qPrintable(beside));
+    }
+    struct EndBeside {
+        QProcess& p;
+        ~EndBeside() {
+            if (p.state() == QProcess::NotRunning) return;
+            ::kill(-pid_t(p.processId()), SIGTERM);
+            if (!p.waitForFinished(5000)) ::kill(-pid_t(p.processId()), SIGKILL);
+            p.waitForFinished(5000);
+        }
+    } endBeside{besideWork};
     const QString bare = QStringLiteral(STARTUP_BARE);
     const QString certs = QStringLiteral(BENCH_CERTS_DIR);
 
@@ -167,6 +260,13 @@ int main(int argc, char** argv) {
     const QStringList appSettings = {QStringLiteral("PATIENTAPP_EXTRACAFILE=") + certs + QStringLiteral("/ca.pem"),
                                      QStringLiteral("PATIENTAPP_BACKENDPUBLICKEY=") + backendKey};
 
+    const QStringList offscreenCommon = {QStringLiteral("QT_QPA_PLATFORM=offscreen"), QStringLiteral("KIT_EXIT_AFTER_FIRST_FRAME=1")};
+    if (instructions) {
+        std::printf("instructions to the first frame, app vs a bare Qt window, offscreen\n");
+        countCase({QStringLiteral("offscreen, returning user"), appSettings, bench::storeGuideSeen}, app, bare, offscreenCommon);
+        countCase({QStringLiteral("offscreen, first launch (guide)"), appSettings, {}}, app, bare, offscreenCommon);
+        return 0;
+    }
     std::printf("start to first frame and peak memory, app vs a bare Qt window, medians of %d pairs\n", runs);
     auto runAll = [&](const QString& where, const QStringList& common) {
         runCase({where + QStringLiteral(", returning user"), appSettings, bench::storeGuideSeen}, app, bare, common, runs);

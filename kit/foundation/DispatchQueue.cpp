@@ -60,32 +60,38 @@ struct SerialQueue::Impl {
     bool busy = false;
     bool stopping = false;
     std::thread thread;
+    const SerialQueue* owner = nullptr;
+
+    // The worker starts with the first work (under `mutex`): a queue made at
+    // launch for work that comes later costs the launch no thread. It holds
+    // the state itself, so a queue destroyed from its own work can let the
+    // thread wind down on state that is still alive.
+    void startLocked(const std::shared_ptr<Impl>& self) {
+        if (thread.joinable()) return;
+        thread = std::thread([state = self, queue = owner] {
+            t_currentQueue = queue;
+            std::unique_lock lock(state->mutex);
+            while (true) {
+                state->cv.wait(lock, [&] { return state->stopping || !state->work.empty(); });
+                if (state->work.empty()) break;   // stopping and nothing left
+                auto fn = std::move(state->work.front());
+                state->work.pop_front();
+                state->busy = true;
+                lock.unlock();
+                if (fn) fn();
+                fn = nullptr;
+                lock.lock();
+                state->busy = false;
+                if (state->work.empty()) state->idleCv.notify_all();
+            }
+            state->idleCv.notify_all();
+            t_currentQueue = nullptr;
+        });
+    }
 };
 
 SerialQueue::SerialQueue(QString label) : m_label(std::move(label)), d(std::make_shared<Impl>()) {
-    // The worker holds the state itself, so a queue destroyed from its own
-    // work can let the thread wind down on state that is still alive.
-    std::shared_ptr<Impl> state = d;
-    const SerialQueue* self = this;
-    d->thread = std::thread([state, self] {
-        t_currentQueue = self;
-        std::unique_lock lock(state->mutex);
-        while (true) {
-            state->cv.wait(lock, [&] { return state->stopping || !state->work.empty(); });
-            if (state->work.empty()) break;   // stopping and nothing left
-            auto fn = std::move(state->work.front());
-            state->work.pop_front();
-            state->busy = true;
-            lock.unlock();
-            if (fn) fn();
-            fn = nullptr;
-            lock.lock();
-            state->busy = false;
-            if (state->work.empty()) state->idleCv.notify_all();
-        }
-        state->idleCv.notify_all();
-        t_currentQueue = nullptr;
-    });
+    d->owner = this;
     std::lock_guard lock(registryMutex());
     registry().insert(this);
 }
@@ -111,6 +117,7 @@ void SerialQueue::async(std::function<void()> fn) {
     {
         std::lock_guard lock(d->mutex);
         d->work.push_back(std::move(fn));
+        d->startLocked(d);
     }
     d->cv.notify_one();
 }
@@ -156,8 +163,8 @@ void SerialQueue::waitAllIdle() {
         }
         if (allIdle) return;
         for (auto& st : states) {
+            std::unique_lock lock(st->mutex);   // the thread may be starting
             if (st->thread.get_id() == std::this_thread::get_id()) continue;
-            std::unique_lock lock(st->mutex);
             st->idleCv.wait(lock, [&] { return (st->work.empty() && !st->busy) || st->stopping; });
         }
     }

@@ -1,6 +1,6 @@
 #pragma once
 // Dispatch queues: the main queue (Qt's GUI thread, through the scheduler) and
-// serial queues, each a worker thread of its own.
+// serial queues, each a worker thread of its own, started with its first work.
 
 #include <QString>
 #include <functional>

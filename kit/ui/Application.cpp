@@ -91,6 +91,16 @@ void Application::setApplicationIconBadgeNumber(int number) {
 }
 
 void Application::registerForRemoteNotifications() {
+    // Asked for during the launch, the token is asked for once the first
+    // frame is up: nothing of it shows in that frame, and what the app does
+    // with it (writing it down) starts a thread.
+    QPointer<Application> self(this);
+    startgate::afterFirstFrame([self] {
+        if (self) self->requestNotificationToken();
+    });
+}
+
+void Application::requestNotificationToken() {
     std::shared_ptr<RemoteNotificationTokenSource> source = m_tokenSource;
     if (!source) return;
     QPointer<Application> self(this);

@@ -93,6 +93,7 @@ public:
     void resetForTesting();
 
 private:
+    void requestNotificationToken();
     Application();
     void post(const QString& name);
 

@@ -9,13 +9,23 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QPointer>
+#include <QThreadPool>
 #include <future>
+#include <memory>
 
 namespace kit {
 
 namespace {
 const QString kOpenURLPrefix = QStringLiteral("--open-url=");
-}
+
+// Waits for its work as it goes.
+struct FinishedBeforeExit {
+    std::future<void> work;
+    ~FinishedBeforeExit() {
+        if (work.valid()) work.wait();
+    }
+};
+} // namespace
 
 ApplicationHost::ApplicationHost(ApplicationMainOptions options, QString channelName)
     : m_options(std::move(options)), m_channel(std::move(channelName)) {}
@@ -69,11 +79,13 @@ void ApplicationHost::launch(const QString& openedURL) {
 int applicationMain(int argc, char** argv, ApplicationMainOptions options) {
     preparePlatform();
     QApplication qtApp(argc, argv);
-    // The system's font list (reading the font configuration) is read on a
-    // thread of its own while the launch builds its screens; their first
-    // text waits for it there if it is not done by then. The future waits
-    // for that thread before the application, and its font database, go.
-    const std::future<void> fontList = std::async(std::launch::async, [] { QFontDatabase::families(); });
+    // The system's font list (reading the font configuration) is read by a
+    // worker of the pool while the launch builds its screens; their first
+    // text waits for it there if it is not done by then. It is waited for
+    // before the application, and its font database, go.
+    auto readFontList = std::make_shared<std::packaged_task<void()>>([] { QFontDatabase::families(); });
+    const FinishedBeforeExit fontList{readFontList->get_future()};
+    QThreadPool::globalInstance()->start([readFontList] { (*readFontList)(); });
     if (!options.name.isEmpty()) QApplication::setApplicationName(options.name);
     keepVncOnLoopback();
     ApplicationHost host(std::move(options));

@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QCache>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
@@ -15,10 +16,16 @@
 #include <QWidget>
 #include <algorithm>
 #include <atomic>
+#include <deque>
 #include <future>
 #include <memory>
 #include <vector>
+#include <cerrno>
 #include <cmath>
+#include <fcntl.h>
+#include <functional>
+#include <optional>
+#include <unistd.h>
 
 namespace kit {
 
@@ -34,14 +41,16 @@ qsizetype costOf(const Image& img) { return std::max<qsizetype>(1, img.pixels().
 Image::Image(const QImage& pixels, double scale, ImageOrientation orientation)
     : m_pixels(pixels), m_scale(scale > 0 ? scale : 1.0), m_orientation(orientation) {}
 
-QString Image::findFile(const QString& name, double* scale) {
-    *scale = 1.0;
+namespace {
+
+// The files a name may stand for, in the order they are looked for, with
+// their pixels per point: the name itself when absolute; otherwise in the
+// bundle's images, for each extension (the name's own, or .png, .jpg, .gif
+// and none) the "@2x" file first.
+QList<std::pair<QString, double>> candidateFiles(const QString& name) {
     if (name.isEmpty()) return {};
-    if (QFileInfo(name).isAbsolute()) {
-        if (!QFileInfo::exists(name)) return {};
-        if (QFileInfo(name).completeBaseName().endsWith(QLatin1String("@2x"))) *scale = 2.0;
-        return name;
-    }
+    if (QFileInfo(name).isAbsolute())
+        return {{name, QFileInfo(name).completeBaseName().endsWith(QLatin1String("@2x")) ? 2.0 : 1.0}};
     const QString dir = Bundle::resourcePath() + QStringLiteral("/images/");
     QString base = name, ext;
     const int dot = int(name.lastIndexOf(QLatin1Char('.')));
@@ -49,22 +58,61 @@ QString Image::findFile(const QString& name, double* scale) {
         base = name.left(dot);
         ext = name.mid(dot);
     }
-    if (base.endsWith(QLatin1String("@2x"))) {
-        if (QFileInfo::exists(dir + name)) {
-            *scale = 2.0;
-            return dir + name;
-        }
-        return {};
-    }
+    if (base.endsWith(QLatin1String("@2x"))) return {{dir + name, 2.0}};
     const QStringList exts = ext.isEmpty() ? QStringList{QStringLiteral(".png"), QStringLiteral(".jpg"),
                                                          QStringLiteral(".gif"), QString()}
                                            : QStringList{ext};
-    for (const QString& e : exts) {
-        if (QFileInfo::exists(dir + base + QStringLiteral("@2x") + e)) {
-            *scale = 2.0;
-            return dir + base + QStringLiteral("@2x") + e;
+    QList<std::pair<QString, double>> out;
+    for (const QString& e : exts) out << std::pair{dir + base + QStringLiteral("@2x") + e, 2.0} << std::pair{dir + base + e, 1.0};
+    return out;
+}
+
+// A regular file's bytes, read with nothing else asked of the system (no
+// look whether it exists first, no size); nothing when it cannot be opened
+// or read (a folder among them).
+std::optional<QByteArray> readWholeFile(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    QByteArray bytes(64 * 1024, Qt::Uninitialized);
+    qsizetype used = 0;
+    while (true) {
+        if (used == bytes.size()) bytes.resize(bytes.size() * 2);
+        const ssize_t n = ::read(fd, bytes.data() + used, size_t(bytes.size() - used));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
         }
-        if (QFileInfo(dir + base + e).isFile()) return dir + base + e;
+        if (n == 0) break;
+        used += n;
+    }
+    ::close(fd);
+    bytes.truncate(used);
+    return bytes;
+}
+
+// A named bundled file, read.
+struct NamedFile {
+    QString path;
+    double scale = 1.0;
+    QByteArray bytes;
+};
+
+std::optional<NamedFile> readNamed(const QString& name) {
+    for (const auto& [path, scale] : candidateFiles(name))
+        if (std::optional<QByteArray> bytes = readWholeFile(path)) return NamedFile{path, scale, std::move(*bytes)};
+    return std::nullopt;
+}
+
+} // namespace
+
+QString Image::findFile(const QString& name, double* scale) {
+    *scale = 1.0;
+    for (const auto& [path, fileScale] : candidateFiles(name)) {
+        if (QFileInfo(path).isFile()) {
+            *scale = fileScale;
+            return path;
+        }
     }
     return {};
 }
@@ -86,32 +134,86 @@ void readAsNamed(QImageReader& reader, const QString& path) {
 }
 } // namespace
 
-Image Image::fromFile(const QString& nameOrPath) {
-    double scale = 1.0;
-    QString path = findFile(nameOrPath, &scale);
-    if (path.isEmpty()) return {};
-    QImageReader reader(path);
-    readAsNamed(reader, path);
-    const QImage img = reader.read();
+namespace {
+
+// Halves a picture with each new pixel the mean of the 2 x 2 it covers (the
+// last row or column repeated where the size is odd): what smooth scaling
+// gives at one half, at a small part of its cost.
+QImage halved(const QImage& source) {
+    const QImage src = source.convertToFormat(source.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                                       : QImage::Format_RGB32);
+    const int w = (src.width() + 1) / 2, h = (src.height() + 1) / 2;
+    QImage out(w, h, src.format());
+    if (out.isNull()) return {};
+    out.setDotsPerMeterX(src.dotsPerMeterX() / 2);
+    out.setDotsPerMeterY(src.dotsPerMeterY() / 2);
+    const int lastX = src.width() - 1, lastY = src.height() - 1;
+    for (int y = 0; y < h; ++y) {
+        const auto* r0 = reinterpret_cast<const quint32*>(src.constScanLine(std::min(2 * y, lastY)));
+        const auto* r1 = reinterpret_cast<const quint32*>(src.constScanLine(std::min(2 * y + 1, lastY)));
+        auto* d = reinterpret_cast<quint32*>(out.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const int x0 = std::min(2 * x, lastX), x1 = std::min(2 * x + 1, lastX);
+            const quint32 a = r0[x0], b = r0[x1], c = r1[x0], e = r1[x1];
+            // Two channels at a time, each sum of four in a 16-bit lane.
+            const quint32 rb = (((a & 0x00ff00ffu) + (b & 0x00ff00ffu) + (c & 0x00ff00ffu) + (e & 0x00ff00ffu) +
+                                 0x00020002u) >> 2) & 0x00ff00ffu;
+            const quint32 ag = ((((a >> 8) & 0x00ff00ffu) + ((b >> 8) & 0x00ff00ffu) + ((c >> 8) & 0x00ff00ffu) +
+                                 ((e >> 8) & 0x00ff00ffu) + 0x00020002u) >> 2) & 0x00ff00ffu;
+            d[x] = rb | (ag << 8);
+        }
+    }
+    return out;
+}
+
+QImage decodeFile(const NamedFile& file, QSize* fullSize, const std::function<QSize(QSize)>& wantedFor) {
+    QBuffer buffer;
+    buffer.setData(file.bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    readAsNamed(reader, file.path);
+    if (!wantedFor) return reader.read();
+    const QSize full = reader.size();
+    *fullSize = full;
+    if (!full.isValid()) return {};
+    const QSize wanted = wantedFor(full);
+    if (wanted.width() >= full.width() || wanted.height() >= full.height()) return reader.read();
+    // Decoders that can (JPEG) skip the detail that would not show; a
+    // picture of twice the pixels wanted is halved by hand.
+    if (reader.format() != "jpeg" && wanted == QSize((full.width() + 1) / 2, (full.height() + 1) / 2)) {
+        const QImage img = reader.read();
+        return img.isNull() ? img : halved(img);
+    }
+    reader.setScaledSize(wanted);
+    return reader.read();
+}
+
+Image decodeForScreen(const NamedFile& file, double filePixelsPerPoint, double pixelsPerPoint) {
+    QSize full;
+    QSizeF points;
+    const QImage img = decodeFile(file, &full, [&](QSize size) {
+        points = QSizeF(size) / filePixelsPerPoint;
+        return QSize(int(std::ceil(points.width() * pixelsPerPoint)), int(std::ceil(points.height() * pixelsPerPoint)));
+    });
     if (img.isNull()) return {};
-    return Image(img, scale);
+    return Image(img, img.width() / points.width());
+}
+
+} // namespace
+
+Image Image::fromFile(const QString& nameOrPath) {
+    const std::optional<NamedFile> file = readNamed(nameOrPath);
+    if (!file) return {};
+    const QImage img = decodeFile(*file, nullptr, {});
+    if (img.isNull()) return {};
+    return Image(img, file->scale);
 }
 
 Image Image::fromFile(const QString& nameOrPath, double filePixelsPerPoint, double pixelsPerPoint) {
-    double scale = 1.0;
-    const QString path = findFile(nameOrPath, &scale);
-    if (path.isEmpty() || filePixelsPerPoint <= 0 || pixelsPerPoint <= 0) return {};
-    QImageReader reader(path);
-    readAsNamed(reader, path);
-    const QSize full = reader.size();
-    if (!full.isValid()) return {};
-    const QSizeF points = QSizeF(full) / filePixelsPerPoint;
-    const QSize wanted(int(std::ceil(points.width() * pixelsPerPoint)), int(std::ceil(points.height() * pixelsPerPoint)));
-    // Decoders that can (JPEG) skip the detail that would not show.
-    if (full.isValid() && wanted.width() < full.width() && wanted.height() < full.height()) reader.setScaledSize(wanted);
-    const QImage img = reader.read();
-    if (img.isNull()) return {};
-    return Image(img, img.width() / points.width());
+    if (filePixelsPerPoint <= 0 || pixelsPerPoint <= 0) return {};
+    const std::optional<NamedFile> file = readNamed(nameOrPath);
+    if (!file) return {};
+    return decodeForScreen(*file, filePixelsPerPoint, pixelsPerPoint);
 }
 
 double Image::displayPixelsPerPoint() {
@@ -129,12 +231,13 @@ QString cacheKey(const QString& name, double pixelsPerPoint) {
 // A named image as its file is, or with no more pixels than the screen
 // shows (never more than the file has).
 Image decodeNamed(const QString& name, double pixelsPerPoint) {
-    if (pixelsPerPoint <= 0) return Image::fromFile(name);
-    double fileScale = 1.0;
-    const QString path = Image::findFile(name, &fileScale);
-    if (path.isEmpty()) return {};
-    if (pixelsPerPoint >= fileScale) return Image::fromFile(name);
-    return Image::fromFile(path, fileScale, pixelsPerPoint);
+    const std::optional<NamedFile> file = readNamed(name);
+    if (!file) return {};
+    if (pixelsPerPoint <= 0 || pixelsPerPoint >= file->scale) {
+        const QImage img = decodeFile(*file, nullptr, {});
+        return img.isNull() ? Image() : Image(img, file->scale);
+    }
+    return decodeForScreen(*file, file->scale, pixelsPerPoint);
 }
 
 // A named image on its way from decodeAhead(). Whoever takes it first
@@ -173,9 +276,33 @@ Image decodeTaken(const std::shared_ptr<AheadJob>& job) {
     return img;
 }
 
-// At most this many workers decode ahead at once, each taking the next name
-// in the order given, so that the pictures wanted first are ready first.
-constexpr int kAheadWorkers = 3;
+// At most this many workers of the pool decode ahead at once, together for
+// every call, each taking the next name in the order they were asked for,
+// so that the pictures wanted first are ready first.
+constexpr int kAheadWorkers = 2;
+// The names asked for and not yet taken, and the workers on them (under the
+// cache's mutex).
+std::deque<std::shared_ptr<AheadJob>> g_aheadOrder;
+int g_aheadWorkersBusy = 0;
+
+void decodeAheadWorker() {
+    while (true) {
+        std::shared_ptr<AheadJob> job;
+        {
+            QMutexLocker lock(&g_cacheMutex);
+            while (!g_aheadOrder.empty() && !job) {
+                job = std::move(g_aheadOrder.front());
+                g_aheadOrder.pop_front();
+                if (job->taken.exchange(true)) job.reset();
+            }
+            if (!job) {
+                --g_aheadWorkersBusy;
+                return;
+            }
+        }
+        decodeTaken(job);
+    }
+}
 
 Image namedFor(const QString& name, double pixelsPerPoint) {
     const QString key = cacheKey(name, pixelsPerPoint);
@@ -198,7 +325,7 @@ Image namedFor(const QString& name, double pixelsPerPoint) {
 } // namespace
 
 void Image::decodeAhead(const QStringList& names, double pixelsPerPoint) {
-    auto jobs = std::make_shared<std::vector<std::shared_ptr<AheadJob>>>();
+    int start = 0;
     {
         QMutexLocker lock(&g_cacheMutex);
         for (const QString& name : names) {
@@ -209,16 +336,12 @@ void Image::decodeAhead(const QStringList& names, double pixelsPerPoint) {
             job->name = name;
             job->pixelsPerPoint = pixelsPerPoint;
             g_ahead.insert(key, job);
-            jobs->push_back(std::move(job));
+            g_aheadOrder.push_back(std::move(job));
         }
+        start = std::min<int>(kAheadWorkers - g_aheadWorkersBusy, int(g_aheadOrder.size()));
+        g_aheadWorkersBusy += std::max(0, start);
     }
-    const int workers = std::min<int>(kAheadWorkers, int(jobs->size()));
-    for (int i = 0; i < workers; ++i) {
-        QThreadPool::globalInstance()->start([jobs] {
-            for (const std::shared_ptr<AheadJob>& job : *jobs)
-                if (!job->taken.exchange(true)) decodeTaken(job);
-        });
-    }
+    for (int i = 0; i < start; ++i) QThreadPool::globalInstance()->start(decodeAheadWorker);
 }
 
 Image Image::named(const QString& name) { return namedFor(name, 0); }
@@ -241,6 +364,7 @@ qint64 Image::cachedBytes() {
 void Image::clearCache() {
     QMutexLocker lock(&g_cacheMutex);
     g_ahead.clear();
+    g_aheadOrder.clear();
     g_cache.clear();
 }
 

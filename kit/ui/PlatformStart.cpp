@@ -66,6 +66,10 @@ public:
 } // namespace
 
 void preparePlatform() {
+    // Qt's own event loop rather than GLib's: GLib's wakes itself with a
+    // system call for every event posted on the main thread (each view made
+    // and shown posts some, 150 before the first frame), Qt's once a turn.
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) qputenv("QT_NO_GLIB", "1");
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
         const QString dir = QDir::tempPath() + QStringLiteral("/runtime-%1").arg(::getuid());
         if (QDir().mkpath(dir) && QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))

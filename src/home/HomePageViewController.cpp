@@ -29,6 +29,7 @@
 #include "util/StrUtils.h"
 
 #include "kit/foundation/Device.h"
+#include "kit/foundation/StartGate.h"
 #include "kit/ui/AlertController.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Image.h"
@@ -123,7 +124,8 @@ void HomePageViewController::viewDidLoad() {
     app::PMViewController::viewDidLoad();
     initSubviews();
     loginStatusHasChanged();
-    NBAdapter::sharedInstance()->setupNBStream();
+    // The push stream (its queue and network thread) once the first frame is up.
+    kit::startgate::afterFirstFrame(lifetime().guard([] { NBAdapter::sharedInstance()->setupNBStream(); }));
 }
 
 void HomePageViewController::initSubviews() {

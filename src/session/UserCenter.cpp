@@ -11,6 +11,7 @@
 #include "kit/foundation/KeyedUnarchiver.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/SecretStore.h"
+#include "kit/foundation/StartGate.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/foundation/Uuid.h"
 
@@ -140,19 +141,25 @@ void UserCenter::loadAhead() {
     auto arrived = m_lifetime.guard([this, loading] {
         if (m_loading == loading) finishLoading(true);
     });
-    m_saveQueue->async([loading, storeLock, service = secretService(), arrived]() mutable {
-        std::shared_ptr<User> record;
-        {
-            // Not in the middle of a save or a removal.
-            std::lock_guard<std::mutex> guard(*storeLock);
-            record = readStoredRecord(service);
-        }
-        {
-            std::lock_guard<std::mutex> guard(loading->mutex);
-            loading->record = std::move(record);
-        }
-        kit::async(std::move(arrived));
-    });
+    // Read once the first frame is up (the launch's requests start after it
+    // anyway): the save queue starts its thread no earlier. Asked for before
+    // that, the record is read where it is asked for (user()).
+    kit::startgate::afterFirstFrame(m_lifetime.guard([this, loading, storeLock, arrived]() mutable {
+        if (m_loading != loading) return;
+        m_saveQueue->async([loading, storeLock, service = secretService(), arrived]() mutable {
+            std::shared_ptr<User> record;
+            {
+                // Not in the middle of a save or a removal.
+                std::lock_guard<std::mutex> guard(*storeLock);
+                record = readStoredRecord(service);
+            }
+            {
+                std::lock_guard<std::mutex> guard(loading->mutex);
+                loading->record = std::move(record);
+            }
+            kit::async(std::move(arrived));
+        });
+    }));
 }
 
 void UserCenter::finishLoading(bool adopt) {

@@ -71,7 +71,10 @@ TEST_F(VTAppDelegateTest, LaunchBuildsTheWindowStoresTheTokenClearsTheBadgeAndSh
     EXPECT_EQ(application.notificationTypes(), 7);
     EXPECT_EQ(application.badgeHistory().last(), 0);
     EXPECT_FALSE(kit::UserDefaults::standard().contains("pushtoken")) << "the token comes on a later turn";
+    kit::test::advance(1);
+    EXPECT_FALSE(kit::UserDefaults::standard().contains("pushtoken")) << "asked for once the first frame is up";
 
+    kit::test::settle();   // the first frame
     kit::test::advance(1);
     EXPECT_EQ(kit::UserDefaults::standard().value("pushtoken").toString(), "0a1b2c3d4e5f6071");
     // Written on the defaults' writer thread; the file has it by the orderly exit.

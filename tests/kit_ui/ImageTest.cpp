@@ -122,6 +122,34 @@ TEST_F(ImageFiles, NamedForAScreenHasThePixelsItShows) {
     EXPECT_EQ(Image::named(QStringLiteral("wide")).pixelSize(), QSize(640, 360));
 }
 
+// Halved for a screen of half the file's pixels, each pixel is the mean of
+// the four it covers, transparency weighed in; an odd last row and column
+// stand on their own.
+TEST_F(ImageFiles, HalvedPixelsAreTheMeansOfTheFourTheyCover) {
+    QImage picture(5, 3, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    const QRgb white = qRgba(255, 255, 255, 255), red = qRgba(200, 0, 0, 255), blue = qRgba(0, 0, 100, 255);
+    picture.setPixel(0, 0, white);   // a white pixel among three clear ones
+    picture.setPixel(2, 0, red);
+    picture.setPixel(3, 0, blue);
+    picture.setPixel(2, 1, red);
+    picture.setPixel(3, 1, blue);
+    picture.setPixel(4, 0, blue);
+    picture.setPixel(4, 1, blue);
+    picture.setPixel(4, 2, red);
+    ASSERT_TRUE(picture.save(dir.filePath(QStringLiteral("images/dots@2x.png"))));
+
+    const Image img = Image::named(QStringLiteral("dots"), 1);
+    ASSERT_EQ(img.pixelSize(), QSize(3, 2));
+    const QImage px = img.pixels().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    auto at = [&px](int x, int y) { return px.pixel(x, y); };
+    EXPECT_EQ(at(0, 0), qRgba(64, 64, 64, 64)) << "a quarter of white, premultiplied";
+    EXPECT_EQ(at(1, 0), qRgba(100, 0, 50, 255)) << "half red, half blue";
+    EXPECT_EQ(at(2, 0), qRgba(0, 0, 100, 255)) << "the odd column: its own two";
+    EXPECT_EQ(at(2, 1), qRgba(200, 0, 0, 255)) << "the odd corner: itself";
+    EXPECT_EQ(at(0, 1), qRgba(0, 0, 0, 0));
+}
+
 TEST_F(ImageFiles, NamedCacheIsBoundedByBytesAndDropsTheLeastRecentlyUsed) {
     // Three pictures of about 3.7 MiB of pixels each: two fit the cache.
     const QStringList names = {"big1", "big2", "big3"};
