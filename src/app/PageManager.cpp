@@ -356,12 +356,20 @@ void PageManager::endStackVisits(const PMNavigationPtr& stack) {
 
 void PageManager::switchStackTo(PMNavigationPtr target) {
     if (!target || target == m_curStack || !m_root) return;
-    const int curType = typeOf(m_curStack);
-    switch (typeOf(target)) {
-    case StackTypeModal:
-        if (curType == StackTypeNone) return;
+    const PMNavigationPtr previous = m_curStack;
+    const int curType = typeOf(previous);
+    const int targetType = typeOf(target);
+    if (curType == StackTypeNone || (targetType != StackTypeModal && targetType != StackTypeTab)) return;
+    // The stack shown is the current one, and a modal stack shown again has
+    // begun its screens' visits, before any of its screens appears: what a
+    // screen asks for as it appears is its own and belongs to this visit
+    // (the stack being left was still current then, so its top screen owned
+    // those requests and cancelled them as its own visit ended).
+    m_curStack = target;
+    if (targetType == StackTypeModal) {
+        beginStackVisits(target);
         if (curType == StackTypeTab) {
-            if (PMViewController* top = asScreen(m_curStack->topViewController())) top->setIsPush(false);
+            if (PMViewController* top = asScreen(previous->topViewController())) top->setIsPush(false);
             m_root->presentViewController(target, true);
         }
         if (m_root->presentedViewController() != target) {
@@ -369,20 +377,13 @@ void PageManager::switchStackTo(PMNavigationPtr target) {
             m_root->dismissViewController(true);
             m_root->presentViewController(target, true);
         }
-        beginStackVisits(target);
-        break;
-    case StackTypeTab:
-        if (curType == StackTypeNone) return;
-        if (curType == StackTypeModal) {
-            endStackVisits(m_curStack);
-            m_curStack->dismissViewController(true);
-        }
-        if (m_root->selectedViewController() != target) m_root->setSelectedViewController(target.get());
-        break;
-    default:
         return;
     }
-    m_curStack = target;
+    if (curType == StackTypeModal) {
+        endStackVisits(previous);
+        previous->dismissViewController(true);
+    }
+    if (m_root->selectedViewController() != target) m_root->setSelectedViewController(target.get());
 }
 
 void PageManager::navigationControllerDidShow(kit::NavigationController& nav, kit::ViewController&, bool) {

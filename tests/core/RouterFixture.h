@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 // A screen that writes what happens to it into a shared log.
@@ -37,6 +38,7 @@ public:
         app::PMViewController::viewWillAppear(animated);
         pushedAtWillAppear = isPush();
         log() << id() + ".willAppear";
+        if (willAppear) willAppear(*this);
     }
     void viewDidAppear(bool animated) override {
         app::PMViewController::viewDidAppear(animated);
@@ -52,6 +54,8 @@ public:
     }
     bool hasBackButton() { return navigationItem()->leftBarButtonItem() != nullptr; }
     bool pushedAtWillAppear = false;
+    // Runs in each viewWillAppear, as a screen's own code there would.
+    static inline std::function<void(ProbeScreen&)> willAppear;
     int resets = 0;       // clean starts of a visit after the first
     int visitEnds = 0;
 
@@ -111,6 +115,7 @@ protected:
         ProbeScreen::log().clear();
     }
     void TearDown() override {
+        ProbeScreen::willAppear = nullptr;
         window.reset();
         app::PageManager::resetForTesting();
     }

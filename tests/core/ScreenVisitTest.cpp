@@ -8,6 +8,7 @@
 
 #include "app/AppHooks.h"
 #include "app/ScreenVisit.h"
+#include "net/ClientHooks.h"
 #include "session/User.h"
 #include "session/UserCenter.h"
 
@@ -15,6 +16,7 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/TableView.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -226,6 +228,49 @@ TEST_F(ScreenVisitTest, GuardedWorkActsForItsScreen) {
     work();
     EXPECT_EQ(acting, p2) << "a request made here belongs to P2";
     EXPECT_EQ(app::ScreenVisit::actingScreen(), nullptr);
+}
+
+// A screen that appears as its stack is shown (a modal stack presented or
+// presented again, a tab chosen, the tab revealed as a modal closes) asks
+// for its data as itself, in a visit that has begun: the stack being left
+// does not own those requests, and its closing visits cancel none of them.
+TEST_F(ScreenVisitTest, AScreenAppearingAsItsStackIsShownOwnsWhatItAsksFor) {
+    app::AppHooks::connectClients();
+    struct Appearance {
+        QString id;
+        bool inVisit = false;
+        const void* requestFor = nullptr;
+        const void* screen = nullptr;
+    };
+    QList<Appearance> seen;
+    ProbeScreen::willAppear = [&](ProbeScreen& s) {
+        seen << Appearance{s.id(), s.visit().isActive(), net::ClientHooks::requester()(),
+                           static_cast<const kit::ViewController*>(&s)};
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        QString appears;
+    };
+    const Step steps[] = {
+        {"a modal stack presented", [this] { go("M1"); }, "M1"},
+        {"the tab revealed as the modal closes", [this] { back(); }, "P1"},
+        {"the modal stack presented again", [this] { go("M1"); }, "M1"},
+        {"another modal stack in its place", [this] { go("N1"); }, "N1"},
+        {"the tab stack from a modal", [this] { go("Q1"); }, "Q1"},
+        {"another tab", [this] { go("P2"); }, "P2"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        seen.clear();
+        m_cancelled.clear();
+        step.act();
+        auto it = std::find_if(seen.cbegin(), seen.cend(), [&](const Appearance& a) { return a.id == step.appears; });
+        ASSERT_NE(it, seen.cend());
+        EXPECT_TRUE(it->inVisit);
+        EXPECT_EQ(it->requestFor, it->screen);
+        EXPECT_FALSE(m_cancelled.contains(static_cast<const kit::ViewController*>(it->screen)));
+    }
 }
 
 TEST_F(ScreenVisitTest, RepliesForASessionAreDroppedAfterSignOutOrAnotherSignIn) {
