@@ -61,6 +61,7 @@ QString DeptColumnsViewController::subtableTextForIndexPath(ui::SubtableForRowsV
 
 void DeptColumnsViewController::subtableDidSelectedIndexPath(ui::SubtableForRowsView*, const kit::IndexPath& ip) {
     const auto dept = departmentAt(unsigned(ip.section), ip.row);
-    if (!dept) return;
+    // A department the reply gave without its id or name leads nowhere.
+    if (!session::Department::isUsable(dept)) return;
     departmentTapped(dept, m_deptAry.value(ip.section));
 }

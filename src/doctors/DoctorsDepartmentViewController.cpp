@@ -89,7 +89,8 @@ QWidget* DoctorsDepartmentViewController::viewForHeader(kit::TableView* table, i
 void DoctorsDepartmentViewController::didSelectRow(kit::TableView* table, const kit::IndexPath& ip) {
     table->deselectRow(ip, true);
     const auto dept = departmentAt(ip);
-    if (!dept) return;
+    // A department the reply gave without its id or name leads nowhere.
+    if (!session::Department::isUsable(dept)) return;
     auto* order = session::OrderInfoManager::shareManager();
     order->clear();
     order->orderType = session::OrderTypeAppointment;

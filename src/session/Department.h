@@ -17,6 +17,11 @@ public:
 
     QVariant ID;     // "deptId", else "id" (the first that is a non-empty value)
     QVariant name;   // "deptName", else "name"
+
+    // A department a screen can lead to: it has an id and a name.
+    static bool isUsable(const std::shared_ptr<Department>& dept) {
+        return dept && !kit::stringValue(dept->ID).isEmpty() && !kit::stringValue(dept->name).isEmpty();
+    }
 };
 
 using DepartmentPtr = std::shared_ptr<Department>;

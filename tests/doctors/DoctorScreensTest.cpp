@@ -388,6 +388,31 @@ TEST_F(DoctorScreensTest, TimetableListsExpertClinicsFirstWhicheverAnswersFirst)
     screenshot(QStringLiteral("S100020000-clinic-groups"));
 }
 
+TEST_F(DoctorScreensTest, ADepartmentWithoutItsIdOrNameLeadsNowhere) {
+    const QVariantList items = {
+        QVariantMap{{QStringLiteral("deptName"), QStringLiteral("无编号科室")}},
+        QVariantMap{{QStringLiteral("deptId"), QStringLiteral("2998")}},
+        QVariantMap{{QStringLiteral("deptId"), QStringLiteral("2001")}, {QStringLiteral("deptName"), QStringLiteral("产科")}},
+    };
+    fault(kClinicGroup, QStringLiteral("reply"),
+          {{QStringLiteral("reply"), QVariantMap{{QStringLiteral("code"), QStringLiteral("0")},
+                                                  {QStringLiteral("flag"), QStringLiteral("0")},
+                                                  {QStringLiteral("items"), items}}}});
+    open(QStringLiteral("S100020000"));
+    ASSERT_TRUE(waitForAnswer(kClinicGroup, 2));
+    auto* screen = screenAs<SubscribeDeptListViewController>();
+    ASSERT_TRUE(screen);
+    kit::test::waitUntil([&] { return screen->deptAry().size() == 2; }, 5000);
+    for (int row : {0, 1}) {
+        SCOPED_TRACE(row);
+        screen->subtableDidSelectedIndexPath(nullptr, {0, row});
+        advance(1);
+        EXPECT_EQ(topPageId(), QStringLiteral("S100020000"));
+    }
+    ASSERT_TRUE(tap(QStringLiteral("产科")));
+    EXPECT_EQ(topPageId(), QStringLiteral("S30035"));
+}
+
 TEST_F(DoctorScreensTest, TimetableShowsExpertsOrMarksByGroup) {
     open(QStringLiteral("S10000"));
     // The home tile "门诊排班".
