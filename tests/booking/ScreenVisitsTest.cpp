@@ -82,7 +82,6 @@ struct DelayedStep {
 
 } // namespace
 
-// Screens of the home and account subsystems join this table the same way.
 TEST_F(ScreenVisitsTest, DoubleTapsAndLeavingMidwayLeaveOnlyWhatThePersonAskedFor) {
     const QList<DelayedStep> steps = {
         {"patient picker's return",
@@ -127,6 +126,18 @@ TEST_F(ScreenVisitsTest, DoubleTapsAndLeavingMidwayLeaveOnlyWhatThePersonAskedFo
              if (tap(QStringLiteral("删除"))) pressAlertButton(QStringLiteral("删除"));
          },
          QStringLiteral("/patient/delete.json"), QStringLiteral("S30004")},
+        {"own profile's save and back",
+         [this] {
+             open(QStringLiteral("S30007"));
+             const int loads = int(requests(QStringLiteral("/user/profile/getinfo.json")).size());
+             open(QStringLiteral("S30008"), {{QStringLiteral("needReload"), 1}});
+             waitForAnswer(QStringLiteral("/user/profile/getinfo.json"), loads + 1);
+             letTheNetworkRun(300);
+             // The account has no ID card yet; the page asks for one.
+             type(QStringLiteral("请输入真实的身份证号"), QStringLiteral("110101199003071233"));
+         },
+         [this] { tap(QStringLiteral("保存")); }, QStringLiteral("/user/profile/updateinfo.json"),
+         QStringLiteral("S30007")},
     };
     for (const bool leave : {false, true}) {
         for (const DelayedStep& s : steps) {
@@ -168,6 +179,7 @@ struct TwoOpenings {
     std::function<void()> touch;        // what the person does in the first opening
     std::function<QString()> read;      // what the second opening shows
     QString shows;
+    const char* neverShows = nullptr;   // else: what it must not show of the first
 };
 } // namespace
 
@@ -186,11 +198,20 @@ TEST_F(ScreenVisitsTest, AFormOpenedAgainForSomethingElseShowsNothingOfTheFirstO
         {"S30017", {{QStringLiteral("contact"), patient("3001", "李四", 35, "13911112222")}},
          {{QStringLiteral("contact"), patient("3002", "周敏", 35, "13933334444")}},
          [this] {}, [this] { return textsOnScreen().join(QLatin1Char('|')); },
-         QString()},
+         QString(), "2222"},
         {"S300111",
          {{QStringLiteral("fromPageName"), QStringLiteral("取报告单")}, {QStringLiteral("nextPageId"), QStringLiteral("S300114")}},
          {{QStringLiteral("fromPageName"), QStringLiteral("排队候诊")}, {QStringLiteral("nextPageId"), QStringLiteral("S40004")}},
          [this, cardField] {}, [this] { return title(); }, QStringLiteral("排队候诊")},
+        {"S30009", {}, {}, [this] { type(QStringLiteral("原密码"), QStringLiteral("first-secret")); },
+         [this] { return fieldText(QStringLiteral("原密码")); }, QString()},
+        {"S90000", {{QStringLiteral("mobile"), QStringLiteral("13911112222")}},
+         {{QStringLiteral("mobile"), QStringLiteral("13933334444")}},
+         [this] { type(QStringLiteral("请输入验证码"), QStringLiteral("1234")); },
+         [this] { return fieldText(QStringLiteral("请输入验证码")); }, QString()},
+        {"S90000", {{QStringLiteral("mobile"), QStringLiteral("13911112222")}},
+         {{QStringLiteral("mobile"), QStringLiteral("13933334444")}}, [] {},
+         [this] { return textsOnScreen().join(QLatin1Char('|')); }, QString(), "2222"},
     };
     ASSERT_TRUE(signInSmall());
     for (const TwoOpenings& f : forms) {
@@ -204,9 +225,9 @@ TEST_F(ScreenVisitsTest, AFormOpenedAgainForSomethingElseShowsNothingOfTheFirstO
         letTheNetworkRun(500);
         kit::test::settle();
         const QString shown = f.read();
-        if (QLatin1String(f.page) == QLatin1String("S30017")) {
-            // The tip names the second patient's number, never the first's.
-            EXPECT_FALSE(shown.contains(QStringLiteral("2222"))) << shown.toStdString();
+        if (f.neverShows) {
+            // The tip names the second number, never the first's.
+            EXPECT_FALSE(shown.contains(QString::fromLatin1(f.neverShows))) << shown.toStdString();
         } else {
             EXPECT_EQ(shown, f.shows);
         }
