@@ -38,6 +38,7 @@
 #include "kit/services/PaymentCashier.h"
 #include "kit/testing/ControlTesting.h"
 #include "kit/testing/UiTesting.h"
+#include "kit/ui/Control.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/NavigationController.h"
@@ -139,7 +140,18 @@ bool tapText(const QString& text) {
                 }
         }
         if (kit::test::tap(*it)) return true;
+        // A text that takes no touches, over a control: the touch goes there.
+        QWidget* top = (*it)->window();
+        const QPoint centre = (*it)->mapTo(top, QPoint((*it)->width() / 2, (*it)->height() / 2));
+        QWidget* hit = top->childAt(centre);
+        for (QWidget* w = hit; w; w = w->parentWidget())
+            if (auto* control = qobject_cast<kit::Control*>(w)) {
+                if (control != *it && !control->isAncestorOf(*it))
+                    return kit::test::tapAt(control, QPointF(control->mapFrom(top, centre)));
+                break;
+            }
     }
+    std::fprintf(stderr, "no view to tap shows \"%s\" (%d found)\n", qPrintable(text), int(views.size()));
     return false;
 }
 
@@ -381,11 +393,13 @@ int main(int argc, char** argv) {
         QProcess child;
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::SeparateChannels);
-        child.setStandardErrorFile(QProcess::nullDevice());
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--walk")});
         if (!child.waitForFinished(120000) || child.exitCode() != 0) {
             ++failed;
-            std::fprintf(stderr, "round %d failed (%d)\n", round + 1, child.exitCode());
+            // What the walk said of its failure is the end of its error output.
+            const QList<QByteArray> said = child.readAllStandardError().trimmed().split('\n');
+            std::fprintf(stderr, "round %d failed (%d): %s\n", round + 1, child.exitCode(),
+                         said.mid(std::max<qsizetype>(0, said.size() - 2)).join(" / ").constData());
             continue;
         }
         for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
