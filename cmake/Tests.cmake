@@ -25,9 +25,12 @@ endif()
 # Under the sanitizers: a report ends the process with a failure and a
 # stack. Leaks are not looked for (Qt keeps some allocations to the end of
 # the process on purpose); tests/asan-suppressions.txt and
-# tests/ubsan-suppressions.txt name what is not ours.
+# tests/ubsan-suppressions.txt name what is not ours. The web engine library
+# deletes one of its own objects through a base of another size as a page
+# goes (inside WebContentsAdapter's destructor, not our code); that kind of
+# report cannot be suppressed by library, so the size check of delete is off.
 set(SANITIZER_TEST_ENV
-  "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:suppressions=${PROJECT_SOURCE_DIR}/tests/asan-suppressions.txt"
+  "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:new_delete_type_mismatch=0:suppressions=${PROJECT_SOURCE_DIR}/tests/asan-suppressions.txt"
   "UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1:suppressions=${PROJECT_SOURCE_DIR}/tests/ubsan-suppressions.txt")
 
 function(add_test_suite name)

@@ -80,10 +80,12 @@ bool SandboxProcess::start(QString* error) {
     if (!m_process->waitForStarted(10000))
         return fail(QStringLiteral("cannot run %1: %2").arg(executablePath(), m_process->errorString()));
 
+    // A sandbox reports its ports once its database is seeded: some seconds
+    // on a busy machine, longer in a sanitizer build; one that fails exits.
     QProcess* process = m_process.get();
     kit::test::waitUntil([process] {
         return process->canReadLine() || process->state() != QProcess::Running;
-    }, 10000);
+    }, 60000);
     if (!process->canReadLine()) {
         return fail(process->state() == QProcess::Running
                         ? QStringLiteral("the sandbox did not report its ports in time")

@@ -4,6 +4,7 @@
 // back to the signed-out home, and account settings following the profile.
 
 #include "AccountScreenTest.h"
+#include "ui/MixProgressHUD.h"
 
 #include "account/CenterViewController.h"
 #include "account/SetCell.h"
@@ -164,13 +165,17 @@ TEST_F(CenterSettingsTest, ExtraSlotRowFetchesTheAddressAndSaysWhyWhenItCannot) 
         ASSERT_EQ(topPageId(), QStringLiteral("S10054"));
         clearFaults();
         fault(kEntry, c.kind, c.more);
+        ui::MixProgressHUD::clearRecords();
         ASSERT_TRUE(tapRow(0, 1));
-        // A dropped request may be sent again by the client.
         ASSERT_TRUE(waitForAnswer(kEntry, ++count));
+        // A dropped request may be sent again by the client: the page
+        // hears of the failure once the client gives up.
+        EXPECT_TRUE(waitUntil([&] {
+            advance(0.1);
+            return lastToast() == c.shown;
+        }, 15000)) << lastToast().toStdString();
         count = int(requests(kEntry).size());
-        advance(0.5);
         EXPECT_EQ(topPageId(), QStringLiteral("S10054"));
-        EXPECT_EQ(lastToast(), c.shown);
     }
     // Once the fault is gone the row works again.
     clearFaults();
