@@ -140,10 +140,12 @@ SandboxProcess::Reply SandboxProcess::control(const QByteArray& method, const QS
     request += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
     socket.write(request);
 
+    // A reset seeds the database again: seconds on a busy machine, longer
+    // in a sanitizer build.
     QByteArray received;
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 10000) {
+    while (timer.elapsed() < 60000) {
         if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(200)
             && socket.state() != QAbstractSocket::ConnectedState)
             break;

@@ -96,8 +96,11 @@ protected:
             return read;
         }
         const bool answered = waitForAnswer(kUpload, before + uploadsExpected);
+        // A dropped upload may be sent again by the client: the page hears
+        // of it once the client gives up.
+        const bool heard = waitUntil([this] { return page() && page()->pendingUploads() == 0; }, 15000);
         advance(0.6);
-        return answered;
+        return answered && heard;
     }
     bool typeOpinion(const QString& text) { return kit::test::typeText(page()->opinionTextView(), text); }
     QVariantList storedFeedback() const {
