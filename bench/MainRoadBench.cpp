@@ -37,6 +37,7 @@
 #include "kit/net/HttpSession.h"
 #include "kit/services/PaymentCashier.h"
 #include "kit/testing/ControlTesting.h"
+#include "kit/testing/Testing.h"
 #include "kit/testing/UiTesting.h"
 #include "kit/ui/Control.h"
 #include "kit/ui/Application.h"
@@ -151,7 +152,11 @@ bool tapText(const QString& text) {
                 break;
             }
     }
-    std::fprintf(stderr, "no view to tap shows \"%s\" (%d found)\n", qPrintable(text), int(views.size()));
+    QStringList shown;
+    for (QWidget* w : kit::test::visibleViews())
+        if (const auto t = kit::test::textOf(w); t && !t->isEmpty()) shown << *t;
+    std::fprintf(stderr, "no view to tap shows \"%s\" (%d found; on screen: %s)\n", qPrintable(text),
+                 int(views.size()), qPrintable(shown.join(u'|')));
     return false;
 }
 
@@ -219,7 +224,11 @@ bool walk(const Step& step, Timing& out) {
         return firstFrameAfter(std::max(last, tapAt)) > 0;
     }, 20000);
     if (!ok) {
-        std::fprintf(stderr, "%s: not shown (top %s)\n", qPrintable(step.name), qPrintable(topPageId()));
+        QStringList shown;
+        for (QWidget* w : kit::test::visibleViews())
+            if (const auto t = kit::test::textOf(w); t && !t->isEmpty()) shown << *t;
+        std::fprintf(stderr, "%s: not shown (top %s; on screen: %s)\n", qPrintable(step.name), qPrintable(topPageId()),
+                     qPrintable(shown.join(u'|')));
         return false;
     }
     // Whatever else the screen asked for meanwhile, painted too.
@@ -252,6 +261,9 @@ int walkTheRoad(int argc, char** argv) {
     kit::HttpSession::setAnswerObserver([](const QUrl& url) { g_answers.push_back({url.path(), nowMs()}); });
 
     kit::installRemoteImageLoader();
+    // The kit's views tell their texts to the finders through the readers
+    // this installs.
+    kit::test::resetControls();
     registerAppScreens(kit::ViewControllerRegistry::shared());
     auto delegate = std::make_unique<app::VTAppDelegate>();
     kit::Application::shared().setDelegate(delegate.get());
@@ -322,7 +334,12 @@ int walkTheRoad(int argc, char** argv) {
          },
          page("S10055"), {QStringLiteral("/order/submitorder/submit.json"), QStringLiteral("/pay/paychannellist.json")}},
         {QStringLiteral("cashier"),
-         [] { return tapText(QStringLiteral("支付宝支付")) && tapText(QStringLiteral("立即支付")); },
+         [] {
+             // The chosen way is taken in before the pay button is tapped.
+             if (!tapText(QStringLiteral("支付宝支付"))) return false;
+             kit::test::settle();
+             return tapText(QStringLiteral("立即支付"));
+         },
          [] { return !kit::PaymentCashier::showing().isEmpty(); }, {}},
     };
     for (const Step& step : road) {
@@ -400,7 +417,7 @@ int main(int argc, char** argv) {
             const QList<QByteArray> said = child.readAllStandardError().trimmed().split('\n');
             std::fprintf(stderr, "round %d failed (%d): %s\n", round + 1, child.exitCode(),
                          said.mid(std::max<qsizetype>(0, said.size() - 2)).join(" / ").constData());
-            continue;
+            // The steps it finished still count.
         }
         for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
             const QList<QByteArray> f = line.split('\t');
@@ -414,8 +431,9 @@ int main(int argc, char** argv) {
     }
     bare.erase(std::remove(bare.begin(), bare.end(), -1.0), bare.end());
     const double yardstick = median(bare);
-    std::printf("the main road, step by step (ms, medians of %d rounds%s); the bare window's first frame: %.1f ms\n",
-                rounds - failed, failed ? qPrintable(QStringLiteral(", %1 failed").arg(failed)) : "", yardstick);
+    std::printf("the main road, step by step (ms, medians over %d rounds%s); the bare window's first frame: %.1f ms\n",
+                rounds, failed ? qPrintable(QStringLiteral(", %1 stopped early: their finished steps count").arg(failed)) : "",
+                yardstick);
     std::printf("%-12s %14s %16s %18s %22s\n", "step", "tap -> frame", "tap -> shown", "answer -> frame",
                 "answer -> frame, worst");
     for (const QString& name : order) {
