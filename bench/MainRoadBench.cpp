@@ -394,7 +394,8 @@ int main(int argc, char** argv) {
     backend.applyToAppSettings();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* key : {"baseURL", "extraCAFile", "pushHost", "pushPort", "storeLookupURL", "mapSearchURL",
-                            "backendPublicKey", "payNotifyURL"}) {
+                            "backendPublicKey", "payNotifyURL", "walletPublicKey", "payProviderKeyFile",
+                            "payProviderURL", "payMerchantPublicKey"}) {
         const QString k = QString::fromLatin1(key);
         env.insert(kit::Settings::environmentName(k), kit::Settings::string(k));
     }
