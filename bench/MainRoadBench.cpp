@@ -126,6 +126,14 @@ bool settled() {
     return !stack || !stack->isTransitioning();
 }
 
+// Every text on screen, for a step that went wrong.
+QString textsOnScreen() {
+    QStringList shown;
+    for (QWidget* w : kit::test::visibleViews())
+        if (const auto t = kit::test::textOf(w); t && !t->isEmpty()) shown << *t;
+    return shown.join(u'|');
+}
+
 // Taps the control or row showing `text`, front-most first.
 bool tapText(const QString& text) {
     QList<QWidget*> views = kit::test::findViewsByText(text);
@@ -152,11 +160,8 @@ bool tapText(const QString& text) {
                 break;
             }
     }
-    QStringList shown;
-    for (QWidget* w : kit::test::visibleViews())
-        if (const auto t = kit::test::textOf(w); t && !t->isEmpty()) shown << *t;
     std::fprintf(stderr, "no view to tap shows \"%s\" (%d found; on screen: %s)\n", qPrintable(text),
-                 int(views.size()), qPrintable(shown.join(u'|')));
+                 int(views.size()), qPrintable(textsOnScreen()));
     return false;
 }
 
@@ -224,11 +229,8 @@ bool walk(const Step& step, Timing& out) {
         return firstFrameAfter(std::max(last, tapAt)) > 0;
     }, 20000);
     if (!ok) {
-        QStringList shown;
-        for (QWidget* w : kit::test::visibleViews())
-            if (const auto t = kit::test::textOf(w); t && !t->isEmpty()) shown << *t;
         std::fprintf(stderr, "%s: not shown (top %s; on screen: %s)\n", qPrintable(step.name), qPrintable(topPageId()),
-                     qPrintable(shown.join(u'|')));
+                     qPrintable(textsOnScreen()));
         return false;
     }
     // Whatever else the screen asked for meanwhile, painted too.
@@ -393,12 +395,9 @@ int main(int argc, char** argv) {
     // The children read the sandbox's address and keys from their environment.
     backend.applyToAppSettings();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* key : {"baseURL", "extraCAFile", "pushHost", "pushPort", "storeLookupURL", "mapSearchURL",
-                            "backendPublicKey", "payNotifyURL", "walletPublicKey", "payProviderKeyFile",
-                            "payProviderURL", "payMerchantPublicKey"}) {
-        const QString k = QString::fromLatin1(key);
-        env.insert(kit::Settings::environmentName(k), kit::Settings::string(k));
-    }
+    const QVariantMap settings = backend.appSettings();
+    for (auto it = settings.cbegin(); it != settings.cend(); ++it)
+        env.insert(kit::Settings::environmentName(it.key()), it.value().toString());
     env.insert(QStringLiteral("MAIN_ROAD_CONTROL_PORT"), QString::number(backend.controlPort()));
 
     std::map<QString, std::vector<double>> tapToFrame, tapToShown, answerToFrame;

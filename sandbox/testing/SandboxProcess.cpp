@@ -173,26 +173,34 @@ SandboxProcess::Reply SandboxProcess::control(const QByteArray& method, const QS
     return reply;
 }
 
-void SandboxProcess::applyToAppSettings() const {
-    kit::Settings::set(QStringLiteral("baseURL"), baseURL());
-    kit::Settings::set(QStringLiteral("extraCAFile"), caFile());
-    kit::Settings::set(QStringLiteral("pushHost"), QStringLiteral("127.0.0.1"));
-    kit::Settings::set(QStringLiteral("pushPort"), int(m_pushPort));
-    kit::Settings::set(QStringLiteral("storeLookupURL"), baseURL() + QStringLiteral("/store"));
-    kit::Settings::set(QStringLiteral("mapSearchURL"), baseURL() + QStringLiteral("/map/nearby"));
+QVariantMap SandboxProcess::appSettings() const {
+    QVariantMap settings{
+        {QStringLiteral("baseURL"), baseURL()},
+        {QStringLiteral("extraCAFile"), caFile()},
+        {QStringLiteral("pushHost"), QStringLiteral("127.0.0.1")},
+        {QStringLiteral("pushPort"), int(m_pushPort)},
+        {QStringLiteral("storeLookupURL"), baseURL() + QStringLiteral("/store")},
+        {QStringLiteral("mapSearchURL"), baseURL() + QStringLiteral("/map/nearby")},
+    };
     QFile key(certsDir() + QStringLiteral("/backend_public.b64"));
     const QString backendKey = key.open(QIODevice::ReadOnly) ? QString::fromLatin1(key.readAll().trimmed()) : QString();
-    if (!backendKey.isEmpty()) kit::Settings::set(QStringLiteral("backendPublicKey"), backendKey);
+    if (!backendKey.isEmpty()) settings.insert(QStringLiteral("backendPublicKey"), backendKey);
     // The payment stand-ins sign with the wallet key made beside the others;
     // the app checks wallet results with its public half.
     QFile wallet(certsDir() + QStringLiteral("/wallet_public.b64"));
     if (wallet.open(QIODevice::ReadOnly))
-        kit::Settings::set(QStringLiteral("walletPublicKey"), QString::fromLatin1(wallet.readAll().trimmed()));
-    kit::Settings::set(QStringLiteral("payProviderKeyFile"), certsDir() + QStringLiteral("/wallet_private.pem"));
-    kit::Settings::set(QStringLiteral("payNotifyURL"), baseURL() + QStringLiteral("/pay/notify"));
+        settings.insert(QStringLiteral("walletPublicKey"), QString::fromLatin1(wallet.readAll().trimmed()));
+    settings.insert(QStringLiteral("payProviderKeyFile"), certsDir() + QStringLiteral("/wallet_private.pem"));
+    settings.insert(QStringLiteral("payNotifyURL"), baseURL() + QStringLiteral("/pay/notify"));
     // The providers know the back-end as their merchant by its public key.
-    kit::Settings::set(QStringLiteral("payProviderURL"), baseURL() + QStringLiteral("/pay/provider"));
-    kit::Settings::set(QStringLiteral("payMerchantPublicKey"), backendKey);
+    settings.insert(QStringLiteral("payProviderURL"), baseURL() + QStringLiteral("/pay/provider"));
+    settings.insert(QStringLiteral("payMerchantPublicKey"), backendKey);
+    return settings;
+}
+
+void SandboxProcess::applyToAppSettings() const {
+    const QVariantMap settings = appSettings();
+    for (auto it = settings.cbegin(); it != settings.cend(); ++it) kit::Settings::set(it.key(), it.value());
 }
 
 } // namespace sandbox

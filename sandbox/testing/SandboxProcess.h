@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
+#include <QVariantMap>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
@@ -65,6 +66,9 @@ public:
     // "pushPort", "storeLookupURL", "mapSearchURL", "backendPublicKey", and
     // for the payment stand-ins "walletPublicKey", "payProviderKeyFile",
     // "payNotifyURL", "payProviderURL", "payMerchantPublicKey".
+    // The app settings that point an app at this sandbox (addresses, CA file,
+    // keys), by setting name; applyToAppSettings sets them in this process.
+    QVariantMap appSettings() const;
     void applyToAppSettings() const;
 
     static QString executablePath();
