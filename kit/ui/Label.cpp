@@ -226,6 +226,9 @@ void Label::drawRect(QPainter& p, const QRectF& rect) {
         if (m_alignment & Qt::AlignHCenter) x += (rect.width() - std::min(l.width, rect.width())) / 2;
         else if (m_alignment & Qt::AlignRight) x += rect.width() - std::min(l.width, rect.width());
         QTextLayout layout(l.text, font);
+        QTextOption option;
+        option.setTabStopDistance(kTabStopInterval);
+        layout.setTextOption(option);
         QList<QTextLayout::FormatRange> formats;
         for (const TextRun& r : m_runs) {
             int s = std::max(r.start, l.start) - l.start;

@@ -23,10 +23,24 @@ QTextOption::WrapMode wrapFor(LineBreakMode mode) {
 } // namespace
 
 QSizeF TextMeasurer::singleLineSize(const QString& text, const QFont& font) const {
-    QFontMetricsF fm(font);
     QString line = text;
     line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return QSizeF(fm.horizontalAdvance(line), lineHeight(font));
+    if (!line.contains(QLatin1Char('\t'))) return QSizeF(QFontMetricsF(font).horizontalAdvance(line), lineHeight(font));
+    // Tabs take the width up to their stop, which only a laid-out line knows.
+    QTextOption option;
+    option.setTabStopDistance(kTabStopInterval);
+    option.setWrapMode(QTextOption::NoWrap);
+    QTextLayout layout(line, font);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine tl = layout.createLine();
+    double width = 0;
+    if (tl.isValid()) {
+        tl.setLineWidth(1e6);
+        width = tl.naturalTextWidth();
+    }
+    layout.endLayout();
+    return QSizeF(width, lineHeight(font));
 }
 
 double TextMeasurer::lineHeight(const QFont& font) const {
@@ -39,6 +53,7 @@ QList<TextLine> TextMeasurer::breakLines(const QString& text, const QFont& font,
     QList<TextLine> out;
     QTextOption option;
     option.setWrapMode(wrapFor(mode));
+    option.setTabStopDistance(kTabStopInterval);
     int paraStart = 0;
     for (const QString& para : text.split(QLatin1Char('\n'))) {
         QTextLayout layout(para, font);

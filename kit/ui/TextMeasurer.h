@@ -15,6 +15,10 @@ namespace kit {
 
 enum class LineBreakMode { WordWrap, CharWrap, Clip, TruncateTail, TruncateHead, TruncateMiddle };
 
+// A tab moves on to the next multiple of 28 points from the line's start, as
+// in the platform's default paragraph style; texts are measured and drawn so.
+inline constexpr double kTabStopInterval = 28;
+
 // One line of a broken text: a run of UTF-16 units of the whole text and the
 // width it takes.
 struct TextLine {

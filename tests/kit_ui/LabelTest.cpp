@@ -146,3 +146,33 @@ TEST(Label, ShowsEveryLineOfTheHeightTheMeasurerGaveIt) {
     }
     TextMeasurer::setShared(nullptr);
 }
+
+TEST(Label, TabsAdvanceToStopsEvery28Points) {
+    // A line of fields parted by tabs: each tab ends on the next multiple of
+    // the interval, so the fields after it start there and the whole line is
+    // no wider than the stops make it.
+    const QFont f = systemFont(15);
+    const TextMeasurer& tm = TextMeasurer::shared();
+    const double b = tm.singleLineSize(QStringLiteral("b"), f).width();
+    const double a = tm.singleLineSize(QStringLiteral("a"), f).width();
+    ASSERT_LT(a, kTabStopInterval);
+    EXPECT_NEAR(tm.singleLineSize(QStringLiteral("a\tb"), f).width(), kTabStopInterval + b, 0.5);
+    EXPECT_NEAR(tm.singleLineSize(QStringLiteral("a\t\t\tb"), f).width(), 3 * kTabStopInterval + b, 0.5);
+    const QList<TextLine> lines = tm.breakLines(QStringLiteral("a\t\tb"), f, 300);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_NEAR(lines.first().width, 2 * kTabStopInterval + b, 0.5);
+
+    // Drawn, the field after the tabs starts at its stop.
+    Label label(QRectF(0, 0, 200, 30));
+    label.setFont(f);
+    label.setBackgroundColor(Qt::white);
+    label.setTextColor(Qt::black);
+    label.setText(QStringLiteral("a\t\t\t|"));
+    const QImage shot = Image::capture(&label, 1.0).pixels();
+    int firstDark = -1;
+    for (int x = int(a) + 4; x < shot.width() && firstDark < 0; ++x)
+        for (int y = 0; y < shot.height(); ++y)
+            if (qGray(shot.pixel(x, y)) < 128) { firstDark = x; break; }
+    EXPECT_GE(firstDark, int(3 * kTabStopInterval) - 1);
+    EXPECT_LE(firstDark, int(3 * kTabStopInterval) + 6);
+}
