@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QMap>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -18,10 +19,27 @@
 
 namespace {
 
+// A port free now, below the range the kernel hands out for port 0 and for
+// outgoing connections: the demo binds it seconds later, and meanwhile the
+// suites running beside this one open servers on port 0 and connect out,
+// which can take any port of that range (a port 0 probe here was taken so).
 quint16 freePort() {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0)) return 0;
-    return probe.serverPort();
+    quint16 low = 32768;
+    QFile range(QStringLiteral("/proc/sys/net/ipv4/ip_local_port_range"));
+    if (range.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> bounds = range.readAll().simplified().split(' ');
+        if (!bounds.isEmpty() && bounds.first().toUInt() > 12000) low = quint16(bounds.first().toUInt());
+    }
+    static QList<quint16> handedOut;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        const auto port = quint16(QRandomGenerator::global()->bounded(10000, int(low)));
+        if (handedOut.contains(port)) continue;
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::Any, port)) continue;
+        handedOut << port;
+        return port;
+    }
+    return 0;
 }
 
 struct Ports {
