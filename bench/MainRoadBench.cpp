@@ -384,9 +384,7 @@ int main(int argc, char** argv) {
     const int rounds = argc > 1 && atoi(argv[1]) > 0 ? atoi(argv[1]) : 7;
 
     QCoreApplication app(argc, argv);
-    sandbox::SandboxProcess::Options options;
-    options.extraArguments = {QStringLiteral("--push-key"), kit::Settings::string(QStringLiteral("pushAESKey"))};
-    sandbox::SandboxProcess backend(options);
+    sandbox::SandboxProcess backend(sandbox::SandboxProcess::Options::forApp());
     QString error;
     if (!backend.start(&error)) {
         std::fprintf(stderr, "sandbox: %s\n", qPrintable(error));

@@ -162,9 +162,7 @@ int main(int argc, char** argv) {
     kit::Bundle::setResourcePath(QStringLiteral(PATIENTAPP_SOURCE_DIR "/resources"));
     kit::UserDefaults::resetStandard();
 
-    sandbox::SandboxProcess::Options options;
-    options.extraArguments = {QStringLiteral("--push-key"), kit::Settings::string(QStringLiteral("pushAESKey"))};
-    sandbox::SandboxProcess backend(options);
+    sandbox::SandboxProcess backend(sandbox::SandboxProcess::Options::forApp());
     QString error;
     if (!backend.start(&error)) {
         std::fprintf(stderr, "sandbox: %s\n", qPrintable(error));

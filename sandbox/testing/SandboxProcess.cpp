@@ -173,6 +173,12 @@ SandboxProcess::Reply SandboxProcess::control(const QByteArray& method, const QS
     return reply;
 }
 
+SandboxProcess::Options SandboxProcess::Options::forApp() {
+    Options options;
+    options.extraArguments = {QStringLiteral("--push-key"), kit::Settings::string(QStringLiteral("pushAESKey"))};
+    return options;
+}
+
 QVariantMap SandboxProcess::appSettings() const {
     QVariantMap settings{
         {QStringLiteral("baseURL"), baseURL()},

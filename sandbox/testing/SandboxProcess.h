@@ -25,6 +25,10 @@ public:
         QString dbPath;                 // empty: a file in a temporary folder
         bool plainHttp = false;
         QStringList extraArguments;
+
+        // For a sandbox an app of this build talks to: its push server
+        // seals frames with the key the app's settings carry.
+        static Options forApp();
     };
 
     struct Reply {

@@ -16,7 +16,6 @@
 
 #include "sandbox/testing/SandboxProcess.h"
 
-#include "kit/foundation/Bundle.h"
 #include "kit/foundation/KeyedUnarchiver.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/UserDefaults.h"
@@ -57,9 +56,8 @@ protected:
     }
 
     void startBackend(quint16 pushPort) {
-        sandbox::SandboxProcess::Options options;
+        sandbox::SandboxProcess::Options options = sandbox::SandboxProcess::Options::forApp();
         options.dbPath = m_dir.filePath(QStringLiteral("sandbox.db"));
-        options.extraArguments = {QStringLiteral("--push-key"), kit::Settings::string(QStringLiteral("pushAESKey"))};
         if (pushPort) options.extraArguments << QStringLiteral("--push-port") << QString::number(pushPort);
         m_backend = std::make_unique<sandbox::SandboxProcess>(options);
         QString error;

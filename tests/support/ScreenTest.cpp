@@ -13,7 +13,6 @@
 #include "ui/MixProgressHUD.h"
 #include "ui/VTAlertView.h"
 
-#include "kit/foundation/Bundle.h"
 #include "kit/testing/AlertTesting.h"
 #include "kit/testing/ControlTesting.h"
 #include "kit/testing/Testing.h"
@@ -73,10 +72,7 @@ ScreenTest::~ScreenTest() = default;
 
 void ScreenTest::SetUpTestSuite() {
     installAppResets();
-    // The sandbox's push server speaks with the app's push key.
-    sandbox::SandboxProcess::Options options;
-    options.extraArguments = {QStringLiteral("--push-key"), kit::Settings::string(QStringLiteral("pushAESKey"))};
-    s_sandbox = new sandbox::SandboxProcess(options);
+    s_sandbox = new sandbox::SandboxProcess(sandbox::SandboxProcess::Options::forApp());
     s_startError.clear();
     if (!s_sandbox->start(&s_startError) && s_startError.isEmpty()) s_startError = QStringLiteral("did not start");
 }
