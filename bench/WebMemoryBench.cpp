@@ -35,6 +35,7 @@
 #include "kit/net/HttpImageLoader.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/PlatformStart.h"
 #include "kit/ui/ViewControllerRegistry.h"
 #include "kit/ui/WebView.h"
 
@@ -156,6 +157,7 @@ int main(int argc, char** argv) {
         if (qstrcmp(argv[i], "--maps") == 0) maps = true;
         else if (atoi(argv[i]) > 0) rounds = atoi(argv[i]);
     }
+    kit::preparePlatform();   // as the app's main does
     QApplication qtApp(argc, argv);
     QTemporaryDir data;
     kit::Bundle::setDataDirectory(data.path());

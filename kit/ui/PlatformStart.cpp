@@ -9,6 +9,7 @@
 #include <QTcpServer>
 
 #include <cstdio>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace kit {
@@ -66,6 +67,12 @@ public:
 } // namespace
 
 void preparePlatform() {
+    // Two allocator arenas for every thread of the process. Without a limit
+    // the C library gives each thread that allocates an arena of its own (up
+    // to eight a core): the web engine's threads leave theirs half used once
+    // its pages go (2 MiB more at home after the web pages), and each of the
+    // launch's workers faults in an arena of its own.
+    ::mallopt(M_ARENA_MAX, 2);
     // Qt's own event loop rather than GLib's: GLib's wakes itself with a
     // system call for every event posted on the main thread (each view made
     // and shown posts some, 150 before the first frame), Qt's once a turn.

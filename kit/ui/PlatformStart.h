@@ -4,7 +4,8 @@
 
 namespace kit {
 
-// Before the application object: gives Qt the private runtime folder it
+// Before the application object and any thread: limits the memory
+// allocator to two arenas for all threads, gives Qt the private runtime folder it
 // wants when the login session has none, and drops Qt's start-up notice
 // that a platform without OpenGL cannot make the web engine's shared
 // OpenGL context (the web engine draws in software there). Every other
