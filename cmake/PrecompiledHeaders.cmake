@@ -1,17 +1,19 @@
-# Precompiled headers: much of a source's compile time went into reading the
-# same Qt headers (and GoogleTest's in the suites). Three small targets
-# precompile them once a build (`pch_core`, `pch_widgets`, `pch_tests`), and
-# every C++ target of the project reuses the one whose headers it can
-# include: the Qt modules it links, directly or through the public links of
-# the libraries it links, and the test headers where it links GoogleTest.
-# Nothing to do in a folder's CMakeLists: a target added anywhere is found
-# here. A module (loaded at run time, built with other options) compiles
-# without.
+# Precompiled headers, off unless asked for (-DPATIENTAPP_PCH=ON). Three
+# small targets precompile the Qt and GoogleTest headers most sources include
+# (`pch_core`, `pch_widgets`, `pch_tests`), and every C++ target of the
+# project reuses the one whose headers it can include: the Qt modules it
+# links, directly or through the public links of the libraries it links, and
+# the test headers where it links GoogleTest. Nothing to do in a folder's
+# CMakeLists: a target added anywhere is found here. A module (loaded at run
+# time, built with other options) compiles without.
 #
-# PATIENTAPP_PCH=OFF builds without them (to check that every source
-# includes what it uses).
+# Why off: each precompiled header is 150-200 MB, and every compilation maps
+# and relocates all of it (about 40,000 page faults) before reading its
+# source. One compilation alone is quicker with it, but eight at once spend
+# their time in the kernel and in memory traffic: on the 8-core machine a
+# fresh build took 9.3 minutes without them and over 15 with them.
 
-option(PATIENTAPP_PCH "Precompile the Qt and GoogleTest headers most sources include" ON)
+option(PATIENTAPP_PCH "Precompile the Qt and GoogleTest headers most sources include" OFF)
 
 set(_PCH_CORE <algorithm> <functional> <memory> <optional> <utility> <vector>
     <QByteArray> <QCoreApplication> <QDateTime> <QDir> <QFile> <QHash> <QList> <QMap> <QObject> <QPointer>
