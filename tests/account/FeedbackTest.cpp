@@ -175,7 +175,7 @@ TEST_F(FeedbackTest, ChecksComeBeforeAnyRequest) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown.toStdString());
         page()->opinionTextView()->setText(QString());
-        if (!c.opinion.isEmpty()) ASSERT_TRUE(typeOpinion(c.opinion));
+        if (!c.opinion.isEmpty()) { ASSERT_TRUE(typeOpinion(c.opinion)); }
         ASSERT_TRUE(retype(kEmail, c.email));
         ASSERT_TRUE(tap(QStringLiteral("提交")));
         EXPECT_EQ(lastToast(), c.shown);

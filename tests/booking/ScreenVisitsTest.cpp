@@ -163,7 +163,7 @@ TEST_F(ScreenVisitsTest, DoubleTapsAndLeavingMidwayLeaveOnlyWhatThePersonAskedFo
                 s.act();
                 settleAll();
                 EXPECT_EQ(topPageId(), s.landsOn);
-                if (!s.path.isEmpty()) EXPECT_EQ(int(requests(s.path).size()), before + 1);
+                if (!s.path.isEmpty()) { EXPECT_EQ(int(requests(s.path).size()), before + 1); }
                 // The screen below the one that moved is still there.
                 EXPECT_GE(stack().size(), 2);
             }

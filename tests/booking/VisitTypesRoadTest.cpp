@@ -52,7 +52,7 @@ protected:
         EXPECT_TRUE(rowTexts().contains(QStringLiteral("初/复诊: ") + QString::fromUtf8(type.name))) << rowTexts().join("|").toStdString();
     }
     void fill(const VisitType& type) {
-        if (type.entry) ASSERT_TRUE(this->type(QString::fromUtf8(type.entry), QString::fromUtf8(type.value)));
+        if (type.entry) { ASSERT_TRUE(this->type(QString::fromUtf8(type.entry), QString::fromUtf8(type.value))); }
     }
     void placedAs(const VisitType& type, const QString& page, const char* submitPath) {
         ASSERT_EQ(topPageId(), page) << lastError().toStdString();
@@ -81,7 +81,7 @@ TEST_F(VisitTypesRoadTest, EachVisitTypeIsBookedOnTheAppointmentScreenWithItsPay
         SCOPED_TRACE(type.name);
         chooseSchedule(sessions[i].doctor, sessions[i].session);
         ASSERT_NO_FATAL_FAILURE(openConfirm(sessions[i].session));
-        if (type.row != 0) ASSERT_NO_FATAL_FAILURE(chooseVisitType(2, type, QStringLiteral("S10041")));
+        if (type.row != 0) { ASSERT_NO_FATAL_FAILURE(chooseVisitType(2, type, QStringLiteral("S10041"))); }
         ASSERT_NO_FATAL_FAILURE(fill(type));
         ASSERT_TRUE(tap(QStringLiteral("确定")));
         advance(1);
@@ -119,7 +119,7 @@ TEST_F(VisitTypesRoadTest, EachVisitTypeIsBookedOnTheSameDayScreenWithItsPayMode
         advance(0.1);
         // The pay channel the configuration offers first stays offered.
         EXPECT_EQ(rowTexts().value(1), QStringLiteral("支付方式: 支付宝"));
-        if (type.row != 0) ASSERT_NO_FATAL_FAILURE(chooseVisitType(3, type, QStringLiteral("S10048")));
+        if (type.row != 0) { ASSERT_NO_FATAL_FAILURE(chooseVisitType(3, type, QStringLiteral("S10048"))); }
         ASSERT_NO_FATAL_FAILURE(fill(type));
         if (!type.needPay) screenshot(QStringLiteral("S10048-visit-type-at-hospital"));
         const int submitted = int(requests(path(kSameDaySubmit)).size());

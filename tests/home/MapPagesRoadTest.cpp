@@ -172,7 +172,7 @@ TEST_F(MapPagesRoadTest, KeywordsShowTheirPlacesBesideTheHospitalAndEachVisitSta
     EXPECT_TRUE(page->item()->subtitle.isEmpty()) << "only the name here";
     EXPECT_EQ(pinColourOf(page->item()), kit::PinAnnotationView::Green);
     for (const auto& a : page->mapView()->annotations())
-        if (a != page->item()) EXPECT_EQ(pinColourOf(a), kit::PinAnnotationView::Red);
+        if (a != page->item()) { EXPECT_EQ(pinColourOf(a), kit::PinAnnotationView::Red); }
     advance(1);
     screenshot("S10015-pharmacies");
 

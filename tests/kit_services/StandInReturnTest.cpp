@@ -42,7 +42,7 @@ TEST(StandInReturn, AReturnReachesThisInstanceNeverTheOneHoldingTheDefaultName) 
         SCOPED_TRACE(c.name);
         kit::IncomingURLChannel own(kit::Bundle::dataDirectory() + QStringLiteral("/own.sock"));
         QStringList reachedOwn;
-        if (c.listens) ASSERT_TRUE(own.listen([&](const QString& url) { reachedOwn << url; }));
+        if (c.listens) { ASSERT_TRUE(own.listen([&](const QString& url) { reachedOwn << url; })); }
         delegate.opened.clear();
 
         kit::openURLInCallingApp(QStringLiteral("app://safepay/?x=1"), QStringLiteral("wallet"));
