@@ -11,7 +11,7 @@
 # and relocates all of it (about 40,000 page faults) before reading its
 # source. One compilation alone is quicker with it, but eight at once spend
 # their time in the kernel and in memory traffic: on the 8-core machine a
-# fresh build took 9.3 minutes without them and over 15 with them.
+# fresh build took 9.3 minutes without them and 14.4 with them.
 
 option(PATIENTAPP_PCH "Precompile the Qt and GoogleTest headers most sources include" OFF)
 

@@ -69,9 +69,8 @@ public:
 void preparePlatform() {
     // Two allocator arenas for every thread of the process. Without a limit
     // the C library gives each thread that allocates an arena of its own (up
-    // to eight a core): the web engine's threads leave theirs half used once
-    // its pages go (2 MiB more at home after the web pages), and each of the
-    // launch's workers faults in an arena of its own.
+    // to eight a core), and the web engine's threads leave theirs half used
+    // once its pages go (2 MiB more at home after the web pages).
     ::mallopt(M_ARENA_MAX, 2);
     // Qt's own event loop rather than GLib's: GLib's wakes itself with a
     // system call for every event posted on the main thread (each view made

@@ -8,6 +8,7 @@
 #include "app/VTAppDelegate.h"
 #include "net/Encoding.h"
 #include "net/VantoroHttpClient.h"
+#include "net/VantoroHttpClientNew.h"
 #include "session/FlagManager.h"
 #include "session/UserCenter.h"
 #include "ui/MixProgressHUD.h"
@@ -61,8 +62,13 @@ bool tapThrough(QWidget* view) {
     return kit::test::tapAt(control, QPointF(control->mapFrom(top, centre)));
 }
 
-// The screens' requests go through the main client.
-bool mainClientIdle() { return net::VantoroHttpClient::shareClient().operationCount() == 0; }
+// The screens' requests go through the main client and the second one (the
+// profile, the campuses, the banners...): an answer the sandbox gave is
+// taken in once the client that asked holds no request.
+bool clientsIdle() {
+    return net::VantoroHttpClient::shareClient().operationCount() == 0 &&
+           net::VantoroHttpClientNew::shareClient().operationCount() == 0;
+}
 
 } // namespace
 
@@ -305,7 +311,7 @@ int ScreenTest::answered(const QString& path) const {
 bool ScreenTest::waitForAnswer(const QString& path, int count, int ms) {
     QElapsedTimer waited;
     waited.start();
-    const bool ok = kit::test::waitUntil([&] { return answered(path) >= count && mainClientIdle(); }, ms);
+    const bool ok = kit::test::waitUntil([&] { return answered(path) >= count && clientsIdle(); }, ms);
     // The network stack sends a request once more when its connection closes
     // without an answer: wait until the path stays quiet for a moment, so a
     // late second sending is not taken for the next request's answer. Within
@@ -314,7 +320,7 @@ bool ScreenTest::waitForAnswer(const QString& path, int count, int ms) {
     for (int quiet = 0; ok && quiet < 3 && waited.elapsed() < ms;) {
         kit::test::waitUntil([] { return false; }, 20);
         const int now = answered(path);
-        quiet = now == seen && mainClientIdle() ? quiet + 1 : 0;
+        quiet = now == seen && clientsIdle() ? quiet + 1 : 0;
         seen = now;
     }
     kit::test::settle();
