@@ -30,7 +30,7 @@ const char* const kSurgeryModule = "moss_tower_push_surgery_msg";
 QString userOf(PushConnection& c) { return c.state().value(QStringLiteral("userId")).toString(); }
 bool loggedIn(PushConnection& c) { return c.state().value(QStringLiteral("loggedIn")).toBool(); }
 
-std::optional<QVariantMap> objectBody(const HttpRequest& request, HttpResponse* failure) {
+std::optional<QVariantMap> pushControlBody(const HttpRequest& request, HttpResponse* failure) {
     if (request.body.trimmed().isEmpty()) return QVariantMap();
     const auto value = kit::json::parse(request.body);
     if (!value || !kit::isMap(*value)) {
@@ -183,7 +183,7 @@ void PushProtocol::registerControls() {
     // A token for an account (made when missing), to log in with.
     routes.add("POST", QStringLiteral("/ctl/push/token"), [this](const HttpRequest& request, Sandbox& sandbox) {
         HttpResponse failure;
-        const auto body = objectBody(request, &failure);
+        const auto body = pushControlBody(request, &failure);
         if (!body) return failure;
         const QString loginId = kit::stringValue(body->value(QStringLiteral("loginId")));
         if (loginId.isEmpty()) return HttpResponse::error(400, QStringLiteral("loginId is missing"));
@@ -206,7 +206,7 @@ void PushProtocol::registerControls() {
     // "type", "body", "qos" (0x40 by default), "id", "encrypt".
     routes.add("POST", QStringLiteral("/ctl/push/send"), [this](const HttpRequest& request, Sandbox& sandbox) {
         HttpResponse failure;
-        const auto body = objectBody(request, &failure);
+        const auto body = pushControlBody(request, &failure);
         if (!body) return failure;
         const QString userId = kit::stringValue(body->value(QStringLiteral("userId")));
         QVariant frameBody = body->value(QStringLiteral("body"));
@@ -240,7 +240,7 @@ void PushProtocol::registerControls() {
     // connections close; started again it listens on the same port.
     routes.add("POST", QStringLiteral("/ctl/push/server"), [this](const HttpRequest& request, Sandbox& sandbox) {
         HttpResponse failure;
-        const auto body = objectBody(request, &failure);
+        const auto body = pushControlBody(request, &failure);
         if (!body) return failure;
         if (!body->contains(QStringLiteral("running")))
             return HttpResponse::error(400, QStringLiteral("running (true or false) is missing"));
@@ -262,7 +262,7 @@ void PushProtocol::registerControls() {
     // user's next login ("announce": true also tells a logged-in connection now).
     routes.add("POST", QStringLiteral("/ctl/push/offline"), [this](const HttpRequest& request, Sandbox& sandbox) {
         HttpResponse failure;
-        const auto body = objectBody(request, &failure);
+        const auto body = pushControlBody(request, &failure);
         if (!body) return failure;
         const QString userId = kit::stringValue(body->value(QStringLiteral("userId")));
         if (userId.isEmpty()) return HttpResponse::error(400, QStringLiteral("userId is missing"));
@@ -287,7 +287,7 @@ void PushProtocol::registerControls() {
     // "Logged in elsewhere" to the user's connections.
     routes.add("POST", QStringLiteral("/ctl/push/kick"), [this](const HttpRequest& request, Sandbox& sandbox) {
         HttpResponse failure;
-        const auto body = objectBody(request, &failure);
+        const auto body = pushControlBody(request, &failure);
         if (!body) return failure;
         const QList<PushConnection*> targets = connectionsOf(kit::stringValue(body->value(QStringLiteral("userId"))));
         for (PushConnection* c : targets) {
@@ -300,7 +300,7 @@ void PushProtocol::registerControls() {
     // Closes the user's connections, or every connection without "userId".
     routes.add("POST", QStringLiteral("/ctl/push/close"), [this](const HttpRequest& request, Sandbox& sandbox) {
         HttpResponse failure;
-        const auto body = objectBody(request, &failure);
+        const auto body = pushControlBody(request, &failure);
         if (!body) return failure;
         const QString userId = kit::stringValue(body->value(QStringLiteral("userId")));
         const QList<PushConnection*> targets = userId.isEmpty() ? sandbox.push().connections() : connectionsOf(userId);
@@ -311,7 +311,7 @@ void PushProtocol::registerControls() {
     // Bytes exactly as given ({"hex"}), to the user's connections or to all.
     routes.add("POST", QStringLiteral("/ctl/push/raw"), [this](const HttpRequest& request, Sandbox& sandbox) {
         HttpResponse failure;
-        const auto body = objectBody(request, &failure);
+        const auto body = pushControlBody(request, &failure);
         if (!body) return failure;
         const QByteArray bytes = QByteArray::fromHex(kit::stringValue(body->value(QStringLiteral("hex"))).toLatin1());
         const QString userId = kit::stringValue(body->value(QStringLiteral("userId")));
@@ -323,7 +323,7 @@ void PushProtocol::registerControls() {
     // How logins are answered: {"mode": "accept" | "refuse" | "silent"}.
     routes.add("POST", QStringLiteral("/ctl/push/login"), [this](const HttpRequest& request, Sandbox&) {
         HttpResponse failure;
-        const auto body = objectBody(request, &failure);
+        const auto body = pushControlBody(request, &failure);
         if (!body) return failure;
         const QString mode = kit::stringValue(body->value(QStringLiteral("mode")));
         if (mode == QLatin1String("accept")) m_loginMode = LoginMode::Accept;
@@ -336,7 +336,7 @@ void PushProtocol::registerControls() {
     // The server's own beat interval: {"seconds"} (0 stops it).
     routes.add("POST", QStringLiteral("/ctl/push/beat"), [](const HttpRequest& request, Sandbox& sandbox) {
         HttpResponse failure;
-        const auto body = objectBody(request, &failure);
+        const auto body = pushControlBody(request, &failure);
         if (!body) return failure;
         sandbox.push().setBeatInterval(kit::doubleValue(body->value(QStringLiteral("seconds"))));
         return HttpResponse::json(QVariantMap{{QStringLiteral("seconds"), sandbox.push().beatInterval()}});

@@ -11,7 +11,7 @@ namespace kit {
 
 namespace {
 std::mutex g_registryMutex;
-QHash<QString, KeyedUnarchiver::Factory>& registry() {
+QHash<QString, KeyedUnarchiver::Factory>& classRegistry() {
     static QHash<QString, KeyedUnarchiver::Factory> r;
     return r;
 }
@@ -26,7 +26,7 @@ qint64 truncated(double d) {
 
 void KeyedUnarchiver::registerClass(const QString& className, Factory factory) {
     std::lock_guard lock(g_registryMutex);
-    registry().insert(className, std::move(factory));
+    classRegistry().insert(className, std::move(factory));
 }
 
 KeyedUnarchiver::KeyedUnarchiver(const ArchiveNode& node) : m_node(node) {}
@@ -36,7 +36,7 @@ CodingPtr KeyedUnarchiver::build(const ArchiveNode& node) {
     Factory factory;
     {
         std::lock_guard lock(g_registryMutex);
-        factory = registry().value(node.text);
+        factory = classRegistry().value(node.text);
     }
     if (!factory) return nullptr;
     KeyedUnarchiver in(node);

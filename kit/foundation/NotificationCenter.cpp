@@ -8,7 +8,7 @@
 namespace kit {
 
 namespace {
-struct Entry {
+struct ObserverEntry {
     QString name;
     std::shared_ptr<NotificationCenter::Handler> handler;
     const void* owner;
@@ -17,7 +17,7 @@ struct Entry {
 
 struct NotificationCenter::Impl {
     mutable std::mutex mutex;
-    std::map<ObserverId, Entry> entries;   // ordered by id = insertion order
+    std::map<ObserverId, ObserverEntry> entries;   // ordered by id = insertion order
     ObserverId nextId = 1;
 };
 
@@ -31,7 +31,7 @@ NotificationCenter& NotificationCenter::defaultCenter() {
 ObserverId NotificationCenter::addObserver(const QString& name, Handler handler, const void* owner) {
     std::lock_guard lock(d->mutex);
     ObserverId id = d->nextId++;
-    d->entries.emplace(id, Entry{name, std::make_shared<Handler>(std::move(handler)), owner});
+    d->entries.emplace(id, ObserverEntry{name, std::make_shared<Handler>(std::move(handler)), owner});
     return id;
 }
 

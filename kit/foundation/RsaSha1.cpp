@@ -12,7 +12,7 @@
 namespace kit {
 
 namespace {
-using Key = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
+using KeyPtr = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
 using Context = std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)>;
 const auto* bytes(const QByteArray& b) { return reinterpret_cast<const unsigned char*>(b.constData()); }
 } // namespace
@@ -23,7 +23,7 @@ QString rsaSha1Sign(const QByteArray& message, const QString& privateKeyPemPath)
     CryptoErrorScope clean;
     const QByteArray pem = file.readAll();
     std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.constData(), int(pem.size())), BIO_free);
-    Key key(bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr) : nullptr, EVP_PKEY_free);
+    KeyPtr key(bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr) : nullptr, EVP_PKEY_free);
     Context ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
     size_t length = 0;
     if (!key || !ctx || EVP_DigestSignInit(ctx.get(), nullptr, EVP_sha1(), nullptr, key.get()) != 1
@@ -46,7 +46,7 @@ bool rsaSha1Verify(const QByteArray& message, const QString& signatureBase64, co
     if (der.isEmpty() || sig.isEmpty()) return false;
     CryptoErrorScope clean;
     const unsigned char* p = bytes(der);
-    Key key(d2i_PUBKEY(nullptr, &p, long(der.size())), EVP_PKEY_free);
+    KeyPtr key(d2i_PUBKEY(nullptr, &p, long(der.size())), EVP_PKEY_free);
     Context ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
     if (!key || !ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, EVP_sha1(), nullptr, key.get()) != 1) return false;
     return EVP_DigestVerify(ctx.get(), bytes(sig), size_t(sig.size()), bytes(message), size_t(message.size())) == 1;

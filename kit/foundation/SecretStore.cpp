@@ -23,9 +23,9 @@ Q_LOGGING_CATEGORY(lcSecrets, "kit.secrets")
 // Real time allowed to the Secret Service for one operation (it may have to
 // start or unlock a keyring).
 constexpr int kSecretServiceTimeoutMs = 5000;
-const QString kFileName = QStringLiteral("Secrets.plist");
+const QString kSecretsFileName = QStringLiteral("Secrets.plist");
 
-std::recursive_mutex g_mutex;
+std::recursive_mutex g_secretsMutex;
 SecretStore::Backend g_chosen = SecretStore::Backend::Automatic;
 QHash<QString, QHash<QString, QByteArray>> g_memory;
 int g_serviceAvailable = -1;   // -1 not asked yet
@@ -97,27 +97,27 @@ bool writeFile(const QVariantMap& items) {
 
 } // namespace
 
-QString SecretStore::filePath() { return Bundle::dataDirectory() + QLatin1Char('/') + kFileName; }
+QString SecretStore::filePath() { return Bundle::dataDirectory() + QLatin1Char('/') + kSecretsFileName; }
 
 bool SecretStore::secretServiceAvailable() {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_secretsMutex);
     if (g_serviceAvailable < 0) g_serviceAvailable = probeSecretService() ? 1 : 0;
     return g_serviceAvailable == 1;
 }
 
 void SecretStore::setBackend(Backend backend) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_secretsMutex);
     g_chosen = backend;
     g_memory.clear();
 }
 
 SecretStore::Backend SecretStore::backend() {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_secretsMutex);
     return resolvedLocked();
 }
 
 bool SecretStore::set(const QString& service, const QString& account, const QByteArray& secret) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_secretsMutex);
     switch (resolvedLocked()) {
     case Backend::Memory:
         g_memory[service][account] = secret;
@@ -145,7 +145,7 @@ bool SecretStore::set(const QString& service, const QString& account, const QByt
 }
 
 std::optional<QByteArray> SecretStore::get(const QString& service, const QString& account) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_secretsMutex);
     switch (resolvedLocked()) {
     case Backend::Memory: {
         auto s = g_memory.constFind(service);
@@ -174,7 +174,7 @@ std::optional<QByteArray> SecretStore::get(const QString& service, const QString
 }
 
 bool SecretStore::remove(const QString& service, const QString& account) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_secretsMutex);
     switch (resolvedLocked()) {
     case Backend::Memory: {
         auto s = g_memory.find(service);

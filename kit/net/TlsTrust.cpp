@@ -40,7 +40,7 @@ Source currentSource() {
     return s;
 }
 
-std::mutex g_mutex;
+std::mutex g_trustMutex;
 // One trusted set a reach (see TlsTrust::Reach), made on first use, not at
 // load: making a configuration loads the TLS library.
 struct TrustedSet {
@@ -85,7 +85,7 @@ void buildOnWorker(const Source& source, TlsTrust::Reach reach) {
         const QSslConfiguration conf = build(source, reach);
         std::vector<std::function<void()>> waiters;
         {
-            std::lock_guard lock(g_mutex);
+            std::lock_guard lock(g_trustMutex);
             TrustedSet& set = setFor(reach);
             set.readySource = source;
             set.ready = conf;
@@ -105,12 +105,12 @@ bool TlsTrust::hasExtraAuthorities() { return !currentSource().path.isEmpty(); }
 QSslConfiguration TlsTrust::clientConfiguration(Reach reach) {
     const Source source = currentSource();
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_trustMutex);
         const TrustedSet& set = setFor(reach);
         if (set.readySource == source && set.ready) return *set.ready;
     }
     QSslConfiguration conf = build(source, reach);
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_trustMutex);
     TrustedSet& set = setFor(reach);
     set.readySource = source;
     set.ready = conf;
@@ -119,14 +119,14 @@ QSslConfiguration TlsTrust::clientConfiguration(Reach reach) {
 
 bool TlsTrust::isReady(Reach reach) {
     const Source source = currentSource();
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_trustMutex);
     return setFor(reach).readySource == source;
 }
 
 void TlsTrust::prepare(Reach reach) {
     const Source source = currentSource();
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_trustMutex);
         TrustedSet& set = setFor(reach);
         if (set.readySource == source || set.buildingSource == source) return;
         set.buildingSource = source;
@@ -141,7 +141,7 @@ void TlsTrust::prepare(Reach reach) {
 void TlsTrust::whenReady(std::function<void()> ready, Reach reach) {
     prepare(reach);
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_trustMutex);
         TrustedSet& set = setFor(reach);
         if (set.buildingSource) {
             set.waiters.push_back(std::move(ready));

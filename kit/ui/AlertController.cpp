@@ -15,7 +15,7 @@ QList<AlertController::Record> g_history;
 
 constexpr double kBoxWidth = 270;
 constexpr double kButtonHeight = 44;
-const QColor kBlue(0, 122, 255);
+const QColor kAlertBlue(0, 122, 255);
 const QColor kRed(255, 59, 48);
 const QColor kLine(219, 219, 223);
 } // namespace
@@ -63,7 +63,7 @@ void AlertController::addAction(const AlertAction& action) {
     m_actions << action;
     auto* b = new Button;
     b->setTitle(action.title);
-    b->setTitleColor(action.style == AlertAction::Style::Destructive ? kRed : kBlue);
+    b->setTitleColor(action.style == AlertAction::Style::Destructive ? kRed : kAlertBlue);
     b->setTitleFont(action.style == AlertAction::Style::Cancel ? boldSystemFont(17) : systemFont(17));
     b->setBackgroundImage(Image(), ControlState::Normal);
     QImage pressed(1, 1, QImage::Format_ARGB32);

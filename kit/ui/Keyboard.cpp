@@ -9,10 +9,10 @@ namespace kit {
 
 namespace {
 QPointer<QWidget> g_first;
-bool g_visible = false;
+bool g_keyboardVisible = false;
 
 void post(bool show) {
-    g_visible = show;
+    g_keyboardVisible = show;
     const QVariantMap info{{QStringLiteral("height"), Keyboard::height()},
                            {QStringLiteral("duration"), 0.25}};
     auto& nc = NotificationCenter::defaultCenter();
@@ -28,7 +28,7 @@ QString Keyboard::didHideNotification() { return QStringLiteral("KeyboardDidHide
 
 double Keyboard::height() { return Settings::value(QStringLiteral("keyboard_height"), 216).toDouble(); }
 
-bool Keyboard::isVisible() { return g_visible; }
+bool Keyboard::isVisible() { return g_keyboardVisible; }
 
 QWidget* Keyboard::firstResponder() { return g_first.data(); }
 
@@ -57,7 +57,7 @@ bool Keyboard::endEditing() {
 
 void Keyboard::reset() {
     g_first = nullptr;
-    g_visible = false;
+    g_keyboardVisible = false;
 }
 
 } // namespace kit

@@ -10,7 +10,7 @@
 namespace kit {
 
 namespace {
-bool g_visible = false;
+bool g_indicatorVisible = false;
 QPointer<ActivityIndicator> g_spinner;
 } // namespace
 
@@ -18,7 +18,7 @@ void NetworkActivityIndicator::setVisible(bool visible) {
     static const bool registered =
         registerStateReset(StateLayer::Screens, "network activity indicator", [] { setVisible(false); });
     (void)registered;
-    g_visible = visible;
+    g_indicatorVisible = visible;
     if (!visible) {
         if (g_spinner) g_spinner->deleteLater();
         g_spinner = nullptr;
@@ -36,6 +36,6 @@ void NetworkActivityIndicator::setVisible(bool visible) {
     g_spinner = spinner;
 }
 
-bool NetworkActivityIndicator::isVisible() { return g_visible; }
+bool NetworkActivityIndicator::isVisible() { return g_indicatorVisible; }
 
 } // namespace kit

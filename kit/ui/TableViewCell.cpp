@@ -8,7 +8,7 @@
 namespace kit {
 
 namespace {
-constexpr double kMargin = 15;
+constexpr double kCellMargin = 15;
 constexpr double kAccessoryWidth = 33;
 const QColor kSelectedGrey(217, 217, 217);
 } // namespace
@@ -150,8 +150,8 @@ void TableViewCell::layoutSubviews() {
     if (m_accessoryView) {
         QSizeF a = m_accessoryView->size();
         if (auto* v = qobject_cast<View*>(m_accessoryView)) a = v->frame().size();
-        accessoryW = a.width() + kMargin;
-        QRectF r(size.width() - kMargin - a.width(), (size.height() - a.height()) / 2, a.width(), a.height());
+        accessoryW = a.width() + kCellMargin;
+        QRectF r(size.width() - kCellMargin - a.width(), (size.height() - a.height()) / 2, a.width(), a.height());
         if (auto* v = qobject_cast<View*>(m_accessoryView)) v->setFrame(r);
         else m_accessoryView->setGeometry(r.toRect());
     } else {
@@ -170,18 +170,18 @@ void TableViewCell::layoutSubviews() {
 
     const double contentW = m_contentView->frame().width();
     const double h = size.height();
-    double x = kMargin;
+    double x = kCellMargin;
     const Image img = m_imageView->image();
     if (!img.isNull()) {
         QSizeF s = img.size();
         if (s.height() > h) s = s.scaled(QSizeF(h, h), Qt::KeepAspectRatio);
         m_imageView->setFrame(QRectF(x, (h - s.height()) / 2, s.width(), s.height()));
         m_imageView->show();
-        x += s.width() + kMargin;
+        x += s.width() + kCellMargin;
     } else {
         m_imageView->setFrame(QRectF(x, 0, 0, 0));
     }
-    const double right = contentW - (hasAccessory ? 0 : kMargin);
+    const double right = contentW - (hasAccessory ? 0 : kCellMargin);
     const double width = std::max(0.0, right - x);
     switch (m_style) {
     case Style::Default:
@@ -214,7 +214,7 @@ void TableViewCell::drawRect(QPainter& p, const QRectF& rect) {
     if (m_accessoryView || m_accessory == AccessoryType::None) return;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const double cx = rect.right() - kMargin - 4;
+    const double cx = rect.right() - kCellMargin - 4;
     const double cy = rect.center().y();
     if (m_accessory == AccessoryType::Checkmark) {
         QPen pen(QColor(0, 122, 255), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);

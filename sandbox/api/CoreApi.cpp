@@ -20,10 +20,8 @@ namespace sandbox {
 
 namespace {
 
-const QString kCode = QStringLiteral("code");
-
 // The account's further reply keys, kept as JSON text in "extra".
-QVariantMap extraOf(const QVariantMap& account) {
+QVariantMap accountExtra(const QVariantMap& account) {
     const auto extra = kit::json::parse(account.value(QStringLiteral("extra")).toString().toUtf8());
     return extra && kit::isMap(*extra) ? extra->toMap() : QVariantMap();
 }
@@ -64,7 +62,7 @@ ApiReply login(ApiContext& c) {
     c.db.exec(QStringLiteral("DELETE FROM login_failures WHERE login_id = ?"), {loginId});
     const qint64 id = account.value(QStringLiteral("id")).toLongLong();
     const QString token = c.sandbox.sessions().issueToken(id);
-    const QVariantMap extra = extraOf(account);
+    const QVariantMap extra = accountExtra(account);
     return ApiReply::ok({{QStringLiteral("authentication"), token},
                          {QStringLiteral("userId"), QString::number(id)},
                          {QStringLiteral("userType"), extra.value(QStringLiteral("userType"), QStringLiteral("1"))}});
@@ -73,7 +71,7 @@ ApiReply login(ApiContext& c) {
 ApiReply profile(ApiContext& c) {
     const QVariantMap account = accountById(c.db, c.accountId);
     if (account.isEmpty()) return ApiReply::error(QStringLiteral("-2"), QStringLiteral("请先登录"));
-    QVariantMap reply = extraOf(account);
+    QVariantMap reply = accountExtra(account);
     reply.remove(QStringLiteral("userType"));
     reply.insert(QStringLiteral("userId"), QString::number(c.accountId));
     reply.insert(QStringLiteral("loginName"), account.value(QStringLiteral("login_id")));

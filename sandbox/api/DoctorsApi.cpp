@@ -43,7 +43,7 @@ QString clinicName(int clinicType) {
     return clinicType == 0 ? QStringLiteral("专家门诊") : QStringLiteral("专科门诊");
 }
 
-QVariantMap extraOf(const QVariant& column) {
+QVariantMap columnExtra(const QVariant& column) {
     if (column.isNull() || column.toString().isEmpty()) return {};
     return kit::json::parse(column.toString().toUtf8()).value_or(QVariant()).toMap();
 }
@@ -122,7 +122,7 @@ QVariantMap doctorOf(ApiContext& c, const QVariantMap& row) {
     }
     doctor.insert(QStringLiteral("hospDeptList"), depts);
     if (!col("feature").isNull()) doctor.insert(QStringLiteral("feature"), col("feature"));
-    const QVariantMap extra = extraOf(col("extra"));
+    const QVariantMap extra = columnExtra(col("extra"));
     for (auto it = extra.begin(); it != extra.end(); ++it) doctor.insert(it.key(), it.value());
     return doctor;
 }
@@ -282,9 +282,9 @@ ApiReply departmentDetail(ApiContext& c) {
                        {QStringLiteral("hospitalId"), r.value(QStringLiteral("hospital_id"))}};
     // The campus's booking rule travels with the department's (the booking
     // rules page shows both).
-    const QVariant hospitalRule = extraOf(r.value(QStringLiteral("campus_extra"))).value(QStringLiteral("hospitalRule"));
+    const QVariant hospitalRule = columnExtra(r.value(QStringLiteral("campus_extra"))).value(QStringLiteral("hospitalRule"));
     if (hospitalRule.isValid()) detail.insert(QStringLiteral("hospitalRule"), hospitalRule);
-    const QVariantMap extra = extraOf(r.value(QStringLiteral("extra")));
+    const QVariantMap extra = columnExtra(r.value(QStringLiteral("extra")));
     for (auto it = extra.begin(); it != extra.end(); ++it) detail.insert(it.key(), it.value());
     return ApiReply::ok(detail);
 }

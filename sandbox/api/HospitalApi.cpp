@@ -24,7 +24,7 @@ QString fullAddress(const Sandbox& sandbox, const QString& address) {
 
 // The campus a request is about: the one its header names, else (the parent
 // code or an unknown code) the first campus.
-QVariantMap campusOf(ApiContext& c) {
+QVariantMap campusRowOf(ApiContext& c) {
     const QString sql = QStringLiteral(
         "SELECT hospital_flag, hospital_id, hospital_name, latitude, longitude, address, phone, extra "
         "FROM campuses %1 ORDER BY sort, hospital_flag LIMIT 1");
@@ -45,7 +45,7 @@ ApiReply campusList(ApiContext& c) {
 }
 
 ApiReply banners(ApiContext& c) {
-    const QString campus = campusOf(c).value(QStringLiteral("hospital_flag")).toString();
+    const QString campus = campusRowOf(c).value(QStringLiteral("hospital_flag")).toString();
     QVariantList items;
     for (const QVariant& row : c.db.rows(
              QStringLiteral("SELECT title, picture, url FROM banners WHERE campus = ? ORDER BY sort, id"), {campus})) {
@@ -59,7 +59,7 @@ ApiReply banners(ApiContext& c) {
 }
 
 ApiReply hospitalDetail(ApiContext& c) {
-    const QVariantMap campus = campusOf(c);
+    const QVariantMap campus = campusRowOf(c);
     if (campus.isEmpty()) return ApiReply::error(QStringLiteral("1"), QStringLiteral("医院信息不存在"));
     QVariantMap reply;
     const auto extra = kit::json::parse(campus.value(QStringLiteral("extra")).toString().toUtf8());

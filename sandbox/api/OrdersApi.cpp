@@ -36,7 +36,7 @@ namespace sandbox {
 
 namespace {
 
-ApiReply refuse(const QString& message) { return ApiReply::error(QStringLiteral("1"), message); }
+ApiReply refuseOrder(const QString& message) { return ApiReply::error(QStringLiteral("1"), message); }
 
 constexpr qint64 kUnpaidOrderLifetimeMs = 15 * 60 * 1000;
 constexpr int kLapsedAction = 3;
@@ -68,21 +68,21 @@ QVariant parsedJson(const QVariant& column) {
 }
 
 // The patient's id as a whole decimal number, 0 when it is not one.
-qint64 patientIdOf(ApiContext& c) {
+qint64 orderPatientId(ApiContext& c) {
     static const QRegularExpression form(QStringLiteral("^\\d{1,18}$"));
     const QString text = c.text(QStringLiteral("patientId"));
     return form.match(text).hasMatch() ? text.toLongLong() : 0;
 }
 
-QVariantMap patientOf(ApiContext& c, qint64 id) {
+QVariantMap orderPatient(ApiContext& c, qint64 id) {
     return c.db.row(QStringLiteral("SELECT * FROM patients WHERE id = ? AND account_id = ?"), {id, c.accountId});
 }
 
-QString clinicName(int clinicType) {
+QString clinicTypeName(int clinicType) {
     return clinicType == 0 ? QStringLiteral("专家门诊") : QStringLiteral("专科门诊");
 }
 
-QString absolute(ApiContext& c, const QString& address) {
+QString absoluteAddress(ApiContext& c, const QString& address) {
     return address.startsWith(QLatin1Char('/')) ? c.sandbox.baseUrl() + address : address;
 }
 
@@ -98,7 +98,7 @@ QVariantMap sessionOf(ApiContext& c, const QString& shiftCaseId) {
         {shiftCaseId});
 }
 
-QString dateOf(ApiContext& c, int dayOffset) {
+QString visitDateOf(ApiContext& c, int dayOffset) {
     return c.sandbox.clock().now().date().addDays(dayOffset).toString(Qt::ISODate);
 }
 
@@ -145,7 +145,7 @@ QVariantList visitTypes(ApiContext& c) {
     return out;
 }
 
-QVariantList payChannels() {
+QVariantList payChannelList() {
     auto channel = [](const char* id, const char* name) {
         return QVariantMap{{QStringLiteral("payId"), QLatin1String(id)}, {QStringLiteral("payName"), QString::fromUtf8(name)}};
     };
@@ -154,11 +154,11 @@ QVariantList payChannels() {
 }
 
 ApiReply orderConfig(ApiContext& c, bool sameDay) {
-    const QVariantMap patient = patientOf(c, patientIdOf(c));
-    if (patient.isEmpty()) return refuse(QStringLiteral("就诊人不存在"));
+    const QVariantMap patient = orderPatient(c, orderPatientId(c));
+    if (patient.isEmpty()) return refuseOrder(QStringLiteral("就诊人不存在"));
     const QVariantMap s = sessionOf(c, c.text(QStringLiteral("shiftCaseId")));
     const QString why = unbookable(c, s, sameDay);
-    if (!why.isEmpty()) return refuse(why);
+    if (!why.isEmpty()) return refuseOrder(why);
     auto col = [&](const char* k) { return s.value(QLatin1String(k)); };
     const int clinicType = col("clinic_type").toInt();
     return ApiReply::ok({
@@ -166,16 +166,16 @@ ApiReply orderConfig(ApiContext& c, bool sameDay) {
         {QStringLiteral("deptName"), col("dept_name")},
         {QStringLiteral("clinicFee"), col("price").toLongLong()},
         {QStringLiteral("clinicTypeId"), QString::number(clinicType)},
-        {QStringLiteral("clinicType"), clinicName(clinicType)},
+        {QStringLiteral("clinicType"), clinicTypeName(clinicType)},
         {QStringLiteral("clinicAddress"), clinicAddressOf(s)},
         {QStringLiteral("hospitalId"), col("hospital_id")},
         {QStringLiteral("hospitalName"), col("hospital_name")},
         {QStringLiteral("expertId"), col("doctor_id")},
         {QStringLiteral("expertName"), col("doctor_name")},
-        {QStringLiteral("expertPhoto"), absolute(c, col("photo").toString())},
+        {QStringLiteral("expertPhoto"), absoluteAddress(c, col("photo").toString())},
         {QStringLiteral("expertTechicalTitle"), col("technical_title")},
         {QStringLiteral("expertAcademicTitle"), col("academic_title")},
-        {QStringLiteral("visitDate"), dateOf(c, col("day_offset").toInt())},
+        {QStringLiteral("visitDate"), visitDateOf(c, col("day_offset").toInt())},
         {QStringLiteral("visitTime"), col("apm")},
         {QStringLiteral("fetchAddress"), QStringLiteral("门诊楼一楼自助机")},
         {QStringLiteral("fetchTime"), QStringLiteral("就诊当日开诊前 30 分钟")},
@@ -184,7 +184,7 @@ ApiReply orderConfig(ApiContext& c, bool sameDay) {
         {QStringLiteral("mobile"), patient.value(QStringLiteral("mobile"))},
         {QStringLiteral("timeSections"), timeSectionsOf(s)},
         {QStringLiteral("requiredConfigs"), visitTypes(c)},
-        {QStringLiteral("payChannels"), payChannels()},
+        {QStringLiteral("payChannels"), payChannelList()},
     });
 }
 
@@ -193,7 +193,7 @@ ApiReply orderConfig(ApiContext& c, bool sameDay) {
 ApiReply payType(ApiContext& c) {
     const QVariant mode = c.db.scalar(QStringLiteral("SELECT pay_mode FROM visit_types WHERE visit_type_id = ?"),
                                       {c.text(QStringLiteral("visitType"))});
-    if (!mode.isValid() || mode.isNull()) return refuse(QStringLiteral("就诊类型不存在"));
+    if (!mode.isValid() || mode.isNull()) return refuseOrder(QStringLiteral("就诊类型不存在"));
     return ApiReply::ok({{QStringLiteral("payType"), mode.toInt()}});
 }
 
@@ -234,13 +234,13 @@ QString takeOrderCode(ApiContext& c, qint64 patientId, const QString& extend) {
 }
 
 ApiReply orderCheckCode(ApiContext& c) {
-    const qint64 patientId = patientIdOf(c);
-    const QVariantMap patient = patientOf(c, patientId);
-    if (patient.isEmpty()) return refuse(QStringLiteral("就诊人不存在"));
+    const qint64 patientId = orderPatientId(c);
+    const QVariantMap patient = orderPatient(c, patientId);
+    if (patient.isEmpty()) return refuseOrder(QStringLiteral("就诊人不存在"));
     const QString mobile = patient.value(QStringLiteral("mobile")).toString();
-    if (mobile.isEmpty()) return refuse(QStringLiteral("就诊人未填写手机号"));
+    if (mobile.isEmpty()) return refuseOrder(QStringLiteral("就诊人未填写手机号"));
     const QString extend = c.text(QStringLiteral("extend"));
-    if (!validExtend(c, extend)) return refuse(QStringLiteral("预约信息有误"));
+    if (!validExtend(c, extend)) return refuseOrder(QStringLiteral("预约信息有误"));
     const SmsCodes::Issued issued = c.sandbox.issueSmsCode(smsTargetOf(patientId), extend);
     if (issued.tooSoon) return ApiReply::flagged(QStringLiteral("2"), QStringLiteral("验证码发送过于频繁，请稍后再试"));
     // A new code starts its own count of wrong tries.
@@ -294,25 +294,25 @@ QString newOrderNo(ApiContext& c) {
 }
 
 ApiReply submitOrder(ApiContext& c, bool sameDay) {
-    const qint64 patientId = patientIdOf(c);
-    const QVariantMap patient = patientOf(c, patientId);
-    if (patient.isEmpty()) return refuse(QStringLiteral("就诊人不存在"));
-    if (!ApiContext::isPlainText(c.text(QStringLiteral("backupMobile")), 20)) return refuse(QStringLiteral("手机号码不正确"));
+    const qint64 patientId = orderPatientId(c);
+    const QVariantMap patient = orderPatient(c, patientId);
+    if (patient.isEmpty()) return refuseOrder(QStringLiteral("就诊人不存在"));
+    if (!ApiContext::isPlainText(c.text(QStringLiteral("backupMobile")), 20)) return refuseOrder(QStringLiteral("手机号码不正确"));
     const QString shiftCaseId = c.text(QStringLiteral("shiftCaseId"));
     const QVariantMap s = sessionOf(c, shiftCaseId);
     const QString why = unbookable(c, s, sameDay);
-    if (!why.isEmpty()) return refuse(why);
+    if (!why.isEmpty()) return refuseOrder(why);
     if (c.db.scalar(QStringLiteral("SELECT COUNT(*) FROM orders WHERE patient_id = ? AND shift_case_id = ?"
                                    " AND state NOT IN ('cancelled', 'lapsed')"),
                     {patientId, shiftCaseId})
             .toInt() > 0)
-        return refuse(QStringLiteral("该就诊人已预约此号源，请勿重复预约"));
+        return refuseOrder(QStringLiteral("该就诊人已预约此号源，请勿重复预约"));
     int visitPayMode = 0;
     const QString entriesWrong = checkEntries(c, c.text(QStringLiteral("visitType")), &visitPayMode);
-    if (!entriesWrong.isEmpty()) return refuse(entriesWrong);
+    if (!entriesWrong.isEmpty()) return refuseOrder(entriesWrong);
     const qint64 payMode = c.integer(QStringLiteral("payType"), -1);
     if ((payMode != 0 && payMode != 1) || (visitPayMode != 2 && payMode != visitPayMode))
-        return refuse(QStringLiteral("支付方式有误"));
+        return refuseOrder(QStringLiteral("支付方式有误"));
     QString timeSection;
     bool sectionOpen = false;
     const QString timeId = c.text(QStringLiteral("timeSectionId"));
@@ -321,16 +321,16 @@ ApiReply submitOrder(ApiContext& c, bool sameDay) {
         timeSection = v.toMap().value(QStringLiteral("timeSection")).toString();
         sectionOpen = v.toMap().value(QStringLiteral("avaliable")).toString() != QLatin1String("0");
     }
-    if (!timeId.isEmpty() && timeSection.isEmpty()) return refuse(QStringLiteral("就诊时段有误"));
+    if (!timeId.isEmpty() && timeSection.isEmpty()) return refuseOrder(QStringLiteral("就诊时段有误"));
     // The app lists every section; one the session has no room in is refused here.
-    if (!timeId.isEmpty() && !sectionOpen) return refuse(QStringLiteral("该时段已约满，请选择其他时段"));
+    if (!timeId.isEmpty() && !sectionOpen) return refuseOrder(QStringLiteral("该时段已约满，请选择其他时段"));
     if (!sameDay) {
         const QString extend = c.text(QStringLiteral("hospitalId")) + QLatin1Char('_') + shiftCaseId;
-        if (const QString wrong = takeOrderCode(c, patientId, extend); !wrong.isEmpty()) return refuse(wrong);
+        if (const QString wrong = takeOrderCode(c, patientId, extend); !wrong.isEmpty()) return refuseOrder(wrong);
     }
 
     const QString orderNo = newOrderNo(c);
-    const QString clinicDate = dateOf(c, s.value(QStringLiteral("day_offset")).toInt());
+    const QString clinicDate = visitDateOf(c, s.value(QStringLiteral("day_offset")).toInt());
     const QString apm = s.value(QStringLiteral("apm")).toString();
     const QString payKey = payMode == 0 ? QStringLiteral("afterpay") : QStringLiteral("alipay");
     const bool saved = c.db.transaction([&] {
@@ -351,7 +351,7 @@ ApiReply submitOrder(ApiContext& c, bool sameDay) {
                  payKey, s.value(QStringLiteral("price")).toLongLong(), payMode == 1 ? 1 : 2,
                  c.sandbox.clock().nowMs(), clinicDate, apm, c.text(QStringLiteral("backupMobile"))});
     });
-    if (!saved) return refuse(QStringLiteral("该号源已约满"));
+    if (!saved) return refuseOrder(QStringLiteral("该号源已约满"));
     return ApiReply::ok({{QStringLiteral("orderNo"), orderNo},
                          {QStringLiteral("clinicAddress"), clinicAddressOf(s)},
                          {QStringLiteral("orderDate"), c.sandbox.clock().now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
@@ -366,7 +366,7 @@ ApiReply submitOrder(ApiContext& c, bool sameDay) {
 ApiReply orderDetail(ApiContext& c) {
     const QVariantMap o = c.db.row(QStringLiteral("SELECT * FROM orders WHERE order_no = ? AND account_id = ?"),
                                    {c.text(QStringLiteral("orderNo")), c.accountId});
-    if (o.isEmpty()) return refuse(QStringLiteral("订单不存在"));
+    if (o.isEmpty()) return refuseOrder(QStringLiteral("订单不存在"));
     auto col = [&](const char* k) { return o.value(QLatin1String(k)); };
     const QVariantMap s = sessionOf(c, col("shift_case_id").toString());
     // A patient deleted since keeps naming the orders it held, as it was then.
@@ -406,14 +406,14 @@ ApiReply orderDetail(ApiContext& c) {
         {QStringLiteral("hospDeptName"), s.value(QStringLiteral("dept_name"))},
         {QStringLiteral("deptName"), s.value(QStringLiteral("dept_name"))},
         {QStringLiteral("clinicTypeId"), QString::number(clinicType)},
-        {QStringLiteral("clinicType"), clinicName(clinicType)},
+        {QStringLiteral("clinicType"), clinicTypeName(clinicType)},
         {QStringLiteral("clinicAddress"), clinicAddressOf(s)},
         {QStringLiteral("hospitalId"), s.value(QStringLiteral("hospital_id"))},
         {QStringLiteral("hospitalName"), s.value(QStringLiteral("hospital_name"))},
         {QStringLiteral("hospitalAddress"), s.value(QStringLiteral("address"))},
         {QStringLiteral("expertId"), s.value(QStringLiteral("doctor_id"))},
         {QStringLiteral("expertName"), s.value(QStringLiteral("doctor_name"))},
-        {QStringLiteral("expertPhoto"), absolute(c, s.value(QStringLiteral("photo")).toString())},
+        {QStringLiteral("expertPhoto"), absoluteAddress(c, s.value(QStringLiteral("photo")).toString())},
         {QStringLiteral("expertTechicalTitle"), s.value(QStringLiteral("technical_title"))},
         {QStringLiteral("expertAcademicTitle"), s.value(QStringLiteral("academic_title"))},
         {QStringLiteral("fetchAddress"), QStringLiteral("门诊楼一楼自助机")},

@@ -35,7 +35,7 @@ namespace {
 constexpr qint64 kDayMs = 24LL * 3600 * 1000;
 constexpr qint64 kListWindowMs = 90 * kDayMs;
 
-ApiReply refuse(const QString& message) { return ApiReply::error(QStringLiteral("1"), message); }
+ApiReply refuseRecords(const QString& message) { return ApiReply::error(QStringLiteral("1"), message); }
 
 QString timeText(qint64 ms, const QString& format = QStringLiteral("yyyy-MM-dd HH:mm:ss")) {
     return QDateTime::fromMSecsSinceEpoch(ms, QTimeZone(8 * 3600)).toString(format);
@@ -62,7 +62,7 @@ std::optional<ApiReply> subjectOf(ApiContext& c, QVariantMap& patient) {
     const QString card = c.text(QStringLiteral("cardNo"));
     if (c.has(QStringLiteral("patientId")) && !c.text(QStringLiteral("patientId")).isEmpty()) {
         patient = ownPatient(c);
-        if (patient.isEmpty()) return refuse(QStringLiteral("就诊人不存在"));
+        if (patient.isEmpty()) return refuseRecords(QStringLiteral("就诊人不存在"));
         if (!card.isEmpty()) {
             const QVariant owner = c.db.scalar(QStringLiteral("SELECT patient_id FROM cards WHERE card_no = ?"), {card});
             if (owner.toLongLong() != patient.value(QStringLiteral("id")).toLongLong())
@@ -73,8 +73,8 @@ std::optional<ApiReply> subjectOf(ApiContext& c, QVariantMap& patient) {
     // The card-number query: the card of one of the account's patients, with
     // that patient's name.
     const QString name = c.text(QStringLiteral("name"));
-    if (card.isEmpty()) return refuse(QStringLiteral("请输入就诊卡号"));
-    if (name.isEmpty()) return refuse(QStringLiteral("请输入姓名"));
+    if (card.isEmpty()) return refuseRecords(QStringLiteral("请输入就诊卡号"));
+    if (name.isEmpty()) return refuseRecords(QStringLiteral("请输入姓名"));
     patient = c.db.row(QStringLiteral("SELECT p.* FROM cards c JOIN patients p ON p.id = c.patient_id"
                                       " WHERE c.card_no = ? AND p.account_id = ?"),
                        {card, c.accountId});
@@ -113,7 +113,7 @@ ApiReply labList(ApiContext& c) { return reportList(c, QString()); }
 
 ApiReply checkupList(ApiContext& c) {
     const QString kind = c.text(QStringLiteral("reportSubType"));
-    if (!checkupKinds().contains(kind)) return refuse(QStringLiteral("报告类型不存在"));
+    if (!checkupKinds().contains(kind)) return refuseRecords(QStringLiteral("报告类型不存在"));
     return reportList(c, kind);
 }
 
@@ -153,15 +153,15 @@ void markRead(ApiContext& c, const QVariantMap& report) {
 
 ApiReply labPictures(ApiContext& c) {
     const QVariantMap report = ownReport(c, false);
-    if (report.isEmpty()) return refuse(QStringLiteral("报告单不存在"));
+    if (report.isEmpty()) return refuseRecords(QStringLiteral("报告单不存在"));
     markRead(c, report);
     return ApiReply::ok(pictureRecord(c, report));
 }
 
 ApiReply checkupPictures(ApiContext& c) {
-    if (!knownHospital(c)) return refuse(QStringLiteral("医院不存在"));
+    if (!knownHospital(c)) return refuseRecords(QStringLiteral("医院不存在"));
     const QVariantMap report = ownReport(c, true);
-    if (report.isEmpty()) return refuse(QStringLiteral("报告单不存在"));
+    if (report.isEmpty()) return refuseRecords(QStringLiteral("报告单不存在"));
     markRead(c, report);
     return ApiReply::ok({{QStringLiteral("checkupReportPicItem"), pictureRecord(c, report)}});
 }
@@ -177,14 +177,14 @@ ApiReply textOf(ApiContext& c, const QVariantMap& report) {
 
 ApiReply labText(ApiContext& c) {
     const QVariantMap report = ownReport(c, false);
-    if (report.isEmpty()) return refuse(QStringLiteral("报告单不存在"));
+    if (report.isEmpty()) return refuseRecords(QStringLiteral("报告单不存在"));
     return textOf(c, report);
 }
 
 ApiReply checkupText(ApiContext& c) {
-    if (!knownHospital(c)) return refuse(QStringLiteral("医院不存在"));
+    if (!knownHospital(c)) return refuseRecords(QStringLiteral("医院不存在"));
     const QVariantMap report = ownReport(c, true);
-    if (report.isEmpty()) return refuse(QStringLiteral("报告单不存在"));
+    if (report.isEmpty()) return refuseRecords(QStringLiteral("报告单不存在"));
     return textOf(c, report);
 }
 

@@ -31,7 +31,7 @@ namespace {
 
 constexpr qint64 kMinuteMs = 60LL * 1000;
 
-ApiReply refuse(const QString& message) { return ApiReply::error(QStringLiteral("1"), message); }
+ApiReply refuseVisit(const QString& message) { return ApiReply::error(QStringLiteral("1"), message); }
 
 QDateTime localTime(qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms, QTimeZone(8 * 3600)); }
 
@@ -54,19 +54,19 @@ std::optional<ApiReply> patientAndCard(ApiContext& c, QVariantMap& patient, bool
     const QString card = c.text(QStringLiteral("cardNo"));
     if (!id.isEmpty()) {
         patient = ownPatient(c, id);
-        if (patient.isEmpty()) return refuse(QStringLiteral("就诊人不存在"));
+        if (patient.isEmpty()) return refuseVisit(QStringLiteral("就诊人不存在"));
         if (!card.isEmpty()) {
             const QVariant owner = c.db.scalar(QStringLiteral("SELECT patient_id FROM cards WHERE card_no = ?"), {card});
             if (owner.toLongLong() != patient.value(QStringLiteral("id")).toLongLong())
-                return refuse(QStringLiteral("就诊卡号与就诊人不匹配"));
+                return refuseVisit(QStringLiteral("就诊卡号与就诊人不匹配"));
         }
         return std::nullopt;
     }
-    if (!cardAloneAllowed || card.isEmpty()) return refuse(QStringLiteral("请选择就诊人"));
+    if (!cardAloneAllowed || card.isEmpty()) return refuseVisit(QStringLiteral("请选择就诊人"));
     patient = c.db.row(QStringLiteral("SELECT p.* FROM cards c JOIN patients p ON p.id = c.patient_id"
                                       " WHERE c.card_no = ? AND p.account_id = ?"),
                        {card, c.accountId});
-    if (patient.isEmpty()) return refuse(QStringLiteral("就诊卡号不存在"));
+    if (patient.isEmpty()) return refuseVisit(QStringLiteral("就诊卡号不存在"));
     return std::nullopt;
 }
 
@@ -114,7 +114,7 @@ ApiReply waitList(ApiContext& c) {
 ApiReply surgeryList(ApiContext& c) {
     QVariantMap patient;
     if (auto refusal = patientAndCard(c, patient, false)) return *refusal;
-    if (c.text(QStringLiteral("cardNo")).isEmpty()) return refuse(QStringLiteral("请输入就诊卡号"));
+    if (c.text(QStringLiteral("cardNo")).isEmpty()) return refuseVisit(QStringLiteral("请输入就诊卡号"));
     QVariantList items;
     for (const QVariant& value : c.db.rows(QStringLiteral("SELECT * FROM surgeries WHERE patient_id = ? ORDER BY surgery_time DESC"),
                                            {patient.value(QStringLiteral("id"))})) {
@@ -132,11 +132,11 @@ ApiReply surgeryList(ApiContext& c) {
 
 ApiReply surgeryDelete(ApiContext& c) {
     const QString id = c.text(QStringLiteral("surgeryId"));
-    if (!wholeNumber(id)) return refuse(QStringLiteral("手术记录不存在"));
+    if (!wholeNumber(id)) return refuseVisit(QStringLiteral("手术记录不存在"));
     const QVariant found = c.db.scalar(QStringLiteral("SELECT s.surgery_id FROM surgeries s JOIN patients p ON p.id = s.patient_id"
                                                       " WHERE s.surgery_id = ? AND p.account_id = ?"),
                                        {id.toLongLong(), c.accountId});
-    if (!found.isValid() || found.isNull()) return refuse(QStringLiteral("手术记录不存在"));
+    if (!found.isValid() || found.isNull()) return refuseVisit(QStringLiteral("手术记录不存在"));
     c.db.exec(QStringLiteral("DELETE FROM surgeries WHERE surgery_id = ?"), {id.toLongLong()});
     return ApiReply::ok();
 }
@@ -145,7 +145,7 @@ ApiReply surgeryDelete(ApiContext& c) {
 
 ApiReply recipeList(ApiContext& c) {
     const QVariantMap patient = ownPatient(c, c.text(QStringLiteral("patientId")));
-    if (patient.isEmpty()) return refuse(QStringLiteral("就诊人不存在"));
+    if (patient.isEmpty()) return refuseVisit(QStringLiteral("就诊人不存在"));
     QVariantList items;
     for (const QVariant& value : c.db.rows(QStringLiteral("SELECT * FROM recipes WHERE patient_id = ? AND fee_time <= ?"
                                                           " ORDER BY fee_time DESC"),
@@ -162,11 +162,11 @@ ApiReply recipeList(ApiContext& c) {
 
 ApiReply recipeDetail(ApiContext& c) {
     const QString id = c.text(QStringLiteral("recipeId"));
-    if (id.isEmpty()) return refuse(QStringLiteral("处方不存在"));
+    if (id.isEmpty()) return refuseVisit(QStringLiteral("处方不存在"));
     const QVariant found = c.db.scalar(QStringLiteral("SELECT r.recipe_id FROM recipes r JOIN patients p ON p.id = r.patient_id"
                                                       " WHERE r.recipe_id = ? AND p.account_id = ?"),
                                        {id, c.accountId});
-    if (!found.isValid() || found.isNull()) return refuse(QStringLiteral("处方不存在"));
+    if (!found.isValid() || found.isNull()) return refuseVisit(QStringLiteral("处方不存在"));
     QVariantList items;
     for (const QVariant& value : c.db.rows(QStringLiteral("SELECT * FROM recipe_drugs WHERE recipe_id = ? ORDER BY position"), {id})) {
         const QVariantMap row = value.toMap();

@@ -14,7 +14,7 @@
 
 namespace {
 
-const QString kCellId = QStringLiteral("checkCodeCell");
+const QString kCheckCodeCellId = QStringLiteral("checkCodeCell");
 
 } // namespace
 
@@ -88,8 +88,8 @@ void CommonCheckCodeViewController::viewDidLoad() {
     m_resendView->setHidden(true);
     m_tableView->setTableFooterView(footer);
 
-    m_tableView->registerCell(kCellId, [] {
-        auto* cell = new kit::TableViewCell(kit::TableViewCell::Style::Default, kCellId);
+    m_tableView->registerCell(kCheckCodeCellId, [] {
+        auto* cell = new kit::TableViewCell(kit::TableViewCell::Style::Default, kCheckCodeCellId);
         cell->setSelectionStyle(kit::TableViewCell::SelectionStyle::None);
         return cell;
     });
@@ -98,7 +98,7 @@ void CommonCheckCodeViewController::viewDidLoad() {
 }
 
 kit::TableViewCell* CommonCheckCodeViewController::cellForRow(kit::TableView* table, const kit::IndexPath&) {
-    kit::TableViewCell* cell = table->dequeueReusableCell(kCellId);
+    kit::TableViewCell* cell = table->dequeueReusableCell(kCheckCodeCellId);
     if (m_codeField && m_codeField->parentWidget() != cell->contentView()) cell->contentView()->addSubview(m_codeField);
     return cell;
 }

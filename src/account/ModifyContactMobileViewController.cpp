@@ -18,7 +18,7 @@
 
 namespace {
 
-const QString kCellId = QStringLiteral("modifyMobileCell");
+const QString kModifyMobileCellId = QStringLiteral("modifyMobileCell");
 // The field takes a mobile number: 11 characters; a paste of 12 or more at
 // once is refused whole.
 constexpr int kMaxLength = 11;
@@ -55,8 +55,8 @@ void ModifyContactMobileViewController::viewDidLoad() {
     note->setNumberOfLines(2);
     note->setText(QStringLiteral("手机注册用户修改手机后，登录名也一并修改，\n且半年内不能再修改，请谨慎填写！"));
 
-    m_tableView->registerCell(kCellId, [] {
-        auto* cell = new kit::TableViewCell(kit::TableViewCell::Style::Default, kCellId);
+    m_tableView->registerCell(kModifyMobileCellId, [] {
+        auto* cell = new kit::TableViewCell(kit::TableViewCell::Style::Default, kModifyMobileCellId);
         cell->setSelectionStyle(kit::TableViewCell::SelectionStyle::None);
         auto* caption = new kit::Label(QRectF(15, 0, 85, 44), cell->contentView());
         caption->setFont(ui::theme::bodyFont());
@@ -69,7 +69,7 @@ void ModifyContactMobileViewController::viewDidLoad() {
 }
 
 kit::TableViewCell* ModifyContactMobileViewController::cellForRow(kit::TableView* table, const kit::IndexPath&) {
-    kit::TableViewCell* cell = table->dequeueReusableCell(kCellId);
+    kit::TableViewCell* cell = table->dequeueReusableCell(kModifyMobileCellId);
     if (m_mobileField && m_mobileField->parentWidget() != cell->contentView()) cell->contentView()->addSubview(m_mobileField);
     return cell;
 }

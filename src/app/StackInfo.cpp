@@ -3,7 +3,7 @@
 namespace app {
 
 namespace {
-QString text(const QVariantMap& dict, const char* key) {
+QString stackText(const QVariantMap& dict, const char* key) {
     const QVariant v = dict.value(QLatin1String(key));
     return kit::isText(v) ? v.toString() : QString();
 }
@@ -11,12 +11,12 @@ QString text(const QVariantMap& dict, const char* key) {
 
 std::shared_ptr<StackInfo> StackInfo::fromDict(const QVariantMap& dict) {
     auto info = std::make_shared<StackInfo>();
-    info->ID = text(dict, "ID");
-    info->tabName = text(dict, "TABNAME");
+    info->ID = stackText(dict, "ID");
+    info->tabName = stackText(dict, "TABNAME");
     info->type = kit::intValue(dict.value(QStringLiteral("TYPE")));
-    info->rootID = text(dict, "ROOTID");
-    info->tabImageName = text(dict, "TABIMAGE");
-    info->tabImageNamePressed = text(dict, "TABIMAGEPRESSED");
+    info->rootID = stackText(dict, "ROOTID");
+    info->tabImageName = stackText(dict, "TABIMAGE");
+    info->tabImageNamePressed = stackText(dict, "TABIMAGEPRESSED");
     return info;
 }
 

@@ -15,7 +15,7 @@ namespace app {
 
 namespace {
 
-std::unique_ptr<UpdateChecker>& instance() {
+std::unique_ptr<UpdateChecker>& sharedUpdateChecker() {
     static std::unique_ptr<UpdateChecker> checker;
     static const bool registered = kit::registerStateReset(kit::StateLayer::Features, "store update checker", &UpdateChecker::resetShared);
     (void)registered;
@@ -25,12 +25,12 @@ std::unique_ptr<UpdateChecker>& instance() {
 } // namespace
 
 UpdateChecker& UpdateChecker::shareCheker() {
-    auto& checker = instance();
+    auto& checker = sharedUpdateChecker();
     if (!checker) checker = std::make_unique<UpdateChecker>();
     return *checker;
 }
 
-void UpdateChecker::resetShared() { instance().reset(); }
+void UpdateChecker::resetShared() { sharedUpdateChecker().reset(); }
 
 UpdateChecker::UpdateChecker() : m_lookup(std::make_unique<kit::StoreLookup>()) {}
 

@@ -15,7 +15,7 @@ namespace app {
 
 namespace {
 
-std::unique_ptr<VersionChecker>& instance() {
+std::unique_ptr<VersionChecker>& sharedVersionChecker() {
     static std::unique_ptr<VersionChecker> checker;
     static const bool registered = kit::registerStateReset(kit::StateLayer::Features, "version checker", &VersionChecker::resetShared);
     (void)registered;
@@ -25,12 +25,12 @@ std::unique_ptr<VersionChecker>& instance() {
 } // namespace
 
 VersionChecker& VersionChecker::shared() {
-    auto& checker = instance();
+    auto& checker = sharedVersionChecker();
     if (!checker) checker = std::make_unique<VersionChecker>();
     return *checker;
 }
 
-void VersionChecker::resetShared() { instance().reset(); }
+void VersionChecker::resetShared() { sharedVersionChecker().reset(); }
 
 VersionChecker::VersionChecker() = default;
 

@@ -21,7 +21,7 @@ bool recordsOf(const QVariant& value, QList<std::shared_ptr<T>>* out) {
     return true;
 }
 
-OrderInfoManager& selection() { return *OrderInfoManager::shareManager(); }
+OrderInfoManager& pickerSelection() { return *OrderInfoManager::shareManager(); }
 
 } // namespace
 
@@ -32,7 +32,7 @@ bool TimeSectionViewController::takeParameter(const QVariant& value) { return re
 
 QString TimeSectionViewController::itemText(int row) const { return kit::stringValue(m_items.at(row)->section); }
 
-void TimeSectionViewController::store(int row) { selection().selectedTimeSection = m_items.at(row); }
+void TimeSectionViewController::store(int row) { pickerSelection().selectedTimeSection = m_items.at(row); }
 
 FirstReturnVisitViewController::FirstReturnVisitViewController()
     : PickerViewController(QStringLiteral("初/复诊"), QStringLiteral("curRequiredConfigs"), QStringLiteral("visitCell")) {}
@@ -43,7 +43,7 @@ QString FirstReturnVisitViewController::itemText(int row) const {
     return kit::stringValue(m_items.at(row)->visitTypeName);
 }
 
-void FirstReturnVisitViewController::store(int row) { selection().selectedRequiredConfig = m_items.at(row); }
+void FirstReturnVisitViewController::store(int row) { pickerSelection().selectedRequiredConfig = m_items.at(row); }
 
 NameValueSingleSelectViewController::NameValueSingleSelectViewController()
     : PickerViewController(QString(), QStringLiteral("curRequiredEntry"), QStringLiteral("nameValue")) {}
@@ -82,10 +82,10 @@ bool PayOptionViewController::takeParameter(const QVariant& value) {
     return true;
 }
 
-void PayOptionViewController::store(int row) { selection().selectedPayOption = m_items.at(row); }
+void PayOptionViewController::store(int row) { pickerSelection().selectedPayOption = m_items.at(row); }
 
 int PayOptionViewController::markedRow() const {
-    return int(m_items.indexOf(kit::stringValue(selection().selectedPayOption)));
+    return int(m_items.indexOf(kit::stringValue(pickerSelection().selectedPayOption)));
 }
 
 PayChannelViewController::PayChannelViewController()
@@ -95,6 +95,6 @@ bool PayChannelViewController::takeParameter(const QVariant& value) { return rec
 
 QString PayChannelViewController::itemText(int row) const { return kit::stringValue(m_items.at(row)->name); }
 
-void PayChannelViewController::store(int row) { selection().selectedPayChannel = m_items.at(row); }
+void PayChannelViewController::store(int row) { pickerSelection().selectedPayChannel = m_items.at(row); }
 
 } // namespace booking

@@ -19,9 +19,9 @@ using session::OrderInfoManager;
 
 namespace {
 
-OrderInfoManager& selection() { return *OrderInfoManager::shareManager(); }
+OrderInfoManager& denghoSelection() { return *OrderInfoManager::shareManager(); }
 
-bool present(const QVariant& v) { return !kit::isAbsent(v) && !kit::isNull(v); }
+bool denghoValuePresent(const QVariant& v) { return !kit::isAbsent(v) && !kit::isNull(v); }
 
 } // namespace
 
@@ -49,7 +49,7 @@ void DenghoConfirmViewController::viewDidLoad() {
 
 void DenghoConfirmViewController::viewWillAppear(bool animated) {
     ConfirmScreenBase::viewWillAppear(animated);
-    OrderInfoManager& s = selection();
+    OrderInfoManager& s = denghoSelection();
     if (isPush()) {
         s.selectedContact.reset();
         m_lastSelectedContact.reset();
@@ -72,7 +72,7 @@ void DenghoConfirmViewController::loadOrderConfig() {
 }
 
 void DenghoConfirmViewController::buildRows(const OrderResultPtr& config) {
-    OrderInfoManager& s = selection();
+    OrderInfoManager& s = denghoSelection();
     m_orderResult = config;
     s.selectedTimeSection.reset();
     s.selectedRequiredConfig.reset();
@@ -96,14 +96,14 @@ void DenghoConfirmViewController::buildRows(const OrderResultPtr& config) {
         // This order's hospital is the same-day configuration's, never the
         // one an earlier appointment left; its pay mode is settled at "确定".
         s.selectedHospitalId = config->hospitalId;
-        if (present(config->payType) && !kit::stringValue(config->payType).isEmpty()) s.payType = config->payType;
+        if (denghoValuePresent(config->payType) && !kit::stringValue(config->payType).isEmpty()) s.payType = config->payType;
     }
     refresh();
 }
 
 double DenghoConfirmViewController::layoutBelowTable(double tableBottom) {
     if (!m_tipLabel) return tableBottom;
-    const bool shown = selection().selectedContact != nullptr;
+    const bool shown = denghoSelection().selectedContact != nullptr;
     m_tipLabel->setHidden(!shown);
     if (!shown) return tableBottom;
     QRectF frame = m_tipLabel->frame();
@@ -114,7 +114,7 @@ double DenghoConfirmViewController::layoutBelowTable(double tableBottom) {
 
 void DenghoConfirmViewController::btnConfirmClicked() {
     if (!typedEntriesPass()) return;
-    OrderInfoManager& s = selection();
+    OrderInfoManager& s = denghoSelection();
     const QVariant order = s.getOrderParams();
     if (!kit::isMap(order)) {
         ui::MixProgressHUD::showError(order.toString());
@@ -130,7 +130,7 @@ void DenghoConfirmViewController::btnConfirmClicked() {
                 showFailure(result, QStringLiteral("下单失败"), 0.3);
                 return;
             }
-            OrderInfoManager& s = selection();
+            OrderInfoManager& s = denghoSelection();
             switch (kit::intValue(data.toMap().value(QStringLiteral("payType")))) {
             case session::OrderPayModeAtHospital: s.orderPayType = session::OrderPayModeAtHospital; break;
             case session::OrderPayModeOnline: s.orderPayType = session::OrderPayModeOnline; break;
@@ -143,7 +143,7 @@ void DenghoConfirmViewController::btnConfirmClicked() {
 }
 
 void DenghoConfirmViewController::submit() {
-    const QVariant order = selection().getOrderParams();
+    const QVariant order = denghoSelection().getOrderParams();
     if (!kit::isMap(order)) {
         ui::MixProgressHUD::dismiss();
         ui::MixProgressHUD::showError(order.toString());
@@ -166,7 +166,7 @@ void DenghoConfirmViewController::submit() {
 
 void DenghoConfirmViewController::rightBtnClicked() {
     view()->endEditing(true);
-    const OrderInfoManager& s = selection();
+    const OrderInfoManager& s = denghoSelection();
     gotoPage(
         QStringLiteral("S10046"),
         {{QStringLiteral("departmentId"), s.selectedDeparment ? s.selectedDeparment->ID : QVariant()},

@@ -20,8 +20,8 @@ namespace {
 
 const QString kTipsId = QStringLiteral("orderTipsIdentifier");
 
-bool filled(const QVariant& v) { return !util::StrUtils::isEmpty(v); }
-QString text(const QVariant& v) { return kit::stringValue(v); }
+bool fieldFilled(const QVariant& v) { return !util::StrUtils::isEmpty(v); }
+QString fieldText(const QVariant& v) { return kit::stringValue(v); }
 
 // Both screens' fee row: a fee of 0 is no fee.
 OrderRow feeRow(OrderResult& order) {
@@ -80,9 +80,9 @@ void OrderInfoViewController::viewWillAppear(bool animated) {
     const OrderSuccessInfoPtr info = orderSuccessIn(parameters(), QStringLiteral("orderSucInfo"));
     if (m_bReload && info) {
         // Another order: what the previous one left goes first.
-        if (m_orderScuInfo && text(m_orderScuInfo->ID) != text(info->ID)) clearShownOrder();
+        if (m_orderScuInfo && fieldText(m_orderScuInfo->ID) != fieldText(info->ID)) clearShownOrder();
         m_orderScuInfo = info;
-        if (filled(info->ID)) loadOrderDetail(text(info->ID));
+        if (fieldFilled(info->ID)) loadOrderDetail(fieldText(info->ID));
     }
     m_bReload = true;
 }
@@ -111,7 +111,7 @@ void OrderInfoViewController::loadOrderDetail(const QString& orderNo) {
             ui::MixProgressHUD::dismiss();
             const auto order = kit::unwrap<OrderResult>(data);
             if (net::TaskBase::codeAndFlagZero(result) && order) {
-                if (!m_orderScuInfo || text(m_orderScuInfo->ID) != orderNo) return;   // an earlier visit's order
+                if (!m_orderScuInfo || fieldText(m_orderScuInfo->ID) != orderNo) return;   // an earlier visit's order
                 reloadData(order);
                 ui::MixProgressHUD::showSuccess(QStringLiteral("下单成功"), 0.3);
                 return;
@@ -137,40 +137,40 @@ void OrderInfoViewController::reloadData(const OrderResultPtr& order) {
 QList<OrderRow> SubscribeOrderInfoViewController::makeCellTextAryFrom(OrderResult& order) const {
     QList<OrderRow> rows;
     const bool sameDay = order.orderType == 2;
-    auto add = [&rows](const char* label, const QVariant& value) { rows << OrderRow{QString::fromUtf8(label), text(value)}; };
-    if (filled(order.name)) add("患者姓名:", order.name);
-    if (sameDay && filled(order.clinicNo)) add("就诊卡号:", order.clinicNo);
-    if (sameDay && filled(order.hospEserialNo)) add("流 水 号 :", order.hospEserialNo);
-    if (filled(order.clinicDate)) add("门诊日期:", order.clinicDate);
-    if (filled(order.clinicTime)) add("门诊时间:", order.clinicTime);
-    if (filled(order.hospDeptName)) add("挂号科室:", order.hospDeptName);
-    if (filled(order.expertName)) add("医生姓名:", order.expertName);
-    if (filled(order.clinicType)) add("门诊类型:", order.clinicType);
-    if (filled(order.clinicAddress)) add("门诊地点:", order.clinicAddress);
+    auto add = [&rows](const char* label, const QVariant& value) { rows << OrderRow{QString::fromUtf8(label), fieldText(value)}; };
+    if (fieldFilled(order.name)) add("患者姓名:", order.name);
+    if (sameDay && fieldFilled(order.clinicNo)) add("就诊卡号:", order.clinicNo);
+    if (sameDay && fieldFilled(order.hospEserialNo)) add("流 水 号 :", order.hospEserialNo);
+    if (fieldFilled(order.clinicDate)) add("门诊日期:", order.clinicDate);
+    if (fieldFilled(order.clinicTime)) add("门诊时间:", order.clinicTime);
+    if (fieldFilled(order.hospDeptName)) add("挂号科室:", order.hospDeptName);
+    if (fieldFilled(order.expertName)) add("医生姓名:", order.expertName);
+    if (fieldFilled(order.clinicType)) add("门诊类型:", order.clinicType);
+    if (fieldFilled(order.clinicAddress)) add("门诊地点:", order.clinicAddress);
     rows << feeRow(order);
-    if (filled(order.fetchTime)) add("取号时间:", order.fetchTime);
-    if (filled(order.fetchAddress)) add("取号地点:", order.fetchAddress);
-    if (filled(order.mobile)) add("手机号码:", order.mobile);
-    if (filled(order.cardNo)) add("身份证号:", order.cardNo);
+    if (fieldFilled(order.fetchTime)) add("取号时间:", order.fetchTime);
+    if (fieldFilled(order.fetchAddress)) add("取号地点:", order.fetchAddress);
+    if (fieldFilled(order.mobile)) add("手机号码:", order.mobile);
+    if (fieldFilled(order.cardNo)) add("身份证号:", order.cardNo);
     if (sameDay) add("支付方式:", order.payTypeName);
     return rows;
 }
 
 QList<OrderRow> DenghoOrderInfoViewController::makeCellTextAryFrom(OrderResult& order) const {
     QList<OrderRow> rows;
-    auto add = [&rows](const char* label, const QVariant& value) { rows << OrderRow{QString::fromUtf8(label), text(value)}; };
-    if (filled(order.name)) add("患者姓名:", order.name);
-    if (filled(order.clinicNo)) add("就诊卡号:", order.clinicNo);
-    if (filled(order.clinicDate)) add("门诊日期:", order.clinicDate);
-    if (filled(order.clinicTime)) add("门诊时间:", order.clinicTime);
-    if (filled(order.hospDeptName)) add("挂号科室:", order.hospDeptName);
-    if (filled(order.expertName)) add("医生姓名:", order.expertName);
-    if (filled(order.clinicType)) add("门诊类型:", order.clinicType);
+    auto add = [&rows](const char* label, const QVariant& value) { rows << OrderRow{QString::fromUtf8(label), fieldText(value)}; };
+    if (fieldFilled(order.name)) add("患者姓名:", order.name);
+    if (fieldFilled(order.clinicNo)) add("就诊卡号:", order.clinicNo);
+    if (fieldFilled(order.clinicDate)) add("门诊日期:", order.clinicDate);
+    if (fieldFilled(order.clinicTime)) add("门诊时间:", order.clinicTime);
+    if (fieldFilled(order.hospDeptName)) add("挂号科室:", order.hospDeptName);
+    if (fieldFilled(order.expertName)) add("医生姓名:", order.expertName);
+    if (fieldFilled(order.clinicType)) add("门诊类型:", order.clinicType);
     rows << feeRow(order);
     add("排队序号:", order.waitEserialNo);
-    if (filled(order.clinicAddress)) add("门诊地点:", order.clinicAddress);
-    if (filled(order.hospEserialNo)) add("医院流水:", order.hospEserialNo);
-    if (filled(order.payTypeName)) add("支付方式:", order.payTypeName);
+    if (fieldFilled(order.clinicAddress)) add("门诊地点:", order.clinicAddress);
+    if (fieldFilled(order.hospEserialNo)) add("医院流水:", order.hospEserialNo);
+    if (fieldFilled(order.payTypeName)) add("支付方式:", order.payTypeName);
     return rows;
 }
 
@@ -181,7 +181,7 @@ QString OrderInfoViewController::listPage() const {
 }
 
 void OrderInfoViewController::btnPayClicked() {
-    const QString orderNo = m_orderScuInfo ? text(m_orderScuInfo->ID) : QString();
+    const QString orderNo = m_orderScuInfo ? fieldText(m_orderScuInfo->ID) : QString();
     // Paid on this screen, for this very order: the way out to the list.
     if (m_payResult && m_payResult->succeeded() && m_payResult->tradeNo == orderNo) {
         const QString list = listPage();

@@ -21,9 +21,9 @@ namespace {
 const QString kOnline = QStringLiteral("在线支付");
 const QString kAtHospital = QStringLiteral("去医院支付");
 
-OrderInfoManager& selection() { return *OrderInfoManager::shareManager(); }
+OrderInfoManager& subscribeSelection() { return *OrderInfoManager::shareManager(); }
 
-bool present(const QVariant& v) { return !kit::isAbsent(v) && !kit::isNull(v); }
+bool subscribeValuePresent(const QVariant& v) { return !kit::isAbsent(v) && !kit::isNull(v); }
 
 } // namespace
 
@@ -37,7 +37,7 @@ void SubscribeConfirmViewController::viewDidLoad() {
 
 void SubscribeConfirmViewController::viewWillAppear(bool animated) {
     ConfirmScreenBase::viewWillAppear(animated);
-    OrderInfoManager& s = selection();
+    OrderInfoManager& s = subscribeSelection();
     if (isPush()) {
         // A new booking: nothing of an earlier one but the pay option.
         s.selectedContact.reset();
@@ -68,7 +68,7 @@ void SubscribeConfirmViewController::loadContacts() {
         m_contacts = list;
         for (const auto& contact : list) {
             if (contact && contact->isDefault) {
-                selection().selectedContact = contact;
+                subscribeSelection().selectedContact = contact;
                 loadOrderConfig();
                 return;
             }
@@ -78,7 +78,7 @@ void SubscribeConfirmViewController::loadContacts() {
 
 void SubscribeConfirmViewController::loadOrderConfig() {
     ConfirmScreenBase::loadOrderConfig(false, [this](const OrderResultPtr& config) {
-        selection().selectedHospitalId = config->hospitalId;
+        subscribeSelection().selectedHospitalId = config->hospitalId;
         // No pay-channel row here, and later pages get none either.
         config->payChannels.reset();
         buildRows(config);
@@ -92,8 +92,8 @@ void SubscribeConfirmViewController::buildRows(const OrderResultPtr& config) {
     addContactRow();
     addTimeSectionRow();
     addVisitTypeRow(Preselect::FirstEntryOfType);
-    if (config && present(config->payType) && !kit::stringValue(config->payType).isEmpty())
-        selection().payType = config->payType;
+    if (config && subscribeValuePresent(config->payType) && !kit::stringValue(config->payType).isEmpty())
+        subscribeSelection().payType = config->payType;
     refresh();
 }
 
@@ -102,21 +102,21 @@ void SubscribeConfirmViewController::queryPayType() {
     ui::MixProgressHUD::show(QString());
     const OrderResultPtr config = m_orderResult;
     m_payTypeTask->startTaskForPayTypeWithParams(
-        selection().getOrderPayTypeParams(),
+        subscribeSelection().getOrderPayTypeParams(),
         visit().guard([this, config](const net::ResultPtr& result, const QVariant& data) {
             ui::MixProgressHUD::dismiss();
             if (!kit::isMap(data)) {
                 showFailure(result, QStringLiteral("请求失败"), 0.5);
                 return;
             }
-            OrderInfoManager& s = selection();
+            OrderInfoManager& s = subscribeSelection();
             s.orderPayType = kit::intValue(data.toMap().value(QStringLiteral("payType")));
             if (s.orderPayType == session::OrderPayModeChoose && config == m_orderResult) {
                 addRow(QStringLiteral("支付"), QStringLiteral("S10057"),
                        {{QStringLiteral("items"), QVariantList{kOnline, kAtHospital}},
                         {QStringLiteral("orderResult"), kit::wrap(config)}},
                        ConfirmTypePayOption);
-                if (!present(s.selectedPayOption)) s.selectedPayOption = kOnline;
+                if (!subscribeValuePresent(s.selectedPayOption)) s.selectedPayOption = kOnline;
             }
             refresh();
         }));
@@ -128,7 +128,7 @@ void SubscribeConfirmViewController::btnConfirmClicked() {
 }
 
 void SubscribeConfirmViewController::settlePayMode() {
-    OrderInfoManager& s = selection();
+    OrderInfoManager& s = subscribeSelection();
     switch (s.orderPayType) {
     case session::OrderPayModeChoose:
         s.orderPayType = kit::stringValue(s.selectedPayOption) == kAtHospital ? session::OrderPayModeAtHospital
@@ -154,7 +154,7 @@ void SubscribeConfirmViewController::settlePayMode() {
 }
 
 void SubscribeConfirmViewController::openSmsStep(bool online) {
-    OrderInfoManager& s = selection();
+    OrderInfoManager& s = subscribeSelection();
     const QVariant order = s.getOrderParams();
     if (!kit::isMap(order)) {
         ui::MixProgressHUD::showError(order.toString());
@@ -167,9 +167,9 @@ void SubscribeConfirmViewController::openSmsStep(bool online) {
         ui::MixProgressHUD::showError(QStringLiteral("联系人不合法"));
         return;
     }
-    const QString hospitalId = m_orderResult && present(m_orderResult->hospitalId)
+    const QString hospitalId = m_orderResult && subscribeValuePresent(m_orderResult->hospitalId)
         ? kit::stringValue(m_orderResult->hospitalId) : QString();
-    const QString scheduleId = s.selectedSchedule && present(s.selectedSchedule->ID)
+    const QString scheduleId = s.selectedSchedule && subscribeValuePresent(s.selectedSchedule->ID)
         ? kit::stringValue(s.selectedSchedule->ID) : QString();
     const QVariantMap params{{QStringLiteral("extend"), QStringLiteral("%1_%2").arg(hospitalId, scheduleId)},
                              {QStringLiteral("patientId"), contact->ID}};

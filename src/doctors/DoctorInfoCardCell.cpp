@@ -8,7 +8,7 @@
 #include "ui/Theme.h"
 
 namespace {
-const QColor kGrey = kit::rgb(131, 131, 131);
+const QColor kCardGrey = kit::rgb(131, 131, 131);
 constexpr double kTitleTop = 10;
 constexpr double kTitleHeight = 20;
 
@@ -33,7 +33,7 @@ DoctorInfoCardCell::DoctorInfoCardCell(Style style, const QString& reuseIdentifi
     contentView()->addSubview(m_titleLabel);
     m_desLabel = new kit::Label(QRectF(kInset, kTitleTop + kTitleHeight, 0, 0));
     m_desLabel->setFont(kit::systemFont(14));
-    m_desLabel->setTextColor(kGrey);
+    m_desLabel->setTextColor(kCardGrey);
     m_desLabel->setNumberOfLines(0);
     m_desLabel->setLineBreakMode(kit::LineBreakMode::WordWrap);
     contentView()->addSubview(m_desLabel);
@@ -68,7 +68,7 @@ void DoctorInfoCardCell::showSubviews() {
 void DoctorInfoCardCell::showMessage(const QString& text) {
     hideSubviews();
     textLabel()->setFont(kit::systemFont(14));
-    textLabel()->setTextColor(kGrey);
+    textLabel()->setTextColor(kCardGrey);
     textLabel()->setText(text);
     textLabel()->setHidden(false);
 }
@@ -91,7 +91,7 @@ DoctorInfoLastCell::DoctorInfoLastCell(Style style, const QString& reuseIdentifi
     contentView()->addSubview(m_titleLabel);
     m_desLabel = new kit::Label(QRectF(DoctorInfoCardCell::kInset, kTitleTop + kTitleHeight + 5, 0, 0));
     m_desLabel->setFont(kit::systemFont(14));
-    m_desLabel->setTextColor(kGrey);
+    m_desLabel->setTextColor(kCardGrey);
     m_desLabel->setNumberOfLines(0);
     m_desLabel->setLineBreakMode(kit::LineBreakMode::WordWrap);
     contentView()->addSubview(m_desLabel);

@@ -17,7 +17,7 @@ constexpr double kNameMax = 150;
 constexpr double kFeatureTop = 70;
 const QString kFeatureIndent = QStringLiteral("           %1");   // after the caption
 
-QString textOf(const QVariant& v) { return kit::stringValue(v); }
+QString cellTextOf(const QVariant& v) { return kit::stringValue(v); }
 } // namespace
 
 DoctorInfoCell::DoctorInfoCell(Style style, const QString& reuseIdentifier, QWidget* parent)
@@ -153,14 +153,14 @@ void DoctorInfoCell::setDoctorInfo(const QVariant& doctor) { setDoctorInfo(kit::
 void DoctorInfoCell::setDoctorInfo(const doctors::DoctorPtr& doctor) {
     if (!doctor) return;
     m_doctor = doctor;
-    header()->setImageUrl(textOf(doctor->photo), kit::Image::named(QStringLiteral("expert_small.png")));
-    lblName()->setText(textOf(doctor->name));
-    lblAcademic()->setText(QStringLiteral("%1 %2").arg(textOf(doctor->academicalTitle), textOf(doctor->techicalTitle)));
-    lblDepartment()->setText(QStringLiteral("%1 %2").arg(textOf(doctor->hospitalName), textOf(doctor->deptName)));
+    header()->setImageUrl(cellTextOf(doctor->photo), kit::Image::named(QStringLiteral("expert_small.png")));
+    lblName()->setText(cellTextOf(doctor->name));
+    lblAcademic()->setText(QStringLiteral("%1 %2").arg(cellTextOf(doctor->academicalTitle), cellTextOf(doctor->techicalTitle)));
+    lblDepartment()->setText(QStringLiteral("%1 %2").arg(cellTextOf(doctor->hospitalName), cellTextOf(doctor->deptName)));
     const bool hasFeature = doctor->feature.isValid();
     lblAdeptContent()->setHidden(!hasFeature);
     lblAdeptTitle()->setHidden(!hasFeature);
-    lblAdeptContent()->setText(hasFeature ? kFeatureIndent.arg(textOf(doctor->feature)) : QString());
+    lblAdeptContent()->setText(hasFeature ? kFeatureIndent.arg(cellTextOf(doctor->feature)) : QString());
     layoutTexts();
 }
 

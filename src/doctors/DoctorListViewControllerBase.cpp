@@ -12,8 +12,8 @@
 #include "ui/Theme.h"
 
 namespace {
-constexpr double kTop = ui::theme::kTopBarHeight;
-constexpr double kTitleHeight = 35;
+constexpr double kListTop = ui::theme::kTopBarHeight;
+constexpr double kListTitleHeight = 35;
 }
 
 DoctorListViewControllerBase::DoctorListViewControllerBase(DoctorPager::Kind kind) : m_pager(kind) {
@@ -33,13 +33,13 @@ DoctorListViewControllerBase::~DoctorListViewControllerBase() {
 void DoctorListViewControllerBase::viewDidLoad() {
     app::PMViewController::viewDidLoad();
     const QRectF bounds = view()->bounds();
-    m_lblTitle = new kit::Label(QRectF(0, kTop, bounds.width(), kTitleHeight));
+    m_lblTitle = new kit::Label(QRectF(0, kListTop, bounds.width(), kListTitleHeight));
     m_lblTitle->setFont(ui::theme::bodyFont());
     m_lblTitle->setTextColor(Qt::gray);
     m_lblTitle->setTextAlignment(Qt::AlignCenter);
     view()->addSubview(m_lblTitle);
 
-    m_tableView = new kit::TableView(QRectF(5, kTop + kTitleHeight, bounds.width() - 10, bounds.height() - kTop - kTitleHeight),
+    m_tableView = new kit::TableView(QRectF(5, kListTop + kListTitleHeight, bounds.width() - 10, bounds.height() - kListTop - kListTitleHeight),
                                      kit::TableView::Style::Plain);
     m_tableView->setSeparatorStyle(kit::TableView::SeparatorStyle::None);
     m_tableView->setBackgroundColor(Qt::transparent);

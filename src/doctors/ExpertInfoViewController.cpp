@@ -14,7 +14,7 @@
 
 namespace {
 constexpr double kAreaTop = 175;
-constexpr double kSide = 10;
+constexpr double kAreaSide = 10;
 }
 
 ExpertInfoViewController::ExpertInfoViewController() : ExpertInfoViewController(Variant::Appointment) {}
@@ -26,7 +26,7 @@ ExpertInfoViewController::~ExpertInfoViewController() = default;
 QWidget* ExpertInfoViewController::tableHost() {
     if (!m_scrollView) {
         const QRectF bounds = view()->bounds();
-        m_scrollView = new kit::ScrollView(QRectF(kSide, kAreaTop, bounds.width() - 2 * kSide, bounds.height() - kAreaTop));
+        m_scrollView = new kit::ScrollView(QRectF(kAreaSide, kAreaTop, bounds.width() - 2 * kAreaSide, bounds.height() - kAreaTop));
         m_scrollView->setShowsVerticalScrollIndicator(false);
         m_scrollView->setBackgroundColor(app::PMViewController::backgroundColor());
         view()->addSubview(m_scrollView);

@@ -11,7 +11,7 @@
 #include "ui/Theme.h"
 
 namespace {
-constexpr double kTop = ui::theme::kTopBarHeight;
+constexpr double kStripTop = ui::theme::kTopBarHeight;
 constexpr double kStripHeight = 30;
 }
 
@@ -22,12 +22,12 @@ MenzhenPaiBanViewControler::~MenzhenPaiBanViewControler() = default;
 void MenzhenPaiBanViewControler::viewDidLoad() {
     app::PMViewController::viewDidLoad();
     const QRectF bounds = view()->bounds();
-    m_titleLabel = new kit::Label(QRectF(0, kTop, bounds.width(), kStripHeight));
+    m_titleLabel = new kit::Label(QRectF(0, kStripTop, bounds.width(), kStripHeight));
     m_titleLabel->setBackgroundColor(Qt::white);
     m_titleLabel->setFont(ui::theme::detailFont());
     m_titleLabel->setTextAlignment(Qt::AlignCenter);
     view()->addSubview(m_titleLabel);
-    m_tableView = new kit::TableView(QRectF(0, kTop + kStripHeight, bounds.width(), bounds.height() - kTop - kStripHeight),
+    m_tableView = new kit::TableView(QRectF(0, kStripTop + kStripHeight, bounds.width(), bounds.height() - kStripTop - kStripHeight),
                                      kit::TableView::Style::Grouped);
     m_tableView->setSeparatorStyle(kit::TableView::SeparatorStyle::None);
     m_tableView->setShowsVerticalScrollIndicator(false);

@@ -8,12 +8,12 @@
 #include "ui/Theme.h"
 
 namespace {
-const QColor kGrey = kit::rgb(131, 131, 131);
+const QColor kScheduleGrey = kit::rgb(131, 131, 131);
 constexpr double kLeft = 15;
 constexpr double kStatusWidth = 70;
 constexpr double kStatusHeight = 30;
 
-double widthOf(const QString& text, const QFont& font) {
+double lineWidthOf(const QString& text, const QFont& font) {
     return std::ceil(kit::TextMeasurer::shared().singleLineSize(text, font).width());
 }
 } // namespace
@@ -30,13 +30,13 @@ ScheduleCell::ScheduleCell(Style style, const QString& reuseIdentifier, QWidget*
 
     m_lblTime = new kit::Label(QRectF(kLeft, 10, 200, 22));
     m_lblTime->setFont(kit::systemFont(14));
-    m_lblTime->setTextColor(kGrey);
+    m_lblTime->setTextColor(kScheduleGrey);
     contentView()->addSubview(m_lblTime);
 
     auto small = [this](const QString& text) {
         auto* label = new kit::Label(QRectF(kLeft, 36, 0, 18));
         label->setFont(kit::systemFont(12));
-        label->setTextColor(kGrey);
+        label->setTextColor(kScheduleGrey);
         label->setText(text);
         contentView()->addSubview(label);
         return label;
@@ -74,15 +74,15 @@ void ScheduleCell::setClinicPriceColor(const QColor& color) {
 void ScheduleCell::placePrice() {
     const QFont font = m_lblClinicType->font();
     QRectF type = m_lblClinicType->frame();
-    type.setWidth(widthOf(m_lblClinicType->text(), font));
+    type.setWidth(lineWidthOf(m_lblClinicType->text(), font));
     m_lblClinicType->setFrame(type);
     QRectF price = m_lblClinicPrice->frame();
     price.moveLeft(type.right() + 10);
-    price.setWidth(widthOf(m_lblClinicPrice->text(), font));
+    price.setWidth(lineWidthOf(m_lblClinicPrice->text(), font));
     m_lblClinicPrice->setFrame(price);
     QRectF unit = m_lblUnit->frame();
     unit.moveLeft(price.right());
-    unit.setWidth(widthOf(m_lblUnit->text(), font));
+    unit.setWidth(lineWidthOf(m_lblUnit->text(), font));
     m_lblUnit->setFrame(unit);
 }
 

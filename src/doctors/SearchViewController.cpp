@@ -22,7 +22,7 @@
 #include <utility>
 
 namespace {
-constexpr double kTop = ui::theme::kTopBarHeight;
+constexpr double kSearchAreaTop = ui::theme::kTopBarHeight;
 const QString kHistoryId = QStringLiteral("historyCell");
 const QString kClearId = QStringLiteral("clearHistoryCell");
 const QString kSuggestId = QStringLiteral("suggestCell");
@@ -73,7 +73,7 @@ QString SearchViewController::fieldText() const {
 void SearchViewController::viewDidLoad() {
     app::PMViewController::viewDidLoad();
     const QRectF bounds = view()->bounds();
-    const QRectF area(0, kTop, bounds.width(), bounds.height() - kTop);
+    const QRectF area(0, kSearchAreaTop, bounds.width(), bounds.height() - kSearchAreaTop);
     auto makeTable = [&](kit::TableView::Style style) {
         auto* table = new kit::TableView(area, style);
         table->setDataSource(this);

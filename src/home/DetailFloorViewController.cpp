@@ -12,7 +12,7 @@
 namespace home {
 
 namespace {
-const QColor kBackground(235, 237, 240);
+const QColor kFloorDetailBackground(235, 237, 240);
 }
 
 DetailFloorViewController::~DetailFloorViewController() {
@@ -21,7 +21,7 @@ DetailFloorViewController::~DetailFloorViewController() {
 
 void DetailFloorViewController::viewDidLoad() {
     app::PMViewController::viewDidLoad();
-    view()->setBackgroundColor(kBackground);
+    view()->setBackgroundColor(kFloorDetailBackground);
     initSubViews();
 }
 

@@ -13,7 +13,7 @@
 namespace home {
 
 namespace {
-const QColor kBackground(235, 237, 240);
+const QColor kFloorListBackground(235, 237, 240);
 } // namespace
 
 FloorNavigationViewController::~FloorNavigationViewController() {
@@ -30,7 +30,7 @@ void FloorNavigationViewController::viewDidLoad() {
 
 void FloorNavigationViewController::initSubViews() {
     setTitle(QStringLiteral("院内导航"));
-    view()->setBackgroundColor(kBackground);
+    view()->setBackgroundColor(kFloorListBackground);
     const QRectF bounds = view()->bounds();
     constexpr double top = ui::theme::kTopBarHeight;
     m_label = new kit::Label(QRectF(10, top, bounds.width(), 30), view());

@@ -5,7 +5,7 @@
 #include "kit/ui/PageControl.h"
 
 namespace {
-constexpr double kBarHeight = 28;
+constexpr double kBannerBarHeight = 28;
 }
 
 HomeBannerView::HomeBannerView(const QRectF& frame, QWidget* parent) : kit::View(frame, parent) {
@@ -22,11 +22,11 @@ HomeBannerView::HomeBannerView(const QRectF& frame, QWidget* parent) : kit::View
     m_scrollView->addSubview(m_image);
     m_scrollView->setContentSize(QSizeF(width, height));
 
-    m_bar = new kit::View(QRectF(0, height - kBarHeight, width, kBarHeight));
+    m_bar = new kit::View(QRectF(0, height - kBannerBarHeight, width, kBannerBarHeight));
     m_bar->setBackgroundColor(Qt::black);
     addSubview(m_bar);
     m_pageControl = new kit::PageControl;
-    m_pageControl->setFrame(QRectF(width - 60, 0, 50, kBarHeight));
+    m_pageControl->setFrame(QRectF(width - 60, 0, 50, kBannerBarHeight));
     m_pageControl->setCurrentPageIndicatorTintColor(kit::rgb(225, 87, 133));
     m_pageControl->setHidesForSinglePage(true);
     m_pageControl->setNumberOfPages(1);

@@ -5,7 +5,7 @@
 namespace home {
 
 namespace {
-HospitalPtr& slot() {
+HospitalPtr& sharedHospital() {
     static HospitalPtr shared;
     static const bool registered = kit::registerStateReset(kit::StateLayer::Features, "hospital record", &Hospital::resetShared);
     (void)registered;
@@ -14,11 +14,11 @@ HospitalPtr& slot() {
 } // namespace
 
 HospitalPtr Hospital::shareInstance() {
-    if (!slot()) slot() = std::make_shared<Hospital>();
-    return slot();
+    if (!sharedHospital()) sharedHospital() = std::make_shared<Hospital>();
+    return sharedHospital();
 }
 
-void Hospital::resetShared() { slot().reset(); }
+void Hospital::resetShared() { sharedHospital().reset(); }
 
 HospitalPtr Hospital::makeWithDict(const QVariantMap& dict) {
     return net::makeModel<Hospital>(dict);

@@ -9,7 +9,7 @@
 namespace home {
 
 namespace {
-const QColor kBackground(235, 237, 240);   // RGB(235, 237, 240)
+const QColor kHospitalInfoBackground(235, 237, 240);   // RGB(235, 237, 240)
 
 QWidget* whiteBackground() {
     auto* v = new kit::View;
@@ -29,7 +29,7 @@ HospitalInfoViewController::~HospitalInfoViewController() {
 void HospitalInfoViewController::viewDidLoad() {
     app::PMViewController::viewDidLoad();
     setTitle(QStringLiteral("医院导航"));
-    view()->setBackgroundColor(kBackground);
+    view()->setBackgroundColor(kHospitalInfoBackground);
     constexpr double top = ui::theme::kTopBarHeight;
     m_tableView = new kit::TableView(QRectF(10, top, view()->frame().width() - 20, view()->frame().height() - top),
                                      kit::TableView::Style::Plain, view());

@@ -6,13 +6,13 @@
 namespace home {
 
 namespace {
-const QColor kBackground(235, 237, 240);
+const QColor kMapPageBackground(235, 237, 240);
 }
 
 void MapNavigationViewController::viewDidLoad() {
     HospitalMapViewController::viewDidLoad();
     setTitle(QStringLiteral("地图导航"));
-    view()->setBackgroundColor(kBackground);
+    view()->setBackgroundColor(kMapPageBackground);
     initSubViews();
 }
 

@@ -13,9 +13,9 @@
 namespace home {
 
 namespace {
-const QColor kBackground(235, 237, 240);   // RGB(235, 237, 240)
+const QColor kNavigationBackground(235, 237, 240);   // RGB(235, 237, 240)
 
-QWidget* whiteBackground() {
+QWidget* whiteRowBackground() {
     auto* v = new kit::View;
     v->setBackgroundColor(Qt::white);
     return v;
@@ -34,7 +34,7 @@ NavigationViewController::~NavigationViewController() {
 void NavigationViewController::viewDidLoad() {
     app::PMViewController::viewDidLoad();
     setTitle(QStringLiteral("医院导航"));
-    view()->setBackgroundColor(kBackground);
+    view()->setBackgroundColor(kNavigationBackground);
     constexpr double top = ui::theme::kTopBarHeight;
     m_navTableView = new kit::TableView(QRectF(10, top, view()->frame().width() - 20, view()->frame().height() - top),
                                         kit::TableView::Style::Plain, view());
@@ -96,7 +96,7 @@ kit::TableViewCell* NavigationViewController::cellForRow(kit::TableView* table, 
         if (!cell) {
             cell = new NavigationContactCell(QStringLiteral("NavigationContactCell"), QSizeF(W, 125));
             cell->setAccessoryType(kit::TableViewCell::AccessoryType::DisclosureIndicator);
-            cell->setBackgroundView(whiteBackground());
+            cell->setBackgroundView(whiteRowBackground());
         }
         cell->setContantCell(m_hospital);
         return cell;
@@ -105,7 +105,7 @@ kit::TableViewCell* NavigationViewController::cellForRow(kit::TableView* table, 
     if (!cell) {
         cell = new NavigationDefaultCell(QStringLiteral("NavigationDefaultCell"), QSizeF(W, 60));
         cell->setAccessoryType(kit::TableViewCell::AccessoryType::DisclosureIndicator);
-        cell->setBackgroundView(whiteBackground());
+        cell->setBackgroundView(whiteRowBackground());
     }
     cell->setNameLabelWithText(ip.section == 1 ? QStringLiteral("地图导航") : QStringLiteral("周边导航"));
     return cell;

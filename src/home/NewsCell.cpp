@@ -10,8 +10,8 @@ namespace home {
 
 namespace {
 constexpr double kTitleHeight = 45;
-constexpr double kBarHeight = 15;
-double contentWidth(double cellWidth) { return cellWidth - 40; }
+constexpr double kNewsBarHeight = 15;
+double newsContentWidth(double cellWidth) { return cellWidth - 40; }
 } // namespace
 
 NewsCell::NewsCell(const QString& reuseIdentifier, QWidget* parent)
@@ -57,7 +57,7 @@ void NewsCell::setContentLines(int lines) { m_contentLab->setNumberOfLines(lines
 double NewsCell::contentTextHeight(const QString& content, const QFont& font, double cellWidth) {
     if (content.isEmpty()) return 0;
     return kit::TextMeasurer::shared()
-        .boundingSize(content, font, contentWidth(cellWidth), 10000, kit::LineBreakMode::WordWrap)
+        .boundingSize(content, font, newsContentWidth(cellWidth), 10000, kit::LineBreakMode::WordWrap)
         .height();
 }
 
@@ -67,8 +67,8 @@ void NewsCell::layoutSubviews() {
     m_contentHeight = contentTextHeight(m_contentLab->text(), m_contentLab->font(), width) + 20;
     m_titleLab->setFrame(QRectF(10, 0, width - 20, kTitleHeight));
     m_line->setFrame(QRectF(0, kTitleHeight, width, 1));
-    m_contentLab->setFrame(QRectF(10, kTitleHeight + 1, contentWidth(width), m_contentHeight));
-    m_bar->setFrame(QRectF(0, kTitleHeight + 1 + m_contentHeight, width, kBarHeight));
+    m_contentLab->setFrame(QRectF(10, kTitleHeight + 1, newsContentWidth(width), m_contentHeight));
+    m_bar->setFrame(QRectF(0, kTitleHeight + 1 + m_contentHeight, width, kNewsBarHeight));
 }
 
 } // namespace home

@@ -35,7 +35,7 @@ std::unique_ptr<VantoroHttpClientNew>& newInstance() {
 
 const char kLastUsedCardPath[] = "/card/getlastusedcard.json";
 
-void gotoPage(const QString& pageId) {
+void openPageById(const QString& pageId) {
     if (auto& go = ClientHooks::gotoPage()) go(pageId, {});
 }
 
@@ -202,15 +202,15 @@ void VantoroHttpClient::doRequestSuccess(const kit::HttpResult& result, const Co
     case -2:
         signOut();
         if (result.url.path() == QLatin1String(kLastUsedCardPath)) return;
-        gotoPage(QStringLiteral("S10017"));
+        openPageById(QStringLiteral("S10017"));
         break;
     case -4:
         if (auto& show = NetUI::showError()) show(QStringLiteral("您的版本过低,已经无法使用,请立即更新!"));
         break;
     case -6:
         signOut();
-        gotoPage(QStringLiteral("S10000"));
-        gotoPage(QStringLiteral("S10017"));
+        openPageById(QStringLiteral("S10000"));
+        openPageById(QStringLiteral("S10017"));
         NetUI::alertSignedInElsewhere();
         break;
     default:

@@ -8,7 +8,7 @@
 
 namespace {
 
-std::mutex g_factoryMutex;
+std::mutex g_monitorFactoryMutex;
 
 // General reachability from the platform's monitor.
 std::shared_ptr<void> platformMonitor(std::function<void(int)> onStatus) {
@@ -29,7 +29,7 @@ NBAutoReconnectModule::MonitorFactory& monitorFactory() {
 } // namespace
 
 void NBAutoReconnectModule::setMonitorFactory(MonitorFactory factory) {
-    std::lock_guard lock(g_factoryMutex);
+    std::lock_guard lock(g_monitorFactoryMutex);
     monitorFactory() = factory ? std::move(factory) : MonitorFactory(platformMonitor);
 }
 
@@ -80,7 +80,7 @@ bool NBAutoReconnectModule::shouldAttemptReconnect() const {
 void NBAutoReconnectModule::setupNetworkMonitoring() {
     MonitorFactory factory;
     {
-        std::lock_guard lock(g_factoryMutex);
+        std::lock_guard lock(g_monitorFactoryMutex);
         factory = monitorFactory();
     }
     {

@@ -13,7 +13,7 @@
 
 namespace {
 
-std::mutex g_factoryMutex;
+std::mutex g_transportFactoryMutex;
 NBStream::TransportFactory& transportFactory() {
     static NBStream::TransportFactory factory;
     return factory;
@@ -26,7 +26,7 @@ std::unique_ptr<NBTransport> makeDefaultTransport();
 std::shared_ptr<NBStream> NBStream::create() {
     NBStream::TransportFactory factory;
     {
-        std::lock_guard lock(g_factoryMutex);
+        std::lock_guard lock(g_transportFactoryMutex);
         factory = transportFactory();
     }
     return createWithTransport(factory ? factory() : makeDefaultTransport());
@@ -39,7 +39,7 @@ std::shared_ptr<NBStream> NBStream::createWithTransport(std::unique_ptr<NBTransp
 }
 
 void NBStream::setTransportFactory(TransportFactory factory) {
-    std::lock_guard lock(g_factoryMutex);
+    std::lock_guard lock(g_transportFactoryMutex);
     transportFactory() = std::move(factory);
 }
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-QVariant bodyOf(const std::shared_ptr<NBPacket>& packet) {
+QVariant noticeBodyOf(const std::shared_ptr<NBPacket>& packet) {
     return packet && packet->messageDict() ? QVariant(*packet->messageDict()) : QVariant();
 }
 
@@ -38,7 +38,7 @@ void NBSystemNoticeModule::querySystemOfflineMessageWithStartId(const QVariant& 
 }
 
 void NBSystemNoticeModule::informOfflineList(const std::shared_ptr<NBPacket>& packet) {
-    auto list = NBList::modelObjectWithDict<NBSystemOfflineMessage>(bodyOf(packet));
+    auto list = NBList::modelObjectWithDict<NBSystemOfflineMessage>(noticeBodyOf(packet));
     auto self = std::static_pointer_cast<NBSystemNoticeModule>(shared_from_this());
     m_delegates.invoke([self, list](NBSystemNoticeDelegate& d) {
         d.nbSystemNoticeMuduleDidReceiveSystemOfflineMessageList(*self, list);
@@ -46,7 +46,7 @@ void NBSystemNoticeModule::informOfflineList(const std::shared_ptr<NBPacket>& pa
 }
 
 void NBSystemNoticeModule::receivedForceClosePacket(const std::shared_ptr<NBPacket>& packet) {
-    auto response = NBResponse::modelObjectWithDict<NBResponse>(bodyOf(packet));
+    auto response = NBResponse::modelObjectWithDict<NBResponse>(noticeBodyOf(packet));
     auto self = std::static_pointer_cast<NBSystemNoticeModule>(shared_from_this());
     m_delegates.invoke([self, response](NBSystemNoticeDelegate& d) {
         d.nbSystemNoticeMuduleDidReceiveSystemForceClose(*self, response);
@@ -54,7 +54,7 @@ void NBSystemNoticeModule::receivedForceClosePacket(const std::shared_ptr<NBPack
 }
 
 void NBSystemNoticeModule::receivedUnauthorizedPacket(const std::shared_ptr<NBPacket>& packet) {
-    auto response = NBResponse::modelObjectWithDict<NBResponse>(bodyOf(packet));
+    auto response = NBResponse::modelObjectWithDict<NBResponse>(noticeBodyOf(packet));
     auto self = std::static_pointer_cast<NBSystemNoticeModule>(shared_from_this());
     m_delegates.invoke([self, response](NBSystemNoticeDelegate& d) {
         d.nbSystemNoticeMuduleDidReceiveSystemUnauthorized(*self, response);
@@ -62,7 +62,7 @@ void NBSystemNoticeModule::receivedUnauthorizedPacket(const std::shared_ptr<NBPa
 }
 
 void NBSystemNoticeModule::receivedNoticePacket(const std::shared_ptr<NBPacket>& packet) {
-    auto response = NBResponse::modelObjectWithDict<NBResponse>(bodyOf(packet));
+    auto response = NBResponse::modelObjectWithDict<NBResponse>(noticeBodyOf(packet));
     auto self = std::static_pointer_cast<NBSystemNoticeModule>(shared_from_this());
     m_delegates.invoke([self, response](NBSystemNoticeDelegate& d) {
         d.nbSystemNoticeMuduleDidReceiveSystemNotice(*self, response);
@@ -70,7 +70,7 @@ void NBSystemNoticeModule::receivedNoticePacket(const std::shared_ptr<NBPacket>&
 }
 
 void NBSystemNoticeModule::receivedOfflineMessagePacket(const std::shared_ptr<NBPacket>& packet) {
-    auto range = NBResponse::modelObjectWithDict<NBRange>(bodyOf(packet));
+    auto range = NBResponse::modelObjectWithDict<NBRange>(noticeBodyOf(packet));
     auto self = std::static_pointer_cast<NBSystemNoticeModule>(shared_from_this());
     m_delegates.invoke([self, range](NBSystemNoticeDelegate& d) {
         d.nbSystemNoticeMuduleDidReceiveSystemOfflineMessage(*self, range);

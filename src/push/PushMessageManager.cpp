@@ -9,8 +9,8 @@
 
 namespace {
 
-std::mutex g_instanceMutex;
-std::unique_ptr<PushMessageManager>& instance() {
+std::mutex g_storeMutex;
+std::unique_ptr<PushMessageManager>& sharedStore() {
     static std::unique_ptr<PushMessageManager> store;
     static const bool registered = kit::registerStateReset(kit::StateLayer::Features, "push message store", &PushMessageManager::resetForTesting);
     (void)registered;
@@ -24,15 +24,15 @@ QString userKey(const QVariant& userId) {
 } // namespace
 
 PushMessageManager& PushMessageManager::shareInstance() {
-    std::lock_guard lock(g_instanceMutex);
-    auto& store = instance();
+    std::lock_guard lock(g_storeMutex);
+    auto& store = sharedStore();
     if (!store) store.reset(new PushMessageManager());
     return *store;
 }
 
 void PushMessageManager::resetForTesting() {
-    std::lock_guard lock(g_instanceMutex);
-    instance().reset();
+    std::lock_guard lock(g_storeMutex);
+    sharedStore().reset();
 }
 
 PushMessageManager::PushMessageManager()

@@ -13,7 +13,6 @@
 namespace records {
 
 namespace {
-QColor pageGrey() { return QColor(235, 237, 240); }
 QColor numberBlue() { return QColor(35, 153, 216); }
 QColor captionGrey() { return QColor(130, 130, 130); }
 } // namespace
@@ -33,7 +32,7 @@ MyWaitingInfoCell::MyWaitingInfoCell(const QString& reuseIdentifier)
     m_departLabel = label(QRectF(165, 12, width - 180, 24), 14, QColor(102, 102, 102));
     m_departLabel->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* line = new kit::ImageView(QRectF(15, 44, width - 30, 1), card);
-    line->setBackgroundColor(pageGrey());
+    line->setBackgroundColor(pageBackground());
     m_waitingNumLabel = label(QRectF(15, 56, width - 30, 28), 18, captionGrey());
     m_waitingNumLabel->setTextColor(numberBlue());
     m_myNumLabel = label(QRectF(15, 88, width - 30, 28), 18, numberBlue());
@@ -67,14 +66,14 @@ NewWaitInfoViewController::~NewWaitInfoViewController() = default;
 void NewWaitInfoViewController::viewDidLoad() {
     app::PMViewController::viewDidLoad();
     setTitle(QStringLiteral("排队候诊"));
-    view()->setBackgroundColor(pageGrey());
+    view()->setBackgroundColor(pageBackground());
     const double y = ui::theme::kTopBarHeight;
     const QSizeF size = view()->frame().size();
     m_table = new kit::TableView(QRectF(10, y, size.width() - 20, size.height() - y), kit::TableView::Style::Plain, view());
     m_table->setSeparatorStyle(kit::TableView::SeparatorStyle::None);
     m_table->setShowsVerticalScrollIndicator(false);
     m_table->setShowsHorizontalScrollIndicator(false);
-    m_table->setBackgroundColor(pageGrey());
+    m_table->setBackgroundColor(pageBackground());
     m_table->setRowHeight(180);
     m_table->setDataSource(this);
     m_table->setDelegate(this);
@@ -156,7 +155,7 @@ void NewWaitInfoViewController::reloadList(const QList<TicketPtr>& list) {
     m_noDataView->raise();
 }
 
-QWidget* NewWaitInfoViewController::viewForHeader(kit::TableView*, int) { return makeGap(pageGrey()); }
+QWidget* NewWaitInfoViewController::viewForHeader(kit::TableView*, int) { return makeGap(pageBackground()); }
 
 kit::TableViewCell* NewWaitInfoViewController::cellForRow(kit::TableView* table, const kit::IndexPath& ip) {
     auto* cell = static_cast<MyWaitingInfoCell*>(table->dequeueReusableCell(cellIdentifier()));

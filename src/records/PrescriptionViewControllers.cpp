@@ -14,7 +14,6 @@
 namespace records {
 
 namespace {
-QColor pageGrey() { return QColor(235, 237, 240); }
 
 // The failure of a prescription load: the message, else the fixed text;
 // nothing for a cancelled request.
@@ -99,13 +98,13 @@ PrescriptionListViewController::~PrescriptionListViewController() = default;
 
 void PrescriptionListViewController::viewDidLoad() {
     app::PMViewController::viewDidLoad();
-    view()->setBackgroundColor(pageGrey());
+    view()->setBackgroundColor(pageBackground());
     const double y = ui::theme::kTopBarHeight;
     const QSizeF size = view()->frame().size();
     m_tableView = new kit::TableView(QRectF(10, y, size.width() - 20, size.height() - (y + 10)),
                                      kit::TableView::Style::Plain, view());
     m_tableView->setSeparatorStyle(kit::TableView::SeparatorStyle::None);
-    m_tableView->setBackgroundColor(pageGrey());
+    m_tableView->setBackgroundColor(pageBackground());
     m_tableView->setRowHeight(46);
     m_tableView->setDataSource(this);
     m_tableView->setDelegate(this);
@@ -157,7 +156,7 @@ void PrescriptionListViewController::loadPrescriptionList() {
         })));
 }
 
-QWidget* PrescriptionListViewController::viewForHeader(kit::TableView*, int) { return makeGap(pageGrey()); }
+QWidget* PrescriptionListViewController::viewForHeader(kit::TableView*, int) { return makeGap(pageBackground()); }
 
 kit::TableViewCell* PrescriptionListViewController::cellForRow(kit::TableView* table, const kit::IndexPath& ip) {
     auto* cell = table->dequeueReusableCell(cellIdentifier());
@@ -183,7 +182,7 @@ PrescriptionInfoViewController::~PrescriptionInfoViewController() = default;
 void PrescriptionInfoViewController::viewDidLoad() {
     app::PMViewController::viewDidLoad();
     setTitle(QStringLiteral("处方详情"));
-    view()->setBackgroundColor(pageGrey());
+    view()->setBackgroundColor(pageBackground());
     const QSizeF size = view()->frame().size();
     m_originY = ui::theme::kTopBarHeight;
     m_pageHeight = size.height();
@@ -200,7 +199,7 @@ void PrescriptionInfoViewController::viewDidLoad() {
     m_tableView = new kit::TableView(QRectF(10, m_originY + 75 + 10, size.width() - 20, 0), kit::TableView::Style::Plain,
                                      view());
     m_tableView->setSeparatorStyle(kit::TableView::SeparatorStyle::None);
-    m_tableView->setBackgroundColor(pageGrey());
+    m_tableView->setBackgroundColor(pageBackground());
     m_tableView->setCornerRadius(4);
     m_tableView->setBorderWidth(1);
     m_tableView->setBorderColor(QColor(226, 228, 229));

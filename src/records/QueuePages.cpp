@@ -20,8 +20,7 @@
 namespace records {
 
 namespace {
-QColor pageGrey() { return QColor(235, 237, 240); }
-QColor teal() { return QColor(47, 183, 155); }
+QColor serialNumberTeal() { return QColor(47, 183, 155); }
 QColor lineGrey() { return QColor(226, 226, 226); }
 
 kit::Button* bigButton(const QRectF& frame, const QString& title, QWidget* parent) {
@@ -84,7 +83,7 @@ void NewWaitingViewController::buttonClicked() {
 
 WaitingInfoCell::WaitingInfoCell(const QString& reuseIdentifier) : kit::TableViewCell(Style::Default, reuseIdentifier) {
     setSelectionStyle(SelectionStyle::None);
-    setBackgroundColor(pageGrey());
+    setBackgroundColor(pageBackground());
     const double width = 300;
     m_card = new kit::View(QRectF(0, 5, width, 159), contentView());
     m_card->setBackgroundColor(Qt::white);
@@ -100,12 +99,12 @@ WaitingInfoCell::WaitingInfoCell(const QString& reuseIdentifier) : kit::TableVie
     m_userNameValue = label(17);
     m_deptName = label(13);
     m_doctorName = label(13);
-    m_serialNumberOfOther = label(20, teal());
+    m_serialNumberOfOther = label(20, serialNumberTeal());
     m_clinicStatus = label(15);
     m_clinicStatus->setText(QStringLiteral("已就诊"));
     m_honorific = label(15);
     m_honorific->setText(QStringLiteral("您是第 "));
-    m_serialNumberOfUser = label(15, teal());
+    m_serialNumberOfUser = label(15, serialNumberTeal());
     m_visitingStatus = label(15);
     m_visitingStatus->setText(QStringLiteral(" 号"));
     m_clinicLocationLable = label(15);
@@ -172,7 +171,7 @@ WaitingInfoViewController::~WaitingInfoViewController() {
 
 void WaitingInfoViewController::viewDidLoad() {
     app::PMViewController::viewDidLoad();
-    view()->setBackgroundColor(pageGrey());
+    view()->setBackgroundColor(pageBackground());
     setTitle(QStringLiteral("排队候诊"));
     const double y = ui::theme::kTopBarHeight;
     const QSizeF size = view()->frame().size();

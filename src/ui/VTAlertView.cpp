@@ -17,7 +17,7 @@ struct AlertState {
     QList<QPointer<VTAlertPopupView>> visible;
 };
 
-AlertState& state() {
+AlertState& alertState() {
     static AlertState s;
     static const bool registered = kit::registerStateReset(kit::StateLayer::Screens, "alert view", &VTAlertView::reset);
     (void)registered;
@@ -29,7 +29,7 @@ AlertState& state() {
 VTAlertPopupView* VTAlertView::showAlertWithTitle(const QString& title, const QString& message,
                                                   const QString& leftButton, const QString& rightButton,
                                                   Action leftAction, Action rightAction) {
-    AlertState& s = state();
+    AlertState& s = alertState();
     auto* alert = new VTAlertPopupView(title, message);
     // A button without a title is not shown, whatever its callback.
     if (!leftButton.isEmpty())
@@ -51,13 +51,13 @@ VTAlertPopupView* VTAlertView::showAlertWithTitle(const QString& title, const QS
     return alert;
 }
 
-QList<VTAlertView::Record> VTAlertView::records() { return state().records; }
+QList<VTAlertView::Record> VTAlertView::records() { return alertState().records; }
 
-void VTAlertView::clearRecords() { state().records.clear(); }
+void VTAlertView::clearRecords() { alertState().records.clear(); }
 
 QList<VTAlertPopupView*> VTAlertView::visibleAlerts() {
     QList<VTAlertPopupView*> out;
-    for (const auto& alert : state().visible)
+    for (const auto& alert : alertState().visible)
         if (alert) out.append(alert);
     return out;
 }
@@ -75,17 +75,17 @@ bool VTAlertView::pressButton(const QString& title) {
 }
 
 void VTAlertView::notePress(int record, const QString& title) {
-    AlertState& s = state();
+    AlertState& s = alertState();
     if (record >= 0 && record < s.records.size()) s.records[record].pressed = title;
 }
 
 void VTAlertView::noteClosed(VTAlertPopupView* alert) {
-    AlertState& s = state();
+    AlertState& s = alertState();
     s.visible.removeIf([alert](const QPointer<VTAlertPopupView>& p) { return !p || p == alert; });
 }
 
 void VTAlertView::reset() {
-    AlertState& s = state();
+    AlertState& s = alertState();
     for (const auto& alert : s.visible) delete alert.data();
     s = AlertState();
 }

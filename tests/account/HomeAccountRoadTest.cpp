@@ -19,7 +19,7 @@
 namespace {
 
 const QString kWelcome = QStringLiteral("澄川市栎园妇幼医院欢迎您！");
-const QString kProfilePath = QStringLiteral("/user/profile/getinfo.json");
+const QString kUserProfilePath = QStringLiteral("/user/profile/getinfo.json");
 
 class HomeAccountRoadTest : public AccountScreenTest {
 protected:
@@ -56,7 +56,7 @@ protected:
     // After a sign-in the home page asks for the profile a second later.
     void waitForProfile(int count = 1) {
         advance(1);
-        ASSERT_TRUE(waitForAnswer(kProfilePath, count));
+        ASSERT_TRUE(waitForAnswer(kUserProfilePath, count));
         ASSERT_TRUE(waitUntil([] { return session::UserCenter::shareCenter().profile() != nullptr; }));
     }
 };
@@ -79,7 +79,7 @@ protected:
 TEST_P(SignInFromHomeTest, LandsHomeWhichGreetsByNameAndStartsThePush) {
     settleHome();
     EXPECT_EQ(greeting(), kWelcome);
-    EXPECT_TRUE(requests(kProfilePath).isEmpty());
+    EXPECT_TRUE(requests(kUserProfilePath).isEmpty());
 
     ASSERT_TRUE(leaveHome());
     advance(0.5);
@@ -131,7 +131,7 @@ TEST_F(HomeAccountRoadTest, AnUnverifiedAccountPassesTheTileGateThroughRealNameA
 
     // The home page heard of it and loaded the profile again: the name greets
     // and the same tile now goes past the gate to the card check.
-    ASSERT_TRUE(waitForAnswer(kProfilePath, 2));
+    ASSERT_TRUE(waitForAnswer(kUserProfilePath, 2));
     ASSERT_TRUE(waitUntil([] {
         const auto profile = session::UserCenter::shareCenter().profile();
         return profile && kit::intValue(profile->isRealNameVerify) == 1;

@@ -26,17 +26,17 @@
 namespace {
 
 // A seeded account whose number may still be changed.
-const QString kAccount = QStringLiteral("13800000004");
-const QString kPassword = QStringLiteral("123456");
-const QString kNewMobile = QStringLiteral("13912345678");
-const QString kGetCode = QStringLiteral("/common/checkcode/getcode.json");
-const QString kUpdate = QStringLiteral("/user/profile/updateinfo.json");
+const QString kChangeableAccount = QStringLiteral("13800000004");
+const QString kChangeablePassword = QStringLiteral("123456");
+const QString kNewLoginMobile = QStringLiteral("13912345678");
+const QString kGetCodePath = QStringLiteral("/common/checkcode/getcode.json");
+const QString kUpdateInfoPath = QStringLiteral("/user/profile/updateinfo.json");
 
 class ModifyContactMobileTest : public AccountScreenTest {
 protected:
     void SetUp() override {
         AccountScreenTest::SetUp();
-        ASSERT_TRUE(signIn(kAccount, kPassword));
+        ASSERT_TRUE(signIn(kChangeableAccount, kChangeablePassword));
         // The home page's own requests first: leaving a screen cancels the
         // requests made for it, and these must not count.
         ASSERT_TRUE(waitUntil([] { return net::VantoroHttpClient::shareClient().operationCount() == 0; }));
@@ -68,24 +68,24 @@ protected:
     // The new number typed, "下一步", and the code request answered.
     void askForCode(const QString& mobile) {
         ASSERT_TRUE(retypeNumber(mobile));
-        ASSERT_TRUE(oneMore(kGetCode, [&] { ASSERT_TRUE(tap(QStringLiteral("下一步"))); }));
+        ASSERT_TRUE(oneMore(kGetCodePath, [&] { ASSERT_TRUE(tap(QStringLiteral("下一步"))); }));
         advance(1);
     }
     void submitCode(const QString& code) {
         ASSERT_EQ(topPageId(), QStringLiteral("S90000"));
         ASSERT_TRUE(retype(QStringLiteral("请输入验证码"), code));
-        ASSERT_TRUE(oneMore(kUpdate, [&] { ASSERT_TRUE(tap(QStringLiteral("提  交"))); }));
+        ASSERT_TRUE(oneMore(kUpdateInfoPath, [&] { ASSERT_TRUE(tap(QStringLiteral("提  交"))); }));
     }
     // The number the account signs in with now.
-    bool accountIs(const QString& mobile) { return signIn(mobile, kPassword); }
+    bool accountIs(const QString& mobile) { return signIn(mobile, kChangeablePassword); }
 
     std::shared_ptr<ModifyContactMobileViewController> m_page;
 };
 
 TEST_F(ModifyContactMobileTest, CodeToTheNewNumberThenTheChangeAndBothPagesClose) {
-    openPage(withContact(kAccount));
+    openPage(withContact(kChangeableAccount));
     EXPECT_EQ(title(), QStringLiteral("修改手机号"));
-    EXPECT_EQ(number(), kAccount);
+    EXPECT_EQ(number(), kChangeableAccount);
     EXPECT_TRUE(seesText(QStringLiteral("手机号码：")));
     EXPECT_TRUE(seesText(QStringLiteral("手机注册用户修改手机后，登录名也一并修改，\n且半年内不能再修改，请谨慎填写！")));
     screenshot(QStringLiteral("ModifyContactMobile-start"));
@@ -94,11 +94,11 @@ TEST_F(ModifyContactMobileTest, CodeToTheNewNumberThenTheChangeAndBothPagesClose
     ASSERT_TRUE(tap(QStringLiteral("下一步")));
     EXPECT_EQ(lastToast(), QStringLiteral("您没有修改任何信息"));
     letTheNetworkRun(200);
-    EXPECT_TRUE(requests(kGetCode).isEmpty());
+    EXPECT_TRUE(requests(kGetCodePath).isEmpty());
 
-    askForCode(kNewMobile);
+    askForCode(kNewLoginMobile);
     EXPECT_TRUE(progressHistory().contains(QStringLiteral("正在发送验证码...")));
-    EXPECT_EQ(sentBody(kGetCode), (QVariantMap{{"mobile", kNewMobile}, {"type", 3}}));
+    EXPECT_EQ(sentBody(kGetCodePath), (QVariantMap{{"mobile", kNewLoginMobile}, {"type", 3}}));
     ASSERT_EQ(topPageId(), QStringLiteral("S90000"));
     EXPECT_TRUE(seesText(QStringLiteral("已经向 139 **** 5678 发送了短信验证码！")));
     screenshot(QStringLiteral("ModifyContactMobile-code"));
@@ -109,11 +109,11 @@ TEST_F(ModifyContactMobileTest, CodeToTheNewNumberThenTheChangeAndBothPagesClose
     EXPECT_EQ(lastToast(), QStringLiteral("验证码错误或已失效"));
     EXPECT_EQ(topPageId(), QStringLiteral("S90000"));
 
-    const QString code = smsCode(kNewMobile, QStringLiteral("3"));
+    const QString code = smsCode(kNewLoginMobile, QStringLiteral("3"));
     submitCode(code);
     // The log hides the code; the sandbox took it, which the change shows.
-    EXPECT_EQ(sentBody(kUpdate).value("mobile").toString(), kNewMobile);
-    EXPECT_EQ(sentBody(kUpdate).keys(), (QStringList{"checkCode", "mobile"}));
+    EXPECT_EQ(sentBody(kUpdateInfoPath).value("mobile").toString(), kNewLoginMobile);
+    EXPECT_EQ(sentBody(kUpdateInfoPath).keys(), (QStringList{"checkCode", "mobile"}));
     // The code page closes at once; this page and the toast half a second later.
     advance(0.4);
     EXPECT_EQ(topScreen(), m_page.get());
@@ -124,11 +124,11 @@ TEST_F(ModifyContactMobileTest, CodeToTheNewNumberThenTheChangeAndBothPagesClose
     EXPECT_EQ(topPageId(), QStringLiteral("S10000"));
     // Still signed in; the new number is the login now, the old one no longer is.
     EXPECT_TRUE(session::UserCenter::shareCenter().isLogined());
-    EXPECT_FALSE(accountIs(kAccount));
-    EXPECT_TRUE(accountIs(kNewMobile));
+    EXPECT_FALSE(accountIs(kChangeableAccount));
+    EXPECT_TRUE(accountIs(kNewLoginMobile));
 
     // The back-end allows one change: the next is refused on the code page.
-    openPage(withContact(kNewMobile));
+    openPage(withContact(kNewLoginMobile));
     advanceSandboxClock(61);
     askForCode(QStringLiteral("13912340000"));
     submitCode(smsCode(QStringLiteral("13912340000"), QStringLiteral("3")));
@@ -138,7 +138,7 @@ TEST_F(ModifyContactMobileTest, CodeToTheNewNumberThenTheChangeAndBothPagesClose
 }
 
 TEST_F(ModifyContactMobileTest, CodeRequestFailuresSayWhyAndTheNumberStays) {
-    openPage(withContact(kAccount));
+    openPage(withContact(kChangeableAccount));
     struct Case {
         const char* what;
         QString mobile;
@@ -146,18 +146,18 @@ TEST_F(ModifyContactMobileTest, CodeRequestFailuresSayWhyAndTheNumberStays) {
         QString shown;
     };
     const QList<Case> cases = {
-        {"500", kNewMobile, {{"kind", "status"}}, QStringLiteral("请求失败")},
-        {"not JSON", kNewMobile, {{"kind", "unparsable"}}, QStringLiteral("请求失败")},
-        {"dropped", kNewMobile, {{"kind", "drop"}}, QStringLiteral("请求失败")},
-        {"refused", kNewMobile, {{"kind", "code"}, {"code", "1"}, {"message", "短信通道繁忙"}}, QStringLiteral("短信通道繁忙")},
-        {"refused without message", kNewMobile, {{"kind", "flag"}, {"flag", "1"}}, QStringLiteral("手机验证码发送失败")},
+        {"500", kNewLoginMobile, {{"kind", "status"}}, QStringLiteral("请求失败")},
+        {"not JSON", kNewLoginMobile, {{"kind", "unparsable"}}, QStringLiteral("请求失败")},
+        {"dropped", kNewLoginMobile, {{"kind", "drop"}}, QStringLiteral("请求失败")},
+        {"refused", kNewLoginMobile, {{"kind", "code"}, {"code", "1"}, {"message", "短信通道繁忙"}}, QStringLiteral("短信通道繁忙")},
+        {"refused without message", kNewLoginMobile, {{"kind", "flag"}, {"flag", "1"}}, QStringLiteral("手机验证码发送失败")},
         // No format test of the page's own: the back-end judges the number.
         {"short number", QStringLiteral("1391234"), {}, QStringLiteral("请输入正确的手机号")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         clearFaults();
-        if (!c.fault.isEmpty()) fault(kGetCode, c.fault.value("kind").toString(), c.fault);
+        if (!c.fault.isEmpty()) fault(kGetCodePath, c.fault.value("kind").toString(), c.fault);
         askForCode(c.mobile);
         EXPECT_EQ(lastToast(), c.shown);
         EXPECT_EQ(topScreen(), m_page.get());
@@ -165,14 +165,14 @@ TEST_F(ModifyContactMobileTest, CodeRequestFailuresSayWhyAndTheNumberStays) {
     }
     // Once the fault clears the same road works.
     clearFaults();
-    askForCode(kNewMobile);
+    askForCode(kNewLoginMobile);
     EXPECT_EQ(topPageId(), QStringLiteral("S90000"));
 }
 
 TEST_F(ModifyContactMobileTest, ChangeFailuresStayOnTheCodePageAndTheAccountKeepsItsNumber) {
-    openPage(withContact(kAccount));
-    askForCode(kNewMobile);
-    const QString code = smsCode(kNewMobile, QStringLiteral("3"));
+    openPage(withContact(kChangeableAccount));
+    askForCode(kNewLoginMobile);
+    const QString code = smsCode(kNewLoginMobile, QStringLiteral("3"));
     struct Case {
         const char* what;
         QVariantMap fault;
@@ -189,7 +189,7 @@ TEST_F(ModifyContactMobileTest, ChangeFailuresStayOnTheCodePageAndTheAccountKeep
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         clearFaults();
-        fault(kUpdate, c.fault.value("kind").toString(), c.fault);
+        fault(kUpdateInfoPath, c.fault.value("kind").toString(), c.fault);
         forgetProgressHistory();
         submitCode(code);
         // The message comes half a second after the answer.
@@ -205,7 +205,7 @@ TEST_F(ModifyContactMobileTest, ChangeFailuresStayOnTheCodePageAndTheAccountKeep
     submitCode(code);
     advance(1.5);
     EXPECT_EQ(topPageId(), QStringLiteral("S10000"));
-    EXPECT_TRUE(accountIs(kNewMobile));
+    EXPECT_TRUE(accountIs(kNewLoginMobile));
 }
 
 TEST_F(ModifyContactMobileTest, AnEndedSessionTakesThePersonToSignIn) {
@@ -220,15 +220,15 @@ TEST_F(ModifyContactMobileTest, AnEndedSessionTakesThePersonToSignIn) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (!session::UserCenter::shareCenter().isLogined()) {
-            ASSERT_TRUE(signIn(kAccount, kPassword));
+            ASSERT_TRUE(signIn(kChangeableAccount, kChangeablePassword));
             open(QStringLiteral("S10000"));
         }
-        openPage(withContact(kAccount));
+        openPage(withContact(kChangeableAccount));
         advanceSandboxClock(61);
-        askForCode(kNewMobile);
+        askForCode(kNewLoginMobile);
         clearFaults();
-        fault(kUpdate, QStringLiteral("code"), {{"code", c.code}, {"message", c.message}});
-        submitCode(smsCode(kNewMobile, QStringLiteral("3")));
+        fault(kUpdateInfoPath, QStringLiteral("code"), {{"code", c.code}, {"message", c.message}});
+        submitCode(smsCode(kNewLoginMobile, QStringLiteral("3")));
         advance(1.5);
         EXPECT_FALSE(session::UserCenter::shareCenter().isLogined());
         EXPECT_EQ(topPageId(), QStringLiteral("S10017"));
@@ -236,41 +236,41 @@ TEST_F(ModifyContactMobileTest, AnEndedSessionTakesThePersonToSignIn) {
         EXPECT_FALSE(progressHistory().contains(QStringLiteral("修改成功")));
     }
     clearFaults();
-    EXPECT_TRUE(accountIs(kAccount));
+    EXPECT_TRUE(accountIs(kChangeableAccount));
 }
 
 TEST_F(ModifyContactMobileTest, DoubleTapsSendOnceAndLeavingMidwayOpensNothing) {
-    openPage(withContact(kAccount));
+    openPage(withContact(kChangeableAccount));
     // A second "下一步" while the code is asked for sends nothing more.
-    fault(kGetCode, QStringLiteral("delay"), {{"delayMs", 600}});
-    ASSERT_TRUE(retypeNumber(kNewMobile));
+    fault(kGetCodePath, QStringLiteral("delay"), {{"delayMs", 600}});
+    ASSERT_TRUE(retypeNumber(kNewLoginMobile));
     ASSERT_TRUE(tap(QStringLiteral("下一步")));
     EXPECT_TRUE(m_page->nextButton()->isBusy());
     tap(QStringLiteral("下一步"));
-    ASSERT_TRUE(waitForAnswer(kGetCode));
+    ASSERT_TRUE(waitForAnswer(kGetCodePath));
     advance(1);
-    EXPECT_EQ(requests(kGetCode).size(), 1);
+    EXPECT_EQ(requests(kGetCodePath).size(), 1);
     ASSERT_EQ(topPageId(), QStringLiteral("S90000"));
 
     // The same for "提  交" while the change is on its way.
     clearFaults();
-    fault(kUpdate, QStringLiteral("delay"), {{"delayMs", 600}});
-    ASSERT_TRUE(retype(QStringLiteral("请输入验证码"), smsCode(kNewMobile, QStringLiteral("3"))));
+    fault(kUpdateInfoPath, QStringLiteral("delay"), {{"delayMs", 600}});
+    ASSERT_TRUE(retype(QStringLiteral("请输入验证码"), smsCode(kNewLoginMobile, QStringLiteral("3"))));
     ASSERT_TRUE(tap(QStringLiteral("提  交")));
     ASSERT_TRUE(screenAs<CommonCheckCodeViewController>());
     EXPECT_TRUE(screenAs<CommonCheckCodeViewController>()->submitButton()->isBusy());
     tap(QStringLiteral("提  交"));
-    ASSERT_TRUE(waitForAnswer(kUpdate));
+    ASSERT_TRUE(waitForAnswer(kUpdateInfoPath));
     advance(1.5);
-    EXPECT_EQ(requests(kUpdate).size(), 1);
+    EXPECT_EQ(requests(kUpdateInfoPath).size(), 1);
     EXPECT_EQ(topPageId(), QStringLiteral("S10000"));
 
     // Leaving while the code is asked for: nothing shows, the code page
     // does not open over the page the person went to.
     clearFaults();
     advanceSandboxClock(61);
-    openPage(withContact(kNewMobile));
-    fault(kGetCode, QStringLiteral("delay"), {{"delayMs", 1500}});
+    openPage(withContact(kNewLoginMobile));
+    fault(kGetCodePath, QStringLiteral("delay"), {{"delayMs", 1500}});
     ASSERT_TRUE(retypeNumber(QStringLiteral("13912340000")));
     ASSERT_TRUE(tap(QStringLiteral("下一步")));
     goBack();

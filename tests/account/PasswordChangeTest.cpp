@@ -10,8 +10,8 @@
 
 namespace {
 
-const QString kAccount = QStringLiteral("13800000003");
-const QString kPassword = QStringLiteral("123456");
+const QString kSignedInAccount = QStringLiteral("13800000003");
+const QString kSeededPassword = QStringLiteral("123456");
 const QString kPath = QStringLiteral("/user/account/modifypassword.json");
 const QString kOld = QStringLiteral("原密码");
 const QString kNew = QStringLiteral("新密码，请输入6到16个字符");
@@ -36,11 +36,11 @@ protected:
 };
 
 TEST_F(PasswordChangeTest, NewPasswordSignsInAndSettingsShowsAgain) {
-    ASSERT_TRUE(signIn(kAccount, kPassword));
+    ASSERT_TRUE(signIn(kSignedInAccount, kSeededPassword));
     openFromSettings();
     EXPECT_EQ(title(), QStringLiteral("修改密码"));
     screenshot(QStringLiteral("S30009-empty"));
-    fill(kPassword, QStringLiteral("abc,123"));
+    fill(kSeededPassword, QStringLiteral("abc,123"));
     ASSERT_TRUE(submit());
     // Both passwords leave encrypted (the log hides them).
     EXPECT_EQ(sentBody(kPath).keys(), (QStringList{"newPwd", "oldPwd"}));
@@ -51,34 +51,34 @@ TEST_F(PasswordChangeTest, NewPasswordSignsInAndSettingsShowsAgain) {
     advance(0.6);
     EXPECT_EQ(topPageId(), QStringLiteral("S30007"));
 
-    EXPECT_FALSE(signIn(kAccount, kPassword));
-    EXPECT_TRUE(signIn(kAccount, QStringLiteral("abc,123")));
+    EXPECT_FALSE(signIn(kSignedInAccount, kSeededPassword));
+    EXPECT_TRUE(signIn(kSignedInAccount, QStringLiteral("abc,123")));
 }
 
 TEST_F(PasswordChangeTest, CurrentPasswordOutsideTheRuleIsStillJudgedByTheBackEnd) {
     // Registration once took passwords with other characters.
     const QString odd = QStringLiteral("密码 12");
-    ASSERT_TRUE(setAccountPassword(kAccount, odd));
-    ASSERT_TRUE(signIn(kAccount, odd));
+    ASSERT_TRUE(setAccountPassword(kSignedInAccount, odd));
+    ASSERT_TRUE(signIn(kSignedInAccount, odd));
     openFromSettings();
     fill(odd, QStringLiteral("newpass1"));
     ASSERT_TRUE(submit());
     EXPECT_EQ(lastToast(), QStringLiteral("修改成功"));
-    EXPECT_TRUE(signIn(kAccount, QStringLiteral("newpass1")));
+    EXPECT_TRUE(signIn(kSignedInAccount, QStringLiteral("newpass1")));
 }
 
 TEST_F(PasswordChangeTest, BadInputIsRefusedBeforeAnyRequest) {
-    ASSERT_TRUE(signIn(kAccount, kPassword));
+    ASSERT_TRUE(signIn(kSignedInAccount, kSeededPassword));
     openFromSettings();
     const struct {
         QString oldPwd, newPwd, shown;
     } cases[] = {
         {QString(), QStringLiteral("abcdef"), QStringLiteral("请输入原密码")},
-        {kPassword, QString(), QStringLiteral("请输入6-16位新密码")},
-        {kPassword, QStringLiteral("abc12"), QStringLiteral("请输入6-16位新密码")},
-        {kPassword, QStringLiteral("abcdefghij1234567"), QStringLiteral("请输入6-16位新密码")},
-        {kPassword, QStringLiteral("abc 123"), QStringLiteral("请输入6-16位新密码")},
-        {kPassword, QStringLiteral("密码密码密码"), QStringLiteral("请输入6-16位新密码")},
+        {kSeededPassword, QString(), QStringLiteral("请输入6-16位新密码")},
+        {kSeededPassword, QStringLiteral("abc12"), QStringLiteral("请输入6-16位新密码")},
+        {kSeededPassword, QStringLiteral("abcdefghij1234567"), QStringLiteral("请输入6-16位新密码")},
+        {kSeededPassword, QStringLiteral("abc 123"), QStringLiteral("请输入6-16位新密码")},
+        {kSeededPassword, QStringLiteral("密码密码密码"), QStringLiteral("请输入6-16位新密码")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.newPwd.toStdString());
@@ -89,13 +89,13 @@ TEST_F(PasswordChangeTest, BadInputIsRefusedBeforeAnyRequest) {
     letTheNetworkRun(200);
     EXPECT_TRUE(requests(kPath).isEmpty());
     // The new password may equal the current one.
-    fill(kPassword, kPassword);
+    fill(kSeededPassword, kSeededPassword);
     ASSERT_TRUE(submit());
     EXPECT_EQ(lastToast(), QStringLiteral("修改成功"));
 }
 
 TEST_F(PasswordChangeTest, RefusalsAndBrokenRepliesKeepThePageAndThePassword) {
-    ASSERT_TRUE(signIn(kAccount, kPassword));
+    ASSERT_TRUE(signIn(kSignedInAccount, kSeededPassword));
     openFromSettings();
     const struct {
         const char* what;
@@ -113,23 +113,23 @@ TEST_F(PasswordChangeTest, RefusalsAndBrokenRepliesKeepThePageAndThePassword) {
         SCOPED_TRACE(c.what);
         clearFaults();
         if (!c.kind.isEmpty()) fault(kPath, c.kind, c.more);
-        fill(c.kind.isEmpty() ? QStringLiteral("wrong1") : kPassword, QStringLiteral("changed1"));
+        fill(c.kind.isEmpty() ? QStringLiteral("wrong1") : kSeededPassword, QStringLiteral("changed1"));
         ASSERT_TRUE(submit());
         EXPECT_EQ(lastToast(), c.shown);
         advance(1.5);
         EXPECT_EQ(topPageId(), QStringLiteral("S30009"));
         // The typed passwords stay for another try.
-        EXPECT_EQ(fieldText(kOld), c.kind.isEmpty() ? QStringLiteral("wrong1") : kPassword);
+        EXPECT_EQ(fieldText(kOld), c.kind.isEmpty() ? QStringLiteral("wrong1") : kSeededPassword);
     }
     screenshot(QStringLiteral("S30009-refused"));
     clearFaults();
-    EXPECT_TRUE(signIn(kAccount, kPassword));
+    EXPECT_TRUE(signIn(kSignedInAccount, kSeededPassword));
 }
 
 TEST_F(PasswordChangeTest, LeavingEmptiesTheFieldsAndALateReplyDoesNothing) {
-    ASSERT_TRUE(signIn(kAccount, kPassword));
+    ASSERT_TRUE(signIn(kSignedInAccount, kSeededPassword));
     openFromSettings();
-    fill(kPassword, QStringLiteral("abcdef1"));
+    fill(kSeededPassword, QStringLiteral("abcdef1"));
     goBack();
     advance(0.5);
     ASSERT_TRUE(tap(QStringLiteral("修改密码")));
@@ -139,7 +139,7 @@ TEST_F(PasswordChangeTest, LeavingEmptiesTheFieldsAndALateReplyDoesNothing) {
 
     // The reply of a page already left shows nothing and opens nothing.
     fault(kPath, "reply", {{"reply", QVariantMap{{"code", "0"}, {"flag", "0"}}}, {"delayMs", 300}});
-    fill(kPassword, QStringLiteral("abcdef1"));
+    fill(kSeededPassword, QStringLiteral("abcdef1"));
     ASSERT_TRUE(tap(QStringLiteral("提交")));
     goBack();
     advance(0.5);

@@ -19,8 +19,8 @@
 namespace {
 
 const QString kGet = QStringLiteral("/user/profile/getinfo.json");
-const QString kUpdate = QStringLiteral("/user/profile/updateinfo.json");
-const QString kUnverified = QStringLiteral("13800000004");
+const QString kUpdateInfo = QStringLiteral("/user/profile/updateinfo.json");
+const QString kUnverifiedMobile = QStringLiteral("13800000004");
 const QString kIdCard = QStringLiteral("110101199003071233");
 
 class PersonTest : public AccountScreenTest {
@@ -53,16 +53,16 @@ protected:
         advance(0.5);
     }
     bool save() {
-        const int before = int(requests(kUpdate).size());
+        const int before = int(requests(kUpdateInfo).size());
         if (!tap(QStringLiteral("保存"))) return false;
-        return waitForAnswer(kUpdate, before + 1);
+        return waitForAnswer(kUpdateInfo, before + 1);
     }
 };
 
 TEST_F(PersonTest, CompletesMissingDataAndTheHomePageReloadsTheProfile) {
-    openLoaded(kUnverified);
+    openLoaded(kUnverifiedMobile);
     EXPECT_EQ(title(), QStringLiteral("本人信息"));
-    EXPECT_EQ(value(3), kUnverified);
+    EXPECT_EQ(value(3), kUnverifiedMobile);
     EXPECT_FALSE(editable(3));
     EXPECT_TRUE(editable(0));
     EXPECT_TRUE(editable(2));
@@ -89,13 +89,13 @@ TEST_F(PersonTest, CompletesMissingDataAndTheHomePageReloadsTheProfile) {
         EXPECT_EQ(lastToast(), c.shown);
     }
     letTheNetworkRun(200);
-    EXPECT_TRUE(requests(kUpdate).isEmpty());
+    EXPECT_TRUE(requests(kUpdateInfo).isEmpty());
     EXPECT_EQ(value(1), QStringLiteral("女"));
 
     ASSERT_TRUE(retype(QStringLiteral("请输入真实的身份证号"), kIdCard));
     ASSERT_TRUE(save());
     // The mobile number is asked for but never sent.
-    EXPECT_EQ(sentBody(kUpdate), (QVariantMap{{"name", QStringLiteral("王小明")}, {"sex", 2}, {"identityNo", kIdCard}, {"healthCard", ""}}));
+    EXPECT_EQ(sentBody(kUpdateInfo), (QVariantMap{{"name", QStringLiteral("王小明")}, {"sex", 2}, {"identityNo", kIdCard}, {"healthCard", ""}}));
     EXPECT_EQ(lastToast(), QStringLiteral("修改成功"));
     advance(0.5);
     EXPECT_EQ(topPageId(), QStringLiteral("S10054"));
@@ -124,7 +124,7 @@ TEST_F(PersonTest, FilledFieldsAreLockedAndOnlyTheSexChanges) {
 }
 
 TEST_F(PersonTest, FailedSavesSayWhyAndKeepTheValues) {
-    openLoaded(kUnverified);
+    openLoaded(kUnverifiedMobile);
     chooseSex(QStringLiteral("男"));
     ASSERT_TRUE(retype(QStringLiteral("请输入真实的姓名"), QStringLiteral("王小明")));
     ASSERT_TRUE(retype(QStringLiteral("请输入真实的身份证号"), kIdCard));
@@ -144,7 +144,7 @@ TEST_F(PersonTest, FailedSavesSayWhyAndKeepTheValues) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         clearFaults();
-        fault(kUpdate, c.kind, c.more);
+        fault(kUpdateInfo, c.kind, c.more);
         ASSERT_TRUE(save());
         advance(0.6);
         EXPECT_EQ(lastToast(), c.shown);
@@ -163,7 +163,7 @@ TEST_F(PersonTest, FailedSavesSayWhyAndKeepTheValues) {
 }
 
 TEST_F(PersonTest, OneFieldEditPageHandsTheValueBack) {
-    openLoaded(kUnverified);
+    openLoaded(kUnverifiedMobile);
     // Opens the edit page for `type` over the profile, types `text` and
     // taps "完成".
     auto editAndReturn = [this](const QString& type, const QString& text) {
@@ -209,7 +209,7 @@ TEST_F(PersonTest, OneFieldEditPageHandsTheValueBack) {
     // The values handed back are the ones saved.
     chooseSex(QStringLiteral("男"));
     ASSERT_TRUE(save());
-    EXPECT_EQ(sentBody(kUpdate), (QVariantMap{{"name", QStringLiteral("李四")}, {"sex", 1}, {"identityNo", kIdCard}, {"healthCard", ""}}));
+    EXPECT_EQ(sentBody(kUpdateInfo), (QVariantMap{{"name", QStringLiteral("李四")}, {"sex", 1}, {"identityNo", kIdCard}, {"healthCard", ""}}));
     EXPECT_EQ(lastToast(), QStringLiteral("修改成功"));
 }
 

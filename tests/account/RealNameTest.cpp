@@ -14,7 +14,7 @@
 namespace {
 
 // A seeded account without real-name verification.
-const QString kUnverified = QStringLiteral("13800000004");
+const QString kUnverifiedAccount = QStringLiteral("13800000004");
 const QString kUnverifiedPassword = QStringLiteral("123456");
 const QString kValidId = QStringLiteral("110101199003071233");
 
@@ -27,7 +27,7 @@ protected:
 };
 
 TEST_F(RealNameTest, GateOpensThePageBehindItWithTheWholeDictionary) {
-    ASSERT_TRUE(signIn(kUnverified, kUnverifiedPassword));
+    ASSERT_TRUE(signIn(kUnverifiedAccount, kUnverifiedPassword));
     int reloads = 0;
     kit::NotificationCenter::defaultCenter().addObserver(QStringLiteral("reloadProfile"),
                                                          [&](const kit::Notification&) { ++reloads; });
@@ -73,7 +73,7 @@ TEST_F(RealNameTest, GateOpensThePageBehindItWithTheWholeDictionary) {
 }
 
 TEST_F(RealNameTest, WithoutNextPageItGoesBack) {
-    ASSERT_TRUE(signIn(kUnverified, kUnverifiedPassword));
+    ASSERT_TRUE(signIn(kUnverifiedAccount, kUnverifiedPassword));
     open(QStringLiteral("S10034"));
     open(QStringLiteral("S30019"));
     fill(QStringLiteral("王"), QStringLiteral("11010519491231002x"));
@@ -84,7 +84,7 @@ TEST_F(RealNameTest, WithoutNextPageItGoesBack) {
 }
 
 TEST_F(RealNameTest, NameAndIdCardChecks) {
-    ASSERT_TRUE(signIn(kUnverified, kUnverifiedPassword));
+    ASSERT_TRUE(signIn(kUnverifiedAccount, kUnverifiedPassword));
     open(QStringLiteral("S30019"), {{"nextPageId", "S40004"}});
     struct Case {
         QString name, id, shown;
@@ -133,7 +133,7 @@ TEST_F(RealNameTest, NameAndIdCardChecks) {
 }
 
 TEST_F(RealNameTest, FailuresSayWhyAndKeepTheForm) {
-    ASSERT_TRUE(signIn(kUnverified, kUnverifiedPassword));
+    ASSERT_TRUE(signIn(kUnverifiedAccount, kUnverifiedPassword));
     struct Case {
         const char* what;
         QString name;
@@ -175,7 +175,7 @@ TEST_F(RealNameTest, FailuresSayWhyAndKeepTheForm) {
 }
 
 TEST_F(RealNameTest, LeavingDuringTheRequestShowsNothing) {
-    ASSERT_TRUE(signIn(kUnverified, kUnverifiedPassword));
+    ASSERT_TRUE(signIn(kUnverifiedAccount, kUnverifiedPassword));
     // The home page's own requests are done first: a request is made for the
     // screen on top, and leaving a screen cancels the last one made for it.
     ASSERT_TRUE(waitUntil([] { return net::VantoroHttpClient::shareClient().operationCount() == 0; }));

@@ -12,12 +12,12 @@
 
 namespace {
 
-const QString kNewMobile = QStringLiteral("13912345678");
+const QString kUnregisteredMobile = QStringLiteral("13912345678");
 
 class RegistrationTest : public AccountScreenTest {
 protected:
     // S10018 with the number typed and sent; on S10019 afterwards.
-    void requestCode(const QString& mobile = kNewMobile) {
+    void requestCode(const QString& mobile = kUnregisteredMobile) {
         open(QStringLiteral("S10018"));
         ASSERT_TRUE(retype(QStringLiteral("手机号码"), mobile));
         ASSERT_TRUE(tap(QStringLiteral("获取验证码")));
@@ -26,7 +26,7 @@ protected:
         ASSERT_EQ(topPageId(), QStringLiteral("S10019"));
     }
     // S10019 with the texted code checked; on S10020 afterwards.
-    void checkCode(const QString& mobile = kNewMobile) {
+    void checkCode(const QString& mobile = kUnregisteredMobile) {
         ASSERT_TRUE(retype(QStringLiteral("请输入验证码"), smsCode(mobile, QStringLiteral("1"))));
         ASSERT_TRUE(tap(QStringLiteral("提交验证码")));
         ASSERT_TRUE(waitForAnswer(QStringLiteral("/common/checkcode/verify.json")));
@@ -49,13 +49,13 @@ TEST_F(RegistrationTest, NewAccountIsRegisteredSignedInAndOffered_RealName) {
     advance(1);
     ASSERT_EQ(topPageId(), QStringLiteral("S10018"));
     EXPECT_EQ(title(), QStringLiteral("注册"));
-    ASSERT_TRUE(type(QStringLiteral("手机号码"), kNewMobile));
+    ASSERT_TRUE(type(QStringLiteral("手机号码"), kUnregisteredMobile));
     screenshot(QStringLiteral("S10018-number"));
     ASSERT_TRUE(tap(QStringLiteral("获取验证码")));
     ASSERT_TRUE(waitForAnswer(QStringLiteral("/common/checkcode/getcode.json")));
     advance(1);
     const QVariantMap codeRequest = sentBody(QStringLiteral("/common/checkcode/getcode.json"));
-    EXPECT_EQ(codeRequest.value(QStringLiteral("mobile")).toString(), kNewMobile);
+    EXPECT_EQ(codeRequest.value(QStringLiteral("mobile")).toString(), kUnregisteredMobile);
     EXPECT_EQ(sentTypes(QStringLiteral("/common/checkcode/getcode.json")).value(QStringLiteral("type")).toString(),
               QStringLiteral("string"));
 
@@ -65,7 +65,7 @@ TEST_F(RegistrationTest, NewAccountIsRegisteredSignedInAndOffered_RealName) {
     EXPECT_TRUE(seesText(QStringLiteral("59")));
     EXPECT_TRUE(seesText(QStringLiteral(" 秒重新发送")));
     screenshot(QStringLiteral("S10019-countdown"));
-    const QString code = smsCode(kNewMobile, QStringLiteral("1"));
+    const QString code = smsCode(kUnregisteredMobile, QStringLiteral("1"));
     ASSERT_EQ(code.size(), 6);
     ASSERT_TRUE(type(QStringLiteral("请输入验证码"), code));
     ASSERT_TRUE(tap(QStringLiteral("提交验证码")));
@@ -76,7 +76,7 @@ TEST_F(RegistrationTest, NewAccountIsRegisteredSignedInAndOffered_RealName) {
 
     ASSERT_EQ(topPageId(), QStringLiteral("S10020"));
     const QVariantMap params = topScreen()->parameters();
-    EXPECT_EQ(params.value(QStringLiteral("mobile")).toString(), kNewMobile);
+    EXPECT_EQ(params.value(QStringLiteral("mobile")).toString(), kUnregisteredMobile);
     EXPECT_EQ(params.value(QStringLiteral("zhuce")).toString(), QStringLiteral("zhuce"));
     EXPECT_EQ(params.value(QStringLiteral("verifyCode")).toString(), code);
     ASSERT_TRUE(type(QStringLiteral("6～16个字符"), QStringLiteral("abc123")));
@@ -98,7 +98,7 @@ TEST_F(RegistrationTest, NewAccountIsRegisteredSignedInAndOffered_RealName) {
 
     ASSERT_EQ(topPageId(), QStringLiteral("S30018"));
     EXPECT_EQ(topScreen()->parameters().value(QStringLiteral("nextPageId")).toString(), QStringLiteral("S10000"));
-    EXPECT_TRUE(seesText(kNewMobile));
+    EXPECT_TRUE(seesText(kUnregisteredMobile));
     EXPECT_TRUE(seesText(QStringLiteral("以后再填")));
     screenshot(QStringLiteral("S30018-after-registration"));
     ASSERT_TRUE(tap(QStringLiteral("以后再填")));
@@ -107,9 +107,9 @@ TEST_F(RegistrationTest, NewAccountIsRegisteredSignedInAndOffered_RealName) {
 
     // The same number cannot register again; the new password signs in.
     session::UserCenter::shareCenter().logout(nullptr);
-    EXPECT_TRUE(signIn(kNewMobile, QStringLiteral("abc123")));
+    EXPECT_TRUE(signIn(kUnregisteredMobile, QStringLiteral("abc123")));
     open(QStringLiteral("S10018"));
-    ASSERT_TRUE(retype(QStringLiteral("手机号码"), kNewMobile));
+    ASSERT_TRUE(retype(QStringLiteral("手机号码"), kUnregisteredMobile));
     ASSERT_TRUE(tap(QStringLiteral("获取验证码")));
     ASSERT_TRUE(waitForAnswer(QStringLiteral("/common/checkcode/getcode.json"), 2));
     EXPECT_EQ(lastToast(), QStringLiteral("该手机号已注册"));
@@ -207,7 +207,7 @@ TEST_F(RegistrationTest, CodeChecks) {
     ASSERT_TRUE(waitForAnswer(QStringLiteral("/common/checkcode/verify.json")));
     EXPECT_EQ(lastToast(), QStringLiteral("验证码错误或已失效"));
     advanceSandboxClock(601);
-    ASSERT_TRUE(retype(QStringLiteral("请输入验证码"), smsCode(kNewMobile, QStringLiteral("1"))));
+    ASSERT_TRUE(retype(QStringLiteral("请输入验证码"), smsCode(kUnregisteredMobile, QStringLiteral("1"))));
     ASSERT_TRUE(tap(QStringLiteral("提交验证码")));
     ASSERT_TRUE(waitForAnswer(QStringLiteral("/common/checkcode/verify.json"), 2));
     EXPECT_EQ(lastToast(), QStringLiteral("验证码错误或已失效"));
@@ -352,14 +352,14 @@ TEST_F(RegistrationTest, CodeRequestAndCheckFailures) {
         SCOPED_TRACE(c.what);
         clearFaults();
         fault(QStringLiteral("/common/checkcode/getcode.json"), c.fault.value("kind").toString(), c.fault);
-        ASSERT_TRUE(retype(QStringLiteral("手机号码"), kNewMobile));
+        ASSERT_TRUE(retype(QStringLiteral("手机号码"), kUnregisteredMobile));
         ASSERT_TRUE(tap(QStringLiteral("获取验证码")));
         ASSERT_TRUE(waitForAnswer(QStringLiteral("/common/checkcode/getcode.json"), ++sent));
         advance(1);
         EXPECT_EQ(lastToast(), c.shown);
         if (c.fault.value("code").toInt() >= -1) {
             EXPECT_EQ(topPageId(), QStringLiteral("S10018"));
-            EXPECT_EQ(fieldText(QStringLiteral("手机号码")), kNewMobile);
+            EXPECT_EQ(fieldText(QStringLiteral("手机号码")), kUnregisteredMobile);
         }
     }
     clearFaults();
@@ -392,7 +392,7 @@ TEST_F(RegistrationTest, CodeRequestAndCheckFailures) {
 TEST_F(RegistrationTest, TwoQuickTapsOnASubmitButtonSendOneRequest) {
     requestCode();
     fault(QStringLiteral("/common/checkcode/verify.json"), QStringLiteral("delay"), {{"delayMs", 400}, {"once", true}});
-    ASSERT_TRUE(retype(QStringLiteral("请输入验证码"), smsCode(kNewMobile, QStringLiteral("1"))));
+    ASSERT_TRUE(retype(QStringLiteral("请输入验证码"), smsCode(kUnregisteredMobile, QStringLiteral("1"))));
     ASSERT_TRUE(tap(QStringLiteral("提交验证码")));
     ASSERT_TRUE(tap(QStringLiteral("提交验证码")));
     ASSERT_TRUE(waitForAnswer(QStringLiteral("/common/checkcode/verify.json")));

@@ -12,7 +12,7 @@ namespace {
 
 QVariantMap dict(const QByteArray& json) { return kit::json::parse(json).value_or(QVariant()).toMap(); }
 
-ContactPtr patient(const char* json = R"({"id": "P1", "mobile": "13800138000"})") {
+ContactPtr orderPatient(const char* json = R"({"id": "P1", "mobile": "13800138000"})") {
     return net::makeModel<Contact>(dict(json));
 }
 
@@ -68,7 +68,7 @@ TEST_F(OrderInfoManagerTest, AMissingMemoIsNamedAsTheMessageFormatWritesIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
-        m->selectedContact = patient();
+        m->selectedContact = orderPatient();
         m->selectedRequiredConfig = net::makeModel<RequireConfig>(
             dict(QByteArray(R"({"visitTypeId": 3, "requireEntrys": [)") + c.entry + "]}"));
         EXPECT_EQ(m->getOrderParams(), QVariant(QString::fromUtf8(c.message)));
@@ -77,7 +77,7 @@ TEST_F(OrderInfoManagerTest, AMissingMemoIsNamedAsTheMessageFormatWritesIt) {
 
 TEST_F(OrderInfoManagerTest, OnlyAPatientChosen) {
     m->orderPayType = 1;
-    m->selectedContact = patient();
+    m->selectedContact = orderPatient();
     const QVariant result = m->getOrderParams();
     ASSERT_TRUE(kit::isMap(result));
     EXPECT_EQ(result.toMap(), (QVariantMap{{"payType", 1}, {"backupMobile", "13800138000"}, {"patientId", "P1"}}));
@@ -95,7 +95,7 @@ TEST_F(OrderInfoManagerTest, EverythingButAPatient) {
     m->selectedRequiredConfig = visitType();
     EXPECT_EQ(m->getOrderParams(), QVariant(QStringLiteral("请选择就诊人")));
 
-    m->selectedContact = patient(R"({"id": 123456789012345, "mobile": ""})");
+    m->selectedContact = orderPatient(R"({"id": 123456789012345, "mobile": ""})");
     m->selectedRequiredConfig->requireEntrys->at(0)->nameValues->at(1)->selected = true;
     m->selectedRequiredConfig->requireEntrys->at(1)->selectedNameValue = typed("height", "170");
     const QVariant result = m->getOrderParams();
@@ -110,7 +110,7 @@ TEST_F(OrderInfoManagerTest, EverythingButAPatient) {
 TEST_F(OrderInfoManagerTest, NullAndEmptyValues) {
     m->selectedHospitalId = kit::null();
     m->selectedDeparment = std::make_shared<Department>();   // no ID
-    m->selectedContact = patient(R"({"mobile": null})");     // no id, null mobile
+    m->selectedContact = orderPatient(R"({"mobile": null})");     // no id, null mobile
     EXPECT_EQ(m->getOrderParams().toMap(), (QVariantMap{{"payType", 0}}));
 
     m->selectedHospitalId = "";
@@ -121,7 +121,7 @@ TEST_F(OrderInfoManagerTest, NullAndEmptyValues) {
 }
 
 TEST_F(OrderInfoManagerTest, MissingChoiceMessages) {
-    m->selectedContact = patient();
+    m->selectedContact = orderPatient();
     m->selectedRequiredConfig = visitType();
     auto entries = *m->selectedRequiredConfig->requireEntrys;
 
@@ -149,7 +149,7 @@ TEST_F(OrderInfoManagerTest, MissingChoiceMessages) {
 }
 
 TEST_F(OrderInfoManagerTest, SeveralOptionsAndNoExtraEntries) {
-    m->selectedContact = patient();
+    m->selectedContact = orderPatient();
     m->selectedRequiredConfig = visitType();
     auto entries = *m->selectedRequiredConfig->requireEntrys;
     entries[0]->nameValues->at(0)->selected = true;
@@ -181,7 +181,7 @@ TEST_F(OrderInfoManagerTest, PayTypeQueryNamesTheChoosingEntry) {
     EXPECT_EQ(m->getOrderPayTypeParams().value("requiredDatas").toList(),
               (QVariantList{QVariantMap{{"name", "disease"}, {"value", "H"}},
                             QVariantMap{{"name", "disease"}, {"value", "175"}}}));
-    m->selectedContact = patient();
+    m->selectedContact = orderPatient();
     EXPECT_EQ(m->getOrderParams().toMap().value("requiredDatas").toList().at(1).toMap().value("name"), "height");
 }
 
@@ -193,11 +193,11 @@ TEST_F(OrderInfoManagerTest, PlainSelectionsWithoutChecks) {
     EXPECT_EQ(m->getOrderParamsNoRequire(), (QVariantMap{{"payType", "afterpay"}, {"visitType", 3}}));
 
     m->selectedPayChannel = net::makeModel<booking::PayChannel>(dict(R"({"payId": "wxpay"})"));
-    m->selectedContact = patient();
+    m->selectedContact = orderPatient();
     EXPECT_EQ(m->getOrderParamsNoRequire(),
               (QVariantMap{{"payType", "wxpay"}, {"visitType", 3}, {"backupMobile", "13800138000"},
                            {"patientId", QVariantMap{{"id", "P1"}}}}));
-    m->selectedContact = patient(R"({"name": "无号"})");
+    m->selectedContact = orderPatient(R"({"name": "无号"})");
     EXPECT_EQ(m->getOrderParamsNoRequire().value("patientId"), QVariant(QVariantMap()));
 }
 
@@ -210,7 +210,7 @@ TEST_F(OrderInfoManagerTest, ClearKeepsHospitalAndPayMode) {
     m->selectedDoctor = std::make_shared<doctors::Doctor>();
     m->selectedSchedule = std::make_shared<doctors::Schedule>();
     m->selectedRequiredConfig = visitType();
-    m->selectedContact = patient();
+    m->selectedContact = orderPatient();
     m->selectedTimeSection = std::make_shared<booking::TimeSection>();
     m->selectedPayChannel = std::make_shared<booking::PayChannel>();
     m->selectedPayOption = "在线支付";

@@ -11,23 +11,23 @@
 using namespace session;
 
 namespace {
-QVariantMap dict(const char* json) { return kit::json::parse(QByteArray(json)).value_or(QVariant()).toMap(); }
+QVariantMap jsonDict(const char* json) { return kit::json::parse(QByteArray(json)).value_or(QVariant()).toMap(); }
 }
 
 TEST(Department, EitherKeyPairWithTheStringTest) {
-    auto d = net::makeModel<Department>(dict(R"({"deptId": "", "id": "7", "name": "眼科"})"));
+    auto d = net::makeModel<Department>(jsonDict(R"({"deptId": "", "id": "7", "name": "眼科"})"));
     EXPECT_EQ(d->ID, QVariant("7"));
     EXPECT_EQ(d->name, QVariant("眼科"));
-    d = net::makeModel<Department>(dict(R"({"deptId": 12, "id": "7", "deptName": "内科", "name": "x"})"));
+    d = net::makeModel<Department>(jsonDict(R"({"deptId": 12, "id": "7", "deptName": "内科", "name": "x"})"));
     EXPECT_EQ(d->ID, QVariant(12));   // a number passes the string test and stays a number
     EXPECT_EQ(d->name, QVariant("内科"));
-    d = net::makeModel<Department>(dict(R"({"deptName": null})"));
+    d = net::makeModel<Department>(jsonDict(R"({"deptName": null})"));
     EXPECT_FALSE(d->ID.isValid());
     EXPECT_FALSE(d->name.isValid());
 }
 
 TEST(Contact, KeysUnderTheNullTest) {
-    auto c = net::makeModel<Contact>(dict(R"({"id": 9007199254740993, "name": "张三", "age": "35", "cardNo": "",
+    auto c = net::makeModel<Contact>(jsonDict(R"({"id": 9007199254740993, "name": "张三", "age": "35", "cardNo": "",
         "mobile": "13800138000", "sex": "2", "relation": 1, "verified": "2", "isDefault": "true",
         "healthCard": null, "birthday": "1990-01-01"})"));
     EXPECT_EQ(c->ID, QVariant(qint64(9007199254740993LL)));
@@ -40,14 +40,14 @@ TEST(Contact, KeysUnderTheNullTest) {
     EXPECT_TRUE(c->isDefault);
     EXPECT_FALSE(c->healthCard.isValid());
     EXPECT_EQ(c->birthday, QVariant("1990-01-01"));
-    c = net::makeModel<Contact>(dict(R"({"cardNo": null, "sex": "x", "isDefault": 0})"));
+    c = net::makeModel<Contact>(jsonDict(R"({"cardNo": null, "sex": "x", "isDefault": 0})"));
     EXPECT_FALSE(c->cardNO.isValid());
     EXPECT_EQ(c->sex, 0);
     EXPECT_FALSE(c->isDefault);
 }
 
 TEST(RequireConfig, EntriesAndOptionsFromTheReply) {
-    auto config = net::makeModel<RequireConfig>(dict(R"({"visitTypeId": 5, "visitTypeName": "复诊", "selected": "1",
+    auto config = net::makeModel<RequireConfig>(jsonDict(R"({"visitTypeId": 5, "visitTypeName": "复诊", "selected": "1",
         "requireEntrys": [{"name": "a", "memo": "甲", "type": 1, "require": "YES", "validator": "\\d+"},
                           "junk", 4,
                           {"name": "b", "type": 2, "nameValues": [{"name": "是", "value": "1", "ref": "a", "refValue": "9"}, null]}]})"));
@@ -69,9 +69,9 @@ TEST(RequireConfig, EntriesAndOptionsFromTheReply) {
     EXPECT_FALSE(yes->refEntry);
     EXPECT_FALSE(yes->selected);
 
-    EXPECT_FALSE(net::makeModel<RequireConfig>(dict(R"({"visitTypeId": 1})"))->requireEntrys.has_value());
-    EXPECT_FALSE(net::makeModel<RequireConfig>(dict(R"({"requireEntrys": {"a": 1}})"))->requireEntrys.has_value());
-    auto empty = net::makeModel<RequireConfig>(dict(R"({"requireEntrys": []})"));
+    EXPECT_FALSE(net::makeModel<RequireConfig>(jsonDict(R"({"visitTypeId": 1})"))->requireEntrys.has_value());
+    EXPECT_FALSE(net::makeModel<RequireConfig>(jsonDict(R"({"requireEntrys": {"a": 1}})"))->requireEntrys.has_value());
+    auto empty = net::makeModel<RequireConfig>(jsonDict(R"({"requireEntrys": []})"));
     ASSERT_TRUE(empty->requireEntrys.has_value());
     EXPECT_TRUE(empty->requireEntrys->isEmpty());
 }

@@ -36,7 +36,7 @@ protected:
     std::vector<std::unique_ptr<net::UploadImageTask>> m_tasks;
 };
 
-QString md5(const QString& text) { return net::Encoding::MD5(text).toLower(); }
+QString tokenMd5(const QString& text) { return net::Encoding::MD5(text).toLower(); }
 
 } // namespace
 
@@ -64,7 +64,7 @@ TEST_F(VantoroHttpClientHZTest, AnUploadCarriesItsHeadersOnePartAndSignsOnlyTheT
     EXPECT_EQ(out.header("hospital"), QString("QHEXXGZ_HJGLVUMS_JOPNPN"));
     EXPECT_FALSE(out.has("authentication"));
     EXPECT_TRUE(out.header("Content-Type").startsWith("multipart/form-data; boundary="));
-    EXPECT_EQ(signedDigest(out.header("sign")), md5("_(null)"));
+    EXPECT_EQ(signedDigest(out.header("sign")), tokenMd5("_(null)"));
     EXPECT_TRUE(out.body.contains("name=\"upload\"; filename=\"20260302090000.png\""));
     EXPECT_TRUE(out.body.contains("Content-Type: image/png"));
     EXPECT_TRUE(out.body.contains("\x89PNG"));
@@ -72,7 +72,7 @@ TEST_F(VantoroHttpClientHZTest, AnUploadCarriesItsHeadersOnePartAndSignsOnlyTheT
     const StubRequest& in = stub->requests[1];
     EXPECT_EQ(in.header("authentication"), QString("T0K"));
     EXPECT_EQ(in.header("hospital"), QString("CAMPUS_9"));
-    EXPECT_EQ(signedDigest(in.header("sign")), md5("_T0K"));
+    EXPECT_EQ(signedDigest(in.header("sign")), tokenMd5("_T0K"));
     EXPECT_EQ(stub->requests[2].header("hospital"), QString("QHEXXGZ_HJGLVUMS_JOPNPN"));
 
     auto files = net::DataTools::models<net::CommonUpload>(signedIn->response);

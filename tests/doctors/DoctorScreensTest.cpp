@@ -39,7 +39,7 @@ const QString kClinicGroup = QStringLiteral("/staticshiftcase/departlist.json");
 const QString kWeeklyPlan = QStringLiteral("/staticshiftcase/deptshiftlist.json");
 
 // The JSON body the app sent, and which keys were texts or numbers.
-QVariantMap bodyOf(const QVariant& entry) {
+QVariantMap sentBody(const QVariant& entry) {
     const QVariant body = entry.toMap().value(QStringLiteral("body"));
     if (kit::isMap(body)) return body.toMap();
     return kit::json::parse(body.toString().toUtf8()).value_or(QVariant()).toMap();
@@ -83,7 +83,7 @@ TEST_F(DoctorScreensTest, AppointmentRoadPagesThroughADepartmentAndOpensTheDocto
     open(QStringLiteral("S10002"), {{QStringLiteral("curOrderType"), 1}});
     ASSERT_TRUE(waitForAnswer(kDepartments));
     const QVariantList asked = requests(kDepartments);
-    EXPECT_EQ(bodyOf(asked.first()).value(QStringLiteral("haoyuan")), QVariant(qint64(8)));
+    EXPECT_EQ(sentBody(asked.first()).value(QStringLiteral("haoyuan")), QVariant(qint64(8)));
     EXPECT_EQ(title(), QStringLiteral("选择科室"));
     EXPECT_TRUE(seesText(QStringLiteral("妇产科")));
     EXPECT_TRUE(seesText(QStringLiteral("儿科")));
@@ -99,7 +99,7 @@ TEST_F(DoctorScreensTest, AppointmentRoadPagesThroughADepartmentAndOpensTheDocto
     EXPECT_EQ(title(), QStringLiteral("产科"));
     EXPECT_EQ(countLabel(), QStringLiteral("共有医生25名"));
     EXPECT_EQ(rows(), 11);   // ten doctors and the spinner row
-    QVariantMap first = bodyOf(requests(kDoctorList).value(0));
+    QVariantMap first = sentBody(requests(kDoctorList).value(0));
     EXPECT_EQ(first.value(QStringLiteral("department")), QVariant(QStringLiteral("2001")));
     EXPECT_EQ(first.value(QStringLiteral("pageNo")), QVariant(QStringLiteral("1")));
     EXPECT_EQ(first.value(QStringLiteral("pageSize")), QVariant(QStringLiteral("10")));
@@ -115,7 +115,7 @@ TEST_F(DoctorScreensTest, AppointmentRoadPagesThroughADepartmentAndOpensTheDocto
 
     showRow(10);
     ASSERT_TRUE(waitForAnswer(kDoctorList, 2));
-    QVariantMap second = bodyOf(requests(kDoctorList).value(1));
+    QVariantMap second = sentBody(requests(kDoctorList).value(1));
     EXPECT_EQ(second.value(QStringLiteral("pageNo")), QVariant(qint64(2)));
     EXPECT_EQ(second.value(QStringLiteral("pageSize")), QVariant(qint64(10)));
     EXPECT_EQ(second.value(QStringLiteral("department")), QVariant(QStringLiteral("2001")));
@@ -175,7 +175,7 @@ TEST_F(DoctorScreensTest, SlotMarksFollowTheDoctorsSlotsOnlyWhenBooking) {
     goBack();
     openDoctorList(QStringLiteral("2003"), QStringLiteral("妇科"), QStringLiteral("1"));
     ASSERT_TRUE(waitForAnswer(kDoctorList, 2));
-    EXPECT_FALSE(bodyOf(requests(kDoctorList).value(1)).contains(QStringLiteral("haoyuan")));
+    EXPECT_FALSE(sentBody(requests(kDoctorList).value(1)).contains(QStringLiteral("haoyuan")));
     ASSERT_TRUE(cellAt(0));
     EXPECT_TRUE(cellAt(0)->overplusMark()->isHidden());
     const auto plain = kit::unwrap<doctors::Doctor>(doctorList()->docList()->items.toList().value(0));
@@ -243,7 +243,7 @@ TEST_F(DoctorScreensTest, APageThatIsNotTheNextOneIsNotAppended) {
     showRow(0);
     showRow(10);
     ASSERT_TRUE(waitForAnswer(kDoctorList, 3));
-    EXPECT_EQ(bodyOf(requests(kDoctorList).value(2)).value(QStringLiteral("pageNo")), QVariant(qint64(2)));
+    EXPECT_EQ(sentBody(requests(kDoctorList).value(2)).value(QStringLiteral("pageNo")), QVariant(qint64(2)));
     EXPECT_EQ(rows(), 21);
 }
 
@@ -324,13 +324,13 @@ TEST_F(DoctorScreensTest, ANotSignedInAnswerKeepsTheListShown) {
 TEST_F(DoctorScreensTest, SameDayRoadListsTodaysDoctorsAndOpensTheSameDayPage) {
     open(QStringLiteral("S10030"), {{QStringLiteral("curOrderType"), 2}});
     ASSERT_TRUE(waitForAnswer(kSameDayDepartments));
-    EXPECT_TRUE(bodyOf(requests(kSameDayDepartments).value(0)).isEmpty());
+    EXPECT_TRUE(sentBody(requests(kSameDayDepartments).value(0)).isEmpty());
     EXPECT_TRUE(seesText(QStringLiteral("产科")));
     screenshot(QStringLiteral("S10030-departments"));
     ASSERT_TRUE(tap(QStringLiteral("产科")));
     ASSERT_EQ(topPageId(), QStringLiteral("S10031"));
     ASSERT_TRUE(waitForAnswer(kSameDayDoctors));
-    const QVariantMap body = bodyOf(requests(kSameDayDoctors).value(0));
+    const QVariantMap body = sentBody(requests(kSameDayDoctors).value(0));
     EXPECT_EQ(body.value(QStringLiteral("departmentId")), QVariant(QStringLiteral("2001")));
     EXPECT_EQ(body.value(QStringLiteral("pageNo")), QVariant(QStringLiteral("1")));
     auto* list = screenAs<DenghoDoctorListViewController>();
@@ -376,7 +376,7 @@ TEST_F(DoctorScreensTest, TimetableListsExpertClinicsFirstWhicheverAnswersFirst)
     kit::test::waitUntil([&] { return screen->deptAry().size() == 2; }, 5000);
     QList<qint64> types;
     for (const QVariant& r : requests(kClinicGroup)) {
-        const QVariantMap body = bodyOf(r);
+        const QVariantMap body = sentBody(r);
         ASSERT_TRUE(kit::isNumber(body.value(QStringLiteral("clinicType"))));
         types << body.value(QStringLiteral("clinicType")).toLongLong();
     }
@@ -440,7 +440,7 @@ TEST_F(DoctorScreensTest, TimetableShowsExpertsOrMarksByGroup) {
             named = named || (!cell->label2()->isHidden() && !cell->label2()->text().isEmpty()) ||
                     (!cell->label3()->isHidden() && !cell->label3()->text().isEmpty());
     EXPECT_TRUE(named);
-    EXPECT_EQ(bodyOf(requests(kWeeklyPlan).value(0)).value(QStringLiteral("deptId")), QVariant(QStringLiteral("2001")));
+    EXPECT_EQ(sentBody(requests(kWeeklyPlan).value(0)).value(QStringLiteral("deptId")), QVariant(QStringLiteral("2001")));
     screenshot(QStringLiteral("S30035-experts"));
 
     goBack();
@@ -559,7 +559,7 @@ TEST_F(DoctorScreensTest, BrowsingListOpensADepartmentsDoctorsWithoutSlotMarks) 
     app::PageManager::shareInstance()->curStack()->pushViewController(browse, false);
     advance(1);
     ASSERT_TRUE(waitForAnswer(kDepartments));
-    EXPECT_TRUE(bodyOf(requests(kDepartments).value(0)).isEmpty());
+    EXPECT_TRUE(sentBody(requests(kDepartments).value(0)).isEmpty());
     ASSERT_TRUE(browse->doctorDepttable());
     ASSERT_GT(browse->deptAry().size(), 0);
     EXPECT_EQ(browse->doctorDepttable()->numberOfSections(), browse->deptAry().size());
@@ -580,7 +580,7 @@ TEST_F(DoctorScreensTest, BrowsingListOpensADepartmentsDoctorsWithoutSlotMarks) 
     EXPECT_EQ(handed.value(QStringLiteral("PAGEINDEX")), QVariant(QStringLiteral("1")));
     EXPECT_EQ(handed.value(QStringLiteral("curOrderType")), QVariant(1));
     ASSERT_TRUE(waitForAnswer(kDoctorList));
-    EXPECT_FALSE(bodyOf(requests(kDoctorList).value(0)).contains(QStringLiteral("haoyuan")));
+    EXPECT_FALSE(sentBody(requests(kDoctorList).value(0)).contains(QStringLiteral("haoyuan")));
 
     // Shown again: the groups are asked for again; a failure says so.
     fault(kDepartments, QStringLiteral("code"), {{QStringLiteral("code"), QStringLiteral("1")}, {QStringLiteral("message"), QStringLiteral("医院维护中")}});

@@ -21,7 +21,7 @@
 
 namespace {
 
-QVariantMap dict(const char* json) { return kit::json::parse(QByteArray(json))->toMap(); }
+QVariantMap recordDict(const char* json) { return kit::json::parse(QByteArray(json))->toMap(); }
 
 // A value under test: absent, JSON null, the empty text, digits as text, a number.
 struct Given {
@@ -179,7 +179,7 @@ TEST(DoctorRecords, ListFieldsAreAbsentWithoutAnArrayAndSkipNonObjects) {
         auto as = [&](const char* key) {
             QByteArray json(c.json);
             json.replace("\"L\"", QByteArray("\"") + key + "\"");
-            return dict(json.constData());
+            return recordDict(json.constData());
         };
         const auto doctor = net::makeModel<doctors::Doctor>(as("hospDeptList"));
         const auto team = net::makeModel<doctors::Doctor>(as("teamList"));
@@ -209,14 +209,14 @@ TEST(DoctorRecords, DoctorReadsSlotsLeftAndExpertTeamFromTheirValues) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
-        const auto doctor = net::makeModel<doctors::Doctor>(dict(c.json));
+        const auto doctor = net::makeModel<doctors::Doctor>(recordDict(c.json));
         EXPECT_EQ(doctor->hasSlotsLeft(), c.slotsLeft);
         EXPECT_EQ(doctor->hasExpertTeam(), c.expertTeam);
     }
 }
 
 TEST(DoctorRecords, DepartmentDetailKeepsTheFlagAsTextButTheFeaturedReadingIsAnInteger) {
-    const QVariantMap d = dict(R"({"featureFlag": "1", "hospDeptName": "产科"})");
+    const QVariantMap d = recordDict(R"({"featureFlag": "1", "hospDeptName": "产科"})");
     EXPECT_EQ(net::makeModel<DepartmentInfo>(d)->featureFlag, QVariant(QStringLiteral("1")));
     EXPECT_EQ(net::makeModel<FeatureDept>(d)->featureFlag, 1);
     // Without the flag neither reading has one: not featured unless the
@@ -239,11 +239,11 @@ TEST(TimetableRecords, ExpertNamesJoinTheNamesInOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
-        const auto time = net::makeModel<TimeData>(dict(c.json));
+        const auto time = net::makeModel<TimeData>(recordDict(c.json));
         ASSERT_TRUE(time->datas.has_value());
         EXPECT_EQ(time->expertNames, QString::fromUtf8(c.names));
     }
-    EXPECT_FALSE(net::makeModel<TimeData>(dict(R"({"datas": null})"))->datas.has_value());
+    EXPECT_FALSE(net::makeModel<TimeData>(recordDict(R"({"datas": null})"))->datas.has_value());
 }
 
 } // namespace

@@ -36,7 +36,7 @@ const QString kMerged = QStringLiteral("/common/mergesearch/list.json");
 const QString kDoctors = QStringLiteral("/doctor/doctorsearch/list.json");
 const QString kRecommended = QStringLiteral("/doctor/recommenddoctor/list.json");
 
-QVariantMap bodyOf(const QVariant& entry) {
+QVariantMap requestBody(const QVariant& entry) {
     const QVariant body = entry.toMap().value(QStringLiteral("body"));
     if (kit::isMap(body)) return body.toMap();
     return kit::json::parse(body.toString().toUtf8()).value_or(QVariant()).toMap();
@@ -87,7 +87,7 @@ TEST_F(SearchTest, HistoryIsKeptNewestFirstOnceEachAndAcrossARestart) {
     EXPECT_EQ(search()->searchHistory(), QStringList({QStringLiteral("哮喘"), QStringLiteral("产科")}));
     EXPECT_EQ(storedHistory(), search()->searchHistory());
     // The field's text is sent as it stands; the history keeps it trimmed.
-    EXPECT_EQ(bodyOf(requests(kDoctors).value(0)).value(QStringLiteral("q")), QVariant(QStringLiteral("  产科 ")));
+    EXPECT_EQ(requestBody(requests(kDoctors).value(0)).value(QStringLiteral("q")), QVariant(QStringLiteral("  产科 ")));
 
     // Blanks only: refused, nothing asked, the history unchanged.
     ui::MixProgressHUD::clearRecords();
@@ -134,7 +134,7 @@ TEST_F(SearchTest, SuggestionsComeAfterTwoSecondsWithoutTyping) {
     advance(0.6);
     ASSERT_TRUE(waitForAnswer(kSuggest));
     kit::test::settle();
-    const QVariantMap asked = bodyOf(requests(kSuggest).value(0));
+    const QVariantMap asked = requestBody(requests(kSuggest).value(0));
     EXPECT_EQ(asked.value(QStringLiteral("q")), QVariant(QStringLiteral("妊娠")));
     EXPECT_EQ(asked.value(QStringLiteral("limit")), QVariant(qint64(20)));
     EXPECT_EQ(asked.value(QStringLiteral("type")), QVariant(QStringLiteral("disease,doctor")));
@@ -165,8 +165,8 @@ TEST_F(SearchTest, ResultsShowTheGroupAboveTheDoctorsPageByPageAndOpenTheirPages
     openSearch();
     searchFor(QStringLiteral("高危妊娠"));
     ASSERT_EQ(requests(kMerged).size(), 1);
-    EXPECT_EQ(bodyOf(requests(kMerged).value(0)).value(QStringLiteral("q")), QVariant(QStringLiteral("高危妊娠")));
-    const QVariantMap first = bodyOf(requests(kDoctors).value(0));
+    EXPECT_EQ(requestBody(requests(kMerged).value(0)).value(QStringLiteral("q")), QVariant(QStringLiteral("高危妊娠")));
+    const QVariantMap first = requestBody(requests(kDoctors).value(0));
     EXPECT_EQ(first.value(QStringLiteral("pageNo")), QVariant(QStringLiteral("1")));
     EXPECT_EQ(first.value(QStringLiteral("pageSize")), QVariant(QStringLiteral("10")));
     EXPECT_TRUE(progressHistory().contains(QStringLiteral("正在搜索，请稍后…")));
@@ -190,7 +190,7 @@ TEST_F(SearchTest, ResultsShowTheGroupAboveTheDoctorsPageByPageAndOpenTheirPages
     }
     EXPECT_EQ(search()->pager().doctorCount(), total);
     EXPECT_EQ(requests(kDoctors).size(), pages);
-    const QVariantMap second = bodyOf(requests(kDoctors).value(1));
+    const QVariantMap second = requestBody(requests(kDoctors).value(1));
     EXPECT_EQ(second.value(QStringLiteral("pageNo")), QVariant(qint64(2)));
     EXPECT_EQ(second.value(QStringLiteral("q")), QVariant(QStringLiteral("高危妊娠")));
 
@@ -245,8 +245,8 @@ TEST_F(SearchTest, NothingFoundAndHostileTextsAreSentAsTheyStandAndShownAsText) 
         SCOPED_TRACE(text.left(20).toStdString());
         searchFor(text);
         advance(0.5);
-        EXPECT_EQ(bodyOf(requests(kDoctors).last()).value(QStringLiteral("q")), QVariant(text));
-        EXPECT_EQ(bodyOf(requests(kMerged).last()).value(QStringLiteral("q")), QVariant(text));
+        EXPECT_EQ(requestBody(requests(kDoctors).last()).value(QStringLiteral("q")), QVariant(text));
+        EXPECT_EQ(requestBody(requests(kMerged).last()).value(QStringLiteral("q")), QVariant(text));
         EXPECT_EQ(search()->pager().recordCount(), 0);
         EXPECT_EQ(resultRows(0), 0);
         EXPECT_FALSE(search()->emptyLabel()->isHidden());
@@ -419,7 +419,7 @@ TEST_F(SearchTest, DepartmentDetailShowsTheDepartmentAndItsFirstRecommendedDocto
     auto* page = screenAs<DepartmentDetailViewController>();
     ASSERT_TRUE(page);
     EXPECT_EQ(page->title(), QStringLiteral("产科"));
-    EXPECT_EQ(bodyOf(requests(kRecommended).value(0)).value(QStringLiteral("hospDeptId")), QVariant(QStringLiteral("2001")));
+    EXPECT_EQ(requestBody(requests(kRecommended).value(0)).value(QStringLiteral("hospDeptId")), QVariant(QStringLiteral("2001")));
     ASSERT_EQ(page->list().size(), 3);
     EXPECT_EQ(page->doctorName()->text(), kit::stringValue(page->list().first()->doctorName));
     EXPECT_EQ(page->slogan()->text(), QStringLiteral("用心守护每一位妈妈和宝宝"));

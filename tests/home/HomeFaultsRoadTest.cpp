@@ -25,12 +25,12 @@
 
 namespace {
 
-const QString kLakeside = QStringLiteral("QHEXXGZ_HJGLVUMS_HBYQ01");
-const QString kCendu = QStringLiteral("QHEXXGZ_HJGLVUMS_CDYQ02");
-const QString kListPath = QStringLiteral("/hospital/subhospital/list.json");
-const QString kBannerPath = QStringLiteral("/hospital/hospitalarticle/getbanner.json");
-const QString kDetailPath = QStringLiteral("/hospital/hospitaldetail/getinfobyid.json");
-const QString kProfilePath = QStringLiteral("/user/profile/getinfo.json");
+const QString kLakesideCode = QStringLiteral("QHEXXGZ_HJGLVUMS_HBYQ01");
+const QString kCenduCode = QStringLiteral("QHEXXGZ_HJGLVUMS_CDYQ02");
+const QString kSubhospitalListPath = QStringLiteral("/hospital/subhospital/list.json");
+const QString kGetBannerPath = QStringLiteral("/hospital/hospitalarticle/getbanner.json");
+const QString kInfoByIdPath = QStringLiteral("/hospital/hospitaldetail/getinfobyid.json");
+const QString kProfileInfoPath = QStringLiteral("/user/profile/getinfo.json");
 
 struct Fault {
     const char* name;
@@ -55,7 +55,7 @@ protected:
     }
     int requestCount(const QString& path) const { return int(requests(path).size()); }
     bool loaded() {
-        return home() && home()->branchBtnAry().size() == 2 && home()->bannersFor(kLakeside).size() == 3;
+        return home() && home()->branchBtnAry().size() == 2 && home()->bannersFor(kLakesideCode).size() == 3;
     }
     void waitUntilLoaded() {
         ASSERT_TRUE(waitUntil([&] { return loaded(); }));
@@ -79,7 +79,7 @@ protected:
 // The same, with the banners failing from before the app starts.
 class HomeBannerFaultTest : public HomeFaultTest {
 protected:
-    void beforeLaunch() override { fault(kBannerPath, failure()); }
+    void beforeLaunch() override { fault(kGetBannerPath, failure()); }
 };
 
 std::string faultName(const ::testing::TestParamInfo<int>& info) {
@@ -94,36 +94,36 @@ INSTANTIATE_TEST_SUITE_P(Faults, HomeBannerFaultTest, ::testing::Range(0, 3), fa
 TEST_P(HomeFaultTest, AFailedCampusListKeepsTheButtonsAndRetriesOneChainAtATime) {
     const Fault& f = failure();
     waitUntilLoaded();
-    fault(kListPath, f);
-    const int before = requestCount(kListPath);
+    fault(kSubhospitalListPath, f);
+    const int before = requestCount(kSubhospitalListPath);
     // Two appearances while the list fails.
     appearAgain();
-    ASSERT_TRUE(waitUntil([&] { return requestCount(kListPath) >= before + 1; }));
+    ASSERT_TRUE(waitUntil([&] { return requestCount(kSubhospitalListPath) >= before + 1; }));
     letTheNetworkRun(300);
     appearAgain();
-    ASSERT_TRUE(waitUntil([&] { return requestCount(kListPath) >= before + 2; }));
+    ASSERT_TRUE(waitUntil([&] { return requestCount(kSubhospitalListPath) >= before + 2; }));
     letTheNetworkRun(300);
     EXPECT_TRUE(home()->isCampusRetryPending());
     EXPECT_EQ(home()->branchBtnAry().size(), 2) << "the buttons of the last success stay";
     letTheNetworkRun(1000);
-    const int afterAppearances = requestCount(kListPath);
+    const int afterAppearances = requestCount(kSubhospitalListPath);
     // 10 s later: one retry, not one per failed request. (Qt's network
     // stack sends a request whose connection dropped again by itself, up
     // to three more times.)
     const int perRequest = QLatin1String(f.kind) == QLatin1String("drop") ? 4 : 1;
     advance(10);
-    ASSERT_TRUE(waitUntil([&] { return requestCount(kListPath) >= afterAppearances + 1; }));
+    ASSERT_TRUE(waitUntil([&] { return requestCount(kSubhospitalListPath) >= afterAppearances + 1; }));
     letTheNetworkRun(1000);
-    EXPECT_LE(requestCount(kListPath), afterAppearances + perRequest);
+    EXPECT_LE(requestCount(kSubhospitalListPath), afterAppearances + perRequest);
     // The fault clears: the next retry succeeds and the chain ends.
     clearFaults();
     advance(10);
     ASSERT_TRUE(waitUntil([&] { return !home()->isCampusRetryPending(); }));
     letTheNetworkRun(300);
-    const int settled = requestCount(kListPath);
+    const int settled = requestCount(kSubhospitalListPath);
     advance(30);
     letTheNetworkRun(300);
-    EXPECT_EQ(requestCount(kListPath), settled);
+    EXPECT_EQ(requestCount(kSubhospitalListPath), settled);
     EXPECT_EQ(home()->branchBtnAry().size(), 2);
     EXPECT_TRUE(kit::AlertController::visibleAlerts().isEmpty());
 }
@@ -136,15 +136,15 @@ TEST_P(HomeBannerFaultTest, FailedBannersKeepWhatShowsAndComeOnTheNextAppearance
     // for the campus's request to fail, not for two to arrive.
     ASSERT_TRUE(waitUntil([&] { return home()->branchBtnAry().size() == 2; }));
     ASSERT_TRUE(waitUntil([&] {
-        return requestCount(kBannerPath) >= 1 && net::VantoroHttpClientNew::shareClient().operationCount() == 0;
+        return requestCount(kGetBannerPath) >= 1 && net::VantoroHttpClientNew::shareClient().operationCount() == 0;
     }));
     letTheNetworkRun(300);
     EXPECT_TRUE(home()->loopImgView()->bannerArr().isEmpty()) << "the placeholder stays";
     EXPECT_EQ(home()->loopImgView()->pages().size(), 1);
-    const int failed = requestCount(kBannerPath);
+    const int failed = requestCount(kGetBannerPath);
     advance(30);
     letTheNetworkRun(300);
-    EXPECT_EQ(requestCount(kBannerPath), failed) << "no retry of its own";
+    EXPECT_EQ(requestCount(kGetBannerPath), failed) << "no retry of its own";
     clearFaults();
     appearAgain();
     ASSERT_TRUE(waitUntil([&] { return home()->loopImgView()->bannerArr().size() == 3; }));
@@ -164,12 +164,12 @@ TEST_F(HomeFaultsRoadTest, AFailedHospitalLoadShowsItsMessageAndKeepsTheRecord) 
     const QString name = home::Hospital::shareInstance()->hospitalName;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault.name);
-        fault(kDetailPath, c.fault);
+        fault(kInfoByIdPath, c.fault);
         home::Hospital::shareInstance()->setNeedReload(true);
-        const int before = requestCount(kDetailPath);
+        const int before = requestCount(kInfoByIdPath);
         ui::MixProgressHUD::clearRecords();
         open("S10006");
-        ASSERT_TRUE(waitUntil([&] { return requestCount(kDetailPath) >= before + 1; }));
+        ASSERT_TRUE(waitUntil([&] { return requestCount(kInfoByIdPath) >= before + 1; }));
         letTheNetworkRun(1000);
         advance(0.5);
         auto* menu = qobject_cast<home::NavigationViewController*>(
@@ -180,10 +180,10 @@ TEST_F(HomeFaultsRoadTest, AFailedHospitalLoadShowsItsMessageAndKeepsTheRecord) 
         EXPECT_EQ(errors, QStringList{QString::fromUtf8(c.shown)});
         EXPECT_TRUE(menu->navTableView()->isHidden());
         EXPECT_EQ(home::Hospital::shareInstance()->hospitalName, name) << "the record keeps its values";
-        const int asked = requestCount(kDetailPath);
+        const int asked = requestCount(kInfoByIdPath);
         advance(30);
         letTheNetworkRun(300);
-        EXPECT_EQ(requestCount(kDetailPath), asked) << "no retry of its own";
+        EXPECT_EQ(requestCount(kInfoByIdPath), asked) << "no retry of its own";
         clearFaults();
         goBack();
         letTheNetworkRun(300);
@@ -206,11 +206,11 @@ TEST_F(HomeFaultsRoadTest, AFailedProfileShowsTheSignedOutLookAndStartsNoPush) {
     restart(0);
     for (const Fault& f : faults()) {
         SCOPED_TRACE(f.name);
-        fault(kProfilePath, f);
-        const int before = requestCount(kProfilePath);
+        fault(kProfileInfoPath, f);
+        const int before = requestCount(kProfileInfoPath);
         kit::NotificationCenter::defaultCenter().post(QStringLiteral("reloadProfile"));
         kit::test::drainMain();
-        ASSERT_TRUE(waitUntil([&] { return requestCount(kProfilePath) >= before + 1; }));
+        ASSERT_TRUE(waitUntil([&] { return requestCount(kProfileInfoPath) >= before + 1; }));
         letTheNetworkRun(300);
         advance(1);
         letTheNetworkRun(300);
@@ -231,16 +231,16 @@ TEST_F(HomeFaultsRoadTest, TheHospitalRecordDescribesTheCampusAskedForLastWhiche
     ASSERT_EQ(home::Hospital::shareInstance()->hospitalName, "澄川市栎园妇幼医院湖滨院区");
     // The load of the next appearance (lakeside) is answered late; the campus
     // switch meanwhile asks for Cendu, whose answer comes first.
-    const int before = requestCount(kDetailPath);
-    ScreenTest::fault(kDetailPath, "delay", {{"delayMs", 1500}, {"once", true}});
+    const int before = requestCount(kInfoByIdPath);
+    ScreenTest::fault(kInfoByIdPath, "delay", {{"delayMs", 1500}, {"once", true}});
     appearAgain();
-    ASSERT_TRUE(waitUntil([&] { return requestCount(kDetailPath) >= before + 1; }));
+    ASSERT_TRUE(waitUntil([&] { return requestCount(kInfoByIdPath) >= before + 1; }));
     ASSERT_TRUE(tap("岑渡院区"));
-    ASSERT_TRUE(waitUntil([&] { return requestCount(kDetailPath) >= before + 2; }));
-    EXPECT_EQ(lastHeader(kDetailPath, "hospital"), kCendu);
+    ASSERT_TRUE(waitUntil([&] { return requestCount(kInfoByIdPath) >= before + 2; }));
+    EXPECT_EQ(lastHeader(kInfoByIdPath, "hospital"), kCenduCode);
     ASSERT_TRUE(waitUntil([] { return home::Hospital::shareInstance()->hospitalName == "澄川市栎园妇幼医院岑渡院区"; }));
     // The lakeside answer comes after it and changes nothing.
-    ASSERT_TRUE(waitForAnswer(kDetailPath, before + 2));
+    ASSERT_TRUE(waitForAnswer(kInfoByIdPath, before + 2));
     letTheNetworkRun(2000);
     EXPECT_EQ(home::Hospital::shareInstance()->hospitalName, "澄川市栎园妇幼医院岑渡院区");
     EXPECT_EQ(home::Hospital::shareInstance()->hospitalAddress, "澄川市岑渡区滨江大道 1208 号");
@@ -249,11 +249,11 @@ TEST_F(HomeFaultsRoadTest, TheHospitalRecordDescribesTheCampusAskedForLastWhiche
 
 TEST_F(HomeFaultsRoadTest, TheMenusDelayedErrorDoesNotShowOverTheNextScreen) {
     waitUntilLoaded();
-    fault(kDetailPath, faults()[0]);
+    fault(kInfoByIdPath, faults()[0]);
     home::Hospital::shareInstance()->setNeedReload(true);
-    const int before = requestCount(kDetailPath);
+    const int before = requestCount(kInfoByIdPath);
     open("S10006");
-    ASSERT_TRUE(waitForAnswer(kDetailPath, before + 1));
+    ASSERT_TRUE(waitForAnswer(kInfoByIdPath, before + 1));
     // The failure came; the person leaves before its message shows.
     ui::MixProgressHUD::clearRecords();
     goBack();

@@ -25,12 +25,12 @@
 namespace {
 
 // Campus codes of the seed, and the home page's paths.
-const QString kLakeside = QStringLiteral("QHEXXGZ_HJGLVUMS_HBYQ01");
-const QString kCendu = QStringLiteral("QHEXXGZ_HJGLVUMS_CDYQ02");
-const QString kListPath = QStringLiteral("/hospital/subhospital/list.json");
+const QString kLakesideBranch = QStringLiteral("QHEXXGZ_HJGLVUMS_HBYQ01");
+const QString kCenduBranch = QStringLiteral("QHEXXGZ_HJGLVUMS_CDYQ02");
+const QString kBranchListPath = QStringLiteral("/hospital/subhospital/list.json");
 const QString kBannerPath = QStringLiteral("/hospital/hospitalarticle/getbanner.json");
-const QString kDetailPath = QStringLiteral("/hospital/hospitaldetail/getinfobyid.json");
-const QString kProfilePath = QStringLiteral("/user/profile/getinfo.json");
+const QString kHospitalDetailPath = QStringLiteral("/hospital/hospitaldetail/getinfobyid.json");
+const QString kUserProfilePath = QStringLiteral("/user/profile/getinfo.json");
 
 class HomePageRoadTest : public apptest::ScreenTest {
 protected:
@@ -61,7 +61,7 @@ protected:
     }
     // The profile the signed-in home page loads may fail (see below).
     void beforeLaunch() override {
-        if (profileFails) fault(kProfilePath, "status", {{"status", 500}});
+        if (profileFails) fault(kUserProfilePath, "status", {{"status", 500}});
     }
     bool profileFails = false;
 };
@@ -97,14 +97,14 @@ TEST_F(HomePageRoadTest, FirstFrameComesBeforeRepliesThenCampusesBannersAndTheHo
     // (Banners and campus list go over connections of their own, so the
     // back-end may take them in either order; the order the page makes them
     // in is checked in the next test.)
-    const qint64 listSeq = requests(kListPath).first().toMap().value("seq").toLongLong();
-    const qint64 detailSeq = requests(kDetailPath).first().toMap().value("seq").toLongLong();
+    const qint64 listSeq = requests(kBranchListPath).first().toMap().value("seq").toLongLong();
+    const qint64 detailSeq = requests(kHospitalDetailPath).first().toMap().value("seq").toLongLong();
     EXPECT_LT(listSeq, detailSeq);
-    EXPECT_EQ(hospitalHeader(kListPath), home::BranchManage::parentHospitalCode());
-    EXPECT_EQ(hospitalHeader(kDetailPath), kLakeside);
+    EXPECT_EQ(hospitalHeader(kBranchListPath), home::BranchManage::parentHospitalCode());
+    EXPECT_EQ(hospitalHeader(kHospitalDetailPath), kLakesideBranch);
 
     // Pictures arrive from the sandbox (for the chosen campus's own list).
-    ASSERT_TRUE(waitUntil([&] { return home()->bannersFor(kLakeside).size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return home()->bannersFor(kLakesideBranch).size() == 3; }));
     letTheNetworkRun(300);
     ASSERT_TRUE(waitUntil([&] {
         for (QWidget* page : home()->loopImgView()->pages()) {
@@ -126,34 +126,34 @@ TEST_F(HomePageRoadTest, FirstFrameComesBeforeRepliesThenCampusesBannersAndTheHo
 class HomePageWithSlowRepliesTest : public HomePageRoadTest {
 protected:
     void beforeLaunch() override {
-        for (const QString& path : {kBannerPath, kListPath}) fault(path, "delay", {{"delayMs", 1500}});
+        for (const QString& path : {kBannerPath, kBranchListPath}) fault(path, "delay", {{"delayMs", 1500}});
     }
 };
 
 TEST_F(HomePageWithSlowRepliesTest, BannersAreAskedForBeforeTheCampusList) {
-    ASSERT_TRUE(waitUntil([&] { return requestCount(kBannerPath) == 1 && requestCount(kListPath) == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return requestCount(kBannerPath) == 1 && requestCount(kBranchListPath) == 1; }));
     QStringList made;
     for (const kit::HttpOperationPtr& op : net::VantoroHttpClientNew::shareClient().operations()) {
         const QString path = op->request().url.path();
-        if (path == kBannerPath || path == kListPath) made << path;
+        if (path == kBannerPath || path == kBranchListPath) made << path;
     }
-    EXPECT_EQ(made.join(QLatin1Char(' ')).toStdString(), (kBannerPath + QLatin1Char(' ') + kListPath).toStdString());
+    EXPECT_EQ(made.join(QLatin1Char(' ')).toStdString(), (kBannerPath + QLatin1Char(' ') + kBranchListPath).toStdString());
 }
 
 TEST_F(HomePageRoadTest, TheChosenCampusDrivesHeadersAndBannersAndSurvivesARestart) {
     ASSERT_TRUE(waitUntil([&] { return loaded(); }));
     ASSERT_TRUE(waitUntil([] { return !home::Hospital::shareInstance()->needReload(); }));
     // The banners asked for before a campus was chosen make way for the chosen campus's.
-    ASSERT_TRUE(waitUntil([&] { return home()->bannersFor(kLakeside).size() == 3; }));
-    EXPECT_EQ(hospitalHeader(kBannerPath), kLakeside);
+    ASSERT_TRUE(waitUntil([&] { return home()->bannersFor(kLakesideBranch).size() == 3; }));
+    EXPECT_EQ(hospitalHeader(kBannerPath), kLakesideBranch);
     const int bannerRequests = requestCount(kBannerPath);
 
     ASSERT_TRUE(tap("岑渡院区"));
     EXPECT_EQ(markedCampus(), "岑渡院区");
     ASSERT_TRUE(waitUntil([&] { return shownBannerPictures() == QStringList{"banner_cd_1.png", "banner_cd_2.png"}; }));
     ASSERT_TRUE(waitUntil([] { return home::Hospital::shareInstance()->hospitalName == "澄川市栎园妇幼医院岑渡院区"; }));
-    EXPECT_EQ(hospitalHeader(kBannerPath), kCendu);
-    EXPECT_EQ(hospitalHeader(kDetailPath), kCendu);
+    EXPECT_EQ(hospitalHeader(kBannerPath), kCenduBranch);
+    EXPECT_EQ(hospitalHeader(kHospitalDetailPath), kCenduBranch);
     EXPECT_EQ(requestCount(kBannerPath), bannerRequests + 1);
 
     // Back and forth: each campus's banners come from the page's cache.
@@ -164,20 +164,20 @@ TEST_F(HomePageRoadTest, TheChosenCampusDrivesHeadersAndBannersAndSurvivesAResta
     letTheNetworkRun(300);
     EXPECT_EQ(requestCount(kBannerPath), bannerRequests + 1);
     // Tapping the marked campus again asks nothing.
-    const int detailRequests = requestCount(kDetailPath);
+    const int detailRequests = requestCount(kHospitalDetailPath);
     ASSERT_TRUE(tap("岑渡院区"));
     letTheNetworkRun(300);
-    EXPECT_EQ(requestCount(kDetailPath), detailRequests);
+    EXPECT_EQ(requestCount(kHospitalDetailPath), detailRequests);
 
     restart();
     ASSERT_NE(home::BranchManage::shareInstance().selectedBranch(), nullptr);
-    EXPECT_EQ(home::BranchManage::shareInstance().selectedBranch()->flag, kCendu);
+    EXPECT_EQ(home::BranchManage::shareInstance().selectedBranch()->flag, kCenduBranch);
     ASSERT_TRUE(waitUntil([&] { return loaded(); }));
     EXPECT_EQ(markedCampus(), "岑渡院区");
     EXPECT_EQ(shownBannerPictures().first(), "banner_cd_1.png");
-    EXPECT_EQ(hospitalHeader(kBannerPath), kCendu) << "the first banner request after the restart";
+    EXPECT_EQ(hospitalHeader(kBannerPath), kCenduBranch) << "the first banner request after the restart";
     ASSERT_TRUE(waitUntil([] { return !home::Hospital::shareInstance()->needReload(); }));
-    EXPECT_EQ(hospitalHeader(kDetailPath), kCendu);
+    EXPECT_EQ(hospitalHeader(kHospitalDetailPath), kCenduBranch);
 }
 
 TEST_F(HomePageRoadTest, TilesOpenTheirPagesBehindTheirGates) {
@@ -230,7 +230,7 @@ TEST_F(HomePageRoadTest, TilesOpenTheirPagesBehindTheirGates) {
 TEST_F(HomePageWithFailingProfileTest, ASignedInUserWithoutALoadedProfileCountsAsNotVerified) {
     ASSERT_TRUE(signIn("13800000001"));
     restart();
-    ASSERT_TRUE(waitUntil([this] { return requestCount(kProfilePath) >= 1; }));
+    ASSERT_TRUE(waitUntil([this] { return requestCount(kUserProfilePath) >= 1; }));
     letTheNetworkRun(300);
     EXPECT_EQ(session::UserCenter::shareCenter().profile(), nullptr);
     ASSERT_TRUE(tap("取报告单"));

@@ -24,7 +24,7 @@
 
 namespace {
 
-const QString kCendu = QStringLiteral("QHEXXGZ_HJGLVUMS_CDYQ02");
+const QString kCenduHeader = QStringLiteral("QHEXXGZ_HJGLVUMS_CDYQ02");
 const QString kDetailPath = QStringLiteral("/hospital/hospitaldetail/getinfobyid.json");
 
 class HospitalScreensRoadTest : public apptest::ScreenTest {
@@ -182,7 +182,7 @@ TEST_F(HospitalScreensRoadTest, TheHospitalTaskAnswersTheDetailAndArticleAddress
     // they set the header too.
     ASSERT_TRUE(waitUntil([] { return !home::Hospital::shareInstance()->needReload(); }));
     letTheNetworkRun(300);
-    net::VantoroHttpClient::shareClient().httpHeaders().insert(QStringLiteral("hospital"), kCendu);
+    net::VantoroHttpClient::shareClient().httpHeaders().insert(QStringLiteral("hospital"), kCenduHeader);
     auto detail = ask(false, {});
     const QVariantMap d = detail->data.toMap();
     EXPECT_EQ(d.value("hospitalName").toString(), "澄川市栎园妇幼医院岑渡院区");

@@ -11,7 +11,7 @@
 using namespace kit;
 
 namespace {
-struct Recorder : ScrollViewDelegate {
+struct ScrollRecorder : ScrollViewDelegate {
     QStringList events;
     QWidget* zoomView = nullptr;
     ScrollView* scroll = nullptr;
@@ -34,7 +34,7 @@ struct Recorder : ScrollViewDelegate {
 
 TEST(ScrollView, AnimatedScrollCompletesOnTheClock) {
     ScrollView sv(QRectF(0, 0, 320, 400));
-    Recorder rec;
+    ScrollRecorder rec;
     sv.setDelegate(&rec);
     sv.setContentSize(QSizeF(320, 2000));
     sv.setContentOffset(QPointF(0, 600), true);
@@ -55,7 +55,7 @@ TEST(ScrollView, AnimatedScrollCompletesOnTheClock) {
 
 TEST(ScrollView, DragDecelerationAndPaging) {
     ScrollView sv(QRectF(0, 0, 320, 200));
-    Recorder rec;
+    ScrollRecorder rec;
     sv.setDelegate(&rec);
     sv.setContentSize(QSizeF(320 * 4, 200));
     sv.setPagingEnabled(true);
@@ -104,7 +104,7 @@ TEST(ScrollView, BounceBackAndNoBounce) {
 
 TEST(ScrollView, PinchZoomsWithinLimits) {
     ScrollView sv(QRectF(0, 0, 320, 480));
-    Recorder rec;
+    ScrollRecorder rec;
     auto* image = new ImageView(QRectF(0, 0, 320, 480));
     sv.addSubview(image);
     rec.zoomView = image;

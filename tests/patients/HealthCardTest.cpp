@@ -9,7 +9,7 @@ using namespace patientstest;
 
 namespace {
 const QString kAddCard = QStringLiteral("/card/add.json");
-const QString kCardField = QStringLiteral("请输入就诊卡号");
+const QString kCardPlaceholder = QStringLiteral("请输入就诊卡号");
 
 QVariant contactWithId(const QVariant& id) {
     auto contact = std::make_shared<session::Contact>();
@@ -26,7 +26,7 @@ TEST_F(HealthCardTest, TheAddCardPageForgetsAnEarlierPatientAndRefusesWithoutOne
     open(QStringLiteral("S30028"), {{QStringLiteral("patientId"), 3001}});
     goBack();
     open(QStringLiteral("S30028"));
-    ASSERT_TRUE(type(kCardField, QStringLiteral("C1")));
+    ASSERT_TRUE(type(kCardPlaceholder, QStringLiteral("C1")));
     ASSERT_TRUE(tap(QStringLiteral("保存")));
     EXPECT_TRUE(shown(QStringLiteral("添加失败")));
     EXPECT_EQ(sent(kAddCard), 0);
@@ -52,7 +52,7 @@ TEST_F(HealthCardTest, LeavingTheAddCardPageReturnsToThePickerOrTwoPagesBack) {
         open(QStringLiteral("S30006"), {{QStringLiteral("contactList"), QVariantList()}});
         open(QStringLiteral("S30028"), {{QStringLiteral("patientId"), 3001}, {QStringLiteral("selectModel"), c.selectModel}});
         if (c.leaveBy == QStringLiteral("保存")) {
-            ASSERT_TRUE(type(kCardField, QStringLiteral("C-%1").arg(sent(kAddCard))));
+            ASSERT_TRUE(type(kCardPlaceholder, QStringLiteral("C-%1").arg(sent(kAddCard))));
             const int before = sent(kAddCard);
             ASSERT_TRUE(tap(c.leaveBy));
             ASSERT_TRUE(kit::test::waitUntil([&] { return topPageId() != QStringLiteral("S30028"); }, 15000));
@@ -69,11 +69,11 @@ TEST_F(HealthCardTest, ACardBelongsToOnePatient) {
     ASSERT_TRUE(signInAs(smallAccount()));
     open(QStringLiteral("S30023"), {{QStringLiteral("contact"), contactWithId(QStringLiteral("3001"))}});
     screenshot(QStringLiteral("S30023-card"));
-    ASSERT_TRUE(type(kCardField, QStringLiteral("H3002")));   // 周敏's
+    ASSERT_TRUE(type(kCardPlaceholder, QStringLiteral("H3002")));   // 周敏's
     ASSERT_TRUE(tap(QStringLiteral("保存")));
     ASSERT_TRUE(kit::test::waitUntil([&] { return shown(QStringLiteral("该就诊卡已绑定其他就诊人")); }, 15000));
     EXPECT_EQ(topPageId(), QStringLiteral("S30023"));
-    EXPECT_EQ(fieldText(kCardField), QStringLiteral("H3002"));
+    EXPECT_EQ(fieldText(kCardPlaceholder), QStringLiteral("H3002"));
     const QVariantMap body = lastBody(kAddCard);
     EXPECT_EQ(body.value(QStringLiteral("patientId")).toLongLong(), 3001);
     EXPECT_EQ(lastBodyTypes(kAddCard).value(QStringLiteral("patientId")), QStringLiteral("number"));
@@ -87,7 +87,7 @@ TEST_F(HealthCardTest, AnIdThatIsNoWholeNumberIsNeverSent) {
         SCOPED_TRACE(id.toString().toStdString());
         ui::MixProgressHUD::clearRecords();
         open(QStringLiteral("S30023"), {{QStringLiteral("contact"), contactWithId(id)}});
-        ASSERT_TRUE(type(kCardField, QStringLiteral("C9")));
+        ASSERT_TRUE(type(kCardPlaceholder, QStringLiteral("C9")));
         ASSERT_TRUE(tap(QStringLiteral("保存")));
         EXPECT_TRUE(shown(QStringLiteral("添加失败")));
         goBack();
@@ -101,7 +101,7 @@ TEST_F(HealthCardTest, EmptyNumbersAreRefusedAndBlanksSentAsTyped) {
     ASSERT_TRUE(tap(QStringLiteral("保存")));
     EXPECT_TRUE(shown(QStringLiteral("请输入就诊卡")));
     EXPECT_EQ(sent(kAddCard), 0);
-    ASSERT_TRUE(type(kCardField, QStringLiteral("  ")));
+    ASSERT_TRUE(type(kCardPlaceholder, QStringLiteral("  ")));
     ASSERT_TRUE(tap(QStringLiteral("保存")));
     ASSERT_TRUE(kit::test::waitUntil([&] { return sent(kAddCard) == 1; }, 15000));
     EXPECT_EQ(lastBody(kAddCard).value(QStringLiteral("medicalCard")).toString(), QStringLiteral("  "));
@@ -111,7 +111,7 @@ TEST_F(HealthCardTest, TwoQuickTapsSendOneCard) {
     ASSERT_TRUE(signInAs(smallAccount()));
     fault(kAddCard, QStringLiteral("delay"), {{QStringLiteral("delayMs"), 300}, {QStringLiteral("once"), true}});
     open(QStringLiteral("S30023"), {{QStringLiteral("contact"), contactWithId(QStringLiteral("3001"))}});
-    ASSERT_TRUE(type(kCardField, QStringLiteral("C3001")));
+    ASSERT_TRUE(type(kCardPlaceholder, QStringLiteral("C3001")));
     ASSERT_TRUE(tap(QStringLiteral("保存")));
     ASSERT_TRUE(tap(QStringLiteral("保存")));
     ASSERT_TRUE(kit::test::waitUntil([&] { return shown(QStringLiteral("添加成功")); }, 15000));
@@ -145,7 +145,7 @@ TEST_F(HealthCardTest, FailedCardRequestsShowTheirReasonAndStay) {
         more.insert(QStringLiteral("once"), true);
         fault(kAddCard, c.kind, more);
         open(QStringLiteral("S30023"), {{QStringLiteral("contact"), contactWithId(QStringLiteral("3001"))}});
-        ASSERT_TRUE(type(kCardField, QStringLiteral("C3001")));
+        ASSERT_TRUE(type(kCardPlaceholder, QStringLiteral("C3001")));
         ASSERT_TRUE(tap(QStringLiteral("保存")));
         if (c.message.isEmpty()) {
             ASSERT_TRUE(kit::test::waitUntil([&] {

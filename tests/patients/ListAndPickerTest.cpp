@@ -9,7 +9,7 @@
 using namespace patientstest;
 
 namespace {
-const QString kList = QStringLiteral("/patient/list.json");
+const QString kPatientListPath = QStringLiteral("/patient/list.json");
 const QString kLastCard = QStringLiteral("/card/getlastusedcard.json");
 }
 
@@ -17,7 +17,7 @@ class ListAndPickerTest : public PatientsTest {
 protected:
     void openList(const QString& page = QStringLiteral("S30004")) {
         open(page, {{QStringLiteral("selectMode"), page == QStringLiteral("S30013")}});
-        ASSERT_TRUE(waitForAnswer(kList));
+        ASSERT_TRUE(waitForAnswer(kPatientListPath));
         waitForText(QStringLiteral("H0002"));
     }
     void waitForText(const QString& text) {
@@ -48,7 +48,7 @@ TEST_F(ListAndPickerTest, SixPatientsShowTheLimitAndTheirLastUsedCards) {
 TEST_F(ListAndPickerTest, MissingValuesReadToBeCompleted) {
     ASSERT_TRUE(signInAs(smallAccount()));
     open(QStringLiteral("S30004"), {{QStringLiteral("selectMode"), false}});
-    ASSERT_TRUE(waitForAnswer(kList));
+    ASSERT_TRUE(waitForAnswer(kPatientListPath));
     waitForText(QStringLiteral("H3002"));
     // 周敏 has sex 3; the third patient has no name, no ID card, a
     // one-character mobile and no age.
@@ -72,7 +72,7 @@ TEST_F(ListAndPickerTest, ARowOpensTheDetailOrTheCompletionPage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         open(QStringLiteral("S30004"), {{QStringLiteral("selectMode"), false}});
-        ASSERT_TRUE(waitForAnswer(kList, sent(kList)));
+        ASSERT_TRUE(waitForAnswer(kPatientListPath, sent(kPatientListPath)));
         ASSERT_TRUE(kit::test::tapRow(table(), {c.section, 0}));
         kit::test::settle();
         EXPECT_EQ(topPageId(), c.page);
@@ -87,9 +87,9 @@ TEST_F(ListAndPickerTest, ThePickerTakesOnlyACompletePatient) {
     ASSERT_TRUE(signInAs(smallAccount()));
     open(QStringLiteral("S300111"), {{QStringLiteral("fromPageName"), QStringLiteral("取报告单")},
                                      {QStringLiteral("nextPageId"), QStringLiteral("S300114")}});
-    ASSERT_TRUE(waitForAnswer(kList));
+    ASSERT_TRUE(waitForAnswer(kPatientListPath));
     open(QStringLiteral("S30013"), {{QStringLiteral("selectMode"), true}});
-    ASSERT_TRUE(waitForAnswer(kList, 2));
+    ASSERT_TRUE(waitForAnswer(kPatientListPath, 2));
     screenshot(QStringLiteral("S30013-picker"));
     const session::ContactPtr before = chosen();   // the default patient the check preselected
     ASSERT_TRUE(kit::test::tapRow(table(), {2, 0}));   // no name, no ID card
@@ -115,7 +115,7 @@ TEST_F(ListAndPickerTest, APickerHandedTheListAsksOnlyForTheCards) {
                                     {QStringLiteral("contacts"), patients::wrapContacts({contact})}});
     waitForText(QStringLiteral("H3002"));
     EXPECT_TRUE(seesText(QStringLiteral("H3002")));
-    EXPECT_EQ(sent(kList), 0);
+    EXPECT_EQ(sent(kPatientListPath), 0);
     EXPECT_EQ(sent(kLastCard), 1);
 }
 
@@ -138,18 +138,18 @@ TEST_F(ListAndPickerTest, AFailedLoadKeepsTheRowsAndShowsTheReason) {
     };
     ASSERT_TRUE(signInAs(smallAccount()));
     open(QStringLiteral("S30004"), {{QStringLiteral("selectMode"), false}});
-    ASSERT_TRUE(waitForAnswer(kList));
+    ASSERT_TRUE(waitForAnswer(kPatientListPath));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ui::MixProgressHUD::clearRecords();
         QVariantMap more = c.more;
         more.insert(QStringLiteral("once"), true);
-        fault(kList, c.kind, more);
-        const int before = sent(kList);
+        fault(kPatientListPath, c.kind, more);
+        const int before = sent(kPatientListPath);
         auto* page = screenAs<ContactsViewController>();
         ASSERT_NE(page, nullptr);
         page->loadContacts();
-        ASSERT_TRUE(waitForAnswer(kList, before + 1));
+        ASSERT_TRUE(waitForAnswer(kPatientListPath, before + 1));
         if (!c.message.isEmpty()) {
             EXPECT_TRUE(shown(c.message));
         }
@@ -162,7 +162,7 @@ TEST_F(ListAndPickerTest, NotSignedInOnACardRequestSignsOutWithoutTheSignInPage)
     ASSERT_TRUE(signInAs(smallAccount()));
     fault(kLastCard, QStringLiteral("code"), {{QStringLiteral("code"), QStringLiteral("-2")}});
     open(QStringLiteral("S30004"), {{QStringLiteral("selectMode"), false}});
-    ASSERT_TRUE(waitForAnswer(kList));
+    ASSERT_TRUE(waitForAnswer(kPatientListPath));
     kit::test::waitUntil([&] { return int(requests(kLastCard).size()) >= 3; }, 3000);
     advance(0.5);
     EXPECT_TRUE(kit::test::waitUntil([] { return !session::UserCenter::shareCenter().isLogined(); }, 15000));

@@ -12,7 +12,7 @@
 using namespace patientstest;
 
 namespace {
-session::ContactPtr patient(const char* id) {
+session::ContactPtr sessionPatient(const char* id) {
     auto contact = std::make_shared<session::Contact>();
     contact->ID = QString::fromLatin1(id);
     contact->name = QStringLiteral("周敏");
@@ -36,23 +36,23 @@ TEST_F(SessionCodesTest, EachRequestSignsOutAndOpensSignInWithoutGoingOn) {
          [this] { open(QStringLiteral("S30004"), {{QStringLiteral("selectMode"), false}}); }},
         {"detail", QStringLiteral("/patient/getpatientbyid.json"),
          [this] {
-             open(QStringLiteral("S30005"), {{QStringLiteral("contact"), kit::wrap(patient("3001"))}});
+             open(QStringLiteral("S30005"), {{QStringLiteral("contact"), kit::wrap(sessionPatient("3001"))}});
          }},
         {"default", QStringLiteral("/patient/update.json"),
          [this] {
-             open(QStringLiteral("S30005"), {{QStringLiteral("contact"), kit::wrap(patient("3001"))}});
+             open(QStringLiteral("S30005"), {{QStringLiteral("contact"), kit::wrap(sessionPatient("3001"))}});
              waitForAnswer(QStringLiteral("/patient/getpatientbyid.json"), sent(QStringLiteral("/patient/getpatientbyid.json")));
              tap(QStringLiteral("设为默认就诊人"));
          }},
         {"delete", QStringLiteral("/patient/delete.json"),
          [this] {
-             open(QStringLiteral("S30005"), {{QStringLiteral("contact"), kit::wrap(patient("3002"))}});
+             open(QStringLiteral("S30005"), {{QStringLiteral("contact"), kit::wrap(sessionPatient("3002"))}});
              tap(QStringLiteral("删除"));
              pressAlertButton(QStringLiteral("删除"));
          }},
         {"card", QStringLiteral("/card/add.json"),
          [this] {
-             open(QStringLiteral("S30023"), {{QStringLiteral("contact"), kit::wrap(patient("3001"))}});
+             open(QStringLiteral("S30023"), {{QStringLiteral("contact"), kit::wrap(sessionPatient("3001"))}});
              type(QStringLiteral("请输入就诊卡号"), QStringLiteral("Z1"));
              tap(QStringLiteral("保存"));
          }},
@@ -105,7 +105,7 @@ TEST_F(SessionCodesTest, QuickSecondTapsWhileARequestRunsSendNothingMore) {
     ASSERT_TRUE(kit::test::waitUntil([&] { return topPageId() == QStringLiteral("S40004"); }, 15000));
     EXPECT_EQ(sent(QStringLiteral("/card/verify.json")), 1);
     // The default button.
-    open(QStringLiteral("S30005"), {{QStringLiteral("contact"), kit::wrap(patient("3001"))}});
+    open(QStringLiteral("S30005"), {{QStringLiteral("contact"), kit::wrap(sessionPatient("3001"))}});
     ASSERT_TRUE(waitForAnswer(QStringLiteral("/patient/getpatientbyid.json")));
     fault(QStringLiteral("/patient/update.json"), QStringLiteral("delay"),
           {{QStringLiteral("delayMs"), 300}, {QStringLiteral("once"), true}});

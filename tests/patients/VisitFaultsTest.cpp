@@ -12,15 +12,15 @@
 using namespace patientstest;
 
 namespace {
-const QString kList = QStringLiteral("/patient/list.json");
-const QString kDetail = QStringLiteral("/patient/getpatientbyid.json");
-const QString kUpdate = QStringLiteral("/patient/update.json");
-const QString kDelete = QStringLiteral("/patient/delete.json");
-const QString kAddCard = QStringLiteral("/card/add.json");
-const QString kVerify = QStringLiteral("/card/verify.json");
-const QString kCardField = QStringLiteral("请输入就诊卡号");
+const QString kListPath = QStringLiteral("/patient/list.json");
+const QString kDetailPath = QStringLiteral("/patient/getpatientbyid.json");
+const QString kUpdatePath = QStringLiteral("/patient/update.json");
+const QString kDeletePath = QStringLiteral("/patient/delete.json");
+const QString kAddCardPath = QStringLiteral("/card/add.json");
+const QString kVerifyPath = QStringLiteral("/card/verify.json");
+const QString kCardNumberField = QStringLiteral("请输入就诊卡号");
 
-session::ContactPtr patient(const char* id, const char* name) {
+session::ContactPtr namedPatient(const char* id, const char* name) {
     auto contact = std::make_shared<session::Contact>();
     contact->ID = QString::fromLatin1(id);
     contact->name = QString::fromUtf8(name);
@@ -42,9 +42,9 @@ TEST_F(PatientVisitTest, TwoTapsInThePickerReturnOnceToTheScreenThatOpenedIt) {
     ASSERT_TRUE(signInAs(smallAccount()));
     open(QStringLiteral("S300111"), {{QStringLiteral("fromPageName"), QStringLiteral("取报告单")},
                                      {QStringLiteral("nextPageId"), QStringLiteral("S300114")}});
-    ASSERT_TRUE(waitForAnswer(kList));
+    ASSERT_TRUE(waitForAnswer(kListPath));
     open(QStringLiteral("S30013"), {{QStringLiteral("selectMode"), true}});
-    ASSERT_TRUE(waitForAnswer(kList, 2));
+    ASSERT_TRUE(waitForAnswer(kListPath, 2));
     ASSERT_TRUE(kit::test::tapRow(table(), {0, 0}));
     advance(0.2);
     kit::test::tapRow(table(), {0, 0});   // the row takes no second tap
@@ -57,12 +57,12 @@ TEST_F(PatientVisitTest, TwoTapsInThePickerReturnOnceToTheScreenThatOpenedIt) {
 
 TEST_F(PatientVisitTest, LeavingTheAgePageDuringTheSaveStaysOnTheDetail) {
     ASSERT_TRUE(signInAs(smallAccount()));
-    open(QStringLiteral("S30005"), {{QStringLiteral("contact"), kit::wrap(patient("3002", "周敏"))}});
-    ASSERT_TRUE(waitForAnswer(kDetail));
-    fault(kUpdate, QStringLiteral("delay"), {{QStringLiteral("delayMs"), 400}, {QStringLiteral("once"), true}});
-    open(QStringLiteral("S30026"), {{QStringLiteral("contact"), kit::wrap(patient("3002", "周敏"))}});
+    open(QStringLiteral("S30005"), {{QStringLiteral("contact"), kit::wrap(namedPatient("3002", "周敏"))}});
+    ASSERT_TRUE(waitForAnswer(kDetailPath));
+    fault(kUpdatePath, QStringLiteral("delay"), {{QStringLiteral("delayMs"), 400}, {QStringLiteral("once"), true}});
+    open(QStringLiteral("S30026"), {{QStringLiteral("contact"), kit::wrap(namedPatient("3002", "周敏"))}});
     ASSERT_TRUE(tap(QStringLiteral("保存")));
-    ASSERT_TRUE(kit::test::waitUntil([&] { return sent(kUpdate) == 1; }, 15000));
+    ASSERT_TRUE(kit::test::waitUntil([&] { return sent(kUpdatePath) == 1; }, 15000));
     goBack();
     ASSERT_EQ(topPageId(), QStringLiteral("S30005"));
     letTheNetworkRun(1200);
@@ -73,21 +73,21 @@ TEST_F(PatientVisitTest, LeavingTheAgePageDuringTheSaveStaysOnTheDetail) {
 
 TEST_F(PatientVisitTest, TheCardCheckShowsAndChecksNobodyWhenThePatientListFails) {
     ASSERT_TRUE(signInAs(smallAccount()));
-    session::OrderInfoManager::shareManager()->selectedContact = patient("3001", "李四");
-    fault(kList, QStringLiteral("status"), {{QStringLiteral("status"), 500}, {QStringLiteral("once"), true}});
+    session::OrderInfoManager::shareManager()->selectedContact = namedPatient("3001", "李四");
+    fault(kListPath, QStringLiteral("status"), {{QStringLiteral("status"), 500}, {QStringLiteral("once"), true}});
     open(QStringLiteral("S300111"), {{QStringLiteral("fromPageName"), QStringLiteral("取报告单")},
                                      {QStringLiteral("nextPageId"), QStringLiteral("S300114")}});
-    ASSERT_TRUE(waitForAnswer(kList));
+    ASSERT_TRUE(waitForAnswer(kListPath));
     auto* page = screenAs<VerifyNameAndCarNoViewController>();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->selectButton()->currentTitle(), QString());
     EXPECT_EQ(chosen(), nullptr);
-    ASSERT_TRUE(type(kCardField, QStringLiteral("H3001")));
-    field(kCardField)->pressReturn();
+    ASSERT_TRUE(type(kCardNumberField, QStringLiteral("H3001")));
+    field(kCardNumberField)->pressReturn();
     ASSERT_TRUE(tap(QStringLiteral("确定")));
     letTheNetworkRun(300);
     EXPECT_TRUE(shown(VerifyNameAndCarNoViewController::choosePatientText()));
-    EXPECT_EQ(sent(kVerify), 0);
+    EXPECT_EQ(sent(kVerifyPath), 0);
 }
 
 TEST_F(PatientVisitTest, ACardPageOpenedForTheNextPatientShowsNoEarlierNumber) {
@@ -97,23 +97,23 @@ TEST_F(PatientVisitTest, ACardPageOpenedForTheNextPatientShowsNoEarlierNumber) {
     };
     const QList<Case> cases = {
         {"S30028", {{QStringLiteral("patientId"), 3001}}, {{QStringLiteral("patientId"), 3002}}},
-        {"S30023", {{QStringLiteral("contact"), kit::wrap(patient("3001", "李四"))}},
-         {{QStringLiteral("contact"), kit::wrap(patient("3002", "周敏"))}}},
+        {"S30023", {{QStringLiteral("contact"), kit::wrap(namedPatient("3001", "李四"))}},
+         {{QStringLiteral("contact"), kit::wrap(namedPatient("3002", "周敏"))}}},
     };
     ASSERT_TRUE(signInAs(smallAccount()));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
         ui::MixProgressHUD::clearRecords();
-        open(QStringLiteral("S30005"), {{QStringLiteral("contact"), kit::wrap(patient("3001", "李四"))}});
+        open(QStringLiteral("S30005"), {{QStringLiteral("contact"), kit::wrap(namedPatient("3001", "李四"))}});
         open(QString::fromLatin1(c.page), c.first);
-        ASSERT_TRUE(type(kCardField, QStringLiteral("C-FIRST")));
+        ASSERT_TRUE(type(kCardNumberField, QStringLiteral("C-FIRST")));
         goBack();
         open(QString::fromLatin1(c.page), c.second);
-        EXPECT_EQ(fieldText(kCardField), QString());
+        EXPECT_EQ(fieldText(kCardNumberField), QString());
         // One tap on "保存" sends nothing for the next patient.
         ASSERT_TRUE(tap(QStringLiteral("保存")));
         EXPECT_TRUE(shown(QStringLiteral("请输入就诊卡")));
-        EXPECT_EQ(sent(kAddCard), 0);
+        EXPECT_EQ(sent(kAddCardPath), 0);
         goBack();
     }
 }
@@ -132,14 +132,14 @@ void PatientVisitTest::deleteAndThen(bool leave) {
     {
         SCOPED_TRACE(c.what);
         open(QStringLiteral("S30004"), {{QStringLiteral("selectMode"), false}});
-        ASSERT_TRUE(waitForAnswer(kList, sent(kList)));
-        open(QStringLiteral("S30005"), {{QStringLiteral("contact"), kit::wrap(patient(c.id, "周敏"))}});
-        ASSERT_TRUE(waitForAnswer(kDetail, sent(kDetail)));
+        ASSERT_TRUE(waitForAnswer(kListPath, sent(kListPath)));
+        open(QStringLiteral("S30005"), {{QStringLiteral("contact"), kit::wrap(namedPatient(c.id, "周敏"))}});
+        ASSERT_TRUE(waitForAnswer(kDetailPath, sent(kDetailPath)));
         ASSERT_TRUE(tap(QStringLiteral("删除")));
         ASSERT_TRUE(pressAlertButton(QStringLiteral("删除")));
         ++deletes;
-        ASSERT_TRUE(kit::test::waitUntil([&] { return sent(kDelete) == deletes; }, 15000));
-        ASSERT_TRUE(waitForAnswer(kDelete, deletes));
+        ASSERT_TRUE(kit::test::waitUntil([&] { return sent(kDeletePath) == deletes; }, 15000));
+        ASSERT_TRUE(waitForAnswer(kDeletePath, deletes));
         ASSERT_TRUE(shown(QStringLiteral("就诊人信息删除成功"))) << progressHistory().join(QLatin1Char('|')).toStdString() << " top " << topPageId().toStdString();
         if (c.leave) {
             goBack();
@@ -152,7 +152,7 @@ void PatientVisitTest::deleteAndThen(bool leave) {
             tap(QStringLiteral("删除"));   // busy until the move
             if (!alertText().isEmpty()) pressAlertButton(QStringLiteral("删除"));
             letTheNetworkRun(300);
-            EXPECT_EQ(sent(kDelete), deletes);
+            EXPECT_EQ(sent(kDeletePath), deletes);
             advance(1.2);
             EXPECT_EQ(topPageId(), QStringLiteral("S30004"));
         }
@@ -166,7 +166,7 @@ TEST_F(PatientVisitTest, TheDeletesDelayedMoveStaysInItsVisit) { deleteAndThen(t
 TEST_F(PatientVisitTest, TheAddPagesDelayedMoveDoesNotFollowThePersonWhoLeft) {
     ASSERT_TRUE(signInAs(smallAccount()));
     open(QStringLiteral("S30004"), {{QStringLiteral("selectMode"), false}});
-    ASSERT_TRUE(waitForAnswer(kList));
+    ASSERT_TRUE(waitForAnswer(kListPath));
     open(QStringLiteral("S30006"), {{QStringLiteral("contactList"), QVariantList()}});
     ASSERT_TRUE(type(QStringLiteral("姓名    请输入真实姓名，不可修改"), QStringLiteral("吴刚")));
     ASSERT_TRUE(type(QStringLiteral("身份证   请输入真实身份证，不可修改"), QStringLiteral("110105198003120016")));

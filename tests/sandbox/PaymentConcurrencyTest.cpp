@@ -28,14 +28,14 @@ namespace {
 
 constexpr int kPeers = 50;
 
-struct Answer {
+struct RawAnswer {
     int status = 0;
     QByteArray body;
 };
 
 // One request over a connection of its own, "Connection: close".
-Answer exchange(quint16 port, const QByteArray& request) {
-    Answer answer;
+RawAnswer exchange(quint16 port, const QByteArray& request) {
+    RawAnswer answer;
     QTcpSocket socket;
     socket.connectToHost(QStringLiteral("127.0.0.1"), port);
     if (!socket.waitForConnected(20000)) return answer;
@@ -86,8 +86,8 @@ protected:
 
     // Sends every request from a thread of its own, all at once; the
     // answers in the same order.
-    std::vector<Answer> sendAtOnce(const std::vector<QByteArray>& requests) {
-        std::vector<Answer> answers(requests.size());
+    std::vector<RawAnswer> sendAtOnce(const std::vector<QByteArray>& requests) {
+        std::vector<RawAnswer> answers(requests.size());
         std::latch go(std::ptrdiff_t(requests.size()));
         std::atomic<int> done{0};
         std::vector<std::thread> peers;
@@ -145,7 +145,7 @@ TEST_F(PaymentConcurrency, FiftyNoticesAtOnceFromThreeChannelsPayTheOrderOnce) {
     };
     std::vector<QByteArray> requests;
     for (int i = 0; i < kPeers; ++i) requests.push_back(notices[i % 3]);
-    const std::vector<Answer> answers = sendAtOnce(requests);
+    const std::vector<RawAnswer> answers = sendAtOnce(requests);
 
     EXPECT_EQ(box->db().scalar(QStringLiteral("SELECT COUNT(*) FROM paid_orders WHERE order_no = ?"), {orderNo}).toInt(), 1);
     const QString winner = box->db().scalar(QStringLiteral("SELECT channel FROM paid_orders WHERE order_no = ?"), {orderNo}).toString();
@@ -182,10 +182,10 @@ TEST_F(PaymentConcurrency, FiftySubmissionsAtOnceForTheLastPlaceOfASessionBookOn
                                                                 {QStringLiteral("value"), QStringLiteral("A1234")}}}}});
         requests.push_back(post(QStringLiteral("/order/submitorder/submitorderfordengho.json"), body, appHeaders(body, token)));
     }
-    const std::vector<Answer> answers = sendAtOnce(requests);
+    const std::vector<RawAnswer> answers = sendAtOnce(requests);
 
     int booked = 0;
-    for (const Answer& a : answers) {
+    for (const RawAnswer& a : answers) {
         ASSERT_EQ(a.status, 200) << a.body.constData();
         const QVariantMap reply = kit::json::parse(a.body).value_or(QVariant()).toMap();
         if (reply.value(QStringLiteral("code")).toString() == QLatin1String("0")) ++booked;
