@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QSet>
 #include <cstdio>
 
 namespace sandbox {
@@ -22,6 +23,11 @@ QString quoted(const QString& identifier) {
     QString s = identifier;
     s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+// The name of a table's copy in seed_copy (SQLite keeps the sqlite_ names).
+QString seedCopyOf(const QString& table) {
+    return quoted(table == QLatin1String("sqlite_sequence") ? QStringLiteral("kept_sqlite_sequence") : table);
 }
 
 void report(const QString& what, const QString& sql, const QSqlError& error) {
@@ -74,6 +80,11 @@ bool Database::open(const QString& path, const QString& seedDir, QString* error)
         exec(QStringLiteral("PRAGMA journal_mode = WAL"));
         exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
     }
+    // The seed rows as loaded, kept beside the database in memory: later
+    // resets put them back instead of reading and inserting the seed files
+    // again (a test resets before each case).
+    m_seedCopy = exec(QStringLiteral("ATTACH DATABASE ':memory:' AS seed_copy"));
+    m_seedCopyFilled = false;
     // Keep an earlier run's rows when schema and seed are unchanged.
     if (tableNames().contains(QStringLiteral("sandbox_meta"))
         && scalar(QStringLiteral("SELECT value FROM sandbox_meta WHERE key = 'fingerprint'")).toString()
@@ -96,23 +107,85 @@ bool Database::reset(QString* error) {
     QSqlDatabase db = connection();
     exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
     db.transaction();
+    // A rollback takes back the copy made in this transaction too.
+    const bool hadSeedCopy = m_seedCopyFilled;
+    if (!(hadSeedCopy ? restoreSeedRows(error) : rebuild(error))) {
+        db.rollback();
+        m_seedCopyFilled = hadSeedCopy;
+        exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+        return false;
+    }
+    runSeededSteps();
+    exec(QStringLiteral("INSERT INTO sandbox_meta (key, value) VALUES ('fingerprint', ?)"), {seedFingerprint()});
+    const bool ok = db.commit();
+    if (!ok) {
+        db.rollback();
+        m_seedCopyFilled = hadSeedCopy;
+    }
+    exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    if (!ok && error) *error = db.lastError().text();
+    return ok;
+}
+
+// Every table dropped, the schema made and the seed files loaded; the rows
+// are then copied aside (with the AUTOINCREMENT counters) for the next reset.
+bool Database::rebuild(QString* error) {
     for (const QString& table : tableNames()) {
         if (!exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoted(table)))) {
-            db.rollback();
             if (error) *error = m_lastError;
             return false;
         }
     }
-    if (!createSchema(error) || !loadSeed(error)) {
-        db.rollback();
-        exec(QStringLiteral("PRAGMA foreign_keys = ON"));
-        return false;
+    if (!createSchema(error) || !loadSeed(error)) return false;
+    if (!m_seedCopy) return true;
+    QStringList kept = tableNames();
+    kept.removeAll(QStringLiteral("sandbox_meta"));
+    if (tableExists(QStringLiteral("sqlite_sequence"))) kept << QStringLiteral("sqlite_sequence");
+    for (const QString& table : std::as_const(kept)) {
+        if (!exec(QStringLiteral("DROP TABLE IF EXISTS seed_copy.%1").arg(seedCopyOf(table)))
+            || !exec(QStringLiteral("CREATE TABLE seed_copy.%1 AS SELECT * FROM main.%2").arg(seedCopyOf(table), quoted(table)))) {
+            if (error) *error = m_lastError;
+            return false;
+        }
     }
-    exec(QStringLiteral("INSERT INTO sandbox_meta (key, value) VALUES ('fingerprint', ?)"), {seedFingerprint()});
-    const bool ok = db.commit();
-    exec(QStringLiteral("PRAGMA foreign_keys = ON"));
-    if (!ok && error) *error = db.lastError().text();
-    return ok;
+    m_seedCopyFilled = true;
+    return true;
+}
+
+// The kept seed rows back in every table (the same columns in the same
+// order: the copies were made from these tables), the rest emptied.
+bool Database::restoreSeedRows(QString* error) {
+    QStringList tables = tableNames();
+    if (tableExists(QStringLiteral("sqlite_sequence"))) tables << QStringLiteral("sqlite_sequence");
+    const QVariantList copies =
+        rows(QStringLiteral("SELECT name FROM seed_copy.sqlite_master WHERE type = 'table'"));
+    QSet<QString> copied;
+    for (const QVariant& row : copies) copied.insert(quoted(row.toMap().value(QStringLiteral("name")).toString()));
+    for (const QString& table : std::as_const(tables)) {
+        bool ok = exec(QStringLiteral("DELETE FROM main.%1").arg(quoted(table)));
+        if (ok && copied.contains(seedCopyOf(table)))
+            ok = exec(QStringLiteral("INSERT INTO main.%1 SELECT * FROM seed_copy.%2").arg(quoted(table), seedCopyOf(table)));
+        if (!ok) {
+            if (error) *error = m_lastError;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Database::tableExists(const QString& table) const {
+    QSqlQuery q(connection());
+    q.prepare(QStringLiteral("SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND name = ?"));
+    q.addBindValue(table);
+    return q.exec() && q.next();
+}
+
+// Seed rows whose times count from the moment they were loaded: the
+// sandbox clock's time now.
+void Database::runSeededSteps() {
+    const qint64 loadedAt = m_nowMs ? m_nowMs() : QDateTime::currentMSecsSinceEpoch();
+    for (const Area& area : areas())
+        if (area.seeded) area.seeded(*this, loadedAt);
 }
 
 bool Database::createSchema(QString* error) {
@@ -167,9 +240,6 @@ bool Database::loadSeed(QString* error) {
             }
         }
     }
-    const qint64 loadedAt = m_nowMs ? m_nowMs() : QDateTime::currentMSecsSinceEpoch();
-    for (const Area& area : areas())
-        if (area.seeded) area.seeded(*this, loadedAt);
     return true;
 }
 

@@ -30,7 +30,10 @@ public:
     // Opens the database and brings it to the seeded state (or keeps the
     // rows of an earlier run of the same schema and seed).
     bool open(const QString& path, const QString& seedDir, QString* error);
-    // Drops every table, creates the schema and loads the seed.
+    // Back to the seed: the first time every table is dropped, the schema
+    // made and the seed files loaded; later, the seed rows kept from then are
+    // put back. Either way the areas' `seeded` steps then run with the clock's
+    // time.
     bool reset(QString* error);
     // The time areas' seed rows count from (the sandbox clock).
     void setClock(std::function<qint64()> nowMs) { m_nowMs = std::move(nowMs); }
@@ -61,6 +64,10 @@ private:
     bool prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& values);
     bool createSchema(QString* error);
     bool loadSeed(QString* error);
+    bool rebuild(QString* error);
+    bool restoreSeedRows(QString* error);
+    void runSeededSteps();
+    bool tableExists(const QString& table) const;
     QString seedFingerprint() const;
     QStringList tableNames() const;
 
@@ -68,6 +75,8 @@ private:
     QString m_seedDir;
     std::function<qint64()> m_nowMs;
     qint64 m_lastInsertId = 0;
+    bool m_seedCopy = false;         // the in-memory seed_copy is attached
+    bool m_seedCopyFilled = false;   // it holds the seed rows
     QString m_lastError;
 };
 

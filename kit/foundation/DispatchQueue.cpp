@@ -154,6 +154,7 @@ void SerialQueue::waitAllIdle() {
         std::vector<std::shared_ptr<Impl>> states;
         {
             std::lock_guard lock(registryMutex());
+            states.reserve(registry().size());
             for (SerialQueue* q : registry()) states.push_back(q->d);
         }
         bool allIdle = true;

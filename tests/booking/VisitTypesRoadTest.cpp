@@ -44,10 +44,17 @@ protected:
         ASSERT_TRUE(kit::test::tapRow(table(), {0, row}));
         advance(1);
         ASSERT_EQ(topPageId(), QStringLiteral("S10043"));
+        const int payTypesAsked = int(requests(path(kPayType)).size());
         ASSERT_TRUE(kit::test::tapRow(table(), {0, type.row}));
         advance(0.6);
         ASSERT_EQ(topPageId(), confirmPage);
-        letTheNetworkRun(300);
+        // Back on the appointment screen the order's settings are loaded
+        // again and then the visit type's pay mode, which 确定 goes by.
+        if (confirmPage == QStringLiteral("S10041")) {
+            ASSERT_TRUE(waitForAnswer(path(kPayType), payTypesAsked + 1));
+        } else {
+            letTheNetworkRun(300);
+        }
         advance(0.1);
         EXPECT_TRUE(rowTexts().contains(QStringLiteral("初/复诊: ") + QString::fromUtf8(type.name))) << rowTexts().join("|").toStdString();
     }

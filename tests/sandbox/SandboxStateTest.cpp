@@ -136,6 +136,43 @@ TEST(SandboxSeed, ResetReturnsToTheSeededState) {
     EXPECT_EQ(hooks, 1);
 }
 
+// Every table's rows in rowid order, with the AUTOINCREMENT counters.
+QStringList dumpTables(Database& db) {
+    QStringList dump;
+    const QVariantList tables = db.rows(QStringLiteral(
+        "SELECT name FROM main.sqlite_master WHERE type = 'table' AND name != 'sandbox_meta' ORDER BY name"));
+    for (const QVariant& table : tables) {
+        const QString name = table.toMap().value(QStringLiteral("name")).toString();
+        for (const QVariant& row : db.rows(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(name)))
+            dump << name + QLatin1Char(' ') + QString::fromUtf8(kit::json::serialize(row));
+    }
+    return dump;
+}
+
+TEST(SandboxSeed, EveryResetGivesTheRowsOfTheFirstSeeding) {
+    Database db;
+    db.setClock([] { return qint64(1'800'000'000'000); });
+    QString error;
+    ASSERT_TRUE(db.open(QStringLiteral(":memory:"), SandboxProcess::seedDir(), &error)) << error.toStdString();
+    const QStringList seeded = dumpTables(db);
+    ASSERT_GT(seeded.size(), 1000);
+
+    const auto addAccount = [&db] {
+        EXPECT_TRUE(db.exec(QStringLiteral("INSERT INTO accounts (login_id, mobile) VALUES (?, ?)"),
+                            {QStringLiteral("13800138000"), QStringLiteral("13800138000")}));
+        return db.lastInsertId();
+    };
+    const qint64 firstId = addAccount();
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(db.exec(QStringLiteral("DELETE FROM campuses")));
+        ASSERT_TRUE(db.exec(QStringLiteral("UPDATE orders SET state = 'paid', action = 99")));
+        ASSERT_TRUE(db.reset(&error)) << error.toStdString();
+        EXPECT_EQ(dumpTables(db), seeded) << "round " << round;
+        // The counters are the seed's again: a new account gets the same id.
+        EXPECT_EQ(addAccount(), firstId) << "round " << round;
+    }
+}
+
 TEST(SandboxSeed, FileDatabaseKeepsRowsWhileSchemaAndSeedStay) {
     QTemporaryDir dir;
     const QString dbPath = dir.filePath(QStringLiteral("sandbox.db"));

@@ -311,7 +311,9 @@ int ScreenTest::answered(const QString& path) const {
 bool ScreenTest::waitForAnswer(const QString& path, int count, int ms) {
     QElapsedTimer waited;
     waited.start();
-    const bool ok = kit::test::waitUntil([&] { return answered(path) >= count && clientsIdle(); }, ms);
+    // The app's clients first: while they hold a request, asking the sandbox
+    // for its log would only cost both processes work.
+    const bool ok = kit::test::waitUntil([&] { return clientsIdle() && answered(path) >= count; }, ms);
     // The network stack sends a request once more when its connection closes
     // without an answer: wait until the path stays quiet for a moment, so a
     // late second sending is not taken for the next request's answer. Within
