@@ -1,8 +1,10 @@
-# add_test_suite(NAME SOURCES ... LIBS ... [ENV ...] [SHARDS n]): one
+# add_test_suite(NAME SOURCES ... LIBS ... [ENV ...] [SHARDS n] [COST s]): one
 # GoogleTest executable per folder, run by CTest on the offscreen platform.
 # A suite with SHARDS runs as n CTest tests (NAME/1 ... NAME/n), each with
 # every n-th test of the executable, so a long suite does not hold the run's
-# end back while other cores are idle.
+# end back while other cores are idle. COST is a suite's rough time in
+# seconds under the sanitizers: CTest starts the costliest first when it has
+# no timings of its own yet (a fresh clone).
 #
 # Tests find the keys made by scripts/make-certs in $TEST_CERTS_DIR, their
 # output folder (PNG renders and the like) in $TEST_OUTPUT_DIR, and the source
@@ -34,7 +36,7 @@ set(SANITIZER_TEST_ENV
   "UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1:suppressions=${PROJECT_SOURCE_DIR}/tests/ubsan-suppressions.txt")
 
 function(add_test_suite name)
-  cmake_parse_arguments(T "" "SHARDS" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "" "SHARDS;COST" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE kit_testing ${T_LIBS} GTest::gtest GTest::gmock)
   add_dependencies(${name} test_certs)
@@ -48,6 +50,12 @@ function(add_test_suite name)
   if(NOT T_SHARDS)
     set(T_SHARDS 1)
   endif()
+  # CTest starts the costliest tests first; with no timings of its own yet
+  # (a fresh clone) it goes by COST, else a long suite may start last.
+  if(NOT T_COST)
+    set(T_COST 0)
+  endif()
+  math(EXPR cost "${T_COST} / ${T_SHARDS}")
   foreach(shard RANGE 1 ${T_SHARDS})
     set(test ${name})
     set(shard_env "")
@@ -58,6 +66,7 @@ function(add_test_suite name)
     endif()
     add_test(NAME ${test} COMMAND ${name} --gtest_brief=1)
     set_tests_properties(${test} PROPERTIES
+      COST ${cost}
       LABELS "${labels}"
       TIMEOUT 600
       ENVIRONMENT "${env};${shard_env}")

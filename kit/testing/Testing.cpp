@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 #include <vector>
 
 namespace kit::test {
@@ -31,11 +32,18 @@ void settle() {
 bool waitUntil(const std::function<bool()>& done, int realMs) {
     QElapsedTimer t;
     t.start();
+    // Sleep until the next event, at most 5 ms: the condition may also turn
+    // on work of another thread that posts nothing here. (processEvents with
+    // a time limit never waits: it would spin a core for the whole wait.)
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
     while (true) {
         settle();
         if (done()) return true;
         if (t.elapsed() > realMs) return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        wake.start(5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 }
 
