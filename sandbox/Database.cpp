@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QSqlError>
 #include <QSqlRecord>
-#include <QSet>
 #include <cstdio>
 
 namespace sandbox {
@@ -148,29 +147,21 @@ bool Database::rebuild(QString* error) {
             return false;
         }
     }
+    m_seedCopyTables = kept;
     m_seedCopyFilled = true;
     return true;
 }
 
-// The kept seed rows back in every table (the same columns in the same
-// order: the copies were made from these tables), the rest emptied.
+// The kept seed rows back in their tables (the same columns in the same
+// order: the copies were made from these tables); the meta table emptied.
 bool Database::restoreSeedRows(QString* error) {
-    QStringList tables = tableNames();
-    if (tableExists(QStringLiteral("sqlite_sequence"))) tables << QStringLiteral("sqlite_sequence");
-    const QVariantList copies =
-        rows(QStringLiteral("SELECT name FROM seed_copy.sqlite_master WHERE type = 'table'"));
-    QSet<QString> copied;
-    for (const QVariant& row : copies) copied.insert(quoted(row.toMap().value(QStringLiteral("name")).toString()));
-    for (const QString& table : std::as_const(tables)) {
-        bool ok = exec(QStringLiteral("DELETE FROM main.%1").arg(quoted(table)));
-        if (ok && copied.contains(seedCopyOf(table)))
-            ok = exec(QStringLiteral("INSERT INTO main.%1 SELECT * FROM seed_copy.%2").arg(quoted(table), seedCopyOf(table)));
-        if (!ok) {
-            if (error) *error = m_lastError;
-            return false;
-        }
+    bool ok = exec(QStringLiteral("DELETE FROM main.sandbox_meta"));
+    for (const QString& table : std::as_const(m_seedCopyTables)) {
+        ok = ok && exec(QStringLiteral("DELETE FROM main.%1").arg(quoted(table)))
+             && exec(QStringLiteral("INSERT INTO main.%1 SELECT * FROM seed_copy.%2").arg(quoted(table), seedCopyOf(table)));
     }
-    return true;
+    if (!ok && error) *error = m_lastError;
+    return ok;
 }
 
 bool Database::tableExists(const QString& table) const {

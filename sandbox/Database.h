@@ -77,6 +77,7 @@ private:
     qint64 m_lastInsertId = 0;
     bool m_seedCopy = false;         // the in-memory seed_copy is attached
     bool m_seedCopyFilled = false;   // it holds the seed rows
+    QStringList m_seedCopyTables;    // the tables it holds copies of
     QString m_lastError;
 };
 
