@@ -59,8 +59,11 @@ bool PushConnection::cutFrames() {
             m_buffer.remove(0, 4);
             // Both sides answer beats: answering the answer to our own beat
             // would bounce beats back and forth without end.
-            if (m_beatOutstanding) m_beatOutstanding = false;
-            else sendBeat();
+            if (m_beatOutstanding) {
+                m_beatOutstanding = false;
+            } else {
+                sendBeat();
+            }
             emit beatReceived(this);
             continue;
         }

@@ -1,4 +1,5 @@
 #include "Bundle.h"
+#include "AppState.h"
 #include "Json.h"
 
 #include <QCoreApplication>
@@ -79,6 +80,13 @@ QVariantMap Bundle::infoDictionary() {
 QVariant Bundle::infoValue(const QString& key) { return infoDictionary().value(key); }
 
 void Bundle::setInfoValue(const QString& key, const QVariant& value) {
+    // What a test put in goes with the app's other state, so a later test
+    // (another installed version, say) does not inherit it.
+    static const bool registered = registerStateReset(StateLayer::Hooks, "bundle info values", [] {
+        std::lock_guard lock(g_mutex);
+        g_infoOverrides.clear();
+    });
+    (void)registered;
     std::lock_guard lock(g_mutex);
     if (value.isValid()) g_infoOverrides.insert(key, value);
     else g_infoOverrides.remove(key);

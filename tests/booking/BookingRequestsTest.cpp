@@ -180,8 +180,9 @@ TEST_F(BookingRequestsTest, PayModeQueryHandsBackTheWholeReplyPerVisitType) {
     SubmitOrderTask task;
     for (const auto& [visitType, mode] : {std::pair{"1", 2}, std::pair{"2", 1}, std::pair{"3", 0}}) {
         SCOPED_TRACE(visitType);
+        const char* type = visitType;
         const Answer a = run([&](auto done) {
-            task.startTaskForPayTypeWithParams({{QStringLiteral("visitType"), QLatin1String(visitType)}}, done);
+            task.startTaskForPayTypeWithParams({{QStringLiteral("visitType"), QLatin1String(type)}}, done);
         });
         ASSERT_TRUE(kit::isMap(a.data));
         EXPECT_EQ(a.data.toMap().value(QStringLiteral("code")), QVariant(QStringLiteral("0")));

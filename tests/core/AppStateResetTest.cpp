@@ -15,6 +15,7 @@
 #include "ui/VTAlertView.h"
 
 #include "kit/foundation/AppState.h"
+#include "kit/foundation/Bundle.h"
 #include "kit/ui/Application.h"
 #include "kit/testing/Testing.h"
 
@@ -31,6 +32,8 @@ TEST(AppStateReset, EveryCoreSingletonAndHookStartsAfresh) {
     session::FlagManager::setMemoryFlag(true, QStringLiteral("seen"));
     net::VantoroHttpClient::shareClient().setAppVersionTooLow(true);
     net::VantoroHttpClientNew::shareClient().setAppVersionTooLow(true);
+    const QVariant installed = kit::Bundle::infoValue(QStringLiteral("CFBundleShortVersionString"));
+    kit::Bundle::setInfoValue(QStringLiteral("CFBundleShortVersionString"), QStringLiteral("1.0"));
     app::UpdateChecker::shareCheker().setDelegate(reinterpret_cast<app::UpdateCheckerDelegate*>(0x1));
     int opened = 0;
     net::NetUI::canOpenURL() = [](const QUrl&) { return true; };
@@ -53,6 +56,7 @@ TEST(AppStateReset, EveryCoreSingletonAndHookStartsAfresh) {
     EXPECT_FALSE(session::FlagManager::memoryFlagForKey(QStringLiteral("seen")).isValid());
     EXPECT_FALSE(net::VantoroHttpClient::shareClient().appVersionTooLow());
     EXPECT_FALSE(net::VantoroHttpClientNew::shareClient().appVersionTooLow());
+    EXPECT_EQ(kit::Bundle::infoValue(QStringLiteral("CFBundleShortVersionString")), installed);
     EXPECT_EQ(app::UpdateChecker::shareCheker().delegate(), nullptr);
     EXPECT_FALSE(app::AppHooks::gotoPage());
     EXPECT_TRUE(app::AppHooks::cancelLastMainRequests());
