@@ -2,6 +2,7 @@
 
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/StartGate.h"
 
 #include <QNetworkInformation>
 #include <QObject>
@@ -74,18 +75,36 @@ void reportToAll() {
     }
 }
 
-// Main thread: loads the platform's backend once and follows its changes.
-void ensurePlatform() {
-    {
-        std::lock_guard lock(g_mutex);
-        if (g_platformTried) return;
-        g_platformTried = true;
-    }
+// The platform's backend is a set of plug-ins that bring their own libraries
+// (GIO, D-Bus) and probe the system: some 10 ms of the main thread, which the
+// launch's first requests and their answers would wait for. It is loaded once,
+// a second after the first frame; until then the status is the one a machine
+// without a backend has (reachable), and monitors hear of any difference
+// once it is loaded.
+constexpr double kPlatformLoadDelay = 1.0;
+
+// Main thread: loads the platform's backend and follows its changes.
+void loadPlatform() {
     if (!QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) return;
     auto* info = QNetworkInformation::instance();
     if (!info) return;
     QObject::connect(info, &QNetworkInformation::reachabilityChanged, info, [] { reportToAll(); });
     QObject::connect(info, &QNetworkInformation::transportMediumChanged, info, [] { reportToAll(); });
+}
+
+// Any thread: has the backend loaded once, after the launch's own work.
+void schedulePlatform() {
+    {
+        std::lock_guard lock(g_mutex);
+        if (g_platformTried) return;
+        g_platformTried = true;
+    }
+    startgate::afterFirstFrame([] {
+        kit::after(kPlatformLoadDelay, [] {
+            loadPlatform();
+            reportToAll();
+        });
+    });
 }
 
 } // namespace
@@ -116,10 +135,8 @@ void Reachability::start() {
         g_monitors.push_back(d);
     }
     auto m = d;
-    kit::async([m, gen] {
-        ensurePlatform();
-        report(m, gen);
-    });
+    schedulePlatform();
+    kit::async([m, gen] { report(m, gen); });
 }
 
 void Reachability::stop() {

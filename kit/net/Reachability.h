@@ -31,7 +31,9 @@ public:
 
     // The machine's status now: the platform's network information where
     // its backend loads, else reachable over Wi-Fi (a machine that only has
-    // its loopback still reaches local services).
+    // its loopback still reaches local services). The backend is loaded a
+    // second after the first frame once a monitor has started; until then
+    // the status is the second kind.
     static Status currentStatus();
     static QString didChangeNotification();
 
