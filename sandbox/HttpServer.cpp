@@ -62,6 +62,11 @@ void HttpServer::takePending() {
             socket->deleteLater();
             continue;
         }
+        // Answers go out as they are written: with Nagle's algorithm an answer
+        // written while the peer had not yet acknowledged the last segment
+        // (the TLS session tickets sent after the handshake, say) waited for
+        // the peer's delayed acknowledgement, some 40 ms.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         if (connectionCount() >= m_limits.maxConnections) {
             refuse(socket);
             continue;

@@ -57,6 +57,9 @@ void PushServer::takePending() {
             socket->deleteLater();
             continue;
         }
+        // Frames go out as they are written (no wait for the peer's delayed
+        // acknowledgement of the frame before).
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         auto* c = new PushConnection(m_nextConnectionId++, socket, this);
         m_connections.insert(c->id(), c);
         connect(c, &PushConnection::frameReceived, this, &PushServer::onFrame);

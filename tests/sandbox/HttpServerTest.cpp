@@ -83,6 +83,16 @@ TEST_F(HttpServerTest, ABadRequestIsAnsweredThenClosed) {
     EXPECT_EQ(seen, QStringList{QStringLiteral("/ok")});
 }
 
+// An answer written while the peer has not yet acknowledged the segment
+// before must not wait for its delayed acknowledgement (Nagle's algorithm).
+TEST_F(HttpServerTest, AnswersGoOutAsTheyAreWritten) {
+    client.write("GET /ok HTTP/1.1\r\n\r\n");
+    EXPECT_TRUE(readFor(200).startsWith("HTTP/1.1 200 OK"));
+    const QList<QTcpSocket*> sockets = server->findChildren<QTcpSocket*>();
+    ASSERT_FALSE(sockets.isEmpty());
+    for (QTcpSocket* socket : sockets) EXPECT_EQ(socket->socketOption(QAbstractSocket::LowDelayOption).toInt(), 1);
+}
+
 TEST(HttpServerForms, ReadsTheMultipartFormQtSends) {
     std::optional<MultipartForm> form;
     QString error;

@@ -105,6 +105,12 @@ TEST_F(PushPlumbing, AnswersBeatsAcknowledgesAndRoutesFramesSplitAnyhow) {
     EXPECT_TRUE(client.state() == QAbstractSocket::ConnectedState);
 }
 
+TEST_F(PushPlumbing, FramesGoOutAsTheyAreWritten) {
+    const QList<QTcpSocket*> sockets = server.findChildren<QTcpSocket*>();
+    ASSERT_FALSE(sockets.isEmpty());
+    for (QTcpSocket* socket : sockets) EXPECT_EQ(socket->socketOption(QAbstractSocket::LowDelayOption).toInt(), 1);
+}
+
 TEST_F(PushPlumbing, BeatsEveryClientAtItsInterval) {
     server.setBeatInterval(30);
     kit::test::advance(29);
