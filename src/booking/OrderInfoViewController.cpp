@@ -20,14 +20,6 @@ namespace {
 
 const QString kTipsId = QStringLiteral("orderTipsIdentifier");
 
-bool fieldFilled(const QVariant& v) { return !util::StrUtils::isEmpty(v); }
-QString fieldText(const QVariant& v) { return kit::stringValue(v); }
-
-// Both screens' fee row: a fee of 0 is no fee.
-OrderRow feeRow(OrderResult& order) {
-    if (kit::longLongValue(order.clinicFee) == 0) order.clinicFee = QVariant();
-    return {QStringLiteral("挂号费用:"), rowFeeText(order.clinicFee)};
-}
 
 } // namespace
 
@@ -80,9 +72,9 @@ void OrderInfoViewController::viewWillAppear(bool animated) {
     const OrderSuccessInfoPtr info = orderSuccessIn(parameters(), QStringLiteral("orderSucInfo"));
     if (m_bReload && info) {
         // Another order: what the previous one left goes first.
-        if (m_orderScuInfo && fieldText(m_orderScuInfo->ID) != fieldText(info->ID)) clearShownOrder();
+        if (m_orderScuInfo && orderFieldText(m_orderScuInfo->ID) != orderFieldText(info->ID)) clearShownOrder();
         m_orderScuInfo = info;
-        if (fieldFilled(info->ID)) loadOrderDetail(fieldText(info->ID));
+        if (orderFieldFilled(info->ID)) loadOrderDetail(orderFieldText(info->ID));
     }
     m_bReload = true;
 }
@@ -111,7 +103,7 @@ void OrderInfoViewController::loadOrderDetail(const QString& orderNo) {
             ui::MixProgressHUD::dismiss();
             const auto order = kit::unwrap<OrderResult>(data);
             if (net::TaskBase::codeAndFlagZero(result) && order) {
-                if (!m_orderScuInfo || fieldText(m_orderScuInfo->ID) != orderNo) return;   // an earlier visit's order
+                if (!m_orderScuInfo || orderFieldText(m_orderScuInfo->ID) != orderNo) return;   // an earlier visit's order
                 reloadData(order);
                 ui::MixProgressHUD::showSuccess(QStringLiteral("下单成功"), 0.3);
                 return;
@@ -137,40 +129,40 @@ void OrderInfoViewController::reloadData(const OrderResultPtr& order) {
 QList<OrderRow> SubscribeOrderInfoViewController::makeCellTextAryFrom(OrderResult& order) const {
     QList<OrderRow> rows;
     const bool sameDay = order.orderType == 2;
-    auto add = [&rows](const char* label, const QVariant& value) { rows << OrderRow{QString::fromUtf8(label), fieldText(value)}; };
-    if (fieldFilled(order.name)) add("患者姓名:", order.name);
-    if (sameDay && fieldFilled(order.clinicNo)) add("就诊卡号:", order.clinicNo);
-    if (sameDay && fieldFilled(order.hospEserialNo)) add("流 水 号 :", order.hospEserialNo);
-    if (fieldFilled(order.clinicDate)) add("门诊日期:", order.clinicDate);
-    if (fieldFilled(order.clinicTime)) add("门诊时间:", order.clinicTime);
-    if (fieldFilled(order.hospDeptName)) add("挂号科室:", order.hospDeptName);
-    if (fieldFilled(order.expertName)) add("医生姓名:", order.expertName);
-    if (fieldFilled(order.clinicType)) add("门诊类型:", order.clinicType);
-    if (fieldFilled(order.clinicAddress)) add("门诊地点:", order.clinicAddress);
-    rows << feeRow(order);
-    if (fieldFilled(order.fetchTime)) add("取号时间:", order.fetchTime);
-    if (fieldFilled(order.fetchAddress)) add("取号地点:", order.fetchAddress);
-    if (fieldFilled(order.mobile)) add("手机号码:", order.mobile);
-    if (fieldFilled(order.cardNo)) add("身份证号:", order.cardNo);
+    auto add = [&rows](const char* label, const QVariant& value) { rows << OrderRow{QString::fromUtf8(label), orderFieldText(value)}; };
+    if (orderFieldFilled(order.name)) add("患者姓名:", order.name);
+    if (sameDay && orderFieldFilled(order.clinicNo)) add("就诊卡号:", order.clinicNo);
+    if (sameDay && orderFieldFilled(order.hospEserialNo)) add("流 水 号 :", order.hospEserialNo);
+    if (orderFieldFilled(order.clinicDate)) add("门诊日期:", order.clinicDate);
+    if (orderFieldFilled(order.clinicTime)) add("门诊时间:", order.clinicTime);
+    if (orderFieldFilled(order.hospDeptName)) add("挂号科室:", order.hospDeptName);
+    if (orderFieldFilled(order.expertName)) add("医生姓名:", order.expertName);
+    if (orderFieldFilled(order.clinicType)) add("门诊类型:", order.clinicType);
+    if (orderFieldFilled(order.clinicAddress)) add("门诊地点:", order.clinicAddress);
+    rows << orderFeeRow(order);
+    if (orderFieldFilled(order.fetchTime)) add("取号时间:", order.fetchTime);
+    if (orderFieldFilled(order.fetchAddress)) add("取号地点:", order.fetchAddress);
+    if (orderFieldFilled(order.mobile)) add("手机号码:", order.mobile);
+    if (orderFieldFilled(order.cardNo)) add("身份证号:", order.cardNo);
     if (sameDay) add("支付方式:", order.payTypeName);
     return rows;
 }
 
 QList<OrderRow> DenghoOrderInfoViewController::makeCellTextAryFrom(OrderResult& order) const {
     QList<OrderRow> rows;
-    auto add = [&rows](const char* label, const QVariant& value) { rows << OrderRow{QString::fromUtf8(label), fieldText(value)}; };
-    if (fieldFilled(order.name)) add("患者姓名:", order.name);
-    if (fieldFilled(order.clinicNo)) add("就诊卡号:", order.clinicNo);
-    if (fieldFilled(order.clinicDate)) add("门诊日期:", order.clinicDate);
-    if (fieldFilled(order.clinicTime)) add("门诊时间:", order.clinicTime);
-    if (fieldFilled(order.hospDeptName)) add("挂号科室:", order.hospDeptName);
-    if (fieldFilled(order.expertName)) add("医生姓名:", order.expertName);
-    if (fieldFilled(order.clinicType)) add("门诊类型:", order.clinicType);
-    rows << feeRow(order);
+    auto add = [&rows](const char* label, const QVariant& value) { rows << OrderRow{QString::fromUtf8(label), orderFieldText(value)}; };
+    if (orderFieldFilled(order.name)) add("患者姓名:", order.name);
+    if (orderFieldFilled(order.clinicNo)) add("就诊卡号:", order.clinicNo);
+    if (orderFieldFilled(order.clinicDate)) add("门诊日期:", order.clinicDate);
+    if (orderFieldFilled(order.clinicTime)) add("门诊时间:", order.clinicTime);
+    if (orderFieldFilled(order.hospDeptName)) add("挂号科室:", order.hospDeptName);
+    if (orderFieldFilled(order.expertName)) add("医生姓名:", order.expertName);
+    if (orderFieldFilled(order.clinicType)) add("门诊类型:", order.clinicType);
+    rows << orderFeeRow(order);
     add("排队序号:", order.waitEserialNo);
-    if (fieldFilled(order.clinicAddress)) add("门诊地点:", order.clinicAddress);
-    if (fieldFilled(order.hospEserialNo)) add("医院流水:", order.hospEserialNo);
-    if (fieldFilled(order.payTypeName)) add("支付方式:", order.payTypeName);
+    if (orderFieldFilled(order.clinicAddress)) add("门诊地点:", order.clinicAddress);
+    if (orderFieldFilled(order.hospEserialNo)) add("医院流水:", order.hospEserialNo);
+    if (orderFieldFilled(order.payTypeName)) add("支付方式:", order.payTypeName);
     return rows;
 }
 
@@ -181,7 +173,7 @@ QString OrderInfoViewController::listPage() const {
 }
 
 void OrderInfoViewController::btnPayClicked() {
-    const QString orderNo = m_orderScuInfo ? fieldText(m_orderScuInfo->ID) : QString();
+    const QString orderNo = m_orderScuInfo ? orderFieldText(m_orderScuInfo->ID) : QString();
     // Paid on this screen, for this very order: the way out to the list.
     if (m_payResult && m_payResult->succeeded() && m_payResult->tradeNo == orderNo) {
         const QString list = listPage();

@@ -19,6 +19,15 @@ QString rowFeeText(const QVariant& fen) {
 
 QString payFeeText(const QVariant& fen) { return rowFeeText(fen) + QStringLiteral(" 元"); }
 
+QString orderFieldText(const QVariant& v) { return kit::stringValue(v); }
+
+bool orderFieldFilled(const QVariant& v) { return !util::StrUtils::isEmpty(v); }
+
+OrderRow orderFeeRow(OrderResult& order) {
+    if (kit::longLongValue(order.clinicFee) == 0) order.clinicFee = QVariant();
+    return {QStringLiteral("挂号费用:"), rowFeeText(order.clinicFee)};
+}
+
 kit::View* makeBottomBar(const QRectF& frame, QWidget* parent) {
     auto* bar = new kit::View(frame, parent);
     bar->setBorderWidth(1);

@@ -48,4 +48,10 @@ struct OrderRow {
     QString value;
 };
 
+// An order field's text in a row, and whether the field has anything to show.
+QString orderFieldText(const QVariant& v);
+bool orderFieldFilled(const QVariant& v);
+// The fee row "挂号费用:"; a fee of 0 is no fee (and is cleared in `order`).
+OrderRow orderFeeRow(OrderResult& order);
+
 } // namespace booking

@@ -17,9 +17,6 @@ namespace booking {
 
 namespace {
 
-bool detailFilled(const QVariant& v) { return !util::StrUtils::isEmpty(v); }
-QString detailText(const QVariant& v) { return kit::stringValue(v); }
-
 // Runs `work` with the home page once it tops its stack and has appeared (it
 // clears the booking selection when it appears), however long the way there
 // takes. Dropped only when the person went elsewhere meanwhile: a page other
@@ -93,16 +90,16 @@ void SubscribeDetailViewController::loadOrderDetail() {
     if (!param) return;
     m_orderParam = param;
     // Another order than the one shown: its rows and buttons go first.
-    if (m_order && detailText(m_order->orderNo) != detailText(param->orderNo)) clearShownOrder();
+    if (m_order && orderFieldText(m_order->orderNo) != orderFieldText(param->orderNo)) clearShownOrder();
     if (!m_orderDetailTask) m_orderDetailTask = std::make_unique<OrderDetailTask>();
-    const QString orderNo = detailText(param->orderNo);
+    const QString orderNo = orderFieldText(param->orderNo);
     m_orderDetailTask->startTaskWithParams(
         {{QStringLiteral("orderNo"), orderNo}},
         visit().guard([this, orderNo](const net::ResultPtr& result, const QVariant& data) {
             const auto order = kit::unwrap<OrderResult>(data);
             if (net::TaskBase::codeAndFlagZero(result) && order) {
                 // An answer for an order this screen no longer shows changes nothing.
-                if (m_orderParam && detailText(m_orderParam->orderNo) == orderNo) reloadData(order);
+                if (m_orderParam && orderFieldText(m_orderParam->orderNo) == orderNo) reloadData(order);
                 return;
             }
             if (result && !result->message().isEmpty()) ui::MixProgressHUD::showError(result->message());
@@ -158,27 +155,26 @@ QList<OrderRow> SubscribeDetailViewController::makeCellTextAryFrom(OrderResult& 
     QList<OrderRow> rows;
     const bool appointment = order.orderType == 1;
     const bool sameDay = order.orderType == 2;
-    auto add = [&rows](const char* label, const QVariant& value) { rows << OrderRow{QString::fromUtf8(label), detailText(value)}; };
-    if (appointment && detailFilled(order.orderNo)) add("订 单 号 :", order.orderNo);
-    if (appointment && detailFilled(order.createdTime)) add("下单时间:", order.createdTime);
-    if (appointment && detailFilled(order.orderStatus)) add("订单状态:", order.orderStatus);
-    if (detailFilled(order.name)) add("患者姓名:", order.name);
-    if (detailFilled(order.clinicNo)) add("就诊卡号:", order.clinicNo);
-    if (detailFilled(order.clinicDate)) add("门诊日期:", order.clinicDate);
-    if (detailFilled(order.clinicTime)) add("门诊时间:", order.clinicTime);
-    if (detailFilled(order.hospitalName)) add("医院名称:", order.hospitalName);
-    if (detailFilled(order.hospDeptName)) add("挂号科室:", order.hospDeptName);
-    if (detailFilled(order.expertName)) add("医生姓名:", order.expertName);
-    if (detailFilled(order.clinicType)) add("门诊类型:", order.clinicType);
-    if (kit::longLongValue(order.clinicFee) == 0) order.clinicFee = QVariant();
-    rows << OrderRow{QStringLiteral("挂号费用:"), rowFeeText(order.clinicFee)};
+    auto add = [&rows](const char* label, const QVariant& value) { rows << OrderRow{QString::fromUtf8(label), orderFieldText(value)}; };
+    if (appointment && orderFieldFilled(order.orderNo)) add("订 单 号 :", order.orderNo);
+    if (appointment && orderFieldFilled(order.createdTime)) add("下单时间:", order.createdTime);
+    if (appointment && orderFieldFilled(order.orderStatus)) add("订单状态:", order.orderStatus);
+    if (orderFieldFilled(order.name)) add("患者姓名:", order.name);
+    if (orderFieldFilled(order.clinicNo)) add("就诊卡号:", order.clinicNo);
+    if (orderFieldFilled(order.clinicDate)) add("门诊日期:", order.clinicDate);
+    if (orderFieldFilled(order.clinicTime)) add("门诊时间:", order.clinicTime);
+    if (orderFieldFilled(order.hospitalName)) add("医院名称:", order.hospitalName);
+    if (orderFieldFilled(order.hospDeptName)) add("挂号科室:", order.hospDeptName);
+    if (orderFieldFilled(order.expertName)) add("医生姓名:", order.expertName);
+    if (orderFieldFilled(order.clinicType)) add("门诊类型:", order.clinicType);
+    rows << orderFeeRow(order);
     if (order.fetchAddress.isValid() && !kit::isNull(order.fetchAddress)) add("取号地点:", order.fetchAddress);
     if (sameDay) add("排队序号:", order.waitEserialNo);
-    if (detailFilled(order.clinicAddress)) add("门诊地点:", order.clinicAddress);
-    if (sameDay && detailFilled(order.hospEserialNo)) add("医院流水:", order.hospEserialNo);
-    if (sameDay && detailFilled(order.payTypeName)) add("支付方式:", order.payTypeName);
-    if (appointment && detailFilled(order.mobile)) add("手机号码:", order.mobile);
-    if (appointment && detailFilled(order.cardNo)) add("身份证号:", order.cardNo);
+    if (orderFieldFilled(order.clinicAddress)) add("门诊地点:", order.clinicAddress);
+    if (sameDay && orderFieldFilled(order.hospEserialNo)) add("医院流水:", order.hospEserialNo);
+    if (sameDay && orderFieldFilled(order.payTypeName)) add("支付方式:", order.payTypeName);
+    if (appointment && orderFieldFilled(order.mobile)) add("手机号码:", order.mobile);
+    if (appointment && orderFieldFilled(order.cardNo)) add("身份证号:", order.cardNo);
     return rows;
 }
 
@@ -214,7 +210,7 @@ void SubscribeDetailViewController::cancelOrder() {
     ui::MixProgressHUD::show(QStringLiteral("正在为您取消订单..."));
     if (!m_cancelOrderTask) m_cancelOrderTask = std::make_unique<CancelOrderTask>();
     m_cancelOrderTask->startTaskWithParams(
-        {{QStringLiteral("orderNo"), detailText(param->orderNo)}},
+        {{QStringLiteral("orderNo"), orderFieldText(param->orderNo)}},
         visit().guard([this](const net::ResultPtr& result, const QVariant&) {
             ui::MixProgressHUD::dismiss();
             if (result && net::TaskBase::codeAndFlagZero(result)) {
