@@ -46,8 +46,10 @@ namespace {
 // The files a name may stand for, in the order they are looked for, with
 // their pixels per point: the name itself when absolute; otherwise in the
 // bundle's images, for each extension (the name's own, or .png, .jpg, .gif
-// and none) the "@2x" file first.
-QList<std::pair<QString, double>> candidateFiles(const QString& name) {
+// and none) the "@2x" file first, or the plain one first for a screen that
+// draws at most one pixel a point (`screenPixelsPerPoint`, 0 when the
+// picture is wanted as its file is).
+QList<std::pair<QString, double>> candidateFiles(const QString& name, double screenPixelsPerPoint = 0) {
     if (name.isEmpty()) return {};
     if (QFileInfo(name).isAbsolute())
         return {{name, QFileInfo(name).completeBaseName().endsWith(QLatin1String("@2x")) ? 2.0 : 1.0}};
@@ -63,7 +65,12 @@ QList<std::pair<QString, double>> candidateFiles(const QString& name) {
                                                          QStringLiteral(".gif"), QString()}
                                            : QStringList{ext};
     QList<std::pair<QString, double>> out;
-    for (const QString& e : exts) out << std::pair{dir + base + QStringLiteral("@2x") + e, 2.0} << std::pair{dir + base + e, 1.0};
+    const bool plainFirst = screenPixelsPerPoint > 0 && screenPixelsPerPoint <= 1.0;
+    for (const QString& e : exts) {
+        const std::pair<QString, double> twice{dir + base + QStringLiteral("@2x") + e, 2.0}, plain{dir + base + e, 1.0};
+        if (plainFirst) out << plain << twice;
+        else out << twice << plain;
+    }
     return out;
 }
 
@@ -98,8 +105,8 @@ struct NamedFile {
     QByteArray bytes;
 };
 
-std::optional<NamedFile> readNamed(const QString& name) {
-    for (const auto& [path, scale] : candidateFiles(name))
+std::optional<NamedFile> readNamed(const QString& name, double screenPixelsPerPoint = 0) {
+    for (const auto& [path, scale] : candidateFiles(name, screenPixelsPerPoint))
         if (std::optional<QByteArray> bytes = readWholeFile(path)) return NamedFile{path, scale, std::move(*bytes)};
     return std::nullopt;
 }
@@ -231,7 +238,7 @@ QString cacheKey(const QString& name, double pixelsPerPoint) {
 // A named image as its file is, or with no more pixels than the screen
 // shows (never more than the file has).
 Image decodeNamed(const QString& name, double pixelsPerPoint) {
-    const std::optional<NamedFile> file = readNamed(name);
+    const std::optional<NamedFile> file = readNamed(name, pixelsPerPoint);
     if (!file) return {};
     if (pixelsPerPoint <= 0 || pixelsPerPoint >= file->scale) {
         const QImage img = decodeFile(*file, nullptr, {});

@@ -270,8 +270,9 @@ void HomePageViewController::getLoopImages() {
         }
         return;
     }
-    if (!m_getLoopImagesTask) m_getLoopImagesTask = std::make_unique<GetLoopImagesTask>();
-    m_getLoopImagesTask->startTaskWithParams({}, visit().guard([this, key, tag](const net::ResultPtr& result, const QVariant& data) {
+    std::unique_ptr<GetLoopImagesTask>& task = m_getLoopImagesTasks[key];
+    if (!task) task = std::make_unique<GetLoopImagesTask>();
+    task->startTaskWithParams({}, visit().guard([this, key, tag](const net::ResultPtr& result, const QVariant& data) {
         if (net::Result::codeOf(result) != 0 || net::Result::flagOf(result) != 0) return;
         QList<LoopImagePtr> banners;
         for (const QVariant& item : data.toList())
@@ -319,7 +320,8 @@ void HomePageViewController::getHospitalListNew() {
         loadHospitalInfo();
         rebuildCampusButtons();
         // Banners asked for before a campus was chosen (the first start) make
-        // way for the chosen campus's own.
+        // way for the chosen campus's own (the same ones, when that request
+        // is answered first: they are left running).
         getLoopImages();
     }));
 }

@@ -21,6 +21,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -125,7 +126,11 @@ private:
     std::unique_ptr<net::GetProfileTask> m_getProfileTask;
     // Counts sign-in state changes: only the last one's delayed step acts.
     quint64 m_loginChanges = 0;
-    std::unique_ptr<GetLoopImagesTask> m_getLoopImagesTask;
+    // One banner request a campus code: asking for another campus's banners
+    // leaves a request under way for the first to finish (its answer is
+    // kept), so that a connection is not given up halfway at start, when
+    // the first start's request meets the chosen campus's.
+    std::map<QString, std::unique_ptr<GetLoopImagesTask>> m_getLoopImagesTasks;
     // Banner lists by campus code, and the tag each code gets on the view.
     QHash<QString, QList<LoopImagePtr>> m_banners;
     QHash<QString, int> m_bannerTags;

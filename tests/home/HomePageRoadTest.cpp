@@ -140,6 +140,24 @@ TEST_F(HomePageWithSlowRepliesTest, BannersAreAskedForBeforeTheCampusList) {
     EXPECT_EQ(made.join(QLatin1Char(' ')).toStdString(), (kBannerPath + QLatin1Char(' ') + kBranchListPath).toStdString());
 }
 
+// Only the banners held back: the campus list comes while the first start's
+// banners are still on their way.
+class HomePageWithSlowBannersTest : public HomePageRoadTest {
+protected:
+    void beforeLaunch() override { fault(kBannerPath, "delay", {{"delayMs", 1500}}); }
+};
+
+TEST_F(HomePageWithSlowBannersTest, TheChosenCampusesBannersGoBesideTheFirstStartsNotInsteadOfThem) {
+    ASSERT_TRUE(waitUntil([&] { return requestCount(kBannerPath) == 2; }));
+    int running = 0;
+    for (const kit::HttpOperationPtr& op : net::VantoroHttpClientNew::shareClient().operations())
+        if (op->request().url.path() == kBannerPath && !op->isFinished()) ++running;
+    EXPECT_EQ(running, 2) << "the first start's request is not given up halfway";
+    ASSERT_TRUE(waitUntil([&] { return home()->bannersFor(kLakesideBranch).size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return home()->bannersFor(QString()).size() == 3; })) << "its answer is kept";
+    EXPECT_EQ(home()->loopImgView()->bannerArr().size(), 3);
+}
+
 TEST_F(HomePageRoadTest, TheChosenCampusDrivesHeadersAndBannersAndSurvivesARestart) {
     ASSERT_TRUE(waitUntil([&] { return loaded(); }));
     ASSERT_TRUE(waitUntil([] { return !home::Hospital::shareInstance()->needReload(); }));

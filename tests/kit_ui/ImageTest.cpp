@@ -122,6 +122,34 @@ TEST_F(ImageFiles, NamedForAScreenHasThePixelsItShows) {
     EXPECT_EQ(Image::named(QStringLiteral("wide")).pixelSize(), QSize(640, 360));
 }
 
+// A name with a file for each density: a screen of at most one pixel a point
+// takes the plain file (decoding no more than it shows), a denser one and
+// the picture as its file is take the "@2x" one.
+TEST_F(ImageFiles, NamedForAScreenTakesTheFileOfItsDensity) {
+    write(QStringLiteral("both@2x.png"), 40, 20, Qt::red);
+    write(QStringLiteral("both.png"), 20, 10, Qt::blue);
+    struct Case { double pixelsPerPoint; QSize pixels; double scale; bool plain; };
+    const Case cases[] = {
+        {1, {20, 10}, 1, true},
+        {0.5, {10, 5}, 0.5, true},
+        {1.5, {30, 15}, 1.5, false},
+        {2, {40, 20}, 2, false},
+        {0, {40, 20}, 2, false},   // as its file is
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "at " << c.pixelsPerPoint);
+        Image::clearCache();
+        const Image img = Image::named(QStringLiteral("both"), c.pixelsPerPoint);
+        ASSERT_FALSE(img.isNull());
+        EXPECT_EQ(img.pixelSize(), c.pixels);
+        EXPECT_EQ(img.size(), QSizeF(20, 10));
+        EXPECT_DOUBLE_EQ(img.scale(), c.scale);
+        const QColor middle(img.pixels().pixel(c.pixels.width() / 2, c.pixels.height() / 2));
+        EXPECT_EQ(middle.blue() > 200, c.plain);
+        EXPECT_EQ(middle.red() > 200, !c.plain);
+    }
+}
+
 // Halved for a screen of half the file's pixels, each pixel is the mean of
 // the four it covers, transparency weighed in; an odd last row and column
 // stand on their own.
