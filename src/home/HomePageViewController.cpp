@@ -281,7 +281,16 @@ void HomePageViewController::getLoopImages() {
         // A reply for a campus that is no longer chosen is only kept.
         const BranchPtr now = BranchManage::shareInstance().selectedBranch();
         const QString nowKey = now && !now->flag.isNull() ? now->flag : QString(QLatin1String(""));
-        if (nowKey != key || !m_loopImgView) return;
+        if (!m_loopImgView) return;
+        if (nowKey != key) {
+            // The first start's banners (asked for before a campus was
+            // chosen) stand in on an empty strip while the chosen campus's
+            // own are on their way; the campus's reply then replaces them,
+            // or leaves them running when it brings the same ones.
+            const bool standIn = key.isEmpty() && !banners.isEmpty() && !m_banners.contains(nowKey) &&
+                                 m_loopImgView->bannerArr().isEmpty();
+            if (!standIn) return;
+        }
         // The same banners already showing (the first start's list, asked for
         // before a campus was chosen) are left running as they are.
         auto same = [](const QList<LoopImagePtr>& a, const QList<LoopImagePtr>& b) {

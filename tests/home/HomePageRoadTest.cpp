@@ -4,6 +4,8 @@
 
 #include "ScreenTest.h"
 
+#include <algorithm>
+
 #include "app/PageManager.h"
 #include "home/BannerNewsViewController.h"
 #include "home/BranchManage.h"
@@ -156,6 +158,46 @@ TEST_F(HomePageWithSlowBannersTest, TheChosenCampusesBannersGoBesideTheFirstStar
     ASSERT_TRUE(waitUntil([&] { return home()->bannersFor(kLakesideBranch).size() == 3; }));
     ASSERT_TRUE(waitUntil([&] { return home()->bannersFor(QString()).size() == 3; })) << "its answer is kept";
     EXPECT_EQ(home()->loopImgView()->bannerArr().size(), 3);
+}
+
+// The first start's banners answered well before the chosen campus's own:
+// the first banner request is held back 1.2 s, the second 3 s.
+class HomePageWithLateCampusBannersTest : public HomePageRoadTest {
+protected:
+    void beforeLaunch() override {
+        fault(kBannerPath, "delay", {{"delayMs", 1200}, {"once", true}});
+        fault(kBannerPath, "delay", {{"delayMs", 3000}, {"once", true}});
+    }
+    bool allPicturesFetched() {
+        const auto pages = home()->loopImgView()->pages();
+        return !pages.isEmpty() && std::all_of(pages.begin(), pages.end(), [](QWidget* page) {
+            auto* picture = qobject_cast<kit::ImageView*>(page);
+            return picture && picture->image().pixelSize() == QSize(640, 367);
+        });
+    }
+};
+
+TEST_F(HomePageWithLateCampusBannersTest, TheFirstStartsBannersStandInUntilTheChosenCampusesCome) {
+    ASSERT_TRUE(waitUntil([&] { return home()->bannersFor(QString()).size() == 3; }));
+    ASSERT_TRUE(home()->bannersFor(kLakesideBranch).isEmpty()) << "the campus's own are still on their way";
+    EXPECT_EQ(shownBannerPictures(), (QStringList{"banner_hb_1.png", "banner_hb_2.png", "banner_hb_3.png"}));
+    ASSERT_TRUE(waitUntil([&] { return allPicturesFetched(); }));
+    EXPECT_TRUE(home()->bannersFor(kLakesideBranch).isEmpty()) << "pictures before the campus's own list";
+
+    // The campus's list brings the same banners: they go on running.
+    const QList<QWidget*> pagesBefore = home()->loopImgView()->pages();
+    ASSERT_TRUE(waitUntil([&] { return home()->bannersFor(kLakesideBranch).size() == 3; }, 6000));
+    EXPECT_EQ(home()->loopImgView()->pages(), pagesBefore);
+    EXPECT_TRUE(allPicturesFetched());
+}
+
+TEST_F(HomePageWithLateCampusBannersTest, TheFirstStartsBannersNeverReplaceACampusesShowing) {
+    ASSERT_TRUE(waitUntil([&] { return home()->branchBtnAry().size() == 2; }));
+    ASSERT_TRUE(tap("岑渡院区"));
+    ASSERT_TRUE(waitUntil([&] { return home()->bannersFor(QString()).size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return home()->bannersFor(kCenduBranch).size() == 2; }));
+    letTheNetworkRun(300);
+    EXPECT_EQ(shownBannerPictures(), (QStringList{"banner_cd_1.png", "banner_cd_2.png"}));
 }
 
 TEST_F(HomePageRoadTest, TheChosenCampusDrivesHeadersAndBannersAndSurvivesARestart) {
