@@ -6,16 +6,48 @@
 
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QFile>
 #include <QPointer>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace kit {
 
 namespace {
 constexpr qint64 kMaxURLLength = 64 * 1024;
 QPointer<IncomingURLChannel> g_listening;
+
+// A listening socket at `path` only its owner can reach. Its mode is set
+// between bind and listen, before anyone can connect (a socket that does
+// not listen yet refuses connections), so no private folder has to be made,
+// renamed from and removed on the launch's thread. A file left over from a
+// crashed run is replaced. -1 when it cannot be made.
+int listenOwnerOnly(const QString& path) {
+    const QByteArray bytes = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (bytes.isEmpty() || size_t(bytes.size()) >= sizeof(address.sun_path)) return -1;
+    std::memcpy(address.sun_path, bytes.constData(), size_t(bytes.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return -1;
+    auto bindTo = [&] { return ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0; };
+    bool bound = bindTo();
+    if (!bound && errno == EADDRINUSE && ::unlink(bytes.constData()) == 0) bound = bindTo();
+    if (!bound || ::chmod(bytes.constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(fd, 50) != 0) {
+        if (bound) ::unlink(bytes.constData());
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
+} // namespace
 
 IncomingURLChannel::IncomingURLChannel(QString serverName, QObject* parent)
     : QObject(parent), m_name(std::move(serverName)) {}
@@ -38,7 +70,6 @@ bool IncomingURLChannel::listen(std::function<void(const QString&)> onURL) {
     m_onURL = std::move(onURL);
     if (!m_server) {
         m_server = new QLocalServer(this);
-        m_server->setSocketOptions(QLocalServer::UserAccessOption);
         connect(m_server, &QLocalServer::newConnection, this, [this] {
             while (QLocalSocket* socket = m_server->nextPendingConnection()) {
                 connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
@@ -62,10 +93,12 @@ bool IncomingURLChannel::listen(std::function<void(const QString&)> onURL) {
         probe.disconnectFromServer();
         return false;
     }
-    // A name left over from a crashed run is taken over.
-    if (!m_server->listen(m_name)) {
-        QLocalServer::removeServer(m_name);
-        if (!m_server->listen(m_name)) return false;
+    const int fd = listenOwnerOnly(m_name);
+    if (fd < 0) return false;
+    if (!m_server->listen(qintptr(fd))) {
+        ::unlink(QFile::encodeName(m_name).constData());
+        ::close(fd);
+        return false;
     }
     g_listening = this;
     return true;

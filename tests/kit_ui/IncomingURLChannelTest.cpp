@@ -4,8 +4,16 @@
 
 #include "kit/testing/Testing.h"
 
+#include <QFile>
 #include <QStringList>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <ios>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 TEST(IncomingURLChannel, SecondStartHandsItsURLToTheFirst) {
     const QString name = kit::IncomingURLChannel::defaultServerName();
@@ -31,4 +39,34 @@ TEST(IncomingURLChannel, SecondStartHandsItsURLToTheFirst) {
     EXPECT_EQ(delivered.size(), 2);
     ASSERT_TRUE(kit::test::waitUntil([&] { return delivered.size() == 3; }));
     EXPECT_FALSE(delivered.last());
+}
+
+// Only its owner can reach the socket, whatever the process's umask; a
+// socket file left by a run that crashed is taken over.
+TEST(IncomingURLChannel, TheSocketIsTheOwnersOnlyAndALeftOverOneIsTakenOver) {
+    const QString name = kit::IncomingURLChannel::defaultServerName() + QStringLiteral("-owner");
+    const QByteArray path = QFile::encodeName(name);
+    {
+        // A crashed run's socket: bound, never removed, nobody listening.
+        const int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        ASSERT_EQ(::bind(stale, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+        ::close(stale);
+    }
+    const mode_t before = ::umask(0);
+    kit::IncomingURLChannel channel(name);
+    QStringList received;
+    const bool listening = channel.listen([&](const QString& url) { received << url; });
+    ::umask(before);
+    ASSERT_TRUE(listening);
+    struct stat info {};
+    ASSERT_EQ(::stat(path.constData(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0077, 0u) << std::oct << info.st_mode;
+
+    kit::IncomingURLChannel(name).send(QStringLiteral("x://handed"));
+    ASSERT_TRUE(kit::test::waitUntil([&] { return received.size() == 1; }));
+    EXPECT_EQ(received.first(), QStringLiteral("x://handed"));
 }
