@@ -14,6 +14,7 @@
 // reach it through the PATIENTAPP_* settings of their environment.
 
 #include "AppLaunch.h"
+#include "FrameStamp.h"
 #include "GuideSeen.h"
 #include "app/PageManager.h"
 #include "home/HomePageViewController.h"
@@ -21,12 +22,12 @@
 #include "sandbox/testing/SandboxProcess.h"
 
 #include "kit/foundation/RemoteImageLoader.h"
+#include "kit/ui/FirstFrame.h"
 #include "kit/ui/ImageView.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -69,10 +70,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint) {
-            QTimer::singleShot(0, [] {
-                std::fflush(nullptr);
-                std::_Exit(0);
-            });
+            QTimer::singleShot(0, [] { kit::stampFrameAndExit(); });
         }
         return QObject::eventFilter(watched, event);
     }
@@ -111,18 +109,24 @@ void copyFolder(const QString& from, const QString& to) {
         QFile::copy(from + QLatin1Char('/') + name, to + QLatin1Char('/') + name);
 }
 
-// Wall time of one child run, in ms; negative when it failed. The anchor is
-// the start-up benchmark's bare window, told to end at its first frame; the
-// home child ends itself once the sandbox's data shows.
-double runChild(const QString& program, const QStringList& arguments, const QProcessEnvironment& env) {
+// Time from a child's start to the frame it ends at (its own stamp), in ms;
+// negative when it failed. The anchor is the start-up benchmark's bare
+// window, told to end at its first frame; the home child ends itself once
+// the sandbox's data shows.
+double runChild(const QString& program, const QStringList& arguments, QProcessEnvironment env) {
+    static QTemporaryDir stamps;
+    const QString stampFile = stamps.filePath(QStringLiteral("frame"));
+    QFile::remove(stampFile);
+    env.insert(QStringLiteral("KIT_FIRST_FRAME_STAMP_FILE"), stampFile);
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.setProcessEnvironment(env);
-    QElapsedTimer t;
-    t.start();
+    const long long start = bench::monotonicNs();
     child.start(program, arguments);
     if (!child.waitForFinished(20000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) return -1;
-    return t.nsecsElapsed() / 1e6;
+    const long long end = bench::monotonicNs();
+    // To the frame it ended at; a child that gave no stamp, to its end.
+    return bench::stampedSeconds(stampFile, start).value_or(double(end - start) / 1e9) * 1e3;
 }
 
 double median(std::vector<double> v) {

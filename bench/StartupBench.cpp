@@ -16,13 +16,13 @@
 // a figure a busy machine does not move. --app times another build of the
 // app (an earlier one, to compare) in place of this build's.
 
+#include "FrameStamp.h"
 #include "GuideSeen.h"
 
 #include "sandbox/testing/SandboxProcess.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -44,7 +44,9 @@ extern char** environ;
 namespace {
 
 struct Run {
-    double seconds = 0;
+    double seconds = 0;        // to the first frame (the child's stamp), else to its end
+    double exitSeconds = 0;    // to the child's end, as this process sees it
+    bool stamped = false;
     double cpuSeconds = 0;   // user + system, all threads
     double peakMiB = 0;
     long minorFaults = 0;
@@ -54,9 +56,13 @@ struct Run {
 // Runs `program` with `env` added to this process's environment; the wall
 // time and the child's peak resident memory.
 Run runOnce(const QString& program, const QStringList& env) {
+    static QTemporaryDir stamps;
+    const QString stampFile = stamps.filePath(QStringLiteral("frame"));
+    QFile::remove(stampFile);
     std::vector<QByteArray> envBytes;
     for (char** e = environ; *e; ++e) envBytes.emplace_back(*e);
     for (const QString& kv : env) envBytes.push_back(kv.toLocal8Bit());
+    envBytes.push_back(QByteArray("KIT_FIRST_FRAME_STAMP_FILE=") + QFile::encodeName(stampFile));
     std::vector<char*> envp;
     for (QByteArray& b : envBytes) envp.push_back(b.data());
     envp.push_back(nullptr);
@@ -68,14 +74,16 @@ Run runOnce(const QString& program, const QStringList& env) {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     Run run;
-    QElapsedTimer timer;
-    timer.start();
+    const long long start = bench::monotonicNs();
     pid_t pid = 0;
     if (posix_spawn(&pid, path.constData(), &actions, nullptr, argv, envp.data()) != 0) return run;
     int status = 0;
     rusage usage{};
     if (wait4(pid, &status, 0, &usage) != pid) return run;
-    run.seconds = double(timer.nsecsElapsed()) / 1e9;
+    run.exitSeconds = double(bench::monotonicNs() - start) / 1e9;
+    const std::optional<double> frame = bench::stampedSeconds(stampFile, start);
+    run.stamped = frame.has_value();
+    run.seconds = frame.value_or(run.exitSeconds);
     run.peakMiB = double(usage.ru_maxrss) / 1024.0;
     run.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                      double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
@@ -119,8 +127,9 @@ struct Case {
 
 void runCase(const Case& c, const QString& app, const QString& bare, const QStringList& common, int runs) {
     std::vector<double> appTime, bareTime, appMem, bareMem, timeRatio, memRatio, appCpu, bareCpu, cpuRatio, appFaults,
-        bareFaults;
+        bareFaults, appExit, bareExit;
     int failures = 0;
+    int unstamped = 0;
     for (int i = -1; i < runs; ++i) {   // the first pair warms the caches and is not counted
         QTemporaryDir data;
         if (c.prepare) c.prepare(data.path());
@@ -133,11 +142,17 @@ void runCase(const Case& c, const QString& app, const QString& bare, const QStri
             continue;
         }
         if (i < 0) continue;
-        appTime.push_back(a.seconds);
-        bareTime.push_back(b.seconds);
+        // Both to the frame, or (a child without the stamp) both to the end.
+        const bool stamped = a.stamped && b.stamped;
+        const double at = stamped ? a.seconds : a.exitSeconds, bt = stamped ? b.seconds : b.exitSeconds;
+        if (!stamped) ++unstamped;
+        appTime.push_back(at);
+        bareTime.push_back(bt);
+        appExit.push_back(a.exitSeconds);
+        bareExit.push_back(b.exitSeconds);
         appMem.push_back(a.peakMiB);
         bareMem.push_back(b.peakMiB);
-        timeRatio.push_back(a.seconds / b.seconds);
+        timeRatio.push_back(at / bt);
         memRatio.push_back(a.peakMiB / b.peakMiB);
         appCpu.push_back(a.cpuSeconds);
         bareCpu.push_back(b.cpuSeconds);
@@ -145,14 +160,17 @@ void runCase(const Case& c, const QString& app, const QString& bare, const QStri
         appFaults.push_back(double(a.minorFaults));
         bareFaults.push_back(double(b.minorFaults));
     }
-    std::printf("%-44s  first frame %6.3f s vs %6.3f s = %4.2fx   peak %6.1f MiB vs %6.1f MiB = %4.2fx   (%zu pairs%s)\n",
+    std::printf("%-44s  first frame %6.3f s vs %6.3f s = %4.2fx   peak %6.1f MiB vs %6.1f MiB = %4.2fx   (%zu pairs%s%s)\n",
                 qPrintable(c.name), median(appTime), median(bareTime), median(timeRatio), median(appMem),
                 median(bareMem), median(memRatio), appTime.size(),
-                failures ? qPrintable(QStringLiteral(", %1 failed").arg(failures)) : "");
+                failures ? qPrintable(QStringLiteral(", %1 failed").arg(failures)) : "",
+                unstamped ? qPrintable(QStringLiteral(", %1 timed to the process's end").arg(unstamped)) : "");
     std::printf("%-44s  cpu %6.3f s vs %6.3f s = %4.2fx   page faults %6.0f vs %6.0f   first-frame ratio range %4.2f-%4.2fx\n", "",
                 median(appCpu), median(bareCpu), median(cpuRatio), median(appFaults), median(bareFaults),
                 timeRatio.empty() ? 0 : *std::min_element(timeRatio.begin(), timeRatio.end()),
                 timeRatio.empty() ? 0 : *std::max_element(timeRatio.begin(), timeRatio.end()));
+    std::printf("%-44s  to the process's end %6.3f s vs %6.3f s = %4.2fx\n", "", median(appExit), median(bareExit),
+                median(bareExit) > 0 ? median(appExit) / median(bareExit) : 0.0);
     std::fflush(stdout);
 }
 

@@ -3,12 +3,18 @@
 // set, the process ends (status 0, nothing saved) as soon as `window` has
 // drawn its first frame, so a benchmark can time start to first frame and
 // read the peak memory at that point as whole-process figures. Without the
-// variable this does nothing.
+// variable this does nothing. With KIT_FIRST_FRAME_STAMP_FILE naming a file,
+// the moment the frame was out (CLOCK_MONOTONIC, nanoseconds, as text) is
+// written there first: the benchmark's time then ends at the frame, not at
+// the end of the process's teardown and the parent's wake-up.
 
 class QWidget;
 
 namespace kit {
 
 void exitAfterFirstFrameIfAsked(QWidget* window);
+
+// Writes the stamp (when asked for, as above) and ends the process at once.
+[[noreturn]] void stampFrameAndExit();
 
 } // namespace kit
