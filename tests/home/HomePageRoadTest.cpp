@@ -161,10 +161,14 @@ TEST_F(HomePageWithSlowBannersTest, TheChosenCampusesBannersGoBesideTheFirstStar
 }
 
 // The first start's banners answered well before the chosen campus's own:
-// the first banner request is held back 1.2 s, the second 3 s.
+// the first banner request is held back 1.2 s, the second 3 s. The campus
+// list is held back 1 s, so that the first start's request (made before it,
+// over a connection of its own) is surely the first to reach the back-end,
+// before the chosen campus's is even made.
 class HomePageWithLateCampusBannersTest : public HomePageRoadTest {
 protected:
     void beforeLaunch() override {
+        fault(kBranchListPath, "delay", {{"delayMs", 1000}, {"once", true}});
         fault(kBannerPath, "delay", {{"delayMs", 1200}, {"once", true}});
         fault(kBannerPath, "delay", {{"delayMs", 3000}, {"once", true}});
     }
@@ -203,9 +207,17 @@ TEST_F(HomePageWithLateCampusBannersTest, TheFirstStartsBannersNeverReplaceACamp
 TEST_F(HomePageRoadTest, TheChosenCampusDrivesHeadersAndBannersAndSurvivesARestart) {
     ASSERT_TRUE(waitUntil([&] { return loaded(); }));
     ASSERT_TRUE(waitUntil([] { return !home::Hospital::shareInstance()->needReload(); }));
-    // The banners asked for before a campus was chosen make way for the chosen campus's.
-    ASSERT_TRUE(waitUntil([&] { return home()->bannersFor(kLakesideBranch).size() == 3; }));
-    EXPECT_EQ(hospitalHeader(kBannerPath), kLakesideBranch);
+    // The banners asked for before a campus was chosen make way for the chosen
+    // campus's. (The two requests go over connections of their own, so the
+    // back-end may take them in either order: both answers are waited for.)
+    ASSERT_TRUE(waitUntil([&] {
+        return home()->bannersFor(kLakesideBranch).size() == 3 && home()->bannersFor(QString()).size() == 3;
+    }));
+    QStringList campusesAsked;
+    for (const QVariant& request : requests(kBannerPath))
+        for (const auto& [name, value] : request.toMap().value(QStringLiteral("headers")).toMap().asKeyValueRange())
+            if (name.compare(QLatin1String("hospital"), Qt::CaseInsensitive) == 0) campusesAsked << value.toString();
+    EXPECT_TRUE(campusesAsked.contains(kLakesideBranch)) << campusesAsked.join(' ').toStdString();
     const int bannerRequests = requestCount(kBannerPath);
 
     ASSERT_TRUE(tap("岑渡院区"));
