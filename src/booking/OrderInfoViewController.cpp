@@ -127,43 +127,41 @@ void OrderInfoViewController::reloadData(const OrderResultPtr& order) {
 }
 
 QList<OrderRow> SubscribeOrderInfoViewController::makeCellTextAryFrom(OrderResult& order) const {
-    QList<OrderRow> rows;
+    OrderRows r;
     const bool sameDay = order.orderType == 2;
-    auto add = [&rows](const char* label, const QVariant& value) { rows << OrderRow{QString::fromUtf8(label), orderFieldText(value)}; };
-    if (orderFieldFilled(order.name)) add("患者姓名:", order.name);
-    if (sameDay && orderFieldFilled(order.clinicNo)) add("就诊卡号:", order.clinicNo);
-    if (sameDay && orderFieldFilled(order.hospEserialNo)) add("流 水 号 :", order.hospEserialNo);
-    if (orderFieldFilled(order.clinicDate)) add("门诊日期:", order.clinicDate);
-    if (orderFieldFilled(order.clinicTime)) add("门诊时间:", order.clinicTime);
-    if (orderFieldFilled(order.hospDeptName)) add("挂号科室:", order.hospDeptName);
-    if (orderFieldFilled(order.expertName)) add("医生姓名:", order.expertName);
-    if (orderFieldFilled(order.clinicType)) add("门诊类型:", order.clinicType);
-    if (orderFieldFilled(order.clinicAddress)) add("门诊地点:", order.clinicAddress);
-    rows << orderFeeRow(order);
-    if (orderFieldFilled(order.fetchTime)) add("取号时间:", order.fetchTime);
-    if (orderFieldFilled(order.fetchAddress)) add("取号地点:", order.fetchAddress);
-    if (orderFieldFilled(order.mobile)) add("手机号码:", order.mobile);
-    if (orderFieldFilled(order.cardNo)) add("身份证号:", order.cardNo);
-    if (sameDay) add("支付方式:", order.payTypeName);
-    return rows;
+    r.addFilled("患者姓名:", order.name);
+    if (sameDay) r.addFilled("就诊卡号:", order.clinicNo);
+    if (sameDay) r.addFilled("流 水 号 :", order.hospEserialNo);
+    r.addFilled("门诊日期:", order.clinicDate);
+    r.addFilled("门诊时间:", order.clinicTime);
+    r.addFilled("挂号科室:", order.hospDeptName);
+    r.addFilled("医生姓名:", order.expertName);
+    r.addFilled("门诊类型:", order.clinicType);
+    r.addFilled("门诊地点:", order.clinicAddress);
+    r.rows << orderFeeRow(order);
+    r.addFilled("取号时间:", order.fetchTime);
+    r.addFilled("取号地点:", order.fetchAddress);
+    r.addFilled("手机号码:", order.mobile);
+    r.addFilled("身份证号:", order.cardNo);
+    if (sameDay) r.add("支付方式:", order.payTypeName);
+    return r.rows;
 }
 
 QList<OrderRow> DenghoOrderInfoViewController::makeCellTextAryFrom(OrderResult& order) const {
-    QList<OrderRow> rows;
-    auto add = [&rows](const char* label, const QVariant& value) { rows << OrderRow{QString::fromUtf8(label), orderFieldText(value)}; };
-    if (orderFieldFilled(order.name)) add("患者姓名:", order.name);
-    if (orderFieldFilled(order.clinicNo)) add("就诊卡号:", order.clinicNo);
-    if (orderFieldFilled(order.clinicDate)) add("门诊日期:", order.clinicDate);
-    if (orderFieldFilled(order.clinicTime)) add("门诊时间:", order.clinicTime);
-    if (orderFieldFilled(order.hospDeptName)) add("挂号科室:", order.hospDeptName);
-    if (orderFieldFilled(order.expertName)) add("医生姓名:", order.expertName);
-    if (orderFieldFilled(order.clinicType)) add("门诊类型:", order.clinicType);
-    rows << orderFeeRow(order);
-    add("排队序号:", order.waitEserialNo);
-    if (orderFieldFilled(order.clinicAddress)) add("门诊地点:", order.clinicAddress);
-    if (orderFieldFilled(order.hospEserialNo)) add("医院流水:", order.hospEserialNo);
-    if (orderFieldFilled(order.payTypeName)) add("支付方式:", order.payTypeName);
-    return rows;
+    OrderRows r;
+    r.addFilled("患者姓名:", order.name);
+    r.addFilled("就诊卡号:", order.clinicNo);
+    r.addFilled("门诊日期:", order.clinicDate);
+    r.addFilled("门诊时间:", order.clinicTime);
+    r.addFilled("挂号科室:", order.hospDeptName);
+    r.addFilled("医生姓名:", order.expertName);
+    r.addFilled("门诊类型:", order.clinicType);
+    r.rows << orderFeeRow(order);
+    r.add("排队序号:", order.waitEserialNo);
+    r.addFilled("门诊地点:", order.clinicAddress);
+    r.addFilled("医院流水:", order.hospEserialNo);
+    r.addFilled("支付方式:", order.payTypeName);
+    return r.rows;
 }
 
 QString OrderInfoViewController::listPage() const {

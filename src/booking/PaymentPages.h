@@ -54,4 +54,14 @@ bool orderFieldFilled(const QVariant& v);
 // The fee row "挂号费用:"; a fee of 0 is no fee (and is cleared in `order`).
 OrderRow orderFeeRow(OrderResult& order);
 
+// The rows of an order screen, in the order they are added: `add` always,
+// `addFilled` only when the field has anything to show.
+struct OrderRows {
+    QList<OrderRow> rows;
+    void add(const char* label, const QVariant& value) { rows << OrderRow{QString::fromUtf8(label), orderFieldText(value)}; }
+    void addFilled(const char* label, const QVariant& value) {
+        if (orderFieldFilled(value)) add(label, value);
+    }
+};
+
 } // namespace booking

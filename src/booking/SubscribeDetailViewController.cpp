@@ -152,30 +152,29 @@ void SubscribeDetailViewController::reloadData(const OrderResultPtr& order) {
 }
 
 QList<OrderRow> SubscribeDetailViewController::makeCellTextAryFrom(OrderResult& order) {
-    QList<OrderRow> rows;
+    OrderRows r;
     const bool appointment = order.orderType == 1;
     const bool sameDay = order.orderType == 2;
-    auto add = [&rows](const char* label, const QVariant& value) { rows << OrderRow{QString::fromUtf8(label), orderFieldText(value)}; };
-    if (appointment && orderFieldFilled(order.orderNo)) add("订 单 号 :", order.orderNo);
-    if (appointment && orderFieldFilled(order.createdTime)) add("下单时间:", order.createdTime);
-    if (appointment && orderFieldFilled(order.orderStatus)) add("订单状态:", order.orderStatus);
-    if (orderFieldFilled(order.name)) add("患者姓名:", order.name);
-    if (orderFieldFilled(order.clinicNo)) add("就诊卡号:", order.clinicNo);
-    if (orderFieldFilled(order.clinicDate)) add("门诊日期:", order.clinicDate);
-    if (orderFieldFilled(order.clinicTime)) add("门诊时间:", order.clinicTime);
-    if (orderFieldFilled(order.hospitalName)) add("医院名称:", order.hospitalName);
-    if (orderFieldFilled(order.hospDeptName)) add("挂号科室:", order.hospDeptName);
-    if (orderFieldFilled(order.expertName)) add("医生姓名:", order.expertName);
-    if (orderFieldFilled(order.clinicType)) add("门诊类型:", order.clinicType);
-    rows << orderFeeRow(order);
-    if (order.fetchAddress.isValid() && !kit::isNull(order.fetchAddress)) add("取号地点:", order.fetchAddress);
-    if (sameDay) add("排队序号:", order.waitEserialNo);
-    if (orderFieldFilled(order.clinicAddress)) add("门诊地点:", order.clinicAddress);
-    if (sameDay && orderFieldFilled(order.hospEserialNo)) add("医院流水:", order.hospEserialNo);
-    if (sameDay && orderFieldFilled(order.payTypeName)) add("支付方式:", order.payTypeName);
-    if (appointment && orderFieldFilled(order.mobile)) add("手机号码:", order.mobile);
-    if (appointment && orderFieldFilled(order.cardNo)) add("身份证号:", order.cardNo);
-    return rows;
+    if (appointment) r.addFilled("订 单 号 :", order.orderNo);
+    if (appointment) r.addFilled("下单时间:", order.createdTime);
+    if (appointment) r.addFilled("订单状态:", order.orderStatus);
+    r.addFilled("患者姓名:", order.name);
+    r.addFilled("就诊卡号:", order.clinicNo);
+    r.addFilled("门诊日期:", order.clinicDate);
+    r.addFilled("门诊时间:", order.clinicTime);
+    r.addFilled("医院名称:", order.hospitalName);
+    r.addFilled("挂号科室:", order.hospDeptName);
+    r.addFilled("医生姓名:", order.expertName);
+    r.addFilled("门诊类型:", order.clinicType);
+    r.rows << orderFeeRow(order);
+    if (order.fetchAddress.isValid() && !kit::isNull(order.fetchAddress)) r.add("取号地点:", order.fetchAddress);
+    if (sameDay) r.add("排队序号:", order.waitEserialNo);
+    r.addFilled("门诊地点:", order.clinicAddress);
+    if (sameDay) r.addFilled("医院流水:", order.hospEserialNo);
+    if (sameDay) r.addFilled("支付方式:", order.payTypeName);
+    if (appointment) r.addFilled("手机号码:", order.mobile);
+    if (appointment) r.addFilled("身份证号:", order.cardNo);
+    return r.rows;
 }
 
 kit::TableViewCell* SubscribeDetailViewController::cellForRow(kit::TableView* table, const kit::IndexPath& ip) {
