@@ -9,6 +9,9 @@
 #include <set>
 #include <thread>
 
+#include <pthread.h>
+#include <sched.h>
+
 namespace kit {
 
 namespace {
@@ -41,6 +44,35 @@ std::set<SerialQueue*>& registry() {
 }
 
 } // namespace
+
+BesideThread::BesideThread(std::function<void()> fn) {
+    auto work = std::make_unique<std::function<void()>>(std::move(fn));
+    pthread_attr_t attributes;
+    ::pthread_attr_init(&attributes);
+    // Every CPU the caller may use but the one it is on, from the start.
+    const int callerCpu = ::sched_getcpu();
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (callerCpu >= 0 && callerCpu < CPU_SETSIZE &&
+        ::pthread_getaffinity_np(::pthread_self(), sizeof allowed, &allowed) == 0 && CPU_ISSET(callerCpu, &allowed) &&
+        CPU_COUNT(&allowed) > 1) {
+        CPU_CLR(callerCpu, &allowed);
+        ::pthread_attr_setaffinity_np(&attributes, sizeof allowed, &allowed);
+    }
+    auto run = [](void* arg) -> void* {
+        const std::unique_ptr<std::function<void()>> w(static_cast<std::function<void()>*>(arg));
+        (*w)();
+        return nullptr;
+    };
+    m_started = ::pthread_create(&m_thread, &attributes, run, work.get()) == 0;
+    ::pthread_attr_destroy(&attributes);
+    if (m_started) work.release();   // the thread's now
+    else (*work)();
+}
+
+BesideThread::~BesideThread() {
+    if (m_started) ::pthread_join(m_thread, nullptr);
+}
 
 DispatchQueue& DispatchQueue::main() {
     static MainQueue q;

@@ -7,6 +7,8 @@
 #include <memory>
 #include <mutex>
 
+#include <pthread.h>
+
 namespace kit {
 
 class DispatchQueue {
@@ -43,6 +45,24 @@ private:
     struct Impl;
     QString m_label;
     std::shared_ptr<Impl> d;   // shared with the worker thread, which may outlive us
+};
+
+// A thread of its own for work the caller hands over and later waits for,
+// made to run off the CPU the caller runs on (when the process may use more
+// than one). The scheduler may place a new thread on the CPU of the thread
+// that makes it and leave it there for milliseconds, where the new thread's
+// start and work take the maker's time. The work runs here and now when no
+// thread can be made. Waits for the work when it goes.
+class BesideThread {
+public:
+    explicit BesideThread(std::function<void()> fn);
+    ~BesideThread();
+    BesideThread(const BesideThread&) = delete;
+    BesideThread& operator=(const BesideThread&) = delete;
+
+private:
+    pthread_t m_thread{};
+    bool m_started = false;
 };
 
 // Runs `fn` once per flag, thread-safely (singleton set-up).

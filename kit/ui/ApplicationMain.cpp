@@ -3,28 +3,19 @@
 #include "Application.h"
 
 #include "kit/foundation/Clock.h"
+#include "kit/foundation/DispatchQueue.h"
 
 #include "PlatformStart.h"
 
 #include <QApplication>
 #include <QFontDatabase>
 #include <QPointer>
-#include <QThreadPool>
-#include <future>
 #include <memory>
 
 namespace kit {
 
 namespace {
 const QString kOpenURLPrefix = QStringLiteral("--open-url=");
-
-// Waits for its work as it goes.
-struct FinishedBeforeExit {
-    std::future<void> work;
-    ~FinishedBeforeExit() {
-        if (work.valid()) work.wait();
-    }
-};
 } // namespace
 
 ApplicationHost::ApplicationHost(ApplicationMainOptions options, QString channelName)
@@ -79,13 +70,11 @@ void ApplicationHost::launch(const QString& openedURL) {
 int applicationMain(int argc, char** argv, ApplicationMainOptions options) {
     preparePlatform();
     QApplication qtApp(argc, argv);
-    // The system's font list (reading the font configuration) is read by a
-    // worker of the pool while the launch builds its screens; their first
-    // text waits for it there if it is not done by then. It is waited for
-    // before the application, and its font database, go.
-    auto readFontList = std::make_shared<std::packaged_task<void()>>([] { QFontDatabase::families(); });
-    const FinishedBeforeExit fontList{readFontList->get_future()};
-    QThreadPool::globalInstance()->start([readFontList] { (*readFontList)(); });
+    // The system's font list (reading the font configuration) is read on a
+    // thread beside the launch while it builds its screens; their first text
+    // waits for it there if it is not done by then. It is waited for before
+    // the application, and its font database, go.
+    const BesideThread fontList([] { QFontDatabase::families(); });
     if (!options.name.isEmpty()) QApplication::setApplicationName(options.name);
     keepVncOnLoopback();
     ApplicationHost host(std::move(options));

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 #include <atomic>
+#include <chrono>
 #include <thread>
+
+#include <pthread.h>
+#include <sched.h>
 
 using namespace kit;
 
@@ -119,4 +123,55 @@ TEST(Clock, RealClockRunsMainWorkFromOtherThreads) {
     t.join();
     EXPECT_TRUE(test::waitUntil([&] { return ran.load(); }, 5000));
     Scheduler::instance().setManual(true);
+}
+
+namespace {
+cpu_set_t allowedCpus() {
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    sched_getaffinity(0, sizeof cpus, &cpus);
+    return cpus;
+}
+} // namespace
+
+TEST(BesideThread, RunsOffTheCallersCpuFromItsStartAndIsWaitedForAsItGoes) {
+    const cpu_set_t callers = allowedCpus();
+    cpu_set_t workers;
+    CPU_ZERO(&workers);
+    std::atomic<bool> done{false};
+    {
+        BesideThread thread([&] {
+            workers = allowedCpus();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            done = true;
+        });
+    }
+    EXPECT_TRUE(done);
+    if (CPU_COUNT(&callers) < 2) GTEST_SKIP() << "the test may use one CPU only";
+    // Every CPU the caller may use but the one it was on.
+    cpu_set_t both;
+    CPU_AND(&both, &workers, &callers);
+    EXPECT_TRUE(CPU_EQUAL(&both, &workers));
+    EXPECT_EQ(CPU_COUNT(&workers), CPU_COUNT(&callers) - 1);
+}
+
+TEST(BesideThread, KeepsTheOnlyCpuTheCallerMayUse) {
+    const cpu_set_t before = allowedCpus();
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    cpu_set_t workers;
+    CPU_ZERO(&workers);
+    bool ranElsewhere = false;
+    const pthread_t caller = pthread_self();
+    {
+        BesideThread thread([&] {
+            workers = allowedCpus();
+            ranElsewhere = !pthread_equal(pthread_self(), caller);
+        });
+    }
+    sched_setaffinity(0, sizeof before, &before);
+    EXPECT_TRUE(ranElsewhere);
+    EXPECT_TRUE(CPU_EQUAL(&workers, &one));
 }
