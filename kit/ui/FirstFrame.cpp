@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <ctime>
 
 #include <fcntl.h>
@@ -14,25 +15,38 @@
 namespace kit {
 
 namespace {
-class FirstFrameWatcher : public QObject {
+// Watches every paint of the application (the filter installed last sees an
+// event first) until one is of the window or a view in it.
+class FirstPaintWatcher : public QObject {
 public:
-    using QObject::QObject;
+    FirstPaintWatcher(QWidget* window, std::function<void()> then)
+        : QObject(window), m_window(window), m_then(std::move(then)) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !m_seen) {
-            m_seen = true;
+        if (event->type() == QEvent::Paint && m_then && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == m_window) {
             // The paint and the flush to the screen finish in this turn of
-            // the event loop; the process ends at the next.
-            QTimer::singleShot(0, [] { stampFrameAndExit(); });
+            // the event loop; `then` runs at the next.
+            QTimer::singleShot(0, std::exchange(m_then, nullptr));
+            QCoreApplication::instance()->removeEventFilter(this);
+            deleteLater();
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    bool m_seen = false;
+    QWidget* m_window;
+    std::function<void()> m_then;
 };
 } // namespace
+
+void afterFirstPaint(QWidget* window, std::function<void()> then) {
+    if (!window || !then || !QCoreApplication::instance()) return;
+    new FirstPaintWatcher(window, std::move(then));
+}
 
 
 void stampFrameAndExit() {
@@ -54,7 +68,7 @@ void stampFrameAndExit() {
 
 void exitAfterFirstFrameIfAsked(QWidget* window) {
     if (!window || qEnvironmentVariableIsEmpty("KIT_EXIT_AFTER_FIRST_FRAME")) return;
-    window->installEventFilter(new FirstFrameWatcher(window));
+    afterFirstPaint(window, [] { stampFrameAndExit(); });
 }
 
 } // namespace kit

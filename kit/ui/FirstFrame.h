@@ -8,11 +8,20 @@
 // written there first: the benchmark's time then ends at the frame, not at
 // the end of the process's teardown and the parent's wake-up.
 
+#include <functional>
+
 class QWidget;
 
 namespace kit {
 
 void exitAfterFirstFrameIfAsked(QWidget* window);
+
+// Calls `then` once `window` has drawn its first frame: in the turn after the
+// first paint of the window or of any view in it (a window wholly covered by
+// an opaque view gets no paint of its own), when that paint and its flush
+// are done. Watchers added later are called first. Nothing is called if the
+// window goes before it draws.
+void afterFirstPaint(QWidget* window, std::function<void()> then);
 
 // Writes the stamp (when asked for, as above) and ends the process at once.
 [[noreturn]] void stampFrameAndExit();

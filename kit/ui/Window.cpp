@@ -41,30 +41,14 @@ Window::~Window() {
 Window* Window::keyWindow() { return key(); }
 
 namespace {
+constexpr int kLatestOpenMs = 1000;
+
 // Opens the start gate (kit/foundation/StartGate.h) once a window has drawn
 // its first frame, or after a second at the latest should it never draw
 // (hidden again, no screen).
-class StartGateOpener : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            // After this paint and its flush, in the next turn.
-            QTimer::singleShot(0, [] { startgate::open(); });
-            watched->removeEventFilter(this);
-            deleteLater();
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-constexpr int kLatestOpenMs = 1000;
-
 void openStartGateAtFirstFrame(QWidget* window) {
     if (startgate::isOpen()) return;
-    window->installEventFilter(new StartGateOpener(window));
+    afterFirstPaint(window, [] { startgate::open(); });
     QTimer::singleShot(kLatestOpenMs, [] { startgate::open(); });
 }
 } // namespace
@@ -73,9 +57,9 @@ void Window::makeKeyAndVisible() {
     key() = this;
     const bool wasVisible = isVisible();
     if (!wasVisible) {
-        // The filter installed last sees the paint first: the process that
-        // is asked to end at its first frame ends before what waited for
-        // that frame starts.
+        // The watcher added last is called first: the process that is asked
+        // to end at its first frame ends before what waited for that frame
+        // starts.
         openStartGateAtFirstFrame(this);
         exitAfterFirstFrameIfAsked(this);
     }

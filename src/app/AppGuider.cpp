@@ -27,6 +27,10 @@ namespace app {
 AppGuider::AppGuider(const QRectF& frame) : kit::View(frame) {
     setObjectName(QStringLiteral("appGuider"));
     setBackgroundColor(Qt::white);
+    // It fills the whole window with its white: what lies under it (the
+    // home page) is not drawn while it is up. (A view with an opacity
+    // effect, as while it closes, counts as see-through.)
+    setAttribute(Qt::WA_OpaquePaintEvent);
     addSubview(scrollView());
     pageControl();
     m_scrollView->addSubview(btnEnterApp());

@@ -12,6 +12,8 @@
 #include "kit/ui/RemoteNotificationTokenSource.h"
 #include "kit/ui/Window.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QThreadPool>
 
 #include <QStringList>
@@ -173,4 +175,42 @@ TEST(Application, TrustSetUpWaitsForTheFirstFrameOfTheLaunch) {
     EXPECT_TRUE(startgate::isOpen()) << "no window shown: nothing waits";
     app.setDelegate(nullptr);
     Settings::set(QStringLiteral("extraCAFile"), QString());
+}
+
+// A window wholly covered by an opaque view (as by the first launch's guide)
+// gets no paint of its own: its first frame is that view's paint, and what
+// waits for the frame starts in the turn after it, not a second later.
+TEST(Application, AWindowCoveredByAnOpaqueViewOpensTheGateWithItsFirstFrame) {
+    struct PaintSeen : QObject {
+        bool seen = false;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) seen = true;
+            return false;
+        }
+    };
+    struct Shower : Recorder {
+        std::unique_ptr<Window> window;
+        PaintSeen coverPainted;
+        bool didFinishLaunching(const QVariantMap& o) override {
+            Recorder::didFinishLaunching(o);
+            window = std::make_unique<Window>(QRectF(0, 0, 320, 568));
+            auto* cover = new View(QRectF(0, 0, 320, 568));
+            cover->setBackgroundColor(Qt::white);
+            cover->setAttribute(Qt::WA_OpaquePaintEvent);
+            cover->installEventFilter(&coverPainted);
+            window->addSubview(cover);
+            window->makeKeyAndVisible();
+            return true;
+        }
+    };
+    Shower shower;
+    auto& app = Application::shared();
+    app.setDelegate(&shower);
+    ASSERT_TRUE(app.launch());
+    EXPECT_FALSE(startgate::isOpen());
+    ASSERT_TRUE(kit::test::waitUntil([&] { return shower.coverPainted.seen; }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(startgate::isOpen());
+    app.setDelegate(nullptr);
+    shower.window.reset();
 }
