@@ -9,6 +9,7 @@
 #include "kit/ui/ImageView.h"
 #include "kit/ui/PageControl.h"
 
+#include <QPointer>
 #include <cmath>
 
 namespace home {
@@ -127,12 +128,21 @@ void LoopImgView::setBanners(const QList<LoopImagePtr>& banners) {
         m_pages << page;
         pages << page;
     }
-    // Pictures are asked for with the page shown first (the first banner),
-    // then the others in order.
+    // The page shown first (the first banner) asks for its picture alone;
+    // the others once it is in or failed, so that they neither compete with
+    // it nor open connections of their own beside the ones it uses.
     const int shown = n >= 2 ? 1 : 0;
-    pages[shown]->setImageUrl(order[shown]->imgUrl, placeholder);
-    for (int i = 0; i < order.size(); ++i)
-        if (i != shown) pages[i]->setImageUrl(order[i]->imgUrl, placeholder);
+    QList<QPointer<kit::ImageView>> rest;
+    QStringList restUrls;
+    for (int i = 0; i < order.size(); ++i) {
+        if (i == shown) continue;
+        rest << pages[i];
+        restUrls << order[i]->imgUrl;
+    }
+    pages[shown]->setImageUrl(order[shown]->imgUrl, placeholder, [rest, restUrls, placeholder](bool) {
+        for (qsizetype i = 0; i < rest.size(); ++i)
+            if (rest[i]) rest[i]->setImageUrl(restUrls[i], placeholder);
+    });
     m_scrollView->setContentSize(QSizeF(order.size() * w, h));
     layoutPageControl(n);
     if (n == 1) {

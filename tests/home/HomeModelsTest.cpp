@@ -1,6 +1,8 @@
 // Campus, hospital and banner records, the looping banner view and the
 // animated arrow, without a back-end.
 
+#include "HeldImageLoader.h"
+
 #include "home/Branch.h"
 #include "home/HomeExpandView.h"
 #include "home/Hospital.h"
@@ -89,6 +91,7 @@ protected:
     double x() { return view.scrollView()->contentOffset().x(); }
     int dot() { return view.pagecontrol()->currentPage(); }
 
+    HeldImageLoader loader;
     LoopImgView view{QRectF(0, 0, 320, 183.5)};
     QStringList tapped;
 };
@@ -98,7 +101,13 @@ protected:
 TEST_F(LoopImgViewTest, ThreeBannersLoopOneStepEvery3SecondsAndWrapWithoutAnimation) {
     view.setDelegate(this);
     view.setBanners(banners(3));
+    // The first banner's page asks for its picture alone, the others once it
+    // is in or, as here, failed.
+    ASSERT_EQ(loader.requests.size(), 1);
+    EXPECT_EQ(order(), (QStringList{"-", "1", "-", "-", "-"}));
+    loader.requests.first().second(QImage());
     EXPECT_EQ(order(), (QStringList{"3", "1", "2", "3", "1"}));
+    EXPECT_EQ(loader.requests.size(), 5);
     EXPECT_EQ(view.scrollView()->contentSize(), QSizeF(5 * 320, 183.5));
     EXPECT_EQ(x(), 320);
     EXPECT_EQ(view.pagecontrol()->numberOfPages(), 3);

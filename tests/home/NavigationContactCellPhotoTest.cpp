@@ -2,6 +2,8 @@
 // loader (never on the main thread here), and a photo that arrives after a
 // newer configuration asked for another is dropped.
 
+#include "HeldImageLoader.h"
+
 #include "home/Hospital.h"
 #include "home/NavigationContactCell.h"
 
@@ -11,19 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Holds requests until the test answers them; puts the previous loader back.
-class HeldImageLoader : public kit::RemoteImageLoader {
-public:
-    HeldImageLoader() : m_previous(kit::RemoteImageLoader::shared()) { kit::RemoteImageLoader::setShared(this); }
-    ~HeldImageLoader() override { kit::RemoteImageLoader::setShared(m_previous); }
-    void load(const QUrl& url, std::function<void(const QImage&)> done) override { requests.append({url, std::move(done)}); }
-    QImage cached(const QUrl&) const override { return {}; }
-    QList<std::pair<QUrl, std::function<void(const QImage&)>>> requests;
-
-private:
-    kit::RemoteImageLoader* m_previous;
-};
 
 QImage filled(const QColor& color) {
     QImage image(20, 20, QImage::Format_RGB32);
