@@ -9,6 +9,7 @@
 // Only the app's own calls come here: the executable does not export these
 // names, so the library and Qt's TLS back-end keep calling their own.
 
+#include <openssl/asn1.h>
 #include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -88,6 +89,10 @@ KIT_CRYPTO_FORWARD(EVP_PKEY*, PEM_read_bio_PUBKEY, (BIO* out, EVP_PKEY** x, pem_
 KIT_CRYPTO_FORWARD(EVP_PKEY*, PEM_read_bio_PrivateKey, (BIO* out, EVP_PKEY** x, pem_password_cb* cb, void* u),
                    (out, x, cb, u))
 KIT_CRYPTO_FORWARD(EVP_PKEY*, d2i_PUBKEY, (EVP_PKEY** a, const unsigned char** in, long len), (a, in, len))
+KIT_CRYPTO_FORWARD(EVP_PKEY*, d2i_PublicKey, (int type, EVP_PKEY** a, const unsigned char** pp, long length),
+                   (type, a, pp, length))
+KIT_CRYPTO_FORWARD(int, ASN1_get_object, (const unsigned char** pp, long* plength, int* ptag, int* pclass, long omax),
+                   (pp, plength, ptag, pclass, omax))
 KIT_CRYPTO_FORWARD(void, EVP_PKEY_free, (EVP_PKEY* pkey), (pkey))
 KIT_CRYPTO_FORWARD(int, EVP_PKEY_get_base_id, (const EVP_PKEY* pkey), (pkey))
 KIT_CRYPTO_FORWARD(EVP_PKEY_CTX*, EVP_PKEY_CTX_new, (EVP_PKEY* pkey, ENGINE* e), (pkey, e))

@@ -4,12 +4,14 @@
 
 #include <QFile>
 
+#include <openssl/asn1.h>
 #include <openssl/bio.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
 #include <openssl/sha.h>
 
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -32,7 +34,53 @@ QByteArray cStringBytes(const QString& text) {
     return bytes;
 }
 
+// The DER of a PEM text's one "PUBLIC KEY" block, or a null array when the
+// text is anything else.
+QByteArray publicKeyDer(const QByteArray& pem) {
+    static const QByteArray begin = QByteArrayLiteral("-----BEGIN PUBLIC KEY-----");
+    static const QByteArray end = QByteArrayLiteral("-----END PUBLIC KEY-----");
+    const qsizetype from = pem.indexOf(begin);
+    const qsizetype to = from < 0 ? -1 : pem.indexOf(end, from + begin.size());
+    if (from < 0 || to < 0 || pem.indexOf(begin, from + begin.size()) >= 0) return {};
+    QByteArray base64 = pem.mid(from + begin.size(), to - from - begin.size());
+    base64.replace('\n', QByteArray()).replace('\r', QByteArray());
+    const auto decoded = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
+    return decoded ? decoded.decoded : QByteArray();
+}
+
+// An RSA key in the subject-public-key-info form, read with the RSA key
+// reader alone: the general reader of the TLS library (3.0) looks through
+// every key decoder it has for each key, some 0.5 ms where this takes
+// microseconds, and the first signed request waits for it. Null for
+// anything that is not exactly such a key; the general reader then decides.
+PKeyPtr rsaKeyFromSubjectInfo(const QByteArray& der) {
+    // SEQUENCE { SEQUENCE { OID rsaEncryption, NULL }, BIT STRING { RSAPublicKey } }
+    static const unsigned char rsaAlgorithm[] = {0x30, 0x0d, 0x06, 0x09, 0x2a, 0x86, 0x48, 0x86,
+                                                 0xf7, 0x0d, 0x01, 0x01, 0x01, 0x05, 0x00};
+    if (der.isEmpty()) return nullptr;
+    const auto* p = reinterpret_cast<const unsigned char*>(der.constData());
+    const unsigned char* const stop = p + der.size();
+    long length = 0;
+    int tag = 0, cls = 0;
+    int header = ASN1_get_object(&p, &length, &tag, &cls, long(stop - p));
+    if ((header & 0x80) || header != V_ASN1_CONSTRUCTED || tag != V_ASN1_SEQUENCE || cls != V_ASN1_UNIVERSAL ||
+        length != stop - p)
+        return nullptr;
+    if (stop - p < long(sizeof rsaAlgorithm) || std::memcmp(p, rsaAlgorithm, sizeof rsaAlgorithm) != 0) return nullptr;
+    p += sizeof rsaAlgorithm;
+    header = ASN1_get_object(&p, &length, &tag, &cls, long(stop - p));
+    if ((header & 0x80) || header != 0 || tag != V_ASN1_BIT_STRING || cls != V_ASN1_UNIVERSAL || length != stop - p ||
+        length < 2 || *p != 0)
+        return nullptr;
+    ++p;   // no unused bits
+    const unsigned char* key = p;
+    PKeyPtr parsed(d2i_PublicKey(EVP_PKEY_RSA, nullptr, &key, long(stop - p)));
+    if (!parsed || key != stop) return nullptr;
+    return parsed;
+}
+
 PKeyPtr publicKeyFromPem(const QByteArray& pem) {
+    if (PKeyPtr fast = rsaKeyFromSubjectInfo(publicKeyDer(pem))) return fast;
     BioPtr bio(BIO_new_mem_buf(pem.constData(), int(pem.size())));
     if (!bio) return nullptr;
     return PKeyPtr(PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr));

@@ -16,7 +16,11 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rsa.h>
 #include <thread>
+#include <vector>
 
 using namespace net;
 
@@ -183,6 +187,52 @@ TEST(CryptoFunctions, Sha1SignaturesWithKeyFiles) {
     // The public half is no private key.
     EXPECT_FALSE(sign_sha1_with_key_file(reinterpret_cast<const unsigned char*>(message.constData()),
                                          int(message.size()), sig, sizeof sig, &sigLen, pubPath));
+}
+
+// The back-end's key is read by a quick RSA reader before the general PEM
+// reader: whatever is done to the key's bytes, encrypting with it works
+// exactly when it works with the key as the general reader reads it.
+TEST(CryptoFunctions, KeysReadQuicklyEncryptExactlyAsTheGeneralReadersKeys) {
+    const QByteArray der = QByteArray::fromBase64(coretest::backendPublicKeyStored().toLatin1());
+    ASSERT_EQ(der.size(), 162);
+    const QByteArray message = "digest";
+    auto generalEncrypts = [&](const QByteArray& pem) {
+        BIO* bio = BIO_new_mem_buf(pem.constData(), int(pem.size()));
+        EVP_PKEY* key = PEM_read_bio_PUBKEY(bio, nullptr, nullptr, nullptr);
+        EVP_PKEY_CTX* ctx = key && EVP_PKEY_get_base_id(key) == EVP_PKEY_RSA ? EVP_PKEY_CTX_new(key, nullptr) : nullptr;
+        unsigned char out[512];
+        size_t outLength = sizeof out;
+        const bool done = ctx && EVP_PKEY_encrypt_init(ctx) > 0 && EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PADDING) > 0 &&
+                          EVP_PKEY_encrypt(ctx, out, &outLength, reinterpret_cast<const unsigned char*>(message.constData()),
+                                           size_t(message.size())) > 0;
+        EVP_PKEY_CTX_free(ctx);
+        EVP_PKEY_free(key);
+        BIO_free(bio);
+        ERR_clear_error();
+        return done;
+    };
+    auto encrypts = [&](const QByteArray& pem) {
+        unsigned char out[512];
+        return encrypt_with_public_pem(reinterpret_cast<const unsigned char*>(message.constData()), int(message.size()),
+                                       out, sizeof out, QString::fromLatin1(pem)) > 0;
+    };
+    std::vector<QByteArray> forms = {der, der + '\0', der.left(der.size() - 1), QByteArray()};
+    for (qsizetype i = 0; i < der.size(); ++i) {
+        for (char bits : {'\x01', '\x80'}) {
+            QByteArray changed = der;
+            changed[i] = char(changed[i] ^ bits);
+            forms.push_back(changed);
+        }
+    }
+    int taken = 0;
+    for (const QByteArray& form : forms) {
+        const QByteArray pem = RSADataEncypter::formatPublicKey(QString::fromLatin1(form.toBase64())).toLatin1();
+        const bool general = generalEncrypts(pem);
+        EXPECT_EQ(encrypts(pem), general) << form.toHex().toStdString();
+        taken += general;
+    }
+    EXPECT_GT(taken, 1) << "the key itself, and keys with other odd moduli";
+    EXPECT_LT(taken, int(forms.size())) << "and not every broken one";
 }
 
 TEST(CryptoFunctions, FailedOperationsLeaveTheThreadsErrorQueueEmpty) {
