@@ -6,8 +6,8 @@
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
-#include <utility>
 #include <ctime>
+#include <utility>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -47,7 +47,6 @@ void afterFirstPaint(QWidget* window, std::function<void()> then) {
     if (!window || !then || !QCoreApplication::instance()) return;
     new FirstPaintWatcher(window, std::move(then));
 }
-
 
 void stampFrameAndExit() {
     timespec now{};

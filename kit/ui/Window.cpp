@@ -7,7 +7,6 @@
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/StartGate.h"
 
-#include <QEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>

@@ -63,14 +63,14 @@ PKeyPtr rsaKeyFromSubjectInfo(const QByteArray& der) {
     long length = 0;
     int tag = 0, cls = 0;
     int header = ASN1_get_object(&p, &length, &tag, &cls, long(stop - p));
-    if ((header & 0x80) || header != V_ASN1_CONSTRUCTED || tag != V_ASN1_SEQUENCE || cls != V_ASN1_UNIVERSAL ||
-        length != stop - p)
+    // (A header that cannot be read answers 0x80 with its other bits.)
+    if (header != V_ASN1_CONSTRUCTED || tag != V_ASN1_SEQUENCE || cls != V_ASN1_UNIVERSAL || length != stop - p)
         return nullptr;
     if (stop - p < long(sizeof rsaAlgorithm) || std::memcmp(p, rsaAlgorithm, sizeof rsaAlgorithm) != 0) return nullptr;
     p += sizeof rsaAlgorithm;
     header = ASN1_get_object(&p, &length, &tag, &cls, long(stop - p));
-    if ((header & 0x80) || header != 0 || tag != V_ASN1_BIT_STRING || cls != V_ASN1_UNIVERSAL || length != stop - p ||
-        length < 2 || *p != 0)
+    if (header != 0 || tag != V_ASN1_BIT_STRING || cls != V_ASN1_UNIVERSAL || length != stop - p || length < 2 ||
+        *p != 0)
         return nullptr;
     ++p;   // no unused bits
     const unsigned char* key = p;
