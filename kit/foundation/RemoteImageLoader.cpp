@@ -24,7 +24,14 @@ QImage decodeImageData(const QByteArray& data) {
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
     reader.setAutoDetectImageFormat(format.isEmpty());
-    return reader.read();
+    return readyToPaint(reader.read());
+}
+
+QImage readyToPaint(QImage image) {
+    if (image.isNull()) return image;
+    const QImage::Format wanted = image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    if (image.format() != wanted) image.convertTo(wanted);
+    return image;
 }
 
 } // namespace kit

@@ -24,7 +24,16 @@ public:
 // Decodes a picture's bytes. PNG, JPEG and GIF are told by their first
 // bytes and read by their own decoder, without asking every image plugin
 // installed whether it reads them (which loads each plugin and the
-// libraries they need); anything else is detected as Qt detects it.
+// libraries they need); anything else is detected as Qt detects it. The
+// image comes in a format ready to paint (see readyToPaint).
 QImage decodeImageData(const QByteArray& data);
+
+// `image` in the format the painter draws without converting each time:
+// premultiplied ARGB32 when it has an alpha channel, else RGB32. Decoders
+// give plain ARGB32, palettes or grey levels, which every paint would
+// otherwise convert again (a scaled 640 x 367 picture took 0.3 ms a paint
+// against 0.12 ms premultiplied). Done where the image is decoded, off the
+// main thread; in place when the format's depth allows.
+QImage readyToPaint(QImage image);
 
 } // namespace kit

@@ -179,12 +179,12 @@ QImage decodeFile(const NamedFile& file, QSize* fullSize, const std::function<QS
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     readAsNamed(reader, file.path);
-    if (!wantedFor) return reader.read();
+    if (!wantedFor) return readyToPaint(reader.read());
     const QSize full = reader.size();
     *fullSize = full;
     if (!full.isValid()) return {};
     const QSize wanted = wantedFor(full);
-    if (wanted.width() >= full.width() || wanted.height() >= full.height()) return reader.read();
+    if (wanted.width() >= full.width() || wanted.height() >= full.height()) return readyToPaint(reader.read());
     // Decoders that can (JPEG) skip the detail that would not show; a
     // picture of twice the pixels wanted is halved by hand.
     if (reader.format() != "jpeg" && wanted == QSize((full.width() + 1) / 2, (full.height() + 1) / 2)) {
@@ -192,7 +192,7 @@ QImage decodeFile(const NamedFile& file, QSize* fullSize, const std::function<QS
         return img.isNull() ? img : halved(img);
     }
     reader.setScaledSize(wanted);
-    return reader.read();
+    return readyToPaint(reader.read());
 }
 
 Image decodeForScreen(const NamedFile& file, double filePixelsPerPoint, double pixelsPerPoint) {

@@ -1,6 +1,7 @@
 #include "ReportPictureLoader.h"
 
 #include "kit/foundation/Clock.h"
+#include "kit/foundation/RemoteImageLoader.h"
 #include "kit/net/HttpSession.h"
 
 #include <QBuffer>
@@ -42,9 +43,7 @@ QImage ReportPictureLoader::decode(const QByteArray& bytes, int pixelWidth) {
     const bool vector = reader.format() == "svg" || reader.format() == "svgz";
     if (pixelWidth > 0 && (vector || size.width() > pixelWidth))
         reader.setScaledSize(QSize(pixelWidth, qMax(1, int(qint64(size.height()) * pixelWidth / size.width()))));
-    QImage image = reader.read();
-    if (image.isNull()) return {};
-    return image;
+    return kit::readyToPaint(reader.read());
 }
 
 ReportPictureLoader::Ticket ReportPictureLoader::load(const QString& address, Done done) {

@@ -394,3 +394,62 @@ TEST(ImageData, BytesDecodeByWhatTheyAre) {
         EXPECT_EQ(Image::fromData(c.bytes).isNull(), !c.decodes) << c.name;
     }
 }
+
+// Decoded pictures, from the network or the bundle, come in the format the
+// painter draws as it is: premultiplied with an alpha channel, RGB32
+// without, whatever the file held; their colours stay what the file said.
+TEST_F(ImageFiles, DecodedPicturesComeReadyToPaint) {
+    const QColor seeThrough(200, 100, 50, 128);
+    auto picture = [&](QImage::Format format, QColor colour) {
+        QImage img(9, 5, QImage::Format_ARGB32);
+        img.fill(colour);
+        img.setPixelColor(0, 0, Qt::green);
+        return img.convertToFormat(format);
+    };
+    auto bytes = [](const QImage& img, const char* format) {
+        QByteArray out;
+        QBuffer buffer(&out);
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(img.save(&buffer, format)) << format;
+        return out;
+    };
+    const QImage palette = picture(QImage::Format_RGB32, Qt::blue)
+                               .convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+    ASSERT_EQ(palette.format(), QImage::Format_Indexed8);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QImage::Format format;
+        QColor colour;   // of the pixel at (4, 2)
+        int tolerance = 3;
+    } cases[] = {
+        {"PNG with alpha", bytes(picture(QImage::Format_ARGB32, seeThrough), "PNG"), QImage::Format_ARGB32_Premultiplied,
+         seeThrough},
+        {"opaque PNG", bytes(picture(QImage::Format_RGB32, Qt::blue), "PNG"), QImage::Format_RGB32, Qt::blue},
+        {"palette PNG", bytes(palette, "PNG"), QImage::Format_RGB32, Qt::blue},
+        {"grey PNG", bytes(picture(QImage::Format_Grayscale8, QColor(128, 128, 128)), "PNG"), QImage::Format_RGB32,
+         QColor(128, 128, 128)},
+        {"JPEG", bytes(picture(QImage::Format_RGB32, Qt::blue), "JPEG"), QImage::Format_RGB32, Qt::blue, 24},
+    };
+    auto near = [](QColor a, QColor b, int tolerance) {
+        return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+               std::abs(a.blue() - b.blue()) <= tolerance && std::abs(a.alpha() - b.alpha()) <= 1;
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QImage remote = decodeImageData(c.bytes);
+        ASSERT_FALSE(remote.isNull()) << c.name;
+        EXPECT_EQ(remote.format(), c.format) << c.name;
+        EXPECT_TRUE(near(remote.pixelColor(4, 2), c.colour, c.tolerance)) << c.name << ": " << remote.pixelColor(4, 2).name(QColor::HexArgb).toStdString();
+
+        // The same file in the bundle.
+        const QString name = QStringLiteral("pic%1").arg(n++);
+        QFile file(dir.path() + QStringLiteral("/images/") + name + (c.bytes.startsWith("\xff\xd8") ? ".jpg" : ".png"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(c.bytes) == c.bytes.size());
+        file.close();
+        const Image named = Image::named(name);
+        ASSERT_FALSE(named.isNull()) << c.name;
+        EXPECT_EQ(named.pixels().format(), c.format) << c.name << " (bundled)";
+        EXPECT_TRUE(near(named.pixels().pixelColor(4, 2), c.colour, c.tolerance)) << c.name << " (bundled)";
+    }
+}
