@@ -4,9 +4,11 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 using namespace kit;
@@ -400,7 +402,7 @@ TEST(ImageData, BytesDecodeByWhatTheyAre) {
 // without, whatever the file held; their colours stay what the file said.
 TEST_F(ImageFiles, DecodedPicturesComeReadyToPaint) {
     const QColor seeThrough(200, 100, 50, 128);
-    auto picture = [&](QImage::Format format, QColor colour) {
+    auto picture = [](QImage::Format format, QColor colour) {
         QImage img(9, 5, QImage::Format_ARGB32);
         img.fill(colour);
         img.setPixelColor(0, 0, Qt::green);
@@ -440,11 +442,13 @@ TEST_F(ImageFiles, DecodedPicturesComeReadyToPaint) {
         const QImage remote = decodeImageData(c.bytes);
         ASSERT_FALSE(remote.isNull()) << c.name;
         EXPECT_EQ(remote.format(), c.format) << c.name;
-        EXPECT_TRUE(near(remote.pixelColor(4, 2), c.colour, c.tolerance)) << c.name << ": " << remote.pixelColor(4, 2).name(QColor::HexArgb).toStdString();
+        EXPECT_TRUE(near(remote.pixelColor(4, 2), c.colour, c.tolerance))
+            << c.name << ": " << remote.pixelColor(4, 2).name(QColor::HexArgb).toStdString();
 
         // The same file in the bundle.
         const QString name = QStringLiteral("pic%1").arg(n++);
-        QFile file(dir.path() + QStringLiteral("/images/") + name + (c.bytes.startsWith("\xff\xd8") ? ".jpg" : ".png"));
+        const char* suffix = c.bytes.startsWith("\xff\xd8") ? ".jpg" : ".png";
+        QFile file(dir.path() + QStringLiteral("/images/") + name + QLatin1String(suffix));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(c.bytes) == c.bytes.size());
         file.close();
         const Image named = Image::named(name);
