@@ -4,8 +4,13 @@
 
 #include "RouterFixture.h"
 
+#include "AppScreens.h"
 #include "app/AppHooks.h"
 #include "app/PlaceholderViewController.h"
+
+#include "kit/foundation/PropertyList.h"
+#include "kit/foundation/Value.h"
+#include "kit/ui/ViewControllerRegistry.h"
 
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
@@ -173,6 +178,26 @@ TEST_F(PageManagerTest, AClassNoSubsystemRegisteredOpensThePlaceholder) {
     EXPECT_EQ(placeholder->pageInfo()->ID, "X1");
     EXPECT_EQ(pm->viewControllerForID("X1").get(), placeholder) << "kept like any screen";
     EXPECT_EQ(kit::test::navigationTitle(), "NoSuchScreen X1");
+}
+
+// The app's own page list: every page names a screen class that a subsystem
+// registers, so none of them opens the placeholder screen.
+TEST(AppPageList, EveryPageNamesARegisteredScreen) {
+    const QString path = qEnvironmentVariable("PATIENTAPP_SOURCE_DIR") + QStringLiteral("/resources/PageConfigs.plist");
+    const std::optional<QVariant> list = kit::PropertyList::fromFile(path);
+    ASSERT_TRUE(list && kit::isList(*list)) << path.toStdString();
+    kit::ViewControllerRegistry registry;
+    registerAppScreens(registry);
+    bool anyPage = false;
+    for (const QVariant& entry : list->toList()) {
+        const QVariantMap page = entry.toMap();
+        const QString id = page.value(QStringLiteral("ID")).toString();
+        if (id.isEmpty()) continue;
+        anyPage = true;
+        const QString className = page.value(QStringLiteral("CLASS")).toString();
+        EXPECT_TRUE(registry.contains(className)) << id.toStdString() << " names " << className.toStdString();
+    }
+    EXPECT_TRUE(anyPage) << "the page list was read";
 }
 
 TEST_F(PageManagerTest, ShareInstanceGivesEveryThreadTheSameRouter) {
