@@ -6,7 +6,7 @@
 // banners with the first banner's own picture (fetched from the sandbox, not
 // the bundled placeholder). Each child ends right after that frame, without
 // tearing anything down. Reported: medians of both times, the median of the
-// pairwise ratios and their range (target: at most 3).
+// pairwise ratios and their range (target: at most 2).
 //
 // The app child starts as a user who has seen the guide and stored nothing
 // else: each run gets a fresh copy of a data folder holding only that flag.
