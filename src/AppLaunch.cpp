@@ -13,8 +13,11 @@ kit::ApplicationMainOptions appLaunchOptions() {
     return {QStringLiteral("patientapp"),
             [] {
                 // Decoded on workers while the launch builds the screens.
-                kit::Image::decodeAhead({home::LoopImgView::placeholderName()}, kit::Image::displayPixelsPerPoint());
-                kit::Image::decodeAhead(home::HomePageViewController::firstPictures());
+                const double pixelsPerPoint = kit::Image::displayPixelsPerPoint();
+                kit::Image::decodeAhead({home::LoopImgView::placeholderName()}, pixelsPerPoint);
+                const auto home = home::HomePageViewController::firstPictures();
+                kit::Image::decodeAhead(home.asFiled);
+                kit::Image::decodeAhead(home.forScreen, pixelsPerPoint);
                 kit::installRemoteImageLoader();
                 registerAppScreens(kit::ViewControllerRegistry::shared());
                 return std::make_unique<app::VTAppDelegate>();

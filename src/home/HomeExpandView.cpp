@@ -6,13 +6,13 @@
 namespace home {
 
 QString HomeExpandView::arrowPictureName(int frame) {
-    return QStringLiteral("home_animate_arrow_%1@2x.png").arg(frame);
+    return QStringLiteral("home_animate_arrow_%1.png").arg(frame);
 }
 
 HomeExpandView::HomeExpandView(const QRectF& frame, QWidget* parent) : kit::Control(parent) {
     setFrame(frame);
     for (int i = 0; i < 3; ++i)
-        m_images << kit::Image::named(arrowPictureName(i));
+        m_images << kit::Image::named(arrowPictureName(i), kit::Image::displayPixelsPerPoint());
     m_turnIndex = int(m_images.size());
     m_imageView = new kit::ImageView(QRectF(0, 0, frame.width(), frame.height()), this);
     m_imageView->setUserInteractionEnabled(false);

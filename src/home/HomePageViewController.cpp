@@ -45,6 +45,8 @@ namespace {
 
 constexpr int kCampusTagBase = 100;
 constexpr int kCampusMarkTag = 111;
+// The background's pattern tile, used with its file's pixels as they are.
+const QString kBackgroundPattern = QStringLiteral("home_bg@2x.png");
 
 QString ownPageId(const app::PMViewController& vc) {
     return vc.pageInfo() ? vc.pageInfo()->ID : QStringLiteral("S10000");
@@ -65,16 +67,18 @@ QList<HomeBtnInfo> homeTiles() {
 
 } // namespace
 
-QStringList HomePageViewController::firstPictures() {
-    QStringList names = {QStringLiteral("icon_search.png"), QStringLiteral("home_bg@2x.png")};
+HomePageViewController::FirstPictures HomePageViewController::firstPictures() {
+    FirstPictures out;
+    out.forScreen << QStringLiteral("icon_search.png");
+    out.asFiled << kBackgroundPattern;
     for (const HomeBtnInfo& tile : homeTiles()) {
-        names << tile.imageName;
-        if (tile.imageNamePress != tile.imageName) names << tile.imageNamePress;
+        out.forScreen << tile.imageName;
+        if (tile.imageNamePress != tile.imageName) out.forScreen << tile.imageNamePress;
     }
-    for (int i = 0; i < 3; ++i) names << HomeExpandView::arrowPictureName(i);
+    for (int i = 0; i < 3; ++i) out.forScreen << HomeExpandView::arrowPictureName(i);
     // The campus buttons' marks, drawn as soon as the campus list comes.
-    names << QStringLiteral("home_rb_unchecked.png") << QStringLiteral("home_rb_checked.png");
-    return names;
+    out.forScreen << QStringLiteral("home_rb_unchecked.png") << QStringLiteral("home_rb_checked.png");
+    return out;
 }
 
 HomePageViewController::HomePageViewController() {
@@ -132,10 +136,10 @@ void HomePageViewController::initSubviews() {
     setHidesBottomBarWhenPushed(true);
     m_meButton = new kit::Button(QRectF(0, 0, 18, 18));
     m_meButton->setObjectName(QStringLiteral("homeMeButton"));
-    m_meButton->setImage(kit::Image::named(QStringLiteral("icon_search.png")));
+    m_meButton->setImage(kit::Image::named(QStringLiteral("icon_search.png"), kit::Image::displayPixelsPerPoint()));
     m_meButton->addAction(kit::ControlEvent::TouchUpInside, lifetime().guard([this] { meButtonClick(); }));
     setRightBarButton(m_meButton);
-    view()->setBackgroundPattern(kit::Image::named(QStringLiteral("home_bg@2x.png")).pixels());
+    view()->setBackgroundPattern(kit::Image::named(kBackgroundPattern).pixels());
     initHomeTiles();
 }
 
@@ -369,7 +373,7 @@ void HomePageViewController::rebuildCampusButtons() {
         auto* mark = new kit::ImageView(QRectF(0, 7, 15, 15), button);
         mark->setTag(kCampusMarkTag);
         mark->setUserInteractionEnabled(false);
-        mark->setImage(kit::Image::named(QStringLiteral("home_rb_unchecked.png")));
+        mark->setImage(kit::Image::named(QStringLiteral("home_rb_unchecked.png"), kit::Image::displayPixelsPerPoint()));
         QPointer<kit::Button> sender(button);
         button->addAction(kit::ControlEvent::TouchUpInside, lifetime().guard([this, sender] {
             if (sender) changeBranchBtnClick(sender);
@@ -378,7 +382,7 @@ void HomePageViewController::rebuildCampusButtons() {
         m_branchBtnAry.append(button);
         if (!branch->flag.isNull() && selected && branch->flag == selected->flag) {
             button->setAlpha(1);
-            mark->setImage(kit::Image::named(QStringLiteral("home_rb_checked.png")));
+            mark->setImage(kit::Image::named(QStringLiteral("home_rb_checked.png"), kit::Image::displayPixelsPerPoint()));
         }
     }
 }
@@ -390,7 +394,8 @@ void HomePageViewController::markCampusButton(int index) {
         const bool marked = i == index;
         button->setAlpha(marked ? 1 : 0.5);
         if (auto* mark = qobject_cast<kit::ImageView*>(button->viewWithTag(kCampusMarkTag)))
-            mark->setImage(kit::Image::named(marked ? QStringLiteral("home_rb_checked.png") : QStringLiteral("home_rb_unchecked.png")));
+            mark->setImage(kit::Image::named(marked ? QStringLiteral("home_rb_checked.png") : QStringLiteral("home_rb_unchecked.png"),
+                                             kit::Image::displayPixelsPerPoint()));
     }
 }
 

@@ -52,8 +52,14 @@ public:
     // The bundled pictures the page shows as it is first built, in the order
     // it asks for them, then those of the campus buttons its first reply
     // brings (the launch has them decoded ahead), besides the banners'
-    // placeholder (LoopImgView::placeholder()).
-    static QStringList firstPictures();
+    // placeholder (LoopImgView::placeholder()): those it asks for with the
+    // screen's pixels a point, and those it takes with their files' pixels
+    // (the background's pattern).
+    struct FirstPictures {
+        QStringList forScreen;
+        QStringList asFiled;
+    };
+    static FirstPictures firstPictures();
 
     HomePageViewController();
     ~HomePageViewController() override;

@@ -38,8 +38,11 @@ HomeTileView::HomeTileView(double width, const QList<HomeBtnInfo>& tiles, QWidge
         // Picture and title lie over the button and let touches through to it.
         auto* picture = new kit::ImageView(
             QRectF(f.x() + (f.width() - icon) / 2, f.y() + (f.height() - icon - 22) / 2, icon, icon), this);
-        picture->setImage(kit::Image::named(tiles[i].imageName));
-        picture->setHighlightedImage(kit::Image::named(tiles[i].imageNamePress));
+        // The bundle has each tile's picture at the size shown here for a
+        // screen of one pixel a point: decoded and drawn as it is.
+        const double pixelsPerPoint = kit::Image::displayPixelsPerPoint();
+        picture->setImage(kit::Image::named(tiles[i].imageName, pixelsPerPoint));
+        picture->setHighlightedImage(kit::Image::named(tiles[i].imageNamePress, pixelsPerPoint));
         picture->setUserInteractionEnabled(false);
         auto* title = new kit::Label(QRectF(f.x(), picture->frame().bottom() + 6, f.width(), 18), this);
         title->setText(tiles[i].title);
