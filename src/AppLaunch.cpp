@@ -15,9 +15,9 @@ kit::ApplicationMainOptions appLaunchOptions() {
                 // Decoded on workers while the launch builds the screens.
                 const double pixelsPerPoint = kit::Image::displayPixelsPerPoint();
                 kit::Image::decodeAhead({home::LoopImgView::placeholderName()}, pixelsPerPoint);
-                const auto home = home::HomePageViewController::firstPictures();
-                kit::Image::decodeAhead(home.asFiled);
-                kit::Image::decodeAhead(home.forScreen, pixelsPerPoint);
+                const auto homePictures = home::HomePageViewController::firstPictures();
+                kit::Image::decodeAhead(homePictures.asFiled);
+                kit::Image::decodeAhead(homePictures.forScreen, pixelsPerPoint);
                 kit::installRemoteImageLoader();
                 registerAppScreens(kit::ViewControllerRegistry::shared());
                 return std::make_unique<app::VTAppDelegate>();
