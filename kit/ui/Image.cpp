@@ -147,8 +147,7 @@ namespace {
 // last row or column repeated where the size is odd): what smooth scaling
 // gives at one half, at a small part of its cost.
 QImage halved(const QImage& source) {
-    const QImage src = source.convertToFormat(source.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                                       : QImage::Format_RGB32);
+    const QImage src = readyToPaint(source);
     const int w = (src.width() + 1) / 2, h = (src.height() + 1) / 2;
     QImage out(w, h, src.format());
     if (out.isNull()) return {};
