@@ -63,7 +63,9 @@ void AlterPwdViewController::rightBtnClicked() {
         busyUntilReply(m_mBtn, forSession([this, task](const net::ResultPtr& result, const QVariant&) {
             if (account::succeeded(result)) {
                 ui::MixProgressHUD::showSuccess(QStringLiteral("修改成功"));
-                kit::after(1, visit().guard([this] { gotoPage(QStringLiteral("S30007")); }));
+                // "提交" stays held until the page moves on: a second change
+                // would go out with the old password.
+                kit::after(1, busyUntilReply(m_mBtn, [this] { gotoPage(QStringLiteral("S30007")); }));
                 return;
             }
             account::showFailure(result, QString());

@@ -110,7 +110,8 @@ void AuthenticationViewController::submitBtnClick() {
             if (account::succeeded(result)) {
                 ui::MixProgressHUD::showSuccess(QStringLiteral("认证成功"));
                 kit::NotificationCenter::defaultCenter().post(QStringLiteral("reloadProfile"));
-                kit::after(0.5, visit().guard([this] { goNextPage(); }));
+                // "提交" stays held until the page moves on.
+                kit::after(0.5, busyUntilReply(m_submitBtn, [this] { goNextPage(); }));
                 return;
             }
             if (account::cancelled(result)) return;

@@ -35,7 +35,9 @@ QString profileMobile() {
     return profile ? profile->mobile : QString();
 }
 
-void limitReached() { ui::MixProgressHUD::showError(QStringLiteral("最多只能上传9张图片"), 0.5); }
+void limitReached(const app::PMViewController& screen) {
+    account::showErrorLater(screen, QStringLiteral("最多只能上传9张图片"), 0.5);
+}
 
 } // namespace
 
@@ -186,7 +188,7 @@ void FeedBackViewController::addItemTapped() {
 void FeedBackViewController::takePhoto() {
     // Uploads under way count: the camera cannot pass the limit either.
     if (taken() >= kMaxPictures) {
-        limitReached();
+        limitReached(*this);
         return;
     }
     auto capture = visit().guard([this] {
@@ -213,13 +215,13 @@ void FeedBackViewController::takePhoto() {
 void FeedBackViewController::pickFromAlbum() {
     const int room = kMaxPictures - taken();
     if (room <= 0) {
-        limitReached();
+        limitReached(*this);
         return;
     }
     const QStringList paths = kit::ImagePicker::chooseFromAlbum(view(), room);
     if (paths.isEmpty()) return;
     if (taken() + paths.size() > kMaxPictures) {
-        limitReached();
+        limitReached(*this);
         return;
     }
     prepareFiles(paths);
@@ -240,7 +242,7 @@ void FeedBackViewController::prepareFiles(const QStringList& paths) {
             }
             upload(p.png, p.thumbnail);
         }
-        if (!error.isEmpty()) ui::MixProgressHUD::showError(error, 0.5);
+        account::showErrorLater(*this, error, 0.5);
     });
     kit::DispatchQueue::global().async([paths, done]() mutable {
         QList<account::FeedbackPicture> pictures;
@@ -255,7 +257,7 @@ void FeedBackViewController::prepareCameraImage(const kit::Image& image) {
     auto done = visit().guard([this, generation](const account::FeedbackPicture& picture) {
         if (generation != m_generation) return;
         --m_pending;
-        if (!picture.error.isEmpty()) ui::MixProgressHUD::showError(picture.error, 0.5);
+        if (!picture.error.isEmpty()) account::showErrorLater(*this, picture.error, 0.5);
         else upload(picture.png, picture.thumbnail);
     });
     kit::DispatchQueue::global().async([image, done]() mutable {
@@ -282,13 +284,13 @@ void FeedBackViewController::upload(const QByteArray& png, const QImage& thumbna
             ui::MixProgressHUD::dismiss();
             const QList<std::shared_ptr<net::CommonUpload>> files = net::DataTools::models<net::CommonUpload>(data);
             if (!account::succeeded(result) || !data.isValid()) {
-                account::showFailure(result, QStringLiteral("上传失败"), 0.5);
+                account::showFailureLater(*this, result, QStringLiteral("上传失败"), 0.5);
                 return;
             }
             if (files.isEmpty()) return;
             const std::shared_ptr<net::CommonUpload>& file = files.first();
             if (file->fileHostUrl.isEmpty() || file->oriFileName.isEmpty()) {
-                ui::MixProgressHUD::showError(QStringLiteral("图片上传失败,请稍后再试."), 0.5);
+                account::showErrorLater(*this, QStringLiteral("图片上传失败,请稍后再试."), 0.5);
                 return;
             }
             m_paths << file->fileHostUrl + file->filePath;

@@ -151,7 +151,9 @@ void ModifyContactMobileViewController::doUpdate(const QVariant& done, const QSt
                 account::showFailureLater(*this, result, QStringLiteral("修改失败"), 0.5);
                 return;
             }
-            kit::after(0.5, visit().guard([this] {
+            // Shown again while it waits, the page takes no "下一步": the
+            // number has changed already.
+            kit::after(0.5, busyUntilReply(m_nextButton, [this] {
                 ui::MixProgressHUD::showSuccess(QStringLiteral("修改成功"));
                 gotoBackPage();
             }));

@@ -173,7 +173,7 @@ void PersonViewController::save() {
                 kit::NotificationCenter::defaultCenter().post(QStringLiteral("LoginSuccessfullyNotification"), reply);
                 return;
             }
-            account::showFailure(result, QStringLiteral("修改失败"), 0.5);
+            account::showFailureLater(*this, result, QStringLiteral("修改失败"), 0.5);
         })));
 }
 

@@ -4,6 +4,7 @@
 #include "CheckVerifictionCodeTask.h"
 #include "UpdateProfileTask.h"
 
+#include "app/PageManager.h"
 #include "net/VerifyCodeTask.h"
 #include "session/UserCenter.h"
 #include "ui/MixProgressHUD.h"
@@ -119,25 +120,35 @@ void VerifyContantViewController::changeAccountMobile(const QString& code) {
             // Both code and flag must be there and read 0.
             const bool changed = result && result->code().isValid() && result->flag().isValid() &&
                                  account::succeeded(result);
+            // "提交验证码" stays held until the outcome is told: the code
+            // is used up, and after a success the session is gone.
+            auto release = busyUntilReply(m_button, [] {});
             if (!changed) {
                 const QString text = account::failureText(result, QStringLiteral("手机号修改失败"));
-                kit::after(0.3, visit().guard([this, text] {
+                kit::after(0.3, lifetime().guard([this, text, release, sameVisit = visit().token()]() mutable {
+                    release();
                     // Back first: a page that leaves hides the progress view,
-                    // and the message must outlast it.
-                    gotoBackPage();
+                    // and the message must outlast it. A person who went back
+                    // already is where this leads: the reason shows there.
+                    if (sameVisit.alive()) gotoBackPage();
                     if (!text.isEmpty()) ui::MixProgressHUD::showError(text);
                 }));
                 return;
             }
             // The login number changed with it: the session ends here and the
-            // person signs in again with the new number.
+            // person signs in again with the new number. That changes the
+            // account, so it is told wherever the person is by then, not only
+            // on this page.
             auto signedOut = std::make_shared<bool>(false);
             session::UserCenter::shareCenter().logout(
                 [signedOut](const net::ResultPtr& out) { *signedOut = account::succeeded(out); });
-            kit::after(0.3, visit().guard([this, signedOut] {
+            kit::after(0.3, lifetime().guard([signedOut, release]() mutable {
+                release();
                 // The sign-in page first: the page it covers hides the
                 // progress view, and the message must outlast that.
-                if (*signedOut) gotoPage(QStringLiteral("S10017"), {}, QStringLiteral("S10000"));
+                if (*signedOut)
+                    app::PageManager::shareInstance()->gotoPageFrom(nullptr, QStringLiteral("S10017"), {},
+                                                                    QStringLiteral("S10000"));
                 ui::MixProgressHUD::showSuccess(QStringLiteral("手机号修改成功"));
             }));
         })));

@@ -20,6 +20,12 @@ namespace {
 
 const QString kTipsId = QStringLiteral("orderTipsIdentifier");
 
+// The screen on top of the shown stack when it shows `pageId`, else null.
+app::PMViewController* topScreenShowing(const QString& pageId) {
+    auto* top = qobject_cast<app::PMViewController*>(app::PageManager::shareInstance()->topViewController().get());
+    return top && top->pageInfo() && top->pageInfo()->ID == pageId ? top : nullptr;
+}
+
 
 } // namespace
 
@@ -180,7 +186,7 @@ void OrderInfoViewController::btnPayClicked() {
         return;
     }
     app::QKClientPayCenter::sharePayService()->payOrderNo(
-        orderNo, app::PayTypeAlipay, visit().guard([this, orderNo](const app::PayResult& result) {
+        orderNo, app::PayTypeAlipay, busyUntilReply(m_btnPay, [this, orderNo](const app::PayResult& result) {
             m_bReload = false;
             if (result.succeeded() && result.tradeNo == orderNo) {
                 m_btnPay->setTitle(QStringLiteral("支付完成"));
@@ -193,14 +199,20 @@ void OrderInfoViewController::btnPayClicked() {
 }
 
 void OrderInfoViewController::btnConfirmClicked() {
+    app::PageManager* router = app::PageManager::shareInstance();
+    if (!router->isOnTop(this)) return;
     // Home, then the orders menu, then the list of this order's kind: each
-    // step leads on from the page the one before opened.
+    // step is asked for by the page the one before opened, so it does
+    // nothing once the person went elsewhere meanwhile.
     gotoPage(QStringLiteral("S10000"));
     const QString list = listPage();
     kit::after(0.5, [list] {
-        leadOn(QStringLiteral("S30002"));
+        app::PMViewController* home = topScreenShowing(QStringLiteral("S10000"));
+        if (!home) return;
+        home->gotoPage(QStringLiteral("S30002"));
         kit::after(0.5, [list] {
-            if (!list.isEmpty()) openOrderList(list);
+            app::PMViewController* center = topScreenShowing(QStringLiteral("S30002"));
+            if (center && !list.isEmpty()) center->gotoPage(list, {{QStringLiteral("needReload"), true}});
         });
     });
 }

@@ -87,7 +87,8 @@ void SubscribeDetailViewController::clearShownOrder() {
 
 void SubscribeDetailViewController::loadOrderDetail() {
     const OrderResultPtr param = orderResultIn(parameters(), QStringLiteral("orderParam"));
-    if (!param) return;
+    // A second alert confirmed while the first cancel is on its way sends nothing.
+    if (!param || m_btnCancel->isBusy()) return;
     m_orderParam = param;
     // Another order than the one shown: its rows and buttons go first.
     if (m_order && orderFieldText(m_order->orderNo) != orderFieldText(param->orderNo)) clearShownOrder();
@@ -204,13 +205,14 @@ void SubscribeDetailViewController::cancelAction() {
 
 void SubscribeDetailViewController::cancelOrder() {
     const OrderResultPtr param = orderResultIn(parameters(), QStringLiteral("orderParam"));
-    if (!param) return;
+    // A second alert confirmed while the first cancel is on its way sends nothing.
+    if (!param || m_btnCancel->isBusy()) return;
     m_orderParam = param;
     ui::MixProgressHUD::show(QStringLiteral("正在为您取消订单..."));
     if (!m_cancelOrderTask) m_cancelOrderTask = std::make_unique<CancelOrderTask>();
     m_cancelOrderTask->startTaskWithParams(
         {{QStringLiteral("orderNo"), orderFieldText(param->orderNo)}},
-        visit().guard([this](const net::ResultPtr& result, const QVariant&) {
+        busyUntilReply(m_btnCancel, [this](const net::ResultPtr& result, const QVariant&) {
             ui::MixProgressHUD::dismiss();
             if (result && net::TaskBase::codeAndFlagZero(result)) {
                 const quint32 type = m_order ? m_order->orderType : m_orderParam->orderType;

@@ -91,7 +91,8 @@ void ExpertInfoViewController::viewDidDisappear(bool animated) {
 void ExpertInfoViewController::jiahaoClick() {
     if (!m_jiahaoTask) m_jiahaoTask = std::make_unique<JiaHaoTask>();
     ui::MixProgressHUD::show(QString());
-    m_jiahaoTask->startTaskWithParams({}, visit().guard([this](const net::ResultPtr& result, const QVariant& data) {
+    m_jiahaoTask->startTaskWithParams({}, busyUntilReply(m_jiahaoView ? m_jiahaoView->jiahaoBtn() : nullptr, [this](const net::ResultPtr& result,
+                                                                                           const QVariant& data) {
         ui::MixProgressHUD::dismiss();
         const QString url = kit::isAbsent(data) || kit::isNull(data) ? QString() : kit::stringValue(data);
         const bool usable = needsLongAddress() ? url.size() >= 2 : !(kit::isAbsent(data) || kit::isNull(data));

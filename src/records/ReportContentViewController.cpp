@@ -481,14 +481,16 @@ kit::View* ReportContentViewController::headerView() {
 }
 
 void ReportContentViewController::showOrHiddenHeader() {
+    // The tag says what the panel is from the tap on (1: expanded), and the
+    // arrow turns to the angle of that state: a second tap during the turn
+    // closes the panel again and turns the arrow back.
     const bool expand = m_arrowButton->tag() == 0;
+    m_arrowButton->setTag(expand ? 1 : 0);
     resetLocation(expand);
     QPointer<kit::Button> button = m_arrowButton;
-    kit::View::animate(
-        0.3, [button] { if (button) button->setTransform(button->transform().rotate(180)); },
-        [button](bool) {
-            if (button) button->setTag(button->tag() == 0 ? 1 : 0);
-        });
+    kit::View::animate(0.3, [button, expand] {
+        if (button) button->setTransform(expand ? QTransform().rotate(180) : QTransform());
+    });
     m_arrowButton->setImage(kit::Image::named(QStringLiteral("close_normal.svg")));
     m_arrowButton->setImage(kit::Image::named(QStringLiteral("close_press.svg")), kit::ControlState::Highlighted);
 }

@@ -45,13 +45,16 @@ void SelfTestHTMLViewController::viewDidLoad() {
 
 void SelfTestHTMLViewController::viewWillAppear(bool animated) {
     app::PMViewController::viewWillAppear(animated);
-    // Shown again without a push, the page loaded stays.
-    if (isPush()) loadURL();
+    // Shown again without a push, the page loaded stays; one that has
+    // nothing yet (its address was still asked for when the person went on,
+    // and leaving cancelled that, or the asking failed) asks again.
+    if (isPush() || !m_pageGiven) loadURL();
 }
 
 void SelfTestHTMLViewController::resetForNewVisit() {
     // The last visit's page does not show while this one's address is asked
     // for, nor after it failed.
+    m_pageGiven = false;
     if (!m_webView) return;
     m_webView->stopLoading();
     m_webView->loadHtml(QString());
@@ -74,7 +77,9 @@ void SelfTestHTMLViewController::loadURL() {
             ui::MixProgressHUD::showError(QStringLiteral("请求失败"));
             return;
         }
-        if (m_webView) m_webView->loadUrl(url);
+        if (!m_webView) return;
+        m_pageGiven = true;
+        m_webView->loadUrl(url);
     }));
 }
 

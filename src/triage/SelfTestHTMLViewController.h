@@ -42,6 +42,8 @@ protected:
 private:
     void loadURL();
 
+    // This visit's web view was handed the page's address.
+    bool m_pageGiven = false;
     QPointer<kit::WebView> m_webView;
     QPointer<kit::Button> m_triageButton;
 };

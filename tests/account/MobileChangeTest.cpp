@@ -198,6 +198,60 @@ TEST_F(MobileChangeTest, EmptyCodeAndLeavingMidwayShowNothingLate) {
     EXPECT_EQ(fieldText(QStringLiteral("请输入验证码")), QString());
 }
 
+TEST_F(MobileChangeTest, SubmitIsHeldFromTheReplyUntilTheOutcomeShows) {
+    ASSERT_TRUE(signIn(kAccount, kPassword));
+    open(QStringLiteral("S30025"));
+    // A refusal: no second try goes out before the page goes back.
+    reachCodeStep();
+    submitCode(QStringLiteral("000000"));
+    EXPECT_TRUE(screenAs<VerifyContantViewController>()->button()->isBusy());
+    tap(QStringLiteral("提交验证码"));
+    letTheNetworkRun(300);
+    EXPECT_EQ(requests(kUpdate).size(), 1);
+    advance(1);
+    EXPECT_EQ(topPageId(), QStringLiteral("S30025"));
+    EXPECT_EQ(lastToast(), QStringLiteral("验证码错误或已失效"));
+
+    // A change: signed out at once, and no second change follows it.
+    advanceSandboxClock(61);
+    reachCodeStep();
+    submitCode(smsCode(kNewMobile, QStringLiteral("3")));
+    EXPECT_FALSE(session::UserCenter::shareCenter().isLogined());
+    EXPECT_TRUE(screenAs<VerifyContantViewController>()->button()->isBusy());
+    tap(QStringLiteral("提交验证码"));
+    letTheNetworkRun(300);
+    EXPECT_EQ(requests(kUpdate).size(), 2);
+    advance(1);
+    EXPECT_EQ(topPageId(), QStringLiteral("S10017"));
+    EXPECT_EQ(lastToast(), QStringLiteral("手机号修改成功"));
+}
+
+TEST_F(MobileChangeTest, GoingBackRightAfterTheReplyStillTellsTheOutcome) {
+    ASSERT_TRUE(signIn(kAccount, kPassword));
+    open(QStringLiteral("S30025"));
+    // Refused, then back at once: the reason shows on the number page.
+    reachCodeStep();
+    submitCode(QStringLiteral("000000"));
+    forgetProgressHistory();
+    goBack();
+    EXPECT_EQ(topPageId(), QStringLiteral("S30025"));
+    EXPECT_TRUE(progressHistory().contains(QStringLiteral("验证码错误或已失效")));
+
+    // Changed, then back at once: the person is signed out, and told so on
+    // the sign-in page, which opens over the page they went back to.
+    advanceSandboxClock(61);
+    reachCodeStep();
+    submitCode(smsCode(kNewMobile, QStringLiteral("3")));
+    goBack();
+    advance(0.5);
+    EXPECT_FALSE(session::UserCenter::shareCenter().isLogined());
+    ASSERT_EQ(topPageId(), QStringLiteral("S10017"));
+    EXPECT_EQ(topScreen()->backPageId(), QStringLiteral("S10000"));
+    EXPECT_EQ(lastToast(), QStringLiteral("手机号修改成功"));
+    screenshot(QStringLiteral("S10017-after-mobile-change-left"));
+    EXPECT_TRUE(signIn(kNewMobile, kPassword));
+}
+
 // S10045 as the record patient choosers use it.
 class PatientMobileTest : public MobileChangeTest {
 protected:

@@ -281,6 +281,22 @@ TEST_F(ModifyContactMobileTest, DoubleTapsSendOnceAndLeavingMidwayOpensNothing) 
     for (const QString& text : progressHistory()) EXPECT_TRUE(text.isEmpty()) << text.toStdString();
 }
 
+TEST_F(ModifyContactMobileTest, NextTakesNoTapInTheHalfSecondAfterTheChange) {
+    openPage(withContact(kChangeableAccount));
+    askForCode(kNewLoginMobile);
+    submitCode(smsCode(kNewLoginMobile, QStringLiteral("3")));
+    // The code page has closed; this page shows until it goes back.
+    advance(0.3);
+    ASSERT_EQ(topScreen(), m_page.get());
+    EXPECT_TRUE(m_page->nextButton()->isBusy());
+    tap(QStringLiteral("下一步"));
+    letTheNetworkRun(300);
+    advance(1);
+    EXPECT_EQ(requests(kGetCodePath).size(), 1);
+    EXPECT_EQ(topPageId(), QStringLiteral("S10000"));
+    EXPECT_EQ(lastToast(), QStringLiteral("修改成功"));
+}
+
 TEST_F(ModifyContactMobileTest, EachOpeningStartsFromItsPatient) {
     // Without a patient any number passes the unchanged test, an empty one
     // too; the back-end refuses it.

@@ -149,4 +149,23 @@ TEST_F(PasswordChangeTest, LeavingEmptiesTheFieldsAndALateReplyDoesNothing) {
     EXPECT_NE(lastToast(), QStringLiteral("修改成功"));
 }
 
+TEST_F(PasswordChangeTest, ASecondSubmitBeforeThePageGoesBackSendsNothing) {
+    ASSERT_TRUE(signIn(kSignedInAccount, kSeededPassword));
+    openFromSettings();
+    fill(kSeededPassword, QStringLiteral("abc,123"));
+    ASSERT_TRUE(submit());
+    EXPECT_EQ(lastToast(), QStringLiteral("修改成功"));
+    // Within the second before the page goes back the fields still hold the
+    // old password: "提交" takes no tap, so no change goes out with it.
+    advance(0.5);
+    EXPECT_TRUE(screenAs<AlterPwdViewController>()->mBtn()->isBusy());
+    tap(QStringLiteral("提交"));
+    letTheNetworkRun(300);
+    EXPECT_EQ(requests(kPath).size(), 1);
+    EXPECT_EQ(lastToast(), QStringLiteral("修改成功"));
+    advance(0.6);
+    EXPECT_EQ(topPageId(), QStringLiteral("S30007"));
+    EXPECT_TRUE(signIn(kSignedInAccount, QStringLiteral("abc,123")));
+}
+
 } // namespace

@@ -83,6 +83,28 @@ TEST_F(RealNameTest, WithoutNextPageItGoesBack) {
     EXPECT_EQ(topPageId(), QStringLiteral("S10034"));
 }
 
+TEST_F(RealNameTest, SubmitTakesNoTapInTheHalfSecondBeforeThePageMovesOn) {
+    ASSERT_TRUE(signIn(kUnverifiedAccount, kUnverifiedPassword));
+    const QString path = QStringLiteral("/user/profile/updateinfo.json");
+    int sent = 0;
+    for (const QString& pageId : {QStringLiteral("S30018"), QStringLiteral("S30019")}) {
+        SCOPED_TRACE(pageId.toStdString());
+        open(QStringLiteral("S10034"));
+        open(pageId);
+        fill(QStringLiteral("王小明"), kValidId);
+        ASSERT_TRUE(tap(QStringLiteral("提交")));
+        ASSERT_TRUE(waitForAnswer(path, ++sent));
+        EXPECT_EQ(lastToast(), QStringLiteral("认证成功"));
+        advance(0.3);
+        ASSERT_EQ(topPageId(), pageId);
+        tap(QStringLiteral("提交"));
+        letTheNetworkRun(300);
+        EXPECT_EQ(requests(path).size(), sent);
+        advance(0.3);
+        EXPECT_EQ(topPageId(), QStringLiteral("S10034"));
+    }
+}
+
 TEST_F(RealNameTest, NameAndIdCardChecks) {
     ASSERT_TRUE(signIn(kUnverifiedAccount, kUnverifiedPassword));
     open(QStringLiteral("S30019"), {{"nextPageId", "S40004"}});

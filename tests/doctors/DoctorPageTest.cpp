@@ -680,6 +680,34 @@ TEST_F(DoctorPageTest, ApplyAnswersByTheEntryReplyOnEachExpertPage) {
     }
 }
 
+TEST_F(DoctorPageTest, ApplyAsksOnceUntilTheEntryReplyOnEachExpertPage) {
+    ASSERT_TRUE(signIn());
+    int sent = 0;
+    for (const QString& pageId : {QStringLiteral("S30030"), QStringLiteral("S30061")}) {
+        SCOPED_TRACE(pageId.toStdString());
+        clearFaults();
+        replyDoctor({{QStringLiteral("doctorId"), QStringLiteral("3001")},
+                     {QStringLiteral("haoyuanDetailStatus"), 0},
+                     {QStringLiteral("departmentId"), QStringLiteral("2001")},
+                     {QStringLiteral("teamList"), QVariantList{QVariantMap{{QStringLiteral("teamId"), 11},
+                                                                            {QStringLiteral("teamName"), QStringLiteral("高危妊娠")}}}}});
+        openDoctor(pageId, QStringLiteral("3001"));
+        advance(0.5);
+        kit::Button* apply = expertPage()->jiahaoView()->jiahaoBtn();
+        fault(kPlusEntry, QStringLiteral("delay"), {{QStringLiteral("delayMs"), 500}});
+        ASSERT_TRUE(kit::test::tap(apply));
+        EXPECT_TRUE(apply->isBusy());
+        kit::test::tap(apply);
+        ASSERT_TRUE(waitForAnswer(kPlusEntry, ++sent));
+        letTheNetworkRun(300);
+        EXPECT_EQ(requests(kPlusEntry).size(), sent);
+        advance(1);
+        EXPECT_EQ(topPageId(), QStringLiteral("S30031"));
+        goBack();
+        goBack();
+    }
+}
+
 TEST_F(DoctorPageTest, SameDayExpertStripReadsTheDoctorsNamesAndIdsAndLeavesTheCampusAlone) {
     atHome();
     session::OrderInfoManager::shareManager()->selectedDeparment = net::makeModel<session::Department>(

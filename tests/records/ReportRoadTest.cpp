@@ -230,6 +230,33 @@ TEST_F(ReportRoadTest, AReportWithoutPagesShowsItsTextWithMarkers) {
     EXPECT_FALSE(seesText(QStringLiteral("项目名称:血常规")));
 }
 
+TEST_F(ReportRoadTest, TwoQuickTapsOnThePanelArrowLeaveItClosedAndItsArrowBack) {
+    ASSERT_TRUE(signInAs());
+    ASSERT_TRUE(toTheKinds());
+    ASSERT_TRUE(toTheList(QStringLiteral("检验报告"), QStringLiteral("/report/list.json")));
+    ASSERT_TRUE(openReport(QStringLiteral("血常规"), QStringLiteral("/report/picdetail.json")));
+    ASSERT_TRUE(waitForAnswer(QStringLiteral("/report/textdetail.json")));
+    auto* screen = content();
+    ASSERT_TRUE(settleUntil([&] { return screen->report() != nullptr; }));
+    kit::Button* arrow = screen->arrowButton();
+    // The second tap comes within the arrow's turn: it closes what the first opened.
+    ASSERT_TRUE(kit::test::tap(arrow));
+    advance(0.1);
+    ASSERT_TRUE(kit::test::tap(arrow));
+    advance(0.5);
+    EXPECT_EQ(arrow->tag(), 0);
+    EXPECT_TRUE(arrow->transform().isIdentity());
+    EXPECT_DOUBLE_EQ(screen->patientPanel()->frame().height(), 70);
+    EXPECT_FALSE(seesText(QStringLiteral("项目名称:血常规")));
+    // The next tap opens it, the arrow half a turn round.
+    ASSERT_TRUE(kit::test::tap(arrow));
+    EXPECT_EQ(arrow->tag(), 1);
+    advance(0.5);
+    EXPECT_EQ(arrow->tag(), 1);
+    EXPECT_EQ(arrow->transform(), QTransform().rotate(180));
+    EXPECT_TRUE(seesText(QStringLiteral("项目名称:血常规")));
+}
+
 TEST_F(ReportRoadTest, AListWithoutAPatientAsksNothingAndShowsNobodysReports) {
     ASSERT_TRUE(signInAs());
     // The home page cleared the booking selection; no patient is handed over.

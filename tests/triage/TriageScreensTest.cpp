@@ -623,6 +623,34 @@ TEST_F(TriageScreensTest, SelfTestPageFailuresAndAddresses) {
     }
 }
 
+TEST_F(TriageScreensTest, SelfTestPageLeftBeforeItsAddressCameLoadsWhenShownAgain) {
+    open(QStringLiteral("S10000"));
+    fault(kSurvey, QStringLiteral("delay"), {{"delayMs", 800}});
+    open(QStringLiteral("S10058"));
+    auto* page = screenAs<SelfTestHTMLViewController>();
+    ASSERT_TRUE(page);
+    // "智能分诊" before the address came: leaving cancels the asking.
+    ASSERT_TRUE(tap(QStringLiteral("智能分诊")));
+    advance(1);
+    ASSERT_EQ(topPageId(), QStringLiteral("S10001"));
+    letTheNetworkRun(1000);
+    clearFaults();
+    const int before = int(requests(kSurvey).size());
+    goBack();
+    ASSERT_EQ(topPageId(), QStringLiteral("S10058"));
+    ASSERT_TRUE(waitForAnswer(kSurvey, before + 1));
+    ASSERT_TRUE(waitUntil([&] { return !page->webView()->url().isEmpty() && !page->webView()->isLoading(); }, 30000));
+    EXPECT_EQ(page->webView()->url().path(), QStringLiteral("/pages/survey/index.html"));
+
+    // Loaded, the page stays as it is when shown again: nothing is asked.
+    ASSERT_TRUE(tap(QStringLiteral("智能分诊")));
+    advance(1);
+    goBack();
+    letTheNetworkRun(300);
+    EXPECT_EQ(requests(kSurvey).size(), before + 1);
+    EXPECT_EQ(page->webView()->url().path(), QStringLiteral("/pages/survey/index.html"));
+}
+
 TEST_F(TriageScreensTest, SelfTestPageResultLinksIntoTheApp) {
     open(QStringLiteral("S10000"));
     open(QStringLiteral("S10058"));
