@@ -20,6 +20,20 @@ const QString kAccountTitle = QStringLiteral("修改手机号");
 const QString kPatientTitle = QStringLiteral("验证手机号");
 const QString kTipUnknown = QStringLiteral("验证码已发出");
 
+// Runs `show` once `pageId` is on top of the shown stack: the page it
+// covered has left by then, and with it the hiding of the progress view
+// that a leaving page does. The router may wait for a page still coming
+// in before it opens one; after two seconds `show` runs wherever.
+void showOnceOn(const QString& pageId, std::function<void()> show, int tries = 20) {
+    const auto top = app::PageManager::shareInstance()->topViewController();
+    auto* screen = qobject_cast<app::PMViewController*>(top.get());
+    if (tries <= 0 || (screen && screen->pageInfo() && screen->pageInfo()->ID == pageId)) {
+        show();
+        return;
+    }
+    kit::after(0.1, [pageId, show = std::move(show), tries] { showOnceOn(pageId, show, tries - 1); });
+}
+
 } // namespace
 
 void VerifyContantViewController::viewDidLoad() {
@@ -146,10 +160,14 @@ void VerifyContantViewController::changeAccountMobile(const QString& code) {
                 release();
                 // The sign-in page first: the page it covers hides the
                 // progress view, and the message must outlast that.
-                if (*signedOut)
-                    app::PageManager::shareInstance()->gotoPageFrom(nullptr, QStringLiteral("S10017"), {},
-                                                                    QStringLiteral("S10000"));
-                ui::MixProgressHUD::showSuccess(QStringLiteral("手机号修改成功"));
+                auto tell = [] { ui::MixProgressHUD::showSuccess(QStringLiteral("手机号修改成功")); };
+                if (!*signedOut) {
+                    tell();
+                    return;
+                }
+                app::PageManager::shareInstance()->gotoPageFrom(nullptr, QStringLiteral("S10017"), {},
+                                                                QStringLiteral("S10000"));
+                showOnceOn(QStringLiteral("S10017"), tell);
             }));
         })));
 }

@@ -242,12 +242,14 @@ TEST_F(MobileChangeTest, GoingBackRightAfterTheReplyStillTellsTheOutcome) {
     advanceSandboxClock(61);
     reachCodeStep();
     submitCode(smsCode(kNewMobile, QStringLiteral("3")));
-    goBack();
-    advance(0.5);
+    topScreen()->goBack();
+    advance(0.1);
+    EXPECT_EQ(topPageId(), QStringLiteral("S30025"));
+    advance(0.6);
     EXPECT_FALSE(session::UserCenter::shareCenter().isLogined());
     ASSERT_EQ(topPageId(), QStringLiteral("S10017"));
     EXPECT_EQ(topScreen()->backPageId(), QStringLiteral("S10000"));
-    EXPECT_EQ(lastToast(), QStringLiteral("手机号修改成功"));
+    EXPECT_EQ(progressText(), QStringLiteral("手机号修改成功"));
     screenshot(QStringLiteral("S10017-after-mobile-change-left"));
     EXPECT_TRUE(signIn(kNewMobile, kPassword));
 }
