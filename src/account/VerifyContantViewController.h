@@ -5,7 +5,10 @@
 // "S30025", "mobile"}, title "修改手机号"): a code of type 3 goes to the new
 // number as soon as the page is pushed; the typed code changes the account's
 // bound mobile, after which the user is signed out and taken to the sign-in
-// page (back page the home page). A failed change goes back to S30025.
+// page (back page the home page), and told so: a person who left the page in
+// the moment before still gets the sign-in page and the message. A failed
+// change goes back to S30025 with its reason. "提交验证码" takes no taps from
+// the tap until then.
 //
 // A patient's number (S10045, opened by a record patient chooser with
 // {"contact", "verifyType": 1, "nextPageId"} after it had a code sent to the

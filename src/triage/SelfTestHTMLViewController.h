@@ -1,8 +1,10 @@
 #pragma once
 // The self-test web page (S10058): the back-end's health self-test in the
-// web engine. Its address is asked for on every opening; after each
-// finished load the page learns the app's scheme word ("$GC.AppScheme"),
-// from which it makes links into the app (a department's doctors). The
+// web engine. Its address is asked for on every opening, and again when the
+// page is shown again with nothing loaded (left before the address came, or
+// the asking failed); after each finished load the page learns the app's
+// scheme word ("$GC.AppScheme"), from which it makes links into the app (a
+// department's doctors). The
 // right button opens the body-map triage (S10001).
 //
 // Only an absolute http(s) address is loaded; the page may navigate over
