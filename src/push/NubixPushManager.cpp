@@ -87,7 +87,7 @@ void NubixPushManager::pushNotificationWithNbpush(const std::shared_ptr<NBPush>&
     push->loginUserId = loginUserId();
     // Stored here, for the user of the push login it came to, before any
     // screen hears of it: screens only show the store and alert.
-    PushMessageManager::shareInstance().addPush(*push);
+    PushMessageManager::storePush(*push);
     didReceiveBasePush(push, notifyNotification());
 }
 

@@ -113,6 +113,14 @@ void PushMessageManager::addPush(const NBPush& push) {
     addMessage(message, push.loginUserId);
 }
 
+void PushMessageManager::storePush(const NBPush& push) {
+    // The store is not put away (resetForTesting) while the notice goes in.
+    std::lock_guard lock(g_storeMutex);
+    auto& store = sharedStore();
+    if (!store) store.reset(new PushMessageManager());
+    store->addPush(push);
+}
+
 void PushMessageManager::addMessage(const std::shared_ptr<PushMessage>& message, const QVariant& ownerUserId) {
     if (!message) return;
     const QString owner = kit::isNull(ownerUserId) ? QString() : kit::stringValue(ownerUserId);

@@ -4,7 +4,7 @@
 // at login and emptied in memory at sign-out.
 //
 // The one place notices are stored: the push client hands every surgery push
-// here (addPush) before anyone hears of it, with its owner, the user its push
+// here (storePush) before anyone hears of it, with its owner, the user its push
 // login was made for. A notice is listed (and counted unread) only when the
 // list is its owner's; otherwise it is kept under its owner's key, also when
 // nobody is signed in, and shows when the owner signs in next. Screens only
@@ -52,6 +52,9 @@ public:
     // A surgery push as it came to the push login of `push.loginUserId`: its
     // title and text from the context, its time from the push's date.
     void addPush(const NBPush& push);
+    // The same into the shared store (made when there is none yet), from the
+    // push client's queue: safe while a test or the exit puts the store away.
+    static void storePush(const NBPush& push);
     // Stores a notice of `ownerUserId`: inserted at the front of the list
     // (once: a message already listed is not added again) and saved when the
     // list is that user's, otherwise only stored under that user's key, so a
@@ -69,7 +72,8 @@ public:
     qint64 unReadNumber() const;
     void setUnReadNumber(qint64 number);
     // Observers of the unread count get each new value on the thread that
-    // changed it.
+    // changed it (a push client's queue too, inside storePush: an observer
+    // hands the value on and does not call shareInstance() there).
     using UnReadObserver = std::function<void(qint64)>;
     int addUnReadObserver(UnReadObserver observer);
     void removeUnReadObserver(int id);
