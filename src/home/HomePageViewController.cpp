@@ -17,8 +17,6 @@
 #include "push/NBAdapter.h"
 #include "push/NBPush.h"
 #include "push/NubixPushManager.h"
-#include "push/PushMessage.h"
-#include "push/PushMessageManager.h"
 #include "push/PushSession.h"
 #include "session/OrderInfoManager.h"
 #include "session/Profile.h"
@@ -569,18 +567,12 @@ bool HomePageViewController::topScreenIs(const char* className) const {
 
 void HomePageViewController::getPushMessage(const kit::Notification& notification) {
     // Runs on the main queue (the observer moved it here in posting order).
+    // The push client has stored the notice for its owner already; the
+    // surgery pages show it themselves.
     if (topScreenIs("OperationMessageListViewController") || topScreenIs("MessageDetailViewController")) return;
     const auto push = kit::unwrap<NBPush>(notification.object);
-    if (push) {
-        auto message = std::make_shared<PushMessage>(push->context().toMap());
-        message->time = kit::stringValue(push->date);
-        // Stored for the user the push login was made for: a notice that
-        // arrives after a sign-out or an account switch goes to its own
-        // user's messages, never into the list of whoever is signed in now.
-        PushMessageManager::shareInstance().addMessage(message, push->loginUserId);
-    }
-    // Nor does it alert another session (or nobody) to a surgery that is
-    // not theirs.
+    // No alert for another session (or nobody) about a surgery that is not
+    // theirs.
     if (const QString owner = push ? kit::stringValue(push->loginUserId) : QString(); !owner.isEmpty()) {
         const PushSession::Info session = PushSession::current();
         const QString now = kit::stringValue(session.userId);

@@ -4,7 +4,7 @@
 // the seven tiles and the animated arrow that hints at more content. It
 // keeps the campus list, the hospital record and the login session's
 // profile current, starts the push connection once a profile has loaded and
-// turns surgery notices into stored messages and an alert.
+// alerts the signed-in user to their surgery notices (stored by the push client).
 
 #include "HomeBtnInfo.h"
 #include "HomeExpandView.h"

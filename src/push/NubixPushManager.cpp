@@ -7,6 +7,7 @@
 #include "NBRange.h"
 #include "NBSystemNoticeModule.h"
 #include "NBSystemOfflineMessage.h"
+#include "PushMessageManager.h"
 
 #include "kit/foundation/NotificationCenter.h"
 
@@ -84,6 +85,9 @@ void NubixPushManager::nbSystemNoticeMuduleDidReceiveSystemOfflineMessageList(NB
 void NubixPushManager::pushNotificationWithNbpush(const std::shared_ptr<NBPush>& push) {
     if (!push || push->module != surgeryModule()) return;
     push->loginUserId = loginUserId();
+    // Stored here, for the user of the push login it came to, before any
+    // screen hears of it: screens only show the store and alert.
+    PushMessageManager::storePush(*push);
     didReceiveBasePush(push, notifyNotification());
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Receives what the push and system-notice modules deliver, fetches the
-// offline system messages, and posts every surgery push as the application
-// notice "NubixPushNubixNotifyNotification" (object: the NBPush), on the
-// module queue that delivered it.
+// offline system messages, stores every surgery push in the message store
+// for the user of its push login, then posts it as the application notice
+// "NubixPushNubixNotifyNotification" (object: the NBPush), on the module
+// queue that delivered it.
 
 #include "NBPushModuleDelegate.h"
 #include "NBSystemNoticeDelegate.h"

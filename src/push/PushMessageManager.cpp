@@ -1,5 +1,6 @@
 #include "PushMessageManager.h"
 
+#include "NBPush.h"
 #include "PushSession.h"
 
 #include "kit/foundation/AppState.h"
@@ -106,16 +107,30 @@ void PushMessageManager::removeUnReadObserver(int id) {
     m_observers.removeIf([id](const QPair<int, UnReadObserver>& o) { return o.first == id; });
 }
 
-void PushMessageManager::addMessage(const std::shared_ptr<PushMessage>& message) { addMessage(message, QVariant()); }
+void PushMessageManager::addPush(const NBPush& push) {
+    auto message = std::make_shared<PushMessage>(push.context().toMap());
+    message->time = kit::stringValue(push.date);
+    addMessage(message, push.loginUserId);
+}
+
+void PushMessageManager::storePush(const NBPush& push) {
+    // The store is not put away (resetForTesting) while the notice goes in.
+    std::lock_guard lock(g_storeMutex);
+    auto& store = sharedStore();
+    if (!store) store.reset(new PushMessageManager());
+    store->addPush(push);
+}
 
 void PushMessageManager::addMessage(const std::shared_ptr<PushMessage>& message, const QVariant& ownerUserId) {
     if (!message) return;
-    const QString owner = kit::stringValue(ownerUserId);
+    const QString owner = kit::isNull(ownerUserId) ? QString() : kit::stringValue(ownerUserId);
+    // Whose it is cannot be told: it goes into no one's list.
+    if (owner.isEmpty()) return;
     std::optional<qint64> changed;
     {
         std::lock_guard lock(m_mutex);
         adoptSignedInUserLocked(changed);
-        if (!owner.isEmpty() && owner != m_owner) {
+        if (owner != m_owner) {
             // Not the listed user's notice: kept for its own user only.
             m_foreign.append({owner, message});
             scheduleWriteLocked();
@@ -311,8 +326,10 @@ void PushMessageManager::setAllMessages(const std::optional<QList<std::shared_pt
 void PushMessageManager::usercenterLogin(const kit::Notification& notification) {
     if (!kit::isMap(notification.object)) return;
     const QVariantMap reply = notification.object.toMap();
-    if (!reply.contains(QStringLiteral("userId"))) return;
-    const QString owner = kit::stringValue(reply.value(QStringLiteral("userId")));
+    const QVariant id = reply.value(QStringLiteral("userId"));
+    // A reply that names no user (a profile save) changes no owner.
+    const QString owner = kit::isAbsent(id) || kit::isNull(id) ? QString() : kit::stringValue(id);
+    if (owner.isEmpty()) return;
     std::optional<qint64> changed;
     {
         std::lock_guard lock(m_mutex);
@@ -320,11 +337,12 @@ void PushMessageManager::usercenterLogin(const kit::Notification& notification) 
         const auto stored = storedMessagesLocked(owner);
         if (stored) {
             replaceListLocked(*stored, changed);
-        } else if (!m_owner.isEmpty() && owner != m_owner) {
-            // Another user's list is never kept for this one.
+        } else if (owner != m_owner) {
+            // A list made for another user, or for nobody, is never kept for
+            // this one.
             replaceListLocked({}, changed);
         }
-        if (!owner.isEmpty()) m_owner = owner;
+        m_owner = owner;
     }
     notifyUnRead(changed);
 }

@@ -3,6 +3,13 @@
 // unread ones. Kept in the user-defaults store under a key per user, reloaded
 // at login and emptied in memory at sign-out.
 //
+// The one place notices are stored: the push client hands every surgery push
+// here (storePush) before anyone hears of it, with its owner, the user its push
+// login was made for. A notice is listed (and counted unread) only when the
+// list is its owner's; otherwise it is kept under its owner's key, also when
+// nobody is signed in, and shows when the owner signs in next. Screens only
+// read the list, mark read and delete.
+//
 // Notices arrive on push-client queues while screens read and change the
 // store on the main thread: every operation holds the store's lock, so no
 // notice is lost or listed twice.
@@ -17,6 +24,8 @@
 
 #include "kit/foundation/DispatchQueue.h"
 #include "kit/foundation/NotificationCenter.h"
+
+class NBPush;
 
 #include <QHash>
 #include <QList>
@@ -40,13 +49,17 @@ public:
 
     QList<std::shared_ptr<PushMessage>> messages() const;
 
-    // Inserts at the front (once: a message already listed is not added
-    // again) and saves.
-    void addMessage(const std::shared_ptr<PushMessage>& message);
-    // The same for a notice that came to a user's push login: listed when the
+    // A surgery push as it came to the push login of `push.loginUserId`: its
+    // title and text from the context, its time from the push's date.
+    void addPush(const NBPush& push);
+    // The same into the shared store (made when there is none yet), from the
+    // push client's queue: safe while a test or the exit puts the store away.
+    static void storePush(const NBPush& push);
+    // Stores a notice of `ownerUserId`: inserted at the front of the list
+    // (once: a message already listed is not added again) and saved when the
     // list is that user's, otherwise only stored under that user's key, so a
     // notice arriving after sign-out or an account switch never lands in the
-    // next user's list. An empty owner is the list's owner.
+    // next user's list. A notice without an owner is nobody's and is dropped.
     void addMessage(const std::shared_ptr<PushMessage>& message, const QVariant& ownerUserId);
     // Removes the record wherever it occurs and saves.
     void removeMessage(const std::shared_ptr<PushMessage>& message);
@@ -59,7 +72,8 @@ public:
     qint64 unReadNumber() const;
     void setUnReadNumber(qint64 number);
     // Observers of the unread count get each new value on the thread that
-    // changed it.
+    // changed it (a push client's queue too, inside storePush: an observer
+    // hands the value on and does not call shareInstance() there).
     using UnReadObserver = std::function<void(qint64)>;
     int addUnReadObserver(UnReadObserver observer);
     void removeUnReadObserver(int id);

@@ -3,7 +3,6 @@
 #include "RecordPages.h"
 
 #include "push/MessageDetailViewController.h"
-#include "push/NBPush.h"
 #include "push/NubixPushManager.h"
 #include "push/PushMessageManager.h"
 #include "ui/MixProgressHUD.h"
@@ -13,7 +12,6 @@
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Value.h"
 #include "kit/ui/Image.h"
-#include "kit/ui/NavigationController.h"
 
 namespace records {
 
@@ -142,13 +140,13 @@ void OperationMessageListViewController::viewDidLoad() {
     picture->setImage(kit::Image::named(QStringLiteral("OperationMessage_empty.svg")));
     m_backgroundView->setHidden(true);
 
-    // Surgery notices come on the push client's queue: each is handed to the
-    // main queue before anything is looked at.
+    // Surgery notices come on the push client's queue, stored already for
+    // their owner: the list is shown again on the main queue.
     const kit::Lifetime::Token alive = lifetime().token();
     m_observers.emplace_back(kit::NotificationCenter::defaultCenter().addObserver(
-        NubixPushManager::notifyNotification(), [alive, this](const kit::Notification& n) {
-            kit::async([alive, this, n] {
-                if (alive) getPushMessage(n);
+        NubixPushManager::notifyNotification(), [alive, this](const kit::Notification&) {
+            kit::async([alive, this] {
+                if (alive && showsMessages()) reloadTable();
             });
         }));
     m_unreadObserver = PushMessageManager::shareInstance().addUnReadObserver([alive, this](qint64 unread) {
@@ -164,7 +162,7 @@ void OperationMessageListViewController::resetForNewVisit() {
     m_recordsEmpty = false;
     m_deletions.clear();
     if (showsMessages()) switchTo(false);
-    if (m_tableView) m_tableView->reloadData();
+    if (m_tableView) reloadTable();
     showTableOrEmpty();
 }
 
@@ -182,7 +180,7 @@ void OperationMessageListViewController::viewWillAppear(bool animated) {
         if (showsMessages()) switchTo(false);
         getOperationList();
     }
-    m_tableView->reloadData();
+    reloadTable();
     showTableOrEmpty();
     updateUnreadDot(PushMessageManager::shareInstance().unReadNumber());
 }
@@ -211,7 +209,7 @@ void OperationMessageListViewController::getOperationList() {
 void OperationMessageListViewController::reloadList(const QList<OperationMessagePtr>& list) {
     m_recordsEmpty = list.isEmpty();
     if (!list.isEmpty()) m_records = list;
-    m_tableView->reloadData();
+    reloadTable();
     showTableOrEmpty();
 }
 
@@ -229,22 +227,29 @@ void OperationMessageListViewController::switchTo(bool messages) {
     (messages ? m_rightBtn : m_leftBtn)->setBackgroundColor(pressedGrey());
     (messages ? m_leftBtn : m_rightBtn)->setBackgroundColor(Qt::white);
     setTitle(messages ? messagesTitle() : recordsTitle());
-    m_tableView->reloadData();
+    reloadTable();
     showTableOrEmpty();
 }
 
 void OperationMessageListViewController::leftBtnClick() { switchTo(false); }
 void OperationMessageListViewController::rightBtnClick() { switchTo(true); }
 
+// The rows show the store's list as it was at this reload: a notice stored
+// meanwhile (on the push client's queue) moves no row under a finger.
+void OperationMessageListViewController::reloadTable() {
+    m_messages = PushMessageManager::shareInstance().messages();
+    m_tableView->reloadData();
+}
+
 int OperationMessageListViewController::numberOfRows(kit::TableView*, int) {
-    if (showsMessages()) return int(PushMessageManager::shareInstance().messages().size());
+    if (showsMessages()) return int(m_messages.size());
     return int(m_records.size());
 }
 
 kit::TableViewCell* OperationMessageListViewController::cellForRow(kit::TableView* table, const kit::IndexPath& ip) {
     if (showsMessages()) {
         auto* cell = static_cast<OperationMessageCell*>(table->dequeueReusableCell(messageCellId()));
-        cell->setPushMessage(PushMessageManager::shareInstance().messages().value(ip.row));
+        cell->setPushMessage(m_messages.value(ip.row));
         return cell;
     }
     auto* cell = static_cast<OperationRecordCell*>(table->dequeueReusableCell(recordCellId()));
@@ -259,12 +264,10 @@ kit::TableViewCell* OperationMessageListViewController::cellForRow(kit::TableVie
 void OperationMessageListViewController::didSelectRow(kit::TableView* table, const kit::IndexPath& ip) {
     table->deselectRow(ip, true);
     if (!showsMessages()) return;
-    PushMessageManager& store = PushMessageManager::shareInstance();
-    const auto messages = store.messages();
-    if (ip.row < 0 || ip.row >= messages.size()) return;
-    const std::shared_ptr<PushMessage> message = messages.at(ip.row);
-    if (!message->isRead) store.markRead(message);
-    table->reloadData();
+    if (ip.row < 0 || ip.row >= m_messages.size()) return;
+    const std::shared_ptr<PushMessage> message = m_messages.at(ip.row);
+    if (!message->isRead) PushMessageManager::shareInstance().markRead(message);
+    reloadTable();
     gotoPage(QStringLiteral("S300113"), {{QStringLiteral("message"), kit::wrap(message)}});
 }
 
@@ -277,7 +280,7 @@ void OperationMessageListViewController::deleteRecord(const OperationMessagePtr&
         ui::MixProgressHUD::show(QString());
         auto task = std::make_shared<DeleteOperationRecordTask>();
         m_deletions.insert(record.get(), task);
-        m_tableView->reloadData();
+        reloadTable();
         task->startTaskWithParams(
             {{QStringLiteral("surgeryId"), record->operationId}},
             forSession([this, record](const net::ResultPtr& result, const QVariant& reply) {
@@ -289,7 +292,7 @@ void OperationMessageListViewController::deleteRecord(const OperationMessagePtr&
                     removeRecord(record);
                     return;
                 }
-                m_tableView->reloadData();
+                reloadTable();
                 const QString message = messageOf(result);
                 ui::MixProgressHUD::showError(message.isEmpty() ? QStringLiteral("删除失败") : message);
             }));
@@ -299,24 +302,7 @@ void OperationMessageListViewController::deleteRecord(const OperationMessagePtr&
 
 void OperationMessageListViewController::removeRecord(const OperationMessagePtr& record) {
     m_records.removeAll(record);
-    m_tableView->reloadData();
-}
-
-bool OperationMessageListViewController::onTopOfStack() const {
-    kit::NavigationController* nav = navigationController();
-    if (!nav) return false;
-    const kit::ViewControllerPtr top = nav->topViewController();
-    return top && (top.get() == this || top->inherits("MessageDetailViewController"));
-}
-
-void OperationMessageListViewController::getPushMessage(const kit::Notification& notification) {
-    if (!onTopOfStack()) return;
-    const auto push = kit::unwrap<NBPush>(notification.object);
-    if (!push) return;
-    auto message = std::make_shared<PushMessage>(push->context().toMap());
-    message->time = kit::stringValue(push->date);
-    PushMessageManager::shareInstance().addMessage(message);
-    if (showsMessages()) m_tableView->reloadData();
+    reloadTable();
 }
 
 void OperationMessageListViewController::updateUnreadDot(qint64 unread) {

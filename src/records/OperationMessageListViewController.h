@@ -5,8 +5,9 @@
 // user, read from the push-message store. Two buttons at the top switch the
 // list; the title names the list shown ("手术预约" or "手术消息").
 //
-// While this page or a message's detail is on top of its stack, this page
-// stores arriving surgery notices itself (the home page leaves them to it).
+// Notices are stored by the push client for their owner; this page only
+// shows the store's list (shown again when a notice arrives), marks read and
+// opens a message's detail.
 
 #include "VisitRecords.h"
 
@@ -99,14 +100,14 @@ protected:
 private:
     void switchTo(bool messages);
     void showTableOrEmpty();
-    void getPushMessage(const kit::Notification& notification);
+    void reloadTable();
     void updateUnreadDot(qint64 unread);
-    bool onTopOfStack() const;
     void removeRecord(const OperationMessagePtr& record);
 
     QString m_contactId;
     QString m_cardNo;
     QList<OperationMessagePtr> m_records;
+    QList<std::shared_ptr<PushMessage>> m_messages;   // the store's list at the last reload
     bool m_recordsEmpty = false;   // the last load brought no record
     QPointer<kit::TableView> m_tableView;
     QPointer<kit::Button> m_leftBtn;

@@ -146,24 +146,28 @@ TEST_F(HomeSessionRoadTest, ASignInLoadsTheProfileGreetsByNameConnectsThePushAnd
     EXPECT_EQ(nubixNotices(), before);
 }
 
-TEST_F(HomeSessionRoadTest, NoticesFromThePushQueueAreStoredOnceEachInOrderOnTheMainThread) {
+TEST_F(HomeSessionRoadTest, NoticesFromThePushQueueAreStoredOnceEachInOrderAndAlertedOnTheMainThread) {
     ASSERT_TRUE(signIn("13800000003"));
     restart();
     ASSERT_TRUE(waitUntil([] { return session::UserCenter::shareCenter().profile() != nullptr; }));
-    // Posted from a worker thread, as the push client does.
+    const QString userId = session::UserCenter::shareCenter().profile()->userId;
+    // Delivered on a worker thread, as the push client does.
+    auto pushManager = std::make_shared<NubixPushManager>();
+    pushManager->setLoginUserId(userId);
     kit::SerialQueue pushQueue(QStringLiteral("test.push"));
-    pushQueue.async([] {
+    pushQueue.async([pushManager] {
         for (int i = 1; i <= 3; ++i) {
             auto push = std::make_shared<NBPush>();
+            push->module = NubixPushManager::surgeryModule();
             push->setContext(QVariantMap{{"title", QStringLiteral("通知%1").arg(i)}, {"message", "m"}, {"time", "1434067200000"}});
             push->date = qint64(1434067200000) + i;
-            kit::NotificationCenter::defaultCenter().post(NubixPushManager::notifyNotification(), kit::wrap(push));
+            pushManager->pushNotificationWithNbpush(push);
         }
         // Not a push: no store, but still the alert.
         kit::NotificationCenter::defaultCenter().post(NubixPushManager::notifyNotification(), QVariant());
     });
     pushQueue.waitUntilIdle();
-    EXPECT_TRUE(storedMessages().isEmpty()) << "nothing is stored off the main thread";
+    EXPECT_TRUE(kit::AlertController::visibleAlerts().isEmpty()) << "no alert off the main thread";
     kit::test::drainMain();
     kit::test::drainMain();
     ASSERT_EQ(storedMessages().size(), 3);
@@ -235,13 +239,15 @@ TEST_F(HomeSessionRoadTest, ALateNoticeForTheLastAccountIsStoredForItNotForTheOn
         const auto profile = session::UserCenter::shareCenter().profile();
         return profile ? kit::stringValue(profile->userId) : QString();
     };
-    // What the push client hands over: the notice and the user its push login was made for.
+    // A notice as the push client delivers it on the push login made for `owner`.
     auto notice = [](const QString& title, const QString& owner) {
         auto push = std::make_shared<NBPush>();
+        push->module = NubixPushManager::surgeryModule();
         push->setContext(QVariantMap{{"title", title}, {"message", "明早八点手术"}});
         push->date = qint64(1434067200000);
-        push->loginUserId = owner;
-        kit::NotificationCenter::defaultCenter().post(NubixPushManager::notifyNotification(), kit::wrap(push));
+        auto pushManager = std::make_shared<NubixPushManager>();
+        pushManager->setLoginUserId(owner);
+        pushManager->pushNotificationWithNbpush(push);
         kit::test::drainMain();
         kit::test::drainMain();
     };

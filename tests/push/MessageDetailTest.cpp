@@ -32,7 +32,7 @@ TEST_F(MessageDetailTest, ShowsTheMessageAndDeletesItOnlyWhenConfirmed) {
     auto message = std::make_shared<PushMessage>(
         QVariantMap{{"title", "手术通知"}, {"message", "明早八点手术"}, {"time", QString::number(at)}});
     auto& store = PushMessageManager::shareInstance();
-    store.addMessage(message);
+    store.addMessage(message, QStringLiteral("42"));
     ASSERT_EQ(store.unReadNumber(), 1);
 
     open("S300113", {{"message", kit::wrap(message)}});

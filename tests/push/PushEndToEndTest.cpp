@@ -1,6 +1,6 @@
 // The push client against the sandbox's push server over real loopback TCP:
-// login, surgery pushes stored for the right user (by the home page, as the
-// app does), offline pages, logged in elsewhere, a server restart, and the
+// login, surgery pushes stored for the right user (by the push client, as
+// the app does), offline pages, logged in elsewhere, a server restart, and the
 // idle reconnect on the manual clock.
 
 #include "home/HomePageViewController.h"
@@ -41,8 +41,8 @@ protected:
         ASSERT_FALSE(m_token.isEmpty());
         signIn(m_token);
 
-        // The home page stores the surgery notices, as in the app: it
-        // observes them from the moment it exists.
+        // The home page, as in the app: it observes the notices (the push
+        // client stores them) from the moment it exists.
         m_home = std::make_shared<home::HomePageViewController>();
     }
 

@@ -63,14 +63,14 @@ TEST_F(PushMessageStoreTest, KeepsNewestFirstAndCountsUnread) {
     QList<qint64> seen;
     store.addUnReadObserver([&](qint64 n) { seen.append(n); });
     auto first = notice("first");
-    store.addMessage(first);
-    store.addMessage(notice("second"));
+    store.addMessage(first, QStringLiteral("42"));
+    store.addMessage(notice("second"), QStringLiteral("42"));
     EXPECT_EQ(titles(store.messages()), (QStringList{"second", "first"}));
     EXPECT_EQ(store.unReadNumber(), 2);
     EXPECT_EQ(storedTitles("42"), (QStringList{"second", "first"}));
     EXPECT_EQ(seen, (QList<qint64>{1, 2}));
 
-    store.addMessage(first);   // the same record is listed once
+    store.addMessage(first, QStringLiteral("42"));   // the same record is listed once
     EXPECT_EQ(store.messages().size(), 2);
 
     store.markRead(first);
@@ -93,14 +93,14 @@ TEST_F(PushMessageStoreTest, FollowsSignOutAndLogin) {
     // User 7 has three stored messages, one of them read.
     signIn(7);
     auto& store = PushMessageManager::shareInstance();
-    store.addMessage(notice("a", true));
-    store.addMessage(notice("b"));
-    store.addMessage(notice("c"));
+    store.addMessage(notice("a", true), 7);
+    store.addMessage(notice("b"), 7);
+    store.addMessage(notice("c"), 7);
     kit::NotificationCenter::defaultCenter().post(QStringLiteral("LoginOutSuccessfullyNotification"));
     signIn(QStringLiteral("42"));
     store.usercenterLogin(kit::Notification{QStringLiteral("LoginSuccessfullyNotification"),
                                             QVariantMap{{"userId", "42"}}, {}});
-    store.addMessage(notice("mine"));
+    store.addMessage(notice("mine"), QStringLiteral("42"));
 
     kit::NotificationCenter::defaultCenter().post(QStringLiteral("LoginOutSuccessfullyNotification"));
     EXPECT_TRUE(store.messages().isEmpty());
@@ -124,7 +124,7 @@ TEST_F(PushMessageStoreTest, FollowsSignOutAndLogin) {
                                                   QVariantMap{{"userId", "99"}});
     EXPECT_TRUE(store.messages().isEmpty());
     EXPECT_EQ(store.unReadNumber(), 0);
-    store.addMessage(notice("for 99"));
+    store.addMessage(notice("for 99"), QStringLiteral("99"));
     EXPECT_EQ(storedTitles("99"), QStringList{"for 99"});
     EXPECT_EQ(storedTitles("7"), (QStringList{"c", "b", "a"}));
 }
@@ -161,6 +161,42 @@ TEST_F(PushMessageStoreTest, ANoticeIsStoredForTheUserOfItsPushLogin) {
     EXPECT_EQ(titles(store.messages()), (QStringList{"newer", "old"}));
 }
 
+TEST_F(PushMessageStoreTest, ANoticeWhileNobodyIsSignedInWaitsForItsOwnerAndOneWithoutOwnerIsNobodys) {
+    auto& store = PushMessageManager::shareInstance();
+    // Without an owner it cannot be told whose it is: listed, counted and
+    // stored for nobody, signed in or not.
+    for (const QVariant& none : {QVariant(), QVariant(QString()), kit::null()}) {
+        store.addMessage(notice("whose?"), none);
+        EXPECT_TRUE(store.messages().isEmpty());
+        EXPECT_EQ(store.unReadNumber(), 0);
+    }
+    EXPECT_TRUE(storedTitles("42").isEmpty());
+
+    PushSession::setProvider([] { return PushSession::Info{}; });
+    kit::NotificationCenter::defaultCenter().post(QStringLiteral("LoginOutSuccessfullyNotification"));
+    store.addMessage(notice("whose? signed out"), QVariant());
+    store.addMessage(notice("for 7"), 7);
+    EXPECT_TRUE(store.messages().isEmpty());
+    EXPECT_EQ(store.unReadNumber(), 0);
+
+    // The next to sign in, with nothing stored, is handed none of them.
+    signIn(QStringLiteral("99"));
+    kit::NotificationCenter::defaultCenter().post(QStringLiteral("LoginSuccessfullyNotification"),
+                                                  QVariantMap{{"userId", "99"}});
+    EXPECT_TRUE(store.messages().isEmpty());
+    EXPECT_EQ(store.unReadNumber(), 0);
+    EXPECT_TRUE(storedTitles("99").isEmpty());
+
+    // The owner finds it, counted unread for it alone.
+    kit::NotificationCenter::defaultCenter().post(QStringLiteral("LoginOutSuccessfullyNotification"));
+    signIn(7);
+    kit::NotificationCenter::defaultCenter().post(QStringLiteral("LoginSuccessfullyNotification"),
+                                                  QVariantMap{{"userId", 7}});
+    EXPECT_EQ(titles(store.messages()), QStringList{"for 7"});
+    EXPECT_EQ(store.unReadNumber(), 1);
+    EXPECT_EQ(storedTitles("7"), QStringList{"for 7"});
+}
+
 TEST_F(PushMessageStoreTest, ChangesRightBeforeSignOutAreWrittenForTheirUser) {
     // Writes are gathered and made later; a sign-out or a new login in
     // between must not lose them or hand them to someone else.
@@ -170,7 +206,7 @@ TEST_F(PushMessageStoreTest, ChangesRightBeforeSignOutAreWrittenForTheirUser) {
         signIn(QStringLiteral("42"));
         PushMessageManager::resetForTesting();
         auto& store = PushMessageManager::shareInstance();
-        for (int i = 0; i < 50; ++i) store.addMessage(notice(QString::number(i)));
+        for (int i = 0; i < 50; ++i) store.addMessage(notice(QString::number(i)), QStringLiteral("42"));
         store.markRead(store.messages().first());
         if (c.viaLogin) {
             signIn(QStringLiteral("5"));
@@ -225,7 +261,7 @@ TEST_F(PushMessageStoreTest, NoticesFromSeveralThreadsAreAllKeptOnce) {
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&store, t] {
-            for (int i = 0; i < kEach; ++i) store.addMessage(notice(QStringLiteral("%1-%2").arg(t).arg(i)));
+            for (int i = 0; i < kEach; ++i) store.addMessage(notice(QStringLiteral("%1-%2").arg(t).arg(i)), QStringLiteral("42"));
         });
     }
     // Meanwhile the main thread reads and marks messages read.

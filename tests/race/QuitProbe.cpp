@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     kit::NotificationCenter::defaultCenter().post(NBAdapter::loginNotification());
     kit::after(30, [] {});
     auto timer = kit::Timer::scheduled(0.01, true, [](kit::Timer&) {});
-    PushMessageManager::shareInstance().addMessage(std::make_shared<PushMessage>(QVariantMap{{"title", "t"}}));
+    PushMessageManager::shareInstance().addMessage(std::make_shared<PushMessage>(QVariantMap{{"title", "t"}}), QStringLiteral("42"));
     session::UserCenter::shareCenter().saveUser();
 
     // Quit as soon as the request and the push connection are both in flight.

@@ -229,8 +229,8 @@ TEST_F(VisitRoadTest, ASurgeryNoticeLeadsToTheRecordsAndMessagesWhichDeleteAndMa
     EXPECT_EQ(title(), QStringLiteral("手术消息"));
     EXPECT_EQ(sent(kSurgeryPath), 1) << "coming back only shows the rows again";
 
-    // A notice while the page is on top is stored by the page: first row,
-    // with its dot, and no alert of the home page.
+    // A notice while the page is on top shows at once: first row, with its
+    // dot, and no alert of the home page.
     ASSERT_EQ(sendPush(userId, {{QStringLiteral("title"), QStringLiteral("手术时间调整")},
                                 {QStringLiteral("message"), QStringLiteral("改至周五上午")}}),
               1);
