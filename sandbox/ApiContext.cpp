@@ -2,11 +2,19 @@
 
 #include "kit/foundation/Value.h"
 
+#include <QRegularExpression>
+#include <cmath>
+
 namespace sandbox {
 
 bool ApiContext::has(const QString& key) const {
     const QVariant v = params.value(key);
     return !kit::isAbsent(v) && !kit::isNull(v);
+}
+
+QString ApiContext::client() const {
+    return accountId ? QStringLiteral("account:%1").arg(accountId)
+                     : QStringLiteral("device:%1").arg(request.peer.toString());
 }
 
 QString ApiContext::text(const QString& key) const { return kit::stringValue(params.value(key)); }
@@ -23,10 +31,34 @@ qint64 ApiContext::integer(const QString& key, qint64 fallback) const {
     return fallback;
 }
 
+std::optional<qint64> ApiContext::wholeNumber(const QString& key) const {
+    const QVariant v = params.value(key);
+    if (kit::isText(v)) {
+        static const QRegularExpression digits(QStringLiteral("^-?\\d{1,18}$"));
+        if (!digits.match(v.toString()).hasMatch()) return std::nullopt;
+        return v.toString().toLongLong();
+    }
+    if (!kit::isNumber(v)) return std::nullopt;
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
+        const double d = v.toDouble();
+        if (!std::isfinite(d) || d != std::trunc(d) || std::fabs(d) > 1e15) return std::nullopt;
+        return qint64(d);
+    }
+    return kit::longLongValue(v);
+}
+
 bool ApiContext::isPlainText(const QString& text, qsizetype maxLength) {
     if (text.size() > maxLength) return false;
-    for (const QChar ch : text) {
-        const QChar::Category category = ch.category();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        char32_t point = ch.unicode();
+        if (ch.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            point = QChar::surrogateToUcs4(ch, text.at(++i));
+        } else if (ch.isSurrogate()) {
+            return false;   // half of a pair
+        }
+        if (QChar::isNonCharacter(point)) return false;
+        const QChar::Category category = QChar::category(point);
         if (category == QChar::Other_Control || category == QChar::Other_Format || category == QChar::Separator_Line
             || category == QChar::Separator_Paragraph)
             return false;

@@ -27,14 +27,22 @@ struct ApiContext {
     QString campus;                      // campus code of the "hospital" header, else the parent code
 
     bool signedIn() const { return accountId != 0; }
+    // Who is asking, for what a client owns and its limits: the signed-in
+    // account, else the device (its address).
+    QString client() const;
     bool has(const QString& key) const;          // present and not null
     QVariant param(const QString& key) const { return params.value(key); }
     // Readings that take numbers and numeric texts alike.
     QString text(const QString& key) const;      // numbers in their shortest form
     qint64 integer(const QString& key, qint64 fallback = 0) const;
+    // A whole number exactly: a JSON number without a fraction, or a text of
+    // decimal digits alone (an optional "-" before them); nothing for
+    // anything else ("1 ", 1.5, true, a list).
+    std::optional<qint64> wholeNumber(const QString& key) const;
 
     // Whether `text` is at most `maxLength` characters with no control or
-    // invisible formatting character (direction overrides and the like):
+    // invisible formatting character (direction overrides and the like), no
+    // noncharacter (U+FFFF and its kind) and no half of a surrogate pair:
     // what a card number, a mobile or a short field may hold.
     static bool isPlainText(const QString& text, qsizetype maxLength);
     // The first row of page `pageNo` (from 1) of `pageSize` rows, clamped

@@ -153,10 +153,10 @@ QString Sandbox::baseUrl() const {
         .arg(httpsPort());
 }
 
-SmsCodes::Issued Sandbox::issueSmsCode(const QString& mobile, const QString& type) {
-    SmsCodes::Issued issued = m_sms.issue(mobile, type);
+SmsCodes::Issued Sandbox::issueSmsCode(const QString& mobile, const QString& type, const QString& phone) {
+    SmsCodes::Issued issued = m_sms.issue(mobile, type, phone);
     // The demo has no phone: the person reads the code here.
-    if (m_options.printSmsCodes && !issued.tooSoon) {
+    if (m_options.printSmsCodes && !issued.code.isEmpty()) {
         std::fprintf(stderr, "sandbox: SMS code %s sent to %s (type %s)\n", qPrintable(issued.code), qPrintable(mobile),
                      qPrintable(type));
         std::fflush(stderr);
@@ -268,6 +268,10 @@ HttpResponse Sandbox::handleApi(const ApiRoute& route, const HttpRequest& reques
         context.form = MultipartForm::parse(request.header("Content-Type"), request.body, &formError);
         if (!context.form) return HttpResponse::error(400, formError);
     } else if (!request.body.trimmed().isEmpty()) {
+        // JSON is UTF-8: bytes that are not would reach the handlers as
+        // replacement characters, stored in place of what was sent.
+        if (!QByteArrayView(request.body).isValidUtf8())
+            return refuse(QStringLiteral("body"), QStringLiteral("请求内容必须是 UTF-8 编码的 JSON"));
         const auto params = kit::json::parse(request.body);
         if (!params || !kit::isMap(*params)) return refuse(QStringLiteral("body"), QStringLiteral("请求内容必须是 JSON 对象"));
         context.params = params->toMap();

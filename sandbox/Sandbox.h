@@ -92,8 +92,9 @@ public:
     // until the next reset.
     UploadStore& uploads() { return m_uploads; }
 
-    // A new SMS code for (mobile, type); tooSoon within 60 s of the last.
-    SmsCodes::Issued issueSmsCode(const QString& mobile, const QString& type);
+    // A new SMS code for (mobile, type), sent to `phone` (default `mobile`);
+    // tooSoon within 60 s of the last, dailyCap past the number's codes a day.
+    SmsCodes::Issued issueSmsCode(const QString& mobile, const QString& type, const QString& phone = {});
 
     // Back to the seeded state: database, clock, switches, faults, log, and
     // whatever registered a reset hook.

@@ -3,20 +3,29 @@
 #include "Database.h"
 #include "SandboxClock.h"
 
+#include <QDateTime>
 #include <QRandomGenerator>
+#include <QTimeZone>
 
 namespace sandbox {
 
-SmsCodes::Issued SmsCodes::issue(const QString& mobile, const QString& type) {
+SmsCodes::Issued SmsCodes::issue(const QString& mobile, const QString& type, const QString& phone) {
     const qint64 now = m_clock.nowMs();
     const QVariant lastIssued = m_db.scalar(
         QStringLiteral("SELECT MAX(issued_at) FROM sms_codes WHERE mobile = ? AND type = ?"), {mobile, type});
-    if (!lastIssued.isNull() && now - lastIssued.toLongLong() < kResendSeconds * 1000LL) return {true, {}};
+    if (!lastIssued.isNull() && now - lastIssued.toLongLong() < kResendSeconds * 1000LL) return {true, false, {}};
+    const QString number = phone.isEmpty() ? mobile : phone;
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(now, QTimeZone(8 * 3600));
+    const qint64 dayStart = QDateTime(local.date(), QTime(0, 0), QTimeZone(8 * 3600)).toMSecsSinceEpoch();
+    if (m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM sms_codes WHERE phone = ? AND issued_at >= ?"), {number, dayStart})
+            .toInt()
+        >= kDailyCodes)
+        return {false, true, {}};
     const QString code = QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(1000000), 6, 10, QLatin1Char('0'));
     m_db.exec(QStringLiteral("UPDATE sms_codes SET used = 1 WHERE mobile = ? AND type = ? AND used = 0"), {mobile, type});
-    m_db.exec(QStringLiteral("INSERT INTO sms_codes (mobile, type, code, issued_at, expires_at) VALUES (?, ?, ?, ?, ?)"),
-              {mobile, type, code, now, now + kLifetimeSeconds * 1000LL});
-    return {false, code};
+    m_db.exec(QStringLiteral("INSERT INTO sms_codes (mobile, type, phone, code, issued_at, expires_at) VALUES (?, ?, ?, ?, ?, ?)"),
+              {mobile, type, number, code, now, now + kLifetimeSeconds * 1000LL});
+    return {false, false, code};
 }
 
 bool SmsCodes::isValid(const QString& mobile, const QString& type, const QString& code) {

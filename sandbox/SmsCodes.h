@@ -3,7 +3,9 @@
 // lifetime and a minimum wait between two codes for the same pair, both on
 // the sandbox clock. check() and redeem() count wrong codes against the
 // pair's live code: the fifth wrong one spends it, so a code cannot be found
-// by trying them all. Tests read the last code through the control port.
+// by trying them all. As SMS gateways do, one phone number is sent at most
+// kDailyCodes codes a day (the sandbox clock's day in China time), whatever
+// their kinds. Tests read the last code through the control port.
 
 #include <QString>
 
@@ -17,15 +19,20 @@ public:
     static constexpr int kLifetimeSeconds = 600;
     static constexpr int kResendSeconds = 60;
     static constexpr int kWrongTriesAllowed = 5;
+    static constexpr int kDailyCodes = 10;
+    static QString dailyCapMessage() { return QStringLiteral("该手机号今日获取验证码次数已达上限，请明天再试"); }
 
     struct Issued {
-        bool tooSoon = false;   // a code for the same pair went out less than 60 s ago
-        QString code;           // empty when tooSoon
+        bool tooSoon = false;     // a code for the same pair went out less than 60 s ago
+        bool dailyCap = false;    // the phone number had its codes for today
+        QString code;             // empty when either
     };
 
     SmsCodes(Database& db, const SandboxClock& clock) : m_db(db), m_clock(clock) {}
 
-    Issued issue(const QString& mobile, const QString& type);
+    // A code for the pair, sent to `phone` (the pair's mobile when empty:
+    // an order code's pair names the patient, the SMS goes to its number).
+    Issued issue(const QString& mobile, const QString& type, const QString& phone = {});
     // True once for the pair's latest code while unexpired; it is then used
     // up. A newer code replaces the older ones.
     bool consume(const QString& mobile, const QString& type, const QString& code);

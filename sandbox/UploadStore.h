@@ -1,12 +1,17 @@
 #pragma once
 // Files received by the upload path, served back under "/uploads/<name>"
-// until the next reset. Bounded by count and by bytes: adding to a full
-// store drops the oldest files until the new one fits.
+// until a feedback uses them, they grow old or the next reset. Each file has
+// its owner (who sent it: a signed-in account, or a signed-out device), and
+// the store is bounded three ways: an owner holds at most kMaxFilesPerOwner
+// (a new one beyond gives up that owner's own oldest), files older than
+// kLifetimeMs go, and past kMaxFiles or kMaxBytes in all a new file is
+// refused: one owner's files never push out another's.
 
 #include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <deque>
+#include <optional>
 
 namespace sandbox {
 
@@ -14,26 +19,35 @@ class UploadStore {
 public:
     static constexpr int kMaxFiles = 64;
     static constexpr qsizetype kMaxBytes = 64 * 1024 * 1024;
+    static constexpr int kMaxFilesPerOwner = 18;   // twice a feedback's nine pictures
+    static constexpr qint64 kLifetimeMs = 60LL * 60 * 1000;
 
     struct File {
         QByteArray bytes;
         QByteArray contentType;
+        QString owner;
+        qint64 storedAtMs = 0;
     };
+    enum class Added { Ok, TooLarge, Full };
 
-    explicit UploadStore(int maxFiles = kMaxFiles, qsizetype maxBytes = kMaxBytes);
+    explicit UploadStore(int maxFiles = kMaxFiles, qsizetype maxBytes = kMaxBytes, int maxFilesPerOwner = kMaxFilesPerOwner);
 
-    // False (and nothing dropped) when the file alone is over the byte bound.
-    bool add(const QString& name, File file);
+    // Files stored before `nowMs` - kLifetimeMs go first.
+    Added add(const QString& name, File file, qint64 nowMs = 0);
     const File* find(const QString& name) const;
+    // Takes the file out of the store (a feedback used it).
+    std::optional<File> take(const QString& name);
     void clear();
     int count() const { return int(m_files.size()); }
     qsizetype bytes() const { return m_bytes; }
+    int countOf(const QString& owner) const;
 
 private:
-    void dropOldest();
+    void remove(const QString& name);
 
     int m_maxFiles;
     qsizetype m_maxBytes;
+    int m_maxFilesPerOwner;
     QHash<QString, File> m_files;
     std::deque<QString> m_order;   // oldest first
     qsizetype m_bytes = 0;

@@ -8,8 +8,10 @@
 // bound-mobile change redeems a type-3 code sent to the new number.
 
 #include "sandbox/Area.h"
+#include "sandbox/ClientLimits.h"
 #include "sandbox/Database.h"
 #include "sandbox/HttpRoutes.h"
+#include "sandbox/LoginLock.h"
 #include "sandbox/Routes.h"
 #include "sandbox/Sandbox.h"
 
@@ -18,7 +20,9 @@
 #include "kit/foundation/Json.h"
 #include "kit/foundation/Value.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
+#include <QImageReader>
 #include <QDate>
 #include <QRegularExpression>
 #include <QSize>
@@ -130,21 +134,35 @@ ApiReply updateProfile(ApiContext& c) {
     if (c.has(QStringLiteral("name")) || c.has(QStringLiteral("identityNo"))) {
         const QString name = c.text(QStringLiteral("name"));
         const QString idNo = c.text(QStringLiteral("identityNo"));
-        if (!isChineseName(name)) return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("姓名格式不正确"));
-        if (!isIdCard(idNo, c.sandbox.clock().now().date())) return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("身份证号码不正确"));
-        extra.insert(QStringLiteral("userName"), name);
-        extra.insert(QStringLiteral("identityCard"), idNo);
+        const bool verified = kit::intValue(extra.value(QStringLiteral("isRealNameVerify"))) == 1;
+        const QString verifiedName = verified ? kit::stringValue(extra.value(QStringLiteral("userName"))) : QString();
+        const QString verifiedNo = verified ? kit::stringValue(extra.value(QStringLiteral("identityCard"))) : QString();
+        // A verified real name and ID number stay as verified: the profile
+        // page sends them back unchanged beside its other fields, and may
+        // fill in one the account never had; a change is refused.
+        if ((!verifiedName.isEmpty() && name != verifiedName)
+            || (!verifiedNo.isEmpty() && idNo.compare(verifiedNo, Qt::CaseInsensitive) != 0))
+            return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("已实名认证，姓名和身份证号码不能修改"));
+        if (verifiedName.isEmpty() && !isChineseName(name))
+            return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("姓名格式不正确"));
+        if (verifiedNo.isEmpty() && !isIdCard(idNo, c.sandbox.clock().now().date()))
+            return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("身份证号码不正确"));
+        if (verifiedName.isEmpty()) extra.insert(QStringLiteral("userName"), name);
+        if (verifiedNo.isEmpty()) extra.insert(QStringLiteral("identityCard"), idNo);
         extra.insert(QStringLiteral("isRealNameVerify"), 1);
     }
     if (c.has(QStringLiteral("sex"))) {
-        // 1 or 2, as a number or a numeric text.
-        const qint64 sex = c.integer(QStringLiteral("sex"));
+        // 1 or 2, as a whole number or its digits as text.
+        const std::optional<qint64> sex = c.wholeNumber(QStringLiteral("sex"));
         if (sex != 1 && sex != 2) return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("性别不正确"));
-        extra.insert(QStringLiteral("sex"), sex);
+        extra.insert(QStringLiteral("sex"), *sex);
     }
     if (c.has(QStringLiteral("healthCard"))) {
-        const QString card = c.text(QStringLiteral("healthCard")).trimmed();
-        if (!ApiContext::isPlainText(card, 32)) return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("健康卡号不正确"));
+        // A text: empty clears the card; blanks alone are no card number.
+        const QVariant sent = c.param(QStringLiteral("healthCard"));
+        const QString card = kit::isText(sent) ? sent.toString().trimmed() : QString();
+        if (!kit::isText(sent) || (card.isEmpty() && !sent.toString().isEmpty()) || !ApiContext::isPlainText(card, 32))
+            return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("健康卡号不正确"));
         extra.insert(QStringLiteral("healthCard"), card);
     }
     if (c.has(QStringLiteral("mobile"))) {
@@ -166,14 +184,24 @@ ApiReply updateProfile(ApiContext& c) {
 
 // The signed-in account's password change: the current password (any text
 // the account was given) must match; the new one follows the password rule.
+// Wrong current passwords count with the sign-in's failures of the account's
+// login id (LoginLock.h): the fifth locks both for 15 minutes.
 ApiReply modifyPassword(ApiContext& c) {
+    static const QString locked = QStringLiteral("原密码错误次数过多，请15分钟后再试");
+    const QVariantMap account =
+        c.db.row(QStringLiteral("SELECT login_id, password_md5 FROM accounts WHERE id = ?"), {c.accountId});
+    const QString loginId = account.value(QStringLiteral("login_id")).toString();
+    const qint64 now = c.sandbox.clock().nowMs();
+    if (loginlock::locked(c.db, loginId, now)) return ApiReply::flagged(QStringLiteral("1"), locked);
     const auto oldPwd = c.sandbox.signVerifier().decryptBase64(c.text(QStringLiteral("oldPwd")).toLatin1());
     const auto newPwd = c.sandbox.signVerifier().decryptBase64(c.text(QStringLiteral("newPwd")).toLatin1());
     if (!oldPwd || !newPwd) return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("密码格式不正确"));
-    const QString stored =
-        c.db.scalar(QStringLiteral("SELECT password_md5 FROM accounts WHERE id = ?"), {c.accountId}).toString();
-    if (stored.isEmpty() || stored != digestOf(*oldPwd))
+    const QString stored = account.value(QStringLiteral("password_md5")).toString();
+    if (stored.isEmpty() || stored != digestOf(*oldPwd)) {
+        if (loginlock::countFailure(c.db, loginId, now)) return ApiReply::flagged(QStringLiteral("1"), locked);
         return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("原密码错误"));
+    }
+    loginlock::clear(c.db, loginId);
     static const QRegularExpression rule(QStringLiteral("^[A-Z,a-z,0-9]{6,16}$"));
     if (!rule.match(QString::fromUtf8(*newPwd)).hasMatch())
         return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("请输入6-16位新密码"));
@@ -181,18 +209,22 @@ ApiReply modifyPassword(ApiContext& c) {
     return ApiReply::ok();
 }
 
-// Width and height of a PNG (from its header); 0 x 0 for anything else.
-QSize pngSize(const QByteArray& bytes) {
-    if (bytes.size() < 24 || !bytes.startsWith("\x89PNG\r\n\x1a\n")) return {0, 0};
-    auto be32 = [&](int at) {
-        return int((uchar(bytes[at]) << 24) | (uchar(bytes[at + 1]) << 16) | (uchar(bytes[at + 2]) << 8) | uchar(bytes[at + 3]));
-    };
-    return {be32(16), be32(20)};
+// Width and height of a picture (from its header); 0 x 0 for anything else.
+QSize pictureSize(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const QSize size = QImageReader(&buffer).size();
+    return size.isValid() ? size : QSize(0, 0);
 }
 
-// A feedback: the text, the contact and the pictures it names, each copied
+// A feedback: the text, the contact and the pictures it names, each moved
 // from the uploads into the database with its size, so what arrived can be
-// read back (GET /ctl/feedback). Signed in or not.
+// read back (GET /ctl/feedback). Signed in or not; kFeedbackPerHour per
+// client. A picture must be one the same client uploaded (UploadStore's
+// owner) and not used yet: each upload goes into one feedback, once.
+constexpr int kFeedbackPerHour = 5;
+
 ApiReply submitFeedback(ApiContext& c) {
     const QString content = c.text(QStringLiteral("content"));
     const QString email = c.text(QStringLiteral("email"));
@@ -203,24 +235,37 @@ ApiReply submitFeedback(ApiContext& c) {
         return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("请正确输入邮箱"));
     const QVariantList pictures = c.param(QStringLiteral("feedbackPic")).toList();
     if (pictures.size() > 9) return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("最多只能上传9张图片"));
-    QList<std::pair<QString, const UploadStore::File*>> files;
+    const QString client = c.client();
+    QStringList names;
     for (const QVariant& address : pictures) {
-        const QString name = kit::stringValue(address).section(u'/', -1);
-        const UploadStore::File* file = c.sandbox.uploads().find(name);
-        if (!file) return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("图片不存在，请重新上传"));
-        files.append({kit::stringValue(address), file});
+        const QString name = kit::isText(address) ? address.toString().section(u'/', -1) : QString();
+        const UploadStore::File* file = name.isEmpty() ? nullptr : c.sandbox.uploads().find(name);
+        if (!file || file->owner != client) return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("图片不存在，请重新上传"));
+        if (names.contains(name)) return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("同一张图片只能提交一次"));
+        names.append(name);
     }
-    c.db.exec(QStringLiteral("INSERT INTO feedback (account_id, content, email, mobile, created_at) VALUES (?, ?, ?, ?, ?)"),
-              {c.accountId ? QVariant(c.accountId) : QVariant(), content, email, c.text(QStringLiteral("mobile")),
-               c.sandbox.clock().nowMs()});
-    const qint64 id = c.db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
-    int position = 0;
-    for (const auto& [address, file] : files) {
-        const QSize size = pngSize(file->bytes);
-        c.db.exec(QStringLiteral("INSERT INTO feedback_pictures (feedback_id, position, address, bytes, width, height, data)"
-                                 " VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                  {id, position++, address, qint64(file->bytes.size()), size.width(), size.height(), file->bytes});
-    }
+    const qint64 now = c.sandbox.clock().nowMs();
+    if (!clientlimits::allowed(c.db, client, QStringLiteral("feedback"), kFeedbackPerHour, now))
+        return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("反馈提交过于频繁，请一小时后再试"));
+    const bool stored = c.db.transaction([&] {
+        if (!c.db.exec(QStringLiteral("INSERT INTO feedback (account_id, content, email, mobile, created_at) VALUES (?, ?, ?, ?, ?)"),
+                       {c.accountId ? QVariant(c.accountId) : QVariant(), content, email, c.text(QStringLiteral("mobile")), now}))
+            return false;
+        const qint64 id = c.db.lastInsertId();
+        for (int position = 0; position < names.size(); ++position) {
+            const UploadStore::File* file = c.sandbox.uploads().find(names[position]);
+            const QSize size = pictureSize(file->bytes);
+            if (!c.db.exec(QStringLiteral("INSERT INTO feedback_pictures (feedback_id, position, address, bytes, width, height, data)"
+                                          " VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                           {id, position, kit::stringValue(pictures[position]), qint64(file->bytes.size()), size.width(),
+                            size.height(), file->bytes}))
+                return false;
+        }
+        return true;
+    });
+    if (!stored) return ApiReply::error(QStringLiteral("500"), QStringLiteral("提交失败"));
+    for (const QString& name : std::as_const(names)) c.sandbox.uploads().take(name);
+    clientlimits::count(c.db, client, QStringLiteral("feedback"), now);
     return ApiReply::ok();
 }
 
@@ -289,7 +334,8 @@ Area accountArea() {
                                " email TEXT NOT NULL,"
                                " mobile TEXT,"
                                " created_at INTEGER)"),
-                // The pictures a feedback named, copied from the uploads.
+                clientlimits::table(),
+                // The pictures a feedback named, taken from the uploads.
                 QStringLiteral("CREATE TABLE feedback_pictures ("
                                " feedback_id INTEGER NOT NULL,"
                                " position INTEGER NOT NULL,"

@@ -6,13 +6,18 @@
 // read it with GET /ctl/sms?mobile=patient:<id>&type=<extend>.
 
 #include "sandbox/Area.h"
+#include "sandbox/ClientLimits.h"
 #include "sandbox/Database.h"
+#include "sandbox/LoginLock.h"
+#include "sandbox/PatientAccess.h"
 #include "sandbox/Routes.h"
 #include "sandbox/Sandbox.h"
 
 #include "kit/foundation/Json.h"
 #include "kit/foundation/Value.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QRegularExpression>
 #include <QUuid>
 
@@ -32,9 +37,8 @@ QVariantMap accountById(Database& db, qint64 id) {
 
 // Failed logins are counted per login id, known or not (the answers say
 // nothing about which accounts exist): the fifth in a row locks the id for
-// 15 minutes on the sandbox clock, when even the right password is refused.
-constexpr int kLoginFailuresAllowed = 5;
-constexpr qint64 kLoginLockMs = 15 * 60 * 1000;
+// 15 minutes on the sandbox clock, when even the right password is refused
+// (LoginLock.h).
 const QString kLoginLocked = QStringLiteral("登录失败次数过多，请15分钟后再试");
 
 ApiReply login(ApiContext& c) {
@@ -42,24 +46,17 @@ ApiReply login(ApiContext& c) {
     const QString digest = c.text(QStringLiteral("password"));
     if (loginId.isEmpty() || digest.isEmpty()) return ApiReply::error(QStringLiteral("1"), QStringLiteral("请输入账号和密码"));
     const qint64 now = c.sandbox.clock().nowMs();
-    if (c.db.scalar(QStringLiteral("SELECT locked_until FROM login_failures WHERE login_id = ?"), {loginId}).toLongLong() > now)
-        return ApiReply::error(QStringLiteral("1"), kLoginLocked);
+    if (loginlock::locked(c.db, loginId, now)) return ApiReply::error(QStringLiteral("1"), kLoginLocked);
     const QVariantMap account = c.db.row(
         QStringLiteral("SELECT id, login_id, mobile, password_md5, extra FROM accounts WHERE login_id = ? OR mobile = ?"),
         {loginId, loginId});
     // The same answer for an unknown account and a wrong password.
     if (account.isEmpty() || account.value(QStringLiteral("password_md5")).toString() != digest) {
-        c.db.exec(QStringLiteral("INSERT INTO login_failures (login_id, failures, locked_until) VALUES (?, 1, 0)"
-                                 " ON CONFLICT (login_id) DO UPDATE SET failures = failures + 1"),
-                  {loginId});
-        if (c.db.scalar(QStringLiteral("SELECT failures FROM login_failures WHERE login_id = ?"), {loginId}).toInt()
-            < kLoginFailuresAllowed)
+        if (!loginlock::countFailure(c.db, loginId, now))
             return ApiReply::error(QStringLiteral("1"), QStringLiteral("账号或密码错误"));
-        c.db.exec(QStringLiteral("UPDATE login_failures SET failures = 0, locked_until = ? WHERE login_id = ?"),
-                  {now + kLoginLockMs, loginId});
         return ApiReply::error(QStringLiteral("1"), kLoginLocked);
     }
-    c.db.exec(QStringLiteral("DELETE FROM login_failures WHERE login_id = ?"), {loginId});
+    loginlock::clear(c.db, loginId);
     const qint64 id = account.value(QStringLiteral("id")).toLongLong();
     const QString token = c.sandbox.sessions().issueToken(id);
     const QVariantMap extra = accountExtra(account);
@@ -94,6 +91,7 @@ QString codeType(ApiContext& c) {
 ApiReply sendCode(ApiContext& c, const QString& target, const QString& type) {
     const SmsCodes::Issued issued = c.sandbox.issueSmsCode(target, type);
     if (issued.tooSoon) return ApiReply::flagged(QStringLiteral("2"), QStringLiteral("验证码发送过于频繁，请稍后再试"));
+    if (issued.dailyCap) return ApiReply::error(QStringLiteral("1"), SmsCodes::dailyCapMessage());
     return ApiReply::ok();
 }
 
@@ -118,26 +116,58 @@ ApiReply verifyCode(ApiContext& c) {
     const QString type = codeType(c);
     if (!c.sandbox.sms().check(mobile, type, code))
         return ApiReply::flagged(QStringLiteral("1"), c.sandbox.sms().refusal(mobile, type));
+    // A patient's own number confirmed by a signed-in account: that
+    // account's patients to be confirmed with it may now be read.
+    if (type.isEmpty()) patientaccess::confirmByMobile(c.db, c.accountId, mobile);
     return ApiReply::ok();
 }
 
 ApiReply versionInfo(ApiContext& c) { return ApiReply::ok(c.sandbox.versionRecord()); }
 
+constexpr qsizetype kMaxUploadBytes = 5 * 1024 * 1024;
+constexpr int kMaxUploadSide = 960;   // the app sends pictures at most 960 on their longer side
+constexpr int kUploadsPerHour = 30;
+
+// The picture format of an upload ("png" or "jpeg") when it decodes whole as
+// a picture no larger than the app sends (kMaxUploadSide on its longer side);
+// empty otherwise.
+QByteArray pictureFormat(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(false);
+    const QByteArray format = reader.format();
+    if (format != "png" && format != "jpeg") return {};
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty() || size.width() > kMaxUploadSide || size.height() > kMaxUploadSide) return {};
+    return reader.read().isNull() ? QByteArray() : format;
+}
+
+// A picture for a feedback: within kMaxUploadBytes, a PNG or JPEG picture of
+// at most the app's size; kUploadsPerHour per client. Stored for its sender
+// (UploadStore), who alone may name it in a feedback, once.
 ApiReply upload(ApiContext& c) {
     const MultipartPart* part = c.form ? c.form->part(QStringLiteral("upload")) : nullptr;
     if (!part || part->data.isEmpty()) return ApiReply::error(QStringLiteral("1"), QStringLiteral("请选择文件"));
-    if (part->data.size() > 10 * 1024 * 1024) return ApiReply::error(QStringLiteral("1"), QStringLiteral("文件过大"));
+    if (part->data.size() > kMaxUploadBytes) return ApiReply::error(QStringLiteral("1"), QStringLiteral("文件过大"));
+    const qint64 now = c.sandbox.clock().nowMs();
+    const QString client = c.client();
+    if (!clientlimits::allowed(c.db, client, QStringLiteral("upload"), kUploadsPerHour, now))
+        return ApiReply::error(QStringLiteral("1"), QStringLiteral("上传过于频繁，请一小时后再试"));
+    const QByteArray format = pictureFormat(part->data);
+    if (format.isEmpty()) return ApiReply::error(QStringLiteral("1"), QStringLiteral("请上传960×960以内的PNG或JPEG图片"));
     const QString uuid = QUuid::createUuid().toString(QUuid::Id128);
-    // Only the extension of the sent name is kept; the stored name is ours.
-    QString ext = part->fileName.section(u'.', -1).toLower();
-    if (ext.isEmpty() || ext.size() > 5 || !ext.contains(QRegularExpression(QStringLiteral("^[a-z0-9]+$"))))
-        ext = QStringLiteral("png");
+    // The stored name and type are ours, from what the picture is.
+    const QString ext = format == "png" ? QStringLiteral("png") : QStringLiteral("jpg");
     const QString stored = uuid + u'.' + ext;
-    // Kept in memory and served back; the oldest go first past a bound.
-    const QByteArray type = ext == QLatin1String("png")                           ? QByteArrayLiteral("image/png")
-                            : (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg")) ? QByteArrayLiteral("image/jpeg")
-                                                                                   : QByteArrayLiteral("application/octet-stream");
-    c.sandbox.uploads().add(stored, {part->data, type});
+    const QByteArray type = format == "png" ? QByteArrayLiteral("image/png") : QByteArrayLiteral("image/jpeg");
+    switch (c.sandbox.uploads().add(stored, {part->data, type, client}, now)) {
+    case UploadStore::Added::Ok: break;
+    case UploadStore::Added::TooLarge: return ApiReply::error(QStringLiteral("1"), QStringLiteral("文件过大"));
+    case UploadStore::Added::Full: return ApiReply::error(QStringLiteral("1"), QStringLiteral("上传的图片过多，请稍后再试"));
+    }
+    clientlimits::count(c.db, client, QStringLiteral("upload"), now);
     return ApiReply::ok({{QStringLiteral("data"),
                           QVariantList{QVariantMap{
                               {QStringLiteral("uuid"), uuid},
@@ -192,6 +222,7 @@ Area coreArea() {
                                " id INTEGER PRIMARY KEY AUTOINCREMENT,"
                                " mobile TEXT NOT NULL,"
                                " type TEXT NOT NULL,"
+                               " phone TEXT NOT NULL DEFAULT '',"   // the number it was sent to
                                " code TEXT NOT NULL,"
                                " issued_at INTEGER NOT NULL,"   // sandbox clock, ms
                                " expires_at INTEGER NOT NULL,"
@@ -199,6 +230,7 @@ Area coreArea() {
                                " checked INTEGER NOT NULL DEFAULT 0,"   // 1 checked, 2 redeemed, 3 spent by wrong tries
                                " wrong INTEGER NOT NULL DEFAULT 0)"),   // wrong codes tried against it
                 QStringLiteral("CREATE INDEX sms_codes_target ON sms_codes (mobile, type)"),
+                QStringLiteral("CREATE INDEX sms_codes_phone ON sms_codes (phone, issued_at)"),
             },
             {QStringLiteral("accounts.json")},
             registerCoreApi};

@@ -241,8 +241,9 @@ ApiReply orderCheckCode(ApiContext& c) {
     if (mobile.isEmpty()) return refuseOrder(QStringLiteral("就诊人未填写手机号"));
     const QString extend = c.text(QStringLiteral("extend"));
     if (!validExtend(c, extend)) return refuseOrder(QStringLiteral("预约信息有误"));
-    const SmsCodes::Issued issued = c.sandbox.issueSmsCode(smsTargetOf(patientId), extend);
+    const SmsCodes::Issued issued = c.sandbox.issueSmsCode(smsTargetOf(patientId), extend, mobile);
     if (issued.tooSoon) return ApiReply::flagged(QStringLiteral("2"), QStringLiteral("验证码发送过于频繁，请稍后再试"));
+    if (issued.dailyCap) return refuseOrder(SmsCodes::dailyCapMessage());
     // A new code starts its own count of wrong tries.
     c.db.exec(QStringLiteral("DELETE FROM order_code_misses WHERE target = ? AND extend = ?"),
               {smsTargetOf(patientId), extend});
@@ -369,12 +370,10 @@ ApiReply orderDetail(ApiContext& c) {
     if (o.isEmpty()) return refuseOrder(QStringLiteral("订单不存在"));
     auto col = [&](const char* k) { return o.value(QLatin1String(k)); };
     const QVariantMap s = sessionOf(c, col("shift_case_id").toString());
-    // A patient deleted since keeps naming the orders it held, as it was then.
-    QVariantMap patient = c.db.row(QStringLiteral("SELECT * FROM patients WHERE id = ?"), {col("patient_id")});
-    if (patient.isEmpty())
-        patient = {{QStringLiteral("name"), col("patient_name")},
-                   {QStringLiteral("card_no"), col("patient_card_no")},
-                   {QStringLiteral("mobile"), col("patient_mobile")}};
+    // The patient as the order was made for it (changed or deleted since or not).
+    const QVariantMap patient{{QStringLiteral("name"), col("patient_name")},
+                              {QStringLiteral("card_no"), col("patient_card_no")},
+                              {QStringLiteral("mobile"), col("patient_mobile")}};
     const int clinicType = s.value(QStringLiteral("clinic_type")).toInt();
     const QString visitTypeName =
         c.db.scalar(QStringLiteral("SELECT name FROM visit_types WHERE visit_type_id = ?"), {col("visit_type")}).toString();
@@ -487,12 +486,22 @@ Area ordersArea() {
                                " clinic_no TEXT,"
                                " hosp_eserial_no TEXT,"
                                " wait_eserial_no TEXT,"
-                               // The patient's name, card and mobile, kept
-                               // here when the patient is deleted.
+                               // The patient's name, ID card and mobile as the
+                               // order was made (orders_patient_as_ordered).
                                " patient_name TEXT,"
                                " patient_card_no TEXT,"
                                " patient_mobile TEXT)"),
                 QStringLiteral("CREATE INDEX orders_account ON orders (account_id)"),
+                // Every order, however it is made (submitted, seeded, made by a
+                // control), keeps its patient as it was then, when that patient
+                // is the ordering account's: the detail never joins a patient
+                // row that may change or be deleted.
+                QStringLiteral("CREATE TRIGGER orders_patient_as_ordered AFTER INSERT ON orders"
+                               " WHEN NEW.patient_name IS NULL BEGIN"
+                               " UPDATE orders SET (patient_name, patient_card_no, patient_mobile) ="
+                               " (SELECT name, card_no, mobile FROM patients WHERE id = NEW.patient_id"
+                               " AND account_id = NEW.account_id)"
+                               " WHERE order_no = NEW.order_no; END"),
                 // Wrong order codes typed for the latest code of a patient and
                 // "extend" ("patient:<id>", "<hospitalId>_<shiftCaseId>").
                 QStringLiteral("CREATE TABLE order_code_misses ("

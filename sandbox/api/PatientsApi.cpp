@@ -8,11 +8,13 @@
 // name, fixed once filled; the same ID-card number once per account; a card
 // number belongs to one patient; deletions are limited per account and month
 // (kMonthlyDeletions); the holder's own mobile may change once a half-year
-// (the account's "isModMobile"). Patients are seeded in data/db/patients.json,
-// cards in data/db/cards.json.
+// (the account's "isModMobile"). A patient's id is never used again once it
+// is deleted: records, orders and codes name patients by id. Patients are
+// seeded in data/db/patients.json, cards in data/db/cards.json.
 
 #include "sandbox/Area.h"
 #include "sandbox/Database.h"
+#include "sandbox/PatientAccess.h"
 #include "sandbox/Sandbox.h"
 
 #include <QDate>
@@ -123,7 +125,7 @@ QString checkPerson(ApiContext& c, QDate* birth) {
     *birth = birthDateOfIdCard(c.text(QStringLiteral("cardNo")));
     if (!birth->isValid() || *birth > c.sandbox.clock().now().date()) return QStringLiteral("身份证号码不正确");
     if (!validMobile(c.text(QStringLiteral("mobile")))) return QStringLiteral("手机号码不正确");
-    const qint64 sex = c.integer(QStringLiteral("sex"));
+    const std::optional<qint64> sex = c.wholeNumber(QStringLiteral("sex"));
     if (sex != 1 && sex != 2) return QStringLiteral("性别不正确");
     return {};
 }
@@ -200,9 +202,9 @@ ApiReply update(ApiContext& c) {
         set("mobile", mobile);
     }
     if (c.has(QStringLiteral("sex"))) {
-        const qint64 sex = c.integer(QStringLiteral("sex"));
+        const std::optional<qint64> sex = c.wholeNumber(QStringLiteral("sex"));
         if (sex != 1 && sex != 2) return refuse(QStringLiteral("性别不正确"));
-        set("sex", sex);
+        set("sex", *sex);
     }
     if (c.has(QStringLiteral("birthday")) && !c.has(QStringLiteral("cardNo"))) {
         const QDate birthday = QDate::fromString(c.text(QStringLiteral("birthday")), QStringLiteral("yyyy-MM-dd"));
@@ -243,12 +245,10 @@ ApiReply remove(ApiContext& c) {
         return refuse(QStringLiteral("该就诊人有未完成的预约订单，不能删除"));
     const bool wasDefault = row.value(QStringLiteral("is_default")).toInt() != 0;
     const bool ok = c.db.transaction([&] {
-        // Its past orders (cancelled, lapsed, visited) keep naming it.
-        return c.db.exec(QStringLiteral("UPDATE orders SET patient_name = ?, patient_card_no = ?, patient_mobile = ?"
-                                        " WHERE patient_id = ?"),
-                         {row.value(QStringLiteral("name")), row.value(QStringLiteral("card_no")),
-                          row.value(QStringLiteral("mobile")), id}) &&
-               c.db.exec(QStringLiteral("DELETE FROM cards WHERE patient_id = ?"), {id}) &&
+        // Its past orders (cancelled, lapsed, visited) keep the name, card
+        // and mobile they were made with (the orders area keeps them).
+        return c.db.exec(QStringLiteral("DELETE FROM cards WHERE patient_id = ?"), {id}) &&
+               c.db.exec(QStringLiteral("DELETE FROM patient_confirmations WHERE patient_id = ?"), {id}) &&
                c.db.exec(QStringLiteral("DELETE FROM patients WHERE id = ?"), {id}) &&
                // The account keeps a default patient: its own record, else the oldest.
                (!wasDefault ||
@@ -322,7 +322,9 @@ Area patientsArea() {
             {
                 // relation: 1 the account holder, 2 family, 3 friend, 4 relative.
                 QStringLiteral("CREATE TABLE patients ("
-                               " id INTEGER PRIMARY KEY,"
+                               // AUTOINCREMENT: a deleted patient's id never
+                               // goes to a later patient (of any account).
+                               " id INTEGER PRIMARY KEY AUTOINCREMENT,"
                                " account_id INTEGER NOT NULL,"
                                " name TEXT DEFAULT '',"
                                " card_no TEXT DEFAULT '',"
@@ -341,6 +343,7 @@ Area patientsArea() {
                                " card_type TEXT NOT NULL DEFAULT '1',"
                                " last_used INTEGER NOT NULL DEFAULT 0)"),
                 QStringLiteral("CREATE TABLE patient_deletions (account_id INTEGER NOT NULL, month TEXT NOT NULL)"),
+                patientaccess::confirmationsTable(),
             },
             {QStringLiteral("patients.json"), QStringLiteral("cards.json")},
             registerPatientsApi};

@@ -297,7 +297,7 @@ ApiReply orderList(ApiContext& c) {
     QVariantList items;
     const QVariantList rows = c.db.rows(QStringLiteral("SELECT order_no FROM orders WHERE account_id = ?"
                                                        " ORDER BY created_time DESC, rowid DESC LIMIT ? OFFSET ?"),
-                                        {c.accountId, pageSize, (pageNo - 1) * pageSize});
+                                        {c.accountId, pageSize, ApiContext::pageOffset(pageNo, pageSize)});
     for (const QVariant& row : rows) items << orderRecord(c, row.toMap().value(QStringLiteral("order_no")).toString());
     return ApiReply::ok({{QStringLiteral("pageNo"), pageNo},
                          {QStringLiteral("pageSize"), pageSize},

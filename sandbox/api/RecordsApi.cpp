@@ -3,14 +3,21 @@
 //
 // Rules: every path is for a signed-in account and only about its own
 // patients; a report of another account's patient does not exist for the
-// caller. A report list names its patient by "patientId" (with, when given, a
-// visit card of that patient), or by a visit card and the patient's name
-// (the card-number query). Lists hold the reports of the last 90 days on the
-// sandbox clock, in the order they were filed (the app orders them). A
-// report's pages are answered as full addresses of the GET service
-// "/reportpages/<key>-<n>.svg" on the HTTPS port, whose key is drawn per
-// report; the service fills the report's times into the drawn page.
-// Check-up detail requests name the hospital ("hospitalId" of a campus).
+// caller. A report keeps the account its patient belonged to when it was
+// filed, and every read checks it beside the patient's own account; a patient
+// to be confirmed is read only once the account has confirmed it
+// (PatientAccess.h). A report list names its patient by "patientId" (with,
+// when given, a visit card of that patient), or by a visit card and the
+// patient's name (the card-number query). Lists hold the reports of the last
+// 90 days on the sandbox clock, in the order they were filed (the app orders
+// them). A report's pages are answered as full addresses of the GET service
+// "/reportpages/<link>-<n>.svg" on the HTTPS port: the link is drawn for that
+// one answer, lives kLinkLifetimeMs, and opens the pages only with a live
+// session of the account it was drawn for (the "authentication" header, which
+// the app's picture loader sends to the back-end's own address). The drawn
+// pages are files named by the report's page_key, which never leaves the
+// back-end; the service fills the report's times into them. Check-up detail
+// requests name the hospital ("hospitalId" of a campus).
 //
 // Seed: data/db/reports.json and the pages under data/reports/, both written
 // by scripts/make-records-seed. Report times count back from the moment the
@@ -19,11 +26,13 @@
 #include "sandbox/Area.h"
 #include "sandbox/Database.h"
 #include "sandbox/HttpRoutes.h"
+#include "sandbox/PatientAccess.h"
 #include "sandbox/Sandbox.h"
 
 #include "kit/foundation/Json.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <optional>
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -34,6 +43,8 @@ namespace {
 
 constexpr qint64 kDayMs = 24LL * 3600 * 1000;
 constexpr qint64 kListWindowMs = 90 * kDayMs;
+// How long the page addresses of one answer open the pages.
+constexpr qint64 kLinkLifetimeMs = 30LL * 60 * 1000;
 
 ApiReply refuseRecords(const QString& message) { return ApiReply::error(QStringLiteral("1"), message); }
 
@@ -50,11 +61,14 @@ const QStringList& checkupKinds() {
 // The caller's patient named by "patientId" (a whole number, as number or
 // text); empty when it is not one of the account's.
 QVariantMap ownPatient(ApiContext& c) {
-    static const QRegularExpression form(QStringLiteral("^\\d{1,18}$"));
-    const QString id = c.text(QStringLiteral("patientId"));
-    if (!form.match(id).hasMatch()) return {};
-    return c.db.row(QStringLiteral("SELECT * FROM patients WHERE id = ? AND account_id = ?"),
-                    {id.toLongLong(), c.accountId});
+    return patientaccess::ownPatient(c.db, c.accountId, c.text(QStringLiteral("patientId")));
+}
+
+// The refusal when the caller may not read the patient's records yet.
+std::optional<ApiReply> unconfirmed(ApiContext& c, const QVariantMap& patient) {
+    const QString refusal = patientaccess::recordsRefusal(c.db, c.accountId, patient);
+    if (refusal.isEmpty()) return std::nullopt;
+    return refuseRecords(refusal);
 }
 
 // The patient a list is asked for, or the refusal.
@@ -68,7 +82,7 @@ std::optional<ApiReply> subjectOf(ApiContext& c, QVariantMap& patient) {
             if (owner.toLongLong() != patient.value(QStringLiteral("id")).toLongLong())
                 return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("就诊卡号与就诊人不匹配"));
         }
-        return std::nullopt;
+        return unconfirmed(c, patient);
     }
     // The card-number query: the card of one of the account's patients, with
     // that patient's name.
@@ -80,7 +94,7 @@ std::optional<ApiReply> subjectOf(ApiContext& c, QVariantMap& patient) {
                        {card, c.accountId});
     if (patient.isEmpty() || patient.value(QStringLiteral("name")).toString() != name)
         return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("就诊卡号与姓名不匹配"));
-    return std::nullopt;
+    return unconfirmed(c, patient);
 }
 
 QVariantMap listItem(const QVariantMap& row) {
@@ -96,10 +110,11 @@ ApiReply reportList(ApiContext& c, const QString& subType) {
     if (auto refusal = subjectOf(c, patient)) return *refusal;
     const qint64 now = c.sandbox.clock().nowMs();
     QVariantList items;
-    for (const QVariant& row : c.db.rows(QStringLiteral("SELECT * FROM reports WHERE patient_id = ?"
+    for (const QVariant& row : c.db.rows(QStringLiteral("SELECT * FROM reports WHERE patient_id = ? AND account_id = ?"
                                                         " AND COALESCE(sub_type, '') = COALESCE(?, '')"
                                                         " AND report_time > ? AND report_time <= ? ORDER BY rowid"),
-                                         {patient.value(QStringLiteral("id")), subType, now - kListWindowMs, now}))
+                                         {patient.value(QStringLiteral("id")), c.accountId, subType,
+                                          now - kListWindowMs, now}))
         items.append(listItem(row.toMap()));
     return ApiReply::ok({{QStringLiteral("userName"), patient.value(QStringLiteral("name"))},
                          {QStringLiteral("pageNo"), 1},
@@ -117,15 +132,33 @@ ApiReply checkupList(ApiContext& c) {
     return reportList(c, kind);
 }
 
-// The caller's report of that kind named by "reportId" (number or text);
-// empty when there is none.
-QVariantMap ownReport(ApiContext& c, bool checkup) {
+// The report `report` when the account may read it: filed for the account,
+// its patient still the account's and, when to be confirmed, confirmed by it.
+// Empty otherwise; `refusal` says why.
+QVariantMap readableReport(Database& db, qint64 accountId, const QVariantMap& report, QString* refusal) {
+    *refusal = QStringLiteral("报告单不存在");
+    if (report.isEmpty() || accountId == 0 || report.value(QStringLiteral("account_id")).toLongLong() != accountId) return {};
+    const QVariantMap patient = db.row(QStringLiteral("SELECT * FROM patients WHERE id = ? AND account_id = ?"),
+                                       {report.value(QStringLiteral("patient_id")), accountId});
+    if (patient.isEmpty()) return {};
+    *refusal = patientaccess::recordsRefusal(db, accountId, patient);
+    return refusal->isEmpty() ? report : QVariantMap();
+}
+
+// The caller's report of that kind named by "reportId" (number or text), or
+// the refusal.
+std::optional<ApiReply> ownReport(ApiContext& c, bool checkup, QVariantMap& report) {
     const QString id = c.text(QStringLiteral("reportId"));
-    if (id.isEmpty()) return {};
-    return c.db.row(QStringLiteral("SELECT r.* FROM reports r JOIN patients p ON p.id = r.patient_id"
-                                   " WHERE CAST(r.report_id AS TEXT) = ? AND p.account_id = ? AND %1")
-                        .arg(checkup ? QStringLiteral("COALESCE(r.sub_type, '') <> ''") : QStringLiteral("COALESCE(r.sub_type, '') = ''")),
-                    {id, c.accountId});
+    const QVariantMap row =
+        id.isEmpty() ? QVariantMap()
+                     : c.db.row(QStringLiteral("SELECT * FROM reports WHERE CAST(report_id AS TEXT) = ? AND account_id = ? AND %1")
+                                    .arg(checkup ? QStringLiteral("COALESCE(sub_type, '') <> ''")
+                                                 : QStringLiteral("COALESCE(sub_type, '') = ''")),
+                                {id, c.accountId});
+    QString refusal;
+    report = readableReport(c.db, c.accountId, row, &refusal);
+    if (report.isEmpty()) return refuseRecords(refusal);
+    return std::nullopt;
 }
 
 bool knownHospital(ApiContext& c) {
@@ -133,12 +166,25 @@ bool knownHospital(ApiContext& c) {
     return !id.isEmpty() && c.db.scalar(QStringLiteral("SELECT COUNT(*) FROM campuses WHERE hospital_id = ?"), {id}).toInt() > 0;
 }
 
+// A new link to the report's pages for the caller, for this answer alone;
+// links past their time go.
+QString newPageLink(ApiContext& c, const QVariantMap& report) {
+    const qint64 now = c.sandbox.clock().nowMs();
+    c.db.exec(QStringLiteral("DELETE FROM report_links WHERE expires_at <= ?"), {now});
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    const QString link = QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex());
+    c.db.exec(QStringLiteral("INSERT INTO report_links (link, report_id, account_id, expires_at) VALUES (?, ?, ?, ?)"),
+              {link, report.value(QStringLiteral("report_id")), c.accountId, now + kLinkLifetimeMs});
+    return link;
+}
+
 QVariantMap pictureRecord(ApiContext& c, const QVariantMap& report) {
     QStringList addresses;
-    const QString key = report.value(QStringLiteral("page_key")).toString();
+    const QString link = newPageLink(c, report);
     const int count = report.value(QStringLiteral("page_count")).toInt();
     for (int n = 1; n <= count; ++n)
-        addresses.append(c.sandbox.baseUrl() + QStringLiteral("/reportpages/%1-%2.svg").arg(key).arg(n));
+        addresses.append(c.sandbox.baseUrl() + QStringLiteral("/reportpages/%1-%2.svg").arg(link).arg(n));
     return {{QStringLiteral("fileItemPath"), addresses.join(QLatin1Char(','))},
             {QStringLiteral("isStore"), 0},
             {QStringLiteral("reportTime"), timeText(report.value(QStringLiteral("report_time")).toLongLong())},
@@ -152,16 +198,16 @@ void markRead(ApiContext& c, const QVariantMap& report) {
 }
 
 ApiReply labPictures(ApiContext& c) {
-    const QVariantMap report = ownReport(c, false);
-    if (report.isEmpty()) return refuseRecords(QStringLiteral("报告单不存在"));
+    QVariantMap report;
+    if (auto refusal = ownReport(c, false, report)) return *refusal;
     markRead(c, report);
     return ApiReply::ok(pictureRecord(c, report));
 }
 
 ApiReply checkupPictures(ApiContext& c) {
     if (!knownHospital(c)) return refuseRecords(QStringLiteral("医院不存在"));
-    const QVariantMap report = ownReport(c, true);
-    if (report.isEmpty()) return refuseRecords(QStringLiteral("报告单不存在"));
+    QVariantMap report;
+    if (auto refusal = ownReport(c, true, report)) return *refusal;
     markRead(c, report);
     return ApiReply::ok({{QStringLiteral("checkupReportPicItem"), pictureRecord(c, report)}});
 }
@@ -176,30 +222,45 @@ ApiReply textOf(ApiContext& c, const QVariantMap& report) {
 }
 
 ApiReply labText(ApiContext& c) {
-    const QVariantMap report = ownReport(c, false);
-    if (report.isEmpty()) return refuseRecords(QStringLiteral("报告单不存在"));
+    QVariantMap report;
+    if (auto refusal = ownReport(c, false, report)) return *refusal;
     return textOf(c, report);
 }
 
 ApiReply checkupText(ApiContext& c) {
     if (!knownHospital(c)) return refuseRecords(QStringLiteral("医院不存在"));
-    const QVariantMap report = ownReport(c, true);
-    if (report.isEmpty()) return refuseRecords(QStringLiteral("报告单不存在"));
+    QVariantMap report;
+    if (auto refusal = ownReport(c, true, report)) return *refusal;
     return textOf(c, report);
 }
 
-// GET /reportpages/<key>-<n>.svg: page n of the report with that key, its
-// times filled in.
+// GET /reportpages/<link>-<n>.svg: page n of the report a live link leads
+// to, its times filled in; only with a live session of the link's account
+// (403 without), while the account may still read the report.
 HttpResponse reportPage(const HttpRequest& request, Sandbox& sandbox) {
-    static const QRegularExpression form(QStringLiteral("^/reportpages/([0-9a-f]{16})-(\\d{1,3})\\.svg$"));
+    static const QRegularExpression form(QStringLiteral("^/reportpages/([0-9a-f]{32})-(\\d{1,3})\\.svg$"));
     const QRegularExpressionMatch match = form.match(request.path);
     if (!match.hasMatch()) return HttpResponse::error(404, QStringLiteral("no such page"));
-    const QVariantMap report =
-        sandbox.db().row(QStringLiteral("SELECT * FROM reports WHERE page_key = ?"), {match.captured(1)});
+    Database& db = sandbox.db();
+    const QVariantMap link = db.row(QStringLiteral("SELECT * FROM report_links WHERE link = ? AND expires_at > ?"),
+                                    {match.captured(1), sandbox.clock().nowMs()});
+    if (link.isEmpty()) return HttpResponse::error(404, QStringLiteral("no such page"));
+    qint64 accountId = 0;
+    if (sandbox.sessions().state(QString::fromUtf8(request.header("authentication")), &accountId)
+            != Sessions::State::Active
+        || accountId != link.value(QStringLiteral("account_id")).toLongLong())
+        return HttpResponse::error(403, QStringLiteral("the report's pages need its holder's session"));
+    QString refusal;
+    const QVariantMap report = readableReport(
+        db, accountId, db.row(QStringLiteral("SELECT * FROM reports WHERE report_id = ?"), {link.value(QStringLiteral("report_id"))}),
+        &refusal);
     const int n = match.captured(2).toInt();
     if (report.isEmpty() || n < 1 || n > report.value(QStringLiteral("page_count")).toInt())
         return HttpResponse::error(404, QStringLiteral("no such page"));
-    QFile file(sandbox.options().seedDir + QStringLiteral("/reports/%1-%2.svg").arg(match.captured(1)).arg(n));
+    static const QRegularExpression keyForm(QStringLiteral("^[0-9a-f]{16}$"));
+    const QString key = report.value(QStringLiteral("page_key")).toString();
+    if (!keyForm.match(key).hasMatch()) return HttpResponse::error(404, QStringLiteral("no such page"));
+    QFile file(sandbox.options().seedDir + QStringLiteral("/reports/%1-%2.svg").arg(key).arg(n));
     if (!file.open(QIODevice::ReadOnly)) return HttpResponse::error(404, QStringLiteral("no such page"));
     QByteArray page = file.readAll();
     page.replace("@REPORT_TIME@",
@@ -222,11 +283,14 @@ void registerRecordsServices(HttpRoutes& routes) {
     routes.add("GET", QStringLiteral("/reportpages/*"), reportPage);
 }
 
-// The seed's report times count back from when it was loaded.
+// The seed's report times count back from when it was loaded; each seeded
+// report was filed for the account its patient belongs to.
 void anchorSeededReports(Database& db, qint64 loadedAtMs) {
     db.exec(QStringLiteral("UPDATE reports SET report_time = ? + report_time, sampled_time = ? + sampled_time"
                            " WHERE report_time <= 0"),
             {loadedAtMs, loadedAtMs});
+    db.exec(QStringLiteral("UPDATE reports SET account_id = (SELECT account_id FROM patients WHERE id = reports.patient_id)"
+                           " WHERE account_id IS NULL"));
 }
 
 } // namespace
@@ -238,9 +302,12 @@ Area recordsArea() {
                 // check-up reports have text ids); sub_type is empty (or
                 // null) for lab reports; page_key names the report's drawn pages; detail is
                 // the report's text (JSON).
+                // account_id: the account the patient belonged to when the
+                // report was filed (for the seed: when it was loaded).
                 QStringLiteral("CREATE TABLE reports ("
                                " report_id PRIMARY KEY,"
                                " patient_id INTEGER NOT NULL,"
+                               " account_id INTEGER,"
                                " card_no TEXT DEFAULT '',"
                                " sub_type TEXT,"
                                " report_name TEXT NOT NULL,"
@@ -252,6 +319,13 @@ Area recordsArea() {
                                " page_count INTEGER NOT NULL DEFAULT 0,"
                                " detail TEXT)"),
                 QStringLiteral("CREATE INDEX reports_patient ON reports (patient_id, sub_type)"),
+                // Page addresses handed out: a random link per answer, for one
+                // account, until expires_at (ms on the sandbox clock).
+                QStringLiteral("CREATE TABLE report_links ("
+                               " link TEXT PRIMARY KEY,"
+                               " report_id NOT NULL,"
+                               " account_id INTEGER NOT NULL,"
+                               " expires_at INTEGER NOT NULL)"),
             },
             {QStringLiteral("reports.json")},
             registerRecordsApi,

@@ -3,7 +3,10 @@
 //
 // Rules: every path is for a signed-in account and only about its own
 // patients; another account's patient, card, surgery or prescription does
-// not exist for the caller.
+// not exist for the caller. Each record keeps the account its patient
+// belonged to when it was made, and every read checks it beside the
+// patient's own account; a patient to be confirmed is read only once the
+// account has confirmed it (PatientAccess.h).
 //
 // The queue moves with the sandbox clock: a ticket's department calls its
 // first number at the ticket's start time and the next one every
@@ -18,6 +21,7 @@
 #include "sandbox/Area.h"
 #include "sandbox/Database.h"
 #include "sandbox/HttpRoutes.h"
+#include "sandbox/PatientAccess.h"
 #include "sandbox/Sandbox.h"
 
 #include <QRegularExpression>
@@ -40,10 +44,23 @@ bool wholeNumber(const QString& text) {
     return form.match(text).hasMatch();
 }
 
-QVariantMap ownPatient(ApiContext& c, const QString& id) {
-    if (!wholeNumber(id)) return {};
-    return c.db.row(QStringLiteral("SELECT * FROM patients WHERE id = ? AND account_id = ?"),
-                    {id.toLongLong(), c.accountId});
+QVariantMap ownPatient(ApiContext& c, const QString& id) { return patientaccess::ownPatient(c.db, c.accountId, id); }
+
+// The refusal when the caller may not read the patient's records yet.
+std::optional<ApiReply> visitUnconfirmed(ApiContext& c, const QVariantMap& patient) {
+    const QString refusal = patientaccess::recordsRefusal(c.db, c.accountId, patient);
+    if (refusal.isEmpty()) return std::nullopt;
+    return refuseVisit(refusal);
+}
+
+// Whether the record (a row with patient_id and account_id) is the caller's
+// to read: made for the account, its patient still the account's and, when
+// to be confirmed, confirmed.
+bool visitReadable(ApiContext& c, const QVariantMap& record) {
+    if (record.isEmpty() || record.value(QStringLiteral("account_id")).toLongLong() != c.accountId) return false;
+    const QVariantMap patient = c.db.row(QStringLiteral("SELECT * FROM patients WHERE id = ? AND account_id = ?"),
+                                         {record.value(QStringLiteral("patient_id")), c.accountId});
+    return !patient.isEmpty() && patientaccess::recordsRefusal(c.db, c.accountId, patient).isEmpty();
 }
 
 // The patient named by "patientId" (with the card, when one is given, being
@@ -60,14 +77,14 @@ std::optional<ApiReply> patientAndCard(ApiContext& c, QVariantMap& patient, bool
             if (owner.toLongLong() != patient.value(QStringLiteral("id")).toLongLong())
                 return refuseVisit(QStringLiteral("就诊卡号与就诊人不匹配"));
         }
-        return std::nullopt;
+        return visitUnconfirmed(c, patient);
     }
     if (!cardAloneAllowed || card.isEmpty()) return refuseVisit(QStringLiteral("请选择就诊人"));
     patient = c.db.row(QStringLiteral("SELECT p.* FROM cards c JOIN patients p ON p.id = c.patient_id"
                                       " WHERE c.card_no = ? AND p.account_id = ?"),
                        {card, c.accountId});
     if (patient.isEmpty()) return refuseVisit(QStringLiteral("就诊卡号不存在"));
-    return std::nullopt;
+    return visitUnconfirmed(c, patient);
 }
 
 // --- waiting queue ---
@@ -103,8 +120,9 @@ ApiReply waitList(ApiContext& c) {
     const qint64 now = c.sandbox.clock().nowMs();
     QVariantList items;
     for (const QVariant& row :
-         c.db.rows(QStringLiteral("SELECT * FROM tickets WHERE patient_id = ? AND (? = '' OR card_no = ?) ORDER BY ticket_id"),
-                   {patient.value(QStringLiteral("id")), card, card}))
+         c.db.rows(QStringLiteral("SELECT * FROM tickets WHERE patient_id = ? AND account_id = ? AND (? = '' OR card_no = ?)"
+                                  " ORDER BY ticket_id"),
+                   {patient.value(QStringLiteral("id")), c.accountId, card, card}))
         items.append(ticketItem(row.toMap(), patient.value(QStringLiteral("name")).toString(), now));
     return ApiReply::ok({{QStringLiteral("items"), items}});
 }
@@ -116,8 +134,9 @@ ApiReply surgeryList(ApiContext& c) {
     if (auto refusal = patientAndCard(c, patient, false)) return *refusal;
     if (c.text(QStringLiteral("cardNo")).isEmpty()) return refuseVisit(QStringLiteral("请输入就诊卡号"));
     QVariantList items;
-    for (const QVariant& value : c.db.rows(QStringLiteral("SELECT * FROM surgeries WHERE patient_id = ? ORDER BY surgery_time DESC"),
-                                           {patient.value(QStringLiteral("id"))})) {
+    for (const QVariant& value : c.db.rows(QStringLiteral("SELECT * FROM surgeries WHERE patient_id = ? AND account_id = ?"
+                                                          " ORDER BY surgery_time DESC"),
+                                           {patient.value(QStringLiteral("id")), c.accountId})) {
         const QVariantMap row = value.toMap();
         items.append(QVariantMap{
             {QStringLiteral("surgeryId"), row.value(QStringLiteral("surgery_id"))},
@@ -133,10 +152,8 @@ ApiReply surgeryList(ApiContext& c) {
 ApiReply surgeryDelete(ApiContext& c) {
     const QString id = c.text(QStringLiteral("surgeryId"));
     if (!wholeNumber(id)) return refuseVisit(QStringLiteral("手术记录不存在"));
-    const QVariant found = c.db.scalar(QStringLiteral("SELECT s.surgery_id FROM surgeries s JOIN patients p ON p.id = s.patient_id"
-                                                      " WHERE s.surgery_id = ? AND p.account_id = ?"),
-                                       {id.toLongLong(), c.accountId});
-    if (!found.isValid() || found.isNull()) return refuseVisit(QStringLiteral("手术记录不存在"));
+    if (!visitReadable(c, c.db.row(QStringLiteral("SELECT * FROM surgeries WHERE surgery_id = ?"), {id.toLongLong()})))
+        return refuseVisit(QStringLiteral("手术记录不存在"));
     c.db.exec(QStringLiteral("DELETE FROM surgeries WHERE surgery_id = ?"), {id.toLongLong()});
     return ApiReply::ok();
 }
@@ -146,10 +163,11 @@ ApiReply surgeryDelete(ApiContext& c) {
 ApiReply recipeList(ApiContext& c) {
     const QVariantMap patient = ownPatient(c, c.text(QStringLiteral("patientId")));
     if (patient.isEmpty()) return refuseVisit(QStringLiteral("就诊人不存在"));
+    if (auto refusal = visitUnconfirmed(c, patient)) return *refusal;
     QVariantList items;
-    for (const QVariant& value : c.db.rows(QStringLiteral("SELECT * FROM recipes WHERE patient_id = ? AND fee_time <= ?"
-                                                          " ORDER BY fee_time DESC"),
-                                           {patient.value(QStringLiteral("id")), c.sandbox.clock().nowMs()})) {
+    for (const QVariant& value : c.db.rows(QStringLiteral("SELECT * FROM recipes WHERE patient_id = ? AND account_id = ?"
+                                                          " AND fee_time <= ? ORDER BY fee_time DESC"),
+                                           {patient.value(QStringLiteral("id")), c.accountId, c.sandbox.clock().nowMs()})) {
         const QVariantMap row = value.toMap();
         items.append(QVariantMap{
             {QStringLiteral("recipeId"), row.value(QStringLiteral("recipe_id"))},
@@ -163,10 +181,8 @@ ApiReply recipeList(ApiContext& c) {
 ApiReply recipeDetail(ApiContext& c) {
     const QString id = c.text(QStringLiteral("recipeId"));
     if (id.isEmpty()) return refuseVisit(QStringLiteral("处方不存在"));
-    const QVariant found = c.db.scalar(QStringLiteral("SELECT r.recipe_id FROM recipes r JOIN patients p ON p.id = r.patient_id"
-                                                      " WHERE r.recipe_id = ? AND p.account_id = ?"),
-                                       {id, c.accountId});
-    if (!found.isValid() || found.isNull()) return refuseVisit(QStringLiteral("处方不存在"));
+    if (!visitReadable(c, c.db.row(QStringLiteral("SELECT * FROM recipes WHERE recipe_id = ?"), {id})))
+        return refuseVisit(QStringLiteral("处方不存在"));
     QVariantList items;
     for (const QVariant& value : c.db.rows(QStringLiteral("SELECT * FROM recipe_drugs WHERE recipe_id = ? ORDER BY position"), {id})) {
         const QVariantMap row = value.toMap();
@@ -185,11 +201,16 @@ void registerVisitsApi(ApiRoutes& routes) {
     routes.add(QStringLiteral("/manager/recipe/detail.json"), recipeDetail, ApiRoute::Login::Required);
 }
 
-// The seed's times count from when it was loaded.
+// The seed's times count from when it was loaded; each seeded record was
+// made for the account its patient belongs to.
 void anchorSeededVisits(Database& db, qint64 loadedAtMs) {
     db.exec(QStringLiteral("UPDATE tickets SET start_time = ? + start_time"), {loadedAtMs});
     db.exec(QStringLiteral("UPDATE surgeries SET surgery_time = ? + surgery_time"), {loadedAtMs});
     db.exec(QStringLiteral("UPDATE recipes SET fee_time = ? + fee_time"), {loadedAtMs});
+    for (const char* table : {"tickets", "surgeries", "recipes"})
+        db.exec(QStringLiteral("UPDATE %1 SET account_id = (SELECT account_id FROM patients WHERE id = %1.patient_id)"
+                               " WHERE account_id IS NULL")
+                    .arg(QLatin1String(table)));
 }
 
 } // namespace
@@ -197,9 +218,12 @@ void anchorSeededVisits(Database& db, qint64 loadedAtMs) {
 Area visitsArea() {
     return {QStringLiteral("visits"),
             {
+                // account_id in each table: the account the patient belonged to
+                // when the record was made (for the seed: when it was loaded).
                 QStringLiteral("CREATE TABLE tickets ("
                                " ticket_id INTEGER PRIMARY KEY,"
                                " patient_id INTEGER NOT NULL,"
+                               " account_id INTEGER,"
                                " card_no TEXT NOT NULL DEFAULT '',"
                                " dept_name TEXT NOT NULL,"
                                " doc_name TEXT,"
@@ -211,12 +235,14 @@ Area visitsArea() {
                 QStringLiteral("CREATE TABLE surgeries ("
                                " surgery_id INTEGER PRIMARY KEY,"
                                " patient_id INTEGER NOT NULL,"
+                               " account_id INTEGER,"
                                " surgery_name TEXT NOT NULL,"
                                " surgery_time INTEGER NOT NULL,"
                                " status INTEGER NOT NULL)"),
                 QStringLiteral("CREATE TABLE recipes ("
                                " recipe_id TEXT PRIMARY KEY,"
                                " patient_id INTEGER NOT NULL,"
+                               " account_id INTEGER,"
                                " expert_name TEXT,"
                                " fee_time INTEGER NOT NULL)"),
                 QStringLiteral("CREATE TABLE recipe_drugs ("

@@ -72,9 +72,11 @@ public:
     // The header set every main client starts with.
     static QMap<QString, QString> buildHttpHeaders(const QString& clientVersion);
 
+    // The back-end's base address the main clients use (settings' "baseURL").
+    static QUrl configuredBaseUrl();
+
 protected:
     explicit VantoroHttpClient(const QUrl& baseUrl);
-    static QUrl configuredBaseUrl();
 
 private:
     kit::HttpOperationPtr send(kit::HttpRequest request, Completion completion);

@@ -16,8 +16,10 @@
 
 namespace {
 
+// The body's text, every character of it: a leading U+FEFF is text too (the
+// decoder would drop one), so what is read is what streamData() writes back.
 std::optional<QString> decodeUtf8(const QByteArray& bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = decoder.decode(bytes);
     if (decoder.hasError()) return std::nullopt;
     return text;
@@ -118,7 +120,7 @@ std::shared_ptr<NBPacket> NBPacket::cut(std::shared_ptr<NBPacket> packet, QByteA
 
 void NBPacket::setCutBody(QByteArrayView plain) {
     if (plain.startsWith("\xEF\xBB\xBF")) {
-        // The decoder drops a leading byte-order mark, which may leave no text.
+        // Text and bytes made together (the text keeps the leading marks).
         const QByteArray utf8 = plain.toByteArray();
         auto text = decodeUtf8(utf8);
         if (text) setMessageText(*text, utf8);

@@ -5,6 +5,8 @@
 
 #include "home/Hospital.h"
 #include "home/HospitalTask.h"
+#include "net/ClientHooks.h"
+#include "net/VantoroHttpClient.h"
 #include "ui/MixProgressHUD.h"
 #include "ui/Theme.h"
 
@@ -147,6 +149,8 @@ void ReportContentViewController::viewDidLoad() {
     // Pictures at the width a page shows them, with room for zooming.
     const int pixelWidth = int(area.width() * kit::Image::displayPixelsPerPoint() * 2);
     m_loader = std::make_unique<ReportPictureLoader>(pixelWidth);
+    // The back-end serves a report's pages to its holder's session only.
+    m_loader->setSession(net::VantoroHttpClient::configuredBaseUrl(), [] { return net::ClientHooks::authToken(); });
 }
 
 void ReportContentViewController::buildTextView() {

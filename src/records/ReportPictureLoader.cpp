@@ -2,6 +2,7 @@
 
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/RemoteImageLoader.h"
+#include "kit/net/HttpRequest.h"
 #include "kit/net/HttpSession.h"
 
 #include <QBuffer>
@@ -46,6 +47,19 @@ QImage ReportPictureLoader::decode(const QByteArray& bytes, int pixelWidth) {
     return kit::readyToPaint(reader.read());
 }
 
+bool ReportPictureLoader::sameOrigin(const QUrl& a, const QUrl& b) {
+    if (!a.isValid() || !b.isValid() || a.host().isEmpty()) return false;
+    const QString scheme = a.scheme().toLower();
+    const int defaultPort = scheme == QLatin1String("https") ? 443 : 80;
+    return scheme == b.scheme().toLower() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
+           && a.port(defaultPort) == b.port(defaultPort);
+}
+
+void ReportPictureLoader::setSession(const QUrl& origin, std::function<QString()> token) {
+    m_origin = origin;
+    m_token = std::move(token);
+}
+
 ReportPictureLoader::Ticket ReportPictureLoader::load(const QString& address, Done done) {
     auto ticket = std::make_shared<int>(0);
     std::weak_ptr<int> alive = ticket;
@@ -56,7 +70,10 @@ ReportPictureLoader::Ticket ReportPictureLoader::load(const QString& address, Do
         });
         return ticket;
     }
-    kit::HttpOperationPtr operation = m_session->get(url, {}, [alive, done](const kit::HttpResult& result) {
+    kit::HttpRequest request;
+    request.url = url;
+    if (m_token && sameOrigin(url, m_origin)) request.lateHeaders.insert(QStringLiteral("authentication"), m_token);
+    kit::HttpOperationPtr operation = m_session->send(std::move(request), [alive, done](const kit::HttpResult& result) {
         if (!alive.lock() || !done) return;
         done(result.ok() ? result.value.value<QImage>() : QImage());
     });

@@ -4,7 +4,9 @@
 // the page shows them (twice the screen's pixels, for zooming), so a large
 // picture never reaches the main thread whole. An address that is not
 // allowed, a failed or too large answer, and a body that is no picture all
-// give a null image.
+// give a null image. The back-end shows a report's pages only to its
+// holder's session: addresses on the back-end's own origin go with the login
+// token (setSession); no other address ever sees it.
 
 #include <QImage>
 #include <QUrl>
@@ -36,6 +38,10 @@ public:
     // Loads the picture at `address`; `done` runs once on the main queue
     // unless the ticket is dropped (or cancel() called) first.
     Ticket load(const QString& address, Done done);
+    // Loads of addresses with `origin`'s scheme, host and port send the
+    // "authentication" header with what `token` gives as each load starts
+    // (nothing when it gives a null text).
+    void setSession(const QUrl& origin, std::function<QString()> token);
     // Drops every load under way.
     void cancelAll();
     int loadsUnderWay() const;
@@ -46,10 +52,14 @@ public:
     // Decodes `bytes` no wider than `pixelWidth`; null when they are no
     // picture or the picture is too large.
     static QImage decode(const QByteArray& bytes, int pixelWidth);
+    // Whether the two addresses share scheme, host and port.
+    static bool sameOrigin(const QUrl& a, const QUrl& b);
 
 private:
     std::unique_ptr<kit::HttpSession> m_session;
     int m_pixelWidth;
+    QUrl m_origin;
+    std::function<QString()> m_token;
 };
 
 } // namespace records

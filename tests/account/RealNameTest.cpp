@@ -140,8 +140,10 @@ TEST_F(RealNameTest, NameAndIdCardChecks) {
     }
     EXPECT_TRUE(requests(QStringLiteral("/user/profile/updateinfo.json")).isEmpty());
 
-    // Numbers of 15 characters, and 18 ending in a lower-case x, pass here.
+    // Numbers of 15 characters, and 18 ending in a lower-case x, pass here;
+    // the back-end verifies the first, and then keeps the verified number.
     const QStringList valid = {QStringLiteral("110105491231002"), QStringLiteral("11010519491231002x")};
+    const QStringList answers = {QStringLiteral("认证成功"), QStringLiteral("认证失败：已实名认证，姓名和身份证号码不能修改")};
     int sent = 0;
     for (const QString& id : valid) {
         SCOPED_TRACE(id.toStdString());
@@ -149,7 +151,7 @@ TEST_F(RealNameTest, NameAndIdCardChecks) {
         fill(QStringLiteral("张三"), id);
         ASSERT_TRUE(tap(QStringLiteral("提交")));
         ASSERT_TRUE(waitForAnswer(QStringLiteral("/user/profile/updateinfo.json"), ++sent));
-        EXPECT_EQ(lastToast(), QStringLiteral("认证成功"));
+        EXPECT_EQ(lastToast(), answers.at(sent - 1));
         advance(1);
     }
 }

@@ -178,6 +178,32 @@ TEST_F(NBCodecTest, BodySettersKeepTheViewsAndLengthInStep) {
     EXPECT_FALSE(list.messageArray());
 }
 
+TEST_F(NBCodecTest, ABodyOpeningWithByteOrderMarksIsWrittenAsItWasRead) {
+    // Read, written and read again, plain and encrypted, through both readers:
+    // every leading U+FEFF stays, however many there are.
+    const QString mark(QChar(0xFEFF));
+    for (const QString& text : {mark + mark + QStringLiteral("{\"a\":1}"), mark + mark, mark, mark + QStringLiteral("x") + mark}) {
+        for (const bool encrypted : {false, true}) {
+            SCOPED_TRACE(text.size());
+            SCOPED_TRACE(encrypted);
+            NBPacket packet;
+            packet.setMessageType(6001);
+            if (encrypted) packet.setEncryptType(NBEncryptTypeAES);
+            packet.setMessage(text);
+            QByteArray bytes = packet.streamData();
+            NBPacket::Arena arena;
+            for (int round = 0; round < 3; ++round) {
+                auto read = round % 2 ? arena.packetWithData(bytes, NBCipher::key()) : NBPacket::packetWithData(bytes);
+                ASSERT_TRUE(read);
+                EXPECT_EQ(read->message(), text) << round;
+                const QByteArray again = read->streamData();
+                if (!encrypted) EXPECT_EQ(again, bytes) << round;
+                bytes = again;
+            }
+        }
+    }
+}
+
 TEST_F(NBCodecTest, EncryptedFramesRoundTrip) {
     auto packet = NBPacketFactory::loginPacket();
     packet->setEncryptType(NBEncryptTypeAES);

@@ -121,3 +121,53 @@ TEST(ReportPictureLoader, FetchesInTheBackgroundAndRefusesLargeOrForeignBodies) 
     EXPECT_FALSE(answered);
     EXPECT_EQ(loader.loadsUnderWay(), 0);
 }
+
+TEST(ReportPictureLoader, SendsTheLoginTokenToTheBackEndsOwnOriginAlone) {
+    kit::test::TestHttpsServer backEnd(QStringLiteral("server"), false);
+    kit::test::TestHttpsServer elsewhere(QStringLiteral("server"), false);
+    const QByteArray good = png(40, 40);
+    auto answer = [&](const kit::test::ReceivedRequest&) {
+        kit::test::CannedReply reply;
+        reply.contentType = "image/png";
+        reply.body = good;
+        return reply;
+    };
+    backEnd.handler = answer;
+    elsewhere.handler = answer;
+    QString token = QStringLiteral("T0K");
+    ReportPictureLoader loader(640);
+    loader.setSession(backEnd.url(QStringLiteral("/api/")), [&token] { return token; });
+    int answered = 0;
+    QList<ReportPictureLoader::Ticket> tickets;
+    auto load = [&](const QUrl& url) { tickets.append(loader.load(url.toString(), [&](const QImage&) { ++answered; })); };
+    load(backEnd.url(QStringLiteral("/reportpages/a-1.svg")));
+    load(elsewhere.url(QStringLiteral("/reportpages/a-1.svg")));
+    ASSERT_TRUE(kit::test::waitUntil([&] { return answered == 2; }, 20000));
+    // Signed out: no header at all.
+    token = QString();
+    load(backEnd.url(QStringLiteral("/reportpages/a-2.svg")));
+    ASSERT_TRUE(kit::test::waitUntil([&] { return answered == 3; }, 20000));
+
+    ASSERT_EQ(backEnd.requests.size(), 2);
+    EXPECT_EQ(backEnd.requests[0].header("authentication"), QStringLiteral("T0K"));
+    EXPECT_FALSE(backEnd.requests[1].has("authentication"));
+    ASSERT_EQ(elsewhere.requests.size(), 1);
+    EXPECT_FALSE(elsewhere.requests[0].has("authentication"));
+
+    const struct {
+        const char* a;
+        const char* b;
+        bool same;
+    } origins[] = {
+        {"https://127.0.0.1:8443/reportpages/x", "https://127.0.0.1:8443/", true},
+        {"https://EXAMPLE.org/x", "https://example.org:443/api/", true},
+        {"https://127.0.0.1:8444/x", "https://127.0.0.1:8443/", false},
+        {"http://127.0.0.1:8443/x", "https://127.0.0.1:8443/", false},
+        {"https://127.0.0.2:8443/x", "https://127.0.0.1:8443/", false},
+        {"https://127.0.0.1:8443/x", "", false},
+    };
+    for (const auto& o : origins) {
+        SCOPED_TRACE(o.a);
+        EXPECT_EQ(ReportPictureLoader::sameOrigin(QUrl(QString::fromLatin1(o.a)), QUrl(QString::fromLatin1(o.b))), o.same);
+    }
+}

@@ -314,7 +314,10 @@ TEST_F(ReportRoadTest, PicturesThatCannotBeHadLeaveTheirPagesBlank) {
         }
     }
     screenshot(QStringLiteral("S10025-last-of-six"));
-    for (const auto& request : pictures.requests) EXPECT_NE(request.path(), QByteArray("/reportpages/relative.png"));
+    for (const auto& request : pictures.requests) {
+        EXPECT_NE(request.path(), QByteArray("/reportpages/relative.png"));
+        EXPECT_FALSE(request.has("authentication")) << "the login token went to another host";
+    }
 }
 
 TEST_F(ReportRoadTest, PagingThroughThirtyOnePagesKeepsAtMostThreePicturesDecoded) {

@@ -36,13 +36,16 @@ protected:
         const auto v = kit::json::parse(box->handleHttps(testsupport::signedPost(path, body, tokens.value(accountId))).body);
         return v ? v->toMap() : QVariantMap();
     }
-    HttpResponse get(const QString& path) {
+    // A GET of the HTTPS port with account `accountId`'s token (0: none).
+    HttpResponse get(const QString& path, qint64 accountId = 1) {
+        if (accountId && !tokens.contains(accountId)) tokens.insert(accountId, box->sessions().issueToken(accountId).toUtf8());
         HttpRequest r;
         r.method = "GET";
         r.path = path;
         r.rawPath = path.toUtf8();
         r.target = r.rawPath;
         r.version = "HTTP/1.1";
+        if (accountId) r.headers.append({QByteArray("authentication"), tokens.value(accountId)});
         return box->handleHttps(r);
     }
     static bool ok(const QVariantMap& reply) {
@@ -158,7 +161,7 @@ TEST_F(RecordsApi, DetailsAreTheHoldersAloneAndPagesComeWithTheirTimes) {
     EXPECT_EQ(page.contentType, QByteArray("image/svg+xml"));
     EXPECT_FALSE(page.body.contains("@REPORT_TIME@"));
     EXPECT_TRUE(page.body.contains(box->clock().now().toString(QStringLiteral("yyyy")).toUtf8()));
-    EXPECT_EQ(get(QStringLiteral("/reportpages/0000000000000000-1.svg")).status, 404);
+    EXPECT_EQ(get(QStringLiteral("/reportpages/00000000000000000000000000000000-1.svg")).status, 404);
     EXPECT_EQ(get(QUrl(pages.first()).path().replace(QStringLiteral("-1.svg"), QStringLiteral("-2.svg"))).status, 404);
     EXPECT_EQ(get(QStringLiteral("/reportpages/../db/reports.json")).status, 404);
 

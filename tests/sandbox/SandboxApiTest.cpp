@@ -11,7 +11,9 @@
 #include "kit/foundation/Json.h"
 #include "kit/foundation/Value.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
+#include <QImage>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -421,10 +423,10 @@ TEST_F(SandboxApi, TheRequestLogHidesTokensPasswordsDigestsAndCodes) {
     }
 }
 
-TEST_F(SandboxApi, UploadsCheckASentTokenAndTheOldestGoFirstWhenTheStoreIsFull) {
+TEST_F(SandboxApi, UploadsCheckASentTokenAndAreServedBackAsThePictureTheyAre) {
     auto upload = [&](const QByteArray& token, const QByteArray& data) {
-        const QByteArray body = "--B0uNd\r\nContent-Disposition: form-data; name=\"upload\"; filename=\"20260302090000.png\"\r\n"
-                                "Content-Type: image/png\r\n\r\n" + data + "\r\n--B0uNd--\r\n";
+        const QByteArray body = "--B0uNd\r\nContent-Disposition: form-data; name=\"upload\"; filename=\"20260302090000.gif\"\r\n"
+                                "Content-Type: image/gif\r\n\r\n" + data + "\r\n--B0uNd--\r\n";
         HttpRequest r = post(QStringLiteral("/upload/commonupload"), body, token);
         r.query.setQuery(QStringLiteral("type=8"));
         setHeader(r, "Content-Type", "multipart/form-data; boundary=B0uNd");
@@ -437,32 +439,35 @@ TEST_F(SandboxApi, UploadsCheckASentTokenAndTheOldestGoFirstWhenTheStoreIsFull) 
         r.path = reply.value(QStringLiteral("data")).toList().value(0).toMap().value(QStringLiteral("filePath")).toString();
         return send(r);
     };
+    QByteArray picture;
+    {
+        QImage image(30, 20, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QBuffer buffer(&picture);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
 
     // A token that is not a live session gets the session codes the upload
     // client handles: unknown -2, signed in elsewhere -6.
-    EXPECT_EQ(upload("no-such-token", "PNG").value(QStringLiteral("code")), QVariant(QStringLiteral("-2")));
+    EXPECT_EQ(upload("no-such-token", picture).value(QStringLiteral("code")), QVariant(QStringLiteral("-2")));
     const QByteArray old = box->sessions().issueToken(1).toUtf8();
     const QByteArray token = box->sessions().issueToken(1).toUtf8();
-    EXPECT_EQ(upload(old, "PNG").value(QStringLiteral("code")), QVariant(QStringLiteral("-6")));
+    EXPECT_EQ(upload(old, picture).value(QStringLiteral("code")), QVariant(QStringLiteral("-6")));
     EXPECT_EQ(box->uploads().count(), 0);
-    // Feedback pictures are sent signed out too (no token at all).
-    const QVariantMap anonymous = upload({}, "PNG-anon");
-    ASSERT_EQ(anonymous.value(QStringLiteral("code")), QVariant(QStringLiteral("0")));
-    EXPECT_EQ(fetch(anonymous).body, "PNG-anon");
-    box->uploads().clear();
-
-    QList<QVariantMap> replies;
-    for (int i = 0; i <= UploadStore::kMaxFiles; ++i) {
-        replies << upload(token, "PNG#" + QByteArray::number(i));
-        ASSERT_EQ(replies.last().value(QStringLiteral("code")), QVariant(QStringLiteral("0"))) << i;
+    // Feedback pictures are sent signed out too (no token at all), and signed
+    // in; either is served back as the PNG it is, whatever name it was sent as.
+    for (const QByteArray& t : {QByteArray(), token}) {
+        const QVariantMap reply = upload(t, picture);
+        ASSERT_EQ(reply.value(QStringLiteral("code")), QVariant(QStringLiteral("0")));
+        const QVariantMap file = reply.value(QStringLiteral("data")).toList().value(0).toMap();
+        EXPECT_EQ(file.value(QStringLiteral("fileExt")), QVariant(QStringLiteral("png")));
+        EXPECT_TRUE(file.value(QStringLiteral("filePath")).toString().endsWith(QStringLiteral(".png")));
+        const HttpResponse served = fetch(reply);
+        EXPECT_EQ(served.body, picture);
+        EXPECT_EQ(served.contentType, "image/png");
     }
-    EXPECT_EQ(fetch(replies.first()).status, 404);   // the oldest made room
-    for (int i : {1, 2, UploadStore::kMaxFiles}) {
-        const HttpResponse file = fetch(replies[i]);
-        EXPECT_EQ(file.status, 200) << i;
-        EXPECT_EQ(file.body, "PNG#" + QByteArray::number(i));
-        EXPECT_EQ(file.contentType, "image/png");
-    }
+    EXPECT_EQ(box->uploads().count(), 2);
 }
 
 TEST_F(SandboxApi, NewsArticlesComeInPagesOfTheAskedSize) {

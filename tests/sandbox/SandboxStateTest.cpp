@@ -198,6 +198,30 @@ TEST(SandboxSeed, FileDatabaseKeepsRowsWhileSchemaAndSeedStay) {
     EXPECT_EQ(box->db().scalar(QStringLiteral("SELECT COUNT(*) FROM departments")).toInt(), 1);
 }
 
+TEST(SandboxSeed, AFileOfAnOlderSchemaIsRebuiltSoPatientIdsAreNeverReused) {
+    QTemporaryDir dir;
+    const QString dbPath = dir.filePath(QStringLiteral("sandbox.db"));
+    {
+        // A file as an older sandbox left it: patient ids that a later insert
+        // takes again, and that schema's fingerprint.
+        auto box = startSandbox(SandboxProcess::seedDir(), dbPath);
+        Database& db = box->db();
+        ASSERT_TRUE(db.exec(QStringLiteral("CREATE TABLE patients_old AS SELECT * FROM patients")));
+        ASSERT_TRUE(db.exec(QStringLiteral("DROP TABLE patients")));
+        ASSERT_TRUE(db.exec(QStringLiteral("CREATE TABLE patients (id INTEGER PRIMARY KEY, account_id INTEGER NOT NULL, name TEXT)")));
+        ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO patients SELECT id, account_id, name FROM patients_old")));
+        ASSERT_TRUE(db.exec(QStringLiteral("UPDATE sandbox_meta SET value = 'an older schema' WHERE key = 'fingerprint'")));
+    }
+    auto box = startSandbox(SandboxProcess::seedDir(), dbPath);
+    Database& db = box->db();
+    EXPECT_TRUE(db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'patients'")).toString().contains(QStringLiteral("AUTOINCREMENT")));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'patients_old'")).toInt(), 0);
+    const qint64 highest = db.scalar(QStringLiteral("SELECT MAX(id) FROM patients")).toLongLong();
+    ASSERT_TRUE(db.exec(QStringLiteral("DELETE FROM patients WHERE id = ?"), {highest}));
+    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO patients (account_id, name) VALUES (4, '陈红')")));
+    EXPECT_GT(db.lastInsertId(), highest);
+}
+
 TEST(SandboxSeed, BadSeedFilesStopTheStartWithAReason) {
     const struct {
         const char* file;

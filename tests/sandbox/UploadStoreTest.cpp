@@ -1,4 +1,6 @@
-// The upload store's bounds: the oldest files go first, by count and by bytes.
+// The upload store's bounds: an owner's own oldest make room for its new
+// files, a full store refuses rather than drop another owner's files, old
+// files go, and a file taken out is gone.
 
 #include "sandbox/UploadStore.h"
 
@@ -6,21 +8,32 @@
 
 using namespace sandbox;
 
-TEST(UploadStore, DropsTheOldestUntilANewFileFits) {
+TEST(UploadStore, KeepsEachOwnersFilesFromTheOthers) {
     const struct {
         const char* name;
-        QList<QPair<const char*, int>> adds;   // name, size
+        QList<std::tuple<const char*, const char*, int>> adds;   // name, owner, size
         QStringList kept;
+        QList<UploadStore::Added> results;
     } cases[] = {
-        {"under both bounds", {{"a", 2}, {"b", 2}, {"c", 2}}, {"a", "b", "c"}},
-        {"fourth file drops the first", {{"a", 1}, {"b", 1}, {"c", 1}, {"d", 1}}, {"b", "c", "d"}},
-        {"a large file drops as many as it needs", {{"a", 3}, {"b", 3}, {"c", 3}, {"d", 7}}, {"c", "d"}},
-        {"the same name replaces, keeping the rest", {{"a", 4}, {"b", 4}, {"a", 4}}, {"a", "b"}},
-        {"a file over the byte bound is refused", {{"a", 2}, {"b", 11}}, {"a"}},
+        {"under every bound", {{"a", "x", 2}, {"b", "y", 2}, {"c", "x", 2}}, {"a", "b", "c"}, {}},
+        {"an owner's third file drops its own oldest",
+         {{"a", "x", 1}, {"b", "y", 1}, {"c", "x", 1}, {"d", "x", 1}}, {"b", "c", "d"}, {}},
+        {"a full store refuses the next file and drops nothing",
+         {{"a", "x", 1}, {"b", "y", 1}, {"c", "z", 1}, {"d", "w", 1}}, {"a", "b", "c"},
+         {UploadStore::Added::Ok, UploadStore::Added::Ok, UploadStore::Added::Ok, UploadStore::Added::Full}},
+        {"so does one over the bytes left", {{"a", "x", 6}, {"b", "y", 5}}, {"a"},
+         {UploadStore::Added::Ok, UploadStore::Added::Full}},
+        {"a file over the byte bound is refused", {{"a", "x", 2}, {"b", "x", 11}}, {"a"},
+         {UploadStore::Added::Ok, UploadStore::Added::TooLarge}},
+        {"the same name replaces", {{"a", "x", 4}, {"b", "y", 4}, {"a", "x", 4}}, {"a", "b"}, {}},
     };
     for (const auto& c : cases) {
-        UploadStore store(3, 10);
-        for (const auto& [name, size] : c.adds) store.add(QString::fromLatin1(name), {QByteArray(size, 'x'), "image/png"});
+        SCOPED_TRACE(c.name);
+        UploadStore store(3, 10, 2);
+        QList<UploadStore::Added> results;
+        for (const auto& [name, owner, size] : c.adds)
+            results << store.add(QString::fromLatin1(name), {QByteArray(size, 'x'), "image/png", QString::fromLatin1(owner)});
+        if (!c.results.isEmpty()) EXPECT_EQ(results, c.results);
         QStringList kept;
         qsizetype bytes = 0;
         for (const char* name : {"a", "b", "c", "d"}) {
@@ -29,9 +42,28 @@ TEST(UploadStore, DropsTheOldestUntilANewFileFits) {
                 bytes += file->bytes.size();
             }
         }
-        EXPECT_EQ(kept, c.kept) << c.name;
-        EXPECT_EQ(store.bytes(), bytes) << c.name;
-        EXPECT_LE(store.bytes(), 10) << c.name;
-        EXPECT_EQ(store.count(), kept.size()) << c.name;
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(store.bytes(), bytes);
+        EXPECT_LE(store.bytes(), 10);
+        EXPECT_EQ(store.count(), kept.size());
     }
+}
+
+TEST(UploadStore, OldFilesGoAndATakenFileIsGone) {
+    UploadStore store(3, 10, 3);
+    const qint64 start = 1'000'000'000'000;
+    ASSERT_EQ(store.add(QStringLiteral("a"), {"aa", "image/png", QStringLiteral("x")}, start), UploadStore::Added::Ok);
+    ASSERT_EQ(store.add(QStringLiteral("b"), {"bb", "image/png", QStringLiteral("y")}, start + 1000), UploadStore::Added::Ok);
+    const auto taken = store.take(QStringLiteral("b"));
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->bytes, QByteArray("bb"));
+    EXPECT_EQ(taken->owner, QStringLiteral("y"));
+    EXPECT_FALSE(store.take(QStringLiteral("b")));
+    EXPECT_EQ(store.bytes(), 2);
+    // An hour on, the first file has gone when the next one comes.
+    ASSERT_EQ(store.add(QStringLiteral("c"), {"cc", "image/png", QStringLiteral("y")}, start + UploadStore::kLifetimeMs),
+              UploadStore::Added::Ok);
+    EXPECT_FALSE(store.find(QStringLiteral("a")));
+    EXPECT_EQ(store.count(), 1);
+    EXPECT_EQ(store.countOf(QStringLiteral("y")), 1);
 }

@@ -1,0 +1,47 @@
+#include "PatientAccess.h"
+
+#include "Database.h"
+
+#include <QRegularExpression>
+
+namespace sandbox::patientaccess {
+
+namespace {
+constexpr int kToBeConfirmed = 2;
+}
+
+QVariantMap ownPatient(Database& db, qint64 accountId, const QString& id) {
+    static const QRegularExpression form(QStringLiteral("^\\d{1,18}$"));
+    if (accountId == 0 || !form.match(id).hasMatch()) return {};
+    return db.row(QStringLiteral("SELECT * FROM patients WHERE id = ? AND account_id = ?"), {id.toLongLong(), accountId});
+}
+
+QString recordsRefusal(Database& db, qint64 accountId, const QVariantMap& patient) {
+    if (patient.isEmpty() || accountId == 0 || patient.value(QStringLiteral("account_id")).toLongLong() != accountId)
+        return QStringLiteral("就诊人不存在");
+    if (patient.value(QStringLiteral("verified")).toInt() != kToBeConfirmed) return {};
+    const bool confirmed =
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM patient_confirmations WHERE account_id = ? AND patient_id = ?"
+                                 " AND mobile = ?"),
+                  {accountId, patient.value(QStringLiteral("id")), patient.value(QStringLiteral("mobile"))})
+            .toInt() > 0;
+    return confirmed ? QString() : QStringLiteral("请先验证就诊人的手机号");
+}
+
+void confirmByMobile(Database& db, qint64 accountId, const QString& mobile) {
+    if (accountId == 0 || mobile.isEmpty()) return;
+    db.exec(QStringLiteral("INSERT OR REPLACE INTO patient_confirmations (account_id, patient_id, mobile)"
+                           " SELECT account_id, id, mobile FROM patients WHERE account_id = ? AND mobile = ?"
+                           " AND verified = ?"),
+            {accountId, mobile, kToBeConfirmed});
+}
+
+QString confirmationsTable() {
+    return QStringLiteral("CREATE TABLE patient_confirmations ("
+                          " account_id INTEGER NOT NULL,"
+                          " patient_id INTEGER NOT NULL,"
+                          " mobile TEXT NOT NULL,"
+                          " PRIMARY KEY (account_id, patient_id))");
+}
+
+} // namespace sandbox::patientaccess
