@@ -13,6 +13,7 @@
 #include "kit/services/MessagingPlatform.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/TextMeasurer.h"
 
 namespace {
 
@@ -90,7 +91,10 @@ protected:
         if (!waitForAnswer("/order/orderinfo/list.json", lists + 1)) return "<no answer>";
         advance(0.5);
         auto* cell = dynamic_cast<booking::SubscribeCell*>(scrollTo(0));   // the newest order
-        return cell ? cell->stateLabel()->text() : "<no row>";
+        if (!cell) return "<no row>";
+        kit::Label* label = cell->stateLabel();
+        const double width = kit::TextMeasurer::shared().boundingSize(label->text(), label->font(), 1000, label->frame().height()).width();
+        return width <= label->frame().width() ? label->text() : label->text() + " <cut>";
     }
     void advanceSandboxHours(int hours) {
         ASSERT_TRUE(sandbox().control("POST", "/ctl/clock", QVariantMap{{"advanceSeconds", hours * 3600}}).ok());
