@@ -22,6 +22,19 @@ namespace paytest {
 
 class PaymentScreenTest : public apptest::ScreenTest {
 protected:
+    // Every test ends with the ledger balanced: once the faults are gone,
+    // the notices still on their way are told and taken, and each payment a
+    // stand-in took is recorded once.
+    void TearDown() override {
+        if (!HasFatalFailure()) {
+            clearFaults();
+            kit::NoticeOutbox::shared().retryAllNow();
+            EXPECT_TRUE(waitUntil([] { return kit::NoticeOutbox::shared().pendingCount() == 0; }))
+                << "notices not taken: " << kit::NoticeOutbox::shared().pendingCount();
+            expectLedgerBalanced();
+        }
+        apptest::ScreenTest::TearDown();
+    }
     // An unpaid order of "13800000001": its number.
     QString makeOrder(int orderType = 1, qint64 amount = 1500) {
         const auto reply = sandbox().control("POST", "/ctl/payment/order",
