@@ -115,17 +115,16 @@ void NoticeOutbox::save() {
         bytes += encode(p.id, p.channel, p.tradeKey, p.fields, p.tries);
     }
     bytes += ']';
-    const QString path = filePath();
-    disk().async([path, bytes] { AtomicFile::write(path, bytes); });
+    // The data folder is made and read on the worker too.
+    disk().async([bytes] { AtomicFile::write(filePath(), bytes); });
 }
 
 void NoticeOutbox::resume() {
     if (m_resumed) return;
     m_resumed = true;
-    const QString path = filePath();
     const int generation = m_generation;
-    disk().async([this, path, generation] {
-        const QByteArray bytes = AtomicFile::read(path);
+    disk().async([this, generation] {
+        const QByteArray bytes = AtomicFile::read(filePath());
         kit::async([this, generation, bytes] {
             if (generation != m_generation) return;
             const QJsonArray kept = QJsonDocument::fromJson(bytes).array();
