@@ -1,6 +1,7 @@
 #include "BankCardPlugin.h"
 
 #include "PaymentCashier.h"
+#include "NoticeOutbox.h"
 #include "ProviderNotice.h"
 #include "StandInReturn.h"
 
@@ -80,13 +81,16 @@ void BankCardPlugin::finish(const QString& code) {
         return;
     }
     const int attempt = m_attempt;
+    const QString queryId = ProviderNotice::newTradeNumber(QString(), 21);   // one payment the provider took
     const QMap<QString, QString> fields{
+        {QStringLiteral("queryId"), queryId},
         {QStringLiteral("tn"), m_tn},
         {QStringLiteral("respCode"), QStringLiteral("00")},
         {QStringLiteral("txnAmt"), QString::number(m_amount)},
     };
-    // Paid whatever the back-end answers the notice.
-    ProviderNotice::send(QStringLiteral("unionpay"), fields, [this, attempt](bool) {
+    // Paid whatever the back-end answers: the notice is told again until
+    // the back-end takes it.
+    NoticeOutbox::shared().send(QStringLiteral("unionpay"), m_tn, queryId, m_amount, fields, [this, attempt](bool) {
         if (attempt != m_attempt) return;
         deliver(QStringLiteral("success"));
     });

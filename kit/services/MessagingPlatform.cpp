@@ -1,6 +1,7 @@
 #include "MessagingPlatform.h"
 
 #include "PaymentCashier.h"
+#include "NoticeOutbox.h"
 #include "ProviderNotice.h"
 #include "StandInReturn.h"
 
@@ -105,15 +106,19 @@ void MessagingPlatform::finish(int errCode) {
         return;
     }
     const int attempt = m_attempt;
+    const QString transactionId = ProviderNotice::newTradeNumber(QStringLiteral("42"), 26);   // one payment the platform took
     const QMap<QString, QString> fields{
+        {QStringLiteral("transaction_id"), transactionId},
         {QStringLiteral("prepay_id"), m_request.prepayId},
         {QStringLiteral("partner_id"), m_request.partnerId},
         {QStringLiteral("result_code"), QStringLiteral("SUCCESS")},
         {QStringLiteral("nonce_str"), m_request.nonceStr},
         {QStringLiteral("total_fee"), QString::number(m_amount)},
     };
-    // Paid whatever the back-end answers the notice.
-    ProviderNotice::send(QStringLiteral("wxpay"), fields, [this, attempt](bool) {
+    // Paid whatever the back-end answers: the notice is told again until
+    // the back-end takes it.
+    NoticeOutbox::shared().send(QStringLiteral("wxpay"), m_request.prepayId, transactionId, m_amount, fields,
+                                [this, attempt](bool) {
         if (attempt != m_attempt) return;
         deliver(0);
     });

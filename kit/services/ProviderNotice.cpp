@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QThreadPool>
 #include <QUrlQuery>
 
@@ -82,6 +83,12 @@ bool ProviderNotice::merchantSigned(const QByteArray& text, const QString& signa
 
 QString ProviderNotice::yuanText(qint64 fen) {
     return QStringLiteral("%1.%2").arg(fen / 100).arg(fen % 100, 2, 10, QLatin1Char('0'));
+}
+
+QString ProviderNotice::newTradeNumber(const QString& prefix, int digits) {
+    QString out = prefix;
+    for (int i = 0; i < digits; ++i) out += QChar(u'0' + QRandomGenerator::global()->bounded(10));
+    return out;
 }
 
 void ProviderNotice::lookUpTrade(const QString& channel, const QString& key,

@@ -48,6 +48,9 @@ public:
                             std::function<void(const std::optional<QVariantMap>& trade)> done);
     // "30.00" for 3000 fen.
     static QString yuanText(qint64 fen);
+    // A provider's own number for a payment it took: `prefix` and `digits`
+    // random digits.
+    static QString newTradeNumber(const QString& prefix, int digits);
 
 private:
     static void post(const QString& channel, QMap<QString, QString> fields, const QString& signature, QString base,

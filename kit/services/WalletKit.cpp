@@ -1,5 +1,6 @@
 #include "WalletKit.h"
 
+#include "NoticeOutbox.h"
 #include "PaymentCashier.h"
 #include "ProviderNotice.h"
 #include "StandInReturn.h"
@@ -156,15 +157,20 @@ void WalletKit::paid() {
         return;
     }
     const int attempt = m_attempt;
+    const QString tradeKey = quotedField(m_orderString, QStringLiteral("out_trade_no"));
+    const QString fee = quotedField(m_orderString, QStringLiteral("total_fee"));
+    const QString tradeNo = ProviderNotice::newTradeNumber(QStringLiteral("W"), 20);   // one payment the wallet took
     const QMap<QString, QString> fields{
-        {QStringLiteral("out_trade_no"), quotedField(m_orderString, QStringLiteral("out_trade_no"))},
-        {QStringLiteral("total_fee"), quotedField(m_orderString, QStringLiteral("total_fee"))},
+        {QStringLiteral("out_trade_no"), tradeKey},
+        {QStringLiteral("total_fee"), fee},
         {QStringLiteral("trade_status"), QStringLiteral("TRADE_SUCCESS")},
-        {QStringLiteral("trade_no"), QStringLiteral("W%1").arg(QDateTime::currentMSecsSinceEpoch())},
+        {QStringLiteral("trade_no"), tradeNo},
     };
-    // The money is taken whatever the back-end answers: a notice it refused
-    // is its own to settle (it tells the provider again, or refunds).
-    ProviderNotice::send(QStringLiteral("alipay"), fields, [this, attempt](bool) {
+    const QStringList yuan = fee.split(QLatin1Char('.'));
+    const qint64 fen = yuan.value(0).toLongLong() * 100 + yuan.value(1).leftJustified(2, QLatin1Char('0')).left(2).toLongLong();
+    // The money is taken whatever the back-end answers: the notice is told
+    // again until the back-end takes it.
+    NoticeOutbox::shared().send(QStringLiteral("alipay"), tradeKey, tradeNo, fen, fields, [this, attempt](bool) {
         if (attempt != m_attempt) return;
         deliver(Outcome::Paid);
     });

@@ -13,8 +13,8 @@
 // signed RSA-SHA1 by the wallet's key (the setting "payProviderKeyFile");
 // before it says "paid" the wallet tells the merchant's back-end, signed
 // (ProviderNotice, channel "alipay"), and says it whatever the back-end
-// answered: the money was taken, and a notice the back-end refused is the
-// back-end's to settle. Results come in the JSON layout or the
+// answered: the money was taken, and a notice the back-end refused is told
+// again (NoticeOutbox) until it takes it. Results come in the JSON layout or the
 // older "key={value};" layout.
 
 #include <QPointer>

@@ -250,12 +250,20 @@ ApiReply orderCheckCode(ApiContext& c) {
     return ApiReply::ok();
 }
 
-QString orderStatusText(const QString& state, int payMode, bool refunding) {
-    if (state == QStringLiteral("paid")) return QStringLiteral("已支付");
-    if (state == QStringLiteral("cancelled")) return refunding ? QStringLiteral("已取消（退款中）") : QStringLiteral("已取消");
-    if (state == QStringLiteral("visited")) return QStringLiteral("已就诊");
-    if (state == QStringLiteral("lapsed")) return QStringLiteral("已过期");
-    return payMode == 1 ? QStringLiteral("待支付") : QStringLiteral("预约成功（到院支付）");
+enum class Refund { None, Pending, Done };
+
+QString orderStatusText(const QString& state, int payMode, Refund refund) {
+    QString text;
+    if (state == QStringLiteral("paid")) text = QStringLiteral("已支付");
+    else if (state == QStringLiteral("cancelled")) text = QStringLiteral("已取消");
+    else if (state == QStringLiteral("visited")) text = QStringLiteral("已就诊");
+    else if (state == QStringLiteral("lapsed")) text = QStringLiteral("已过期");
+    else text = payMode == 1 ? QStringLiteral("待支付") : QStringLiteral("预约成功（到院支付）");
+    // Money of the order going back, whatever its state: "退款中" while
+    // one refund is under way, "已退款" once all are done.
+    if (refund == Refund::Pending) text += QStringLiteral("（退款中）");
+    else if (refund == Refund::Done) text += QStringLiteral("（已退款）");
+    return text;
 }
 
 // The filled entries of a submission by name; refuses a required entry left
@@ -378,13 +386,19 @@ ApiReply orderDetail(ApiContext& c) {
     const QString visitTypeName =
         c.db.scalar(QStringLiteral("SELECT name FROM visit_types WHERE visit_type_id = ?"), {col("visit_type")}).toString();
     const QString state = col("state").toString();
-    // The refund of a paid order that was cancelled (the payment area's table).
-    const bool refunding = c.db.scalar(QStringLiteral("SELECT COUNT(*) FROM refunds WHERE order_no = ? AND reason = 'cancelled'"),
-                                       {col("order_no")}).toInt() > 0;
+    // The order's refunds (the payment area's table): a paid order
+    // cancelled, a second payment, a payment after it lapsed or of another
+    // amount. Each is done once the sandbox clock passed its done time.
+    const QVariantMap refunds = c.db.row(QStringLiteral("SELECT COUNT(*) AS n, SUM(CASE WHEN done_time > ? THEN 1 ELSE 0 END) AS pending"
+                                                        " FROM refunds WHERE order_no = ?"),
+                                         {c.sandbox.clock().nowMs(), col("order_no")});
+    const Refund refund = refunds.value(QStringLiteral("n")).toInt() == 0 ? Refund::None
+                          : refunds.value(QStringLiteral("pending")).toInt() > 0 ? Refund::Pending
+                                                                                   : Refund::Done;
     QVariantMap detail{
         {QStringLiteral("orderNo"), col("order_no")},
         {QStringLiteral("orderType"), col("order_type").toInt()},
-        {QStringLiteral("orderStatus"), orderStatusText(state, col("pay_mode").toInt(), refunding)},
+        {QStringLiteral("orderStatus"), orderStatusText(state, col("pay_mode").toInt(), refund)},
         {QStringLiteral("action"), col("action").toInt()},
         // Whether the order's money was taken and is kept: what "paid" means
         // to the app, whatever the action offers (an order paid at the

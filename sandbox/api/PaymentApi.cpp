@@ -16,16 +16,22 @@
 // A notice is a JSON object of text fields with "sign_type" "RSA" and
 // "sign": the RSA-SHA1 signature of the other fields, sorted and written
 // "key=value" joined by "&", made with the provider's key (the wallet key of
-// the certificates folder). It pays its order only when the signature holds,
-// the trade is known, the order is its attempt's account's, is to be paid
-// online, still waits for its money (neither cancelled nor lapsed after its
-// 15 minutes) and the amount paid is its fee; everything else changes
-// nothing and is answered "fail". The check, the payment row and the order's
-// update are one transaction. One order takes one payment: the same notice
-// again is answered "success" and pays nothing again; a payment of another
-// trade for an order already paid, or for one no longer waiting for it, is
-// refused and recorded to be refunded. Cancelling a paid order records its
-// refund.
+// the certificates folder). Every notice names the provider's own trade
+// number (the wallet's "trade_no", the messaging platform's
+// "transaction_id", the bank card's "queryId"): one payment the provider
+// took, whichever merchant trade it was for. A notice whose signature holds
+// for a trade the back-end handed out, of an order still its attempt's
+// account's, is taken ("success"): it pays its order when the order is to be
+// paid online, still waits for its money (neither cancelled nor lapsed after
+// its 15 minutes) and the amount paid is its fee; otherwise the money the
+// provider took is recorded to be refunded (a second payment of a paid
+// order, a payment of an order no longer waiting for it, another amount).
+// The same provider trade told again is answered "success" and changes
+// nothing. Anything else is answered "fail" and changes nothing; the
+// providers tell a notice again until it is taken. The check, the payment or
+// refund row and the order's update are one transaction. Cancelling a paid
+// order records its refund. A refund is done a day after it was recorded, on
+// the sandbox clock.
 #include "sandbox/Area.h"
 #include "sandbox/ApiRoutes.h"
 #include "sandbox/Database.h"
@@ -68,15 +74,20 @@ QVariantMap orderOf(ApiContext& c, const QString& orderNo) {
     return c.db.row(QStringLiteral("SELECT * FROM orders WHERE order_no = ? AND account_id = ?"), {orderNo, c.accountId});
 }
 
+// How long a refund takes, on the sandbox clock: "退款中" until then,
+// "已退款" after.
+constexpr qint64 kRefundTakesMs = 24LL * 3600 * 1000;
+
 // Money a provider took that goes back: the payment of an order cancelled
 // after it ('cancelled'), a second payment for an order already paid
 // ('duplicate'), a payment for an order that could not take it any more
-// ('unpayable'). One row per trade.
-bool recordRefund(Database& db, const QString& orderNo, const QString& channel, const QString& tradeKey, qint64 amount,
-                  const QString& reason, qint64 nowMs) {
-    return db.exec(QStringLiteral("INSERT OR IGNORE INTO refunds (order_no, channel, trade_key, amount, reason, created_time)"
-                                  " VALUES (?, ?, ?, ?, ?, ?)"),
-                   {orderNo, channel, tradeKey, amount, reason, nowMs});
+// ('unpayable'), a payment of another amount than the fee ('amount'). One
+// row per provider trade.
+bool recordRefund(Database& db, const QString& orderNo, const QString& channel, const QString& tradeKey,
+                  const QString& providerTrade, qint64 amount, const QString& reason, qint64 nowMs) {
+    return db.exec(QStringLiteral("INSERT OR IGNORE INTO refunds (order_no, channel, trade_key, provider_trade, amount, reason,"
+                                  " created_time, done_time) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                   {orderNo, channel, tradeKey, providerTrade, amount, reason, nowMs, nowMs + kRefundTakesMs});
 }
 
 bool verifySignature(const QByteArray& text, const QString& signatureBase64, const QString& publicKeyFile) {
@@ -187,6 +198,7 @@ qint64 noticedAmount(const QString& text, bool yuan) {
 struct NoticeFields {
     QString channel;
     QString trade;          // the field carrying the trade key
+    QString providerTrade;  // the field carrying the provider's own trade number
     QString success;        // the field that says it was paid, and its value
     QString successValue;
     QString amount;         // the field carrying the amount paid
@@ -219,12 +231,15 @@ HttpResponse notice(const HttpRequest& request, Sandbox& sandbox, const NoticeFi
     const qint64 amount = noticedAmount(fields.value(f.amount), f.amountInYuan);
     if (amount < 0) return fail(QStringLiteral("no amount"));
     const QString tradeKey = fields.value(f.trade);
+    const QString providerTrade = fields.value(f.providerTrade);
+    if (providerTrade.isEmpty()) return fail(QStringLiteral("no provider trade"));
 
     Database& db = sandbox.db();
     const qint64 nowMs = sandbox.clock().nowMs();
     bool accepted = false;
-    // The check, the payment row and the order's update go together: no
-    // notice sees the order between another's check and its payment.
+    // The check, the payment or refund row and the order's update go
+    // together: no notice sees the order between another's check and its
+    // payment.
     const bool done = db.transaction([&] {
         const QVariantMap attempt = db.row(QStringLiteral("SELECT order_no, account_id FROM pay_attempts"
                                                           " WHERE trade_key = ? AND channel = ?"),
@@ -235,26 +250,30 @@ HttpResponse notice(const HttpRequest& request, Sandbox& sandbox, const NoticeFi
                                          {orderNo});
         if (order.isEmpty() || order.value(QStringLiteral("account_id")) != attempt.value(QStringLiteral("account_id")))
             return true;
-        const QVariantMap paid = db.row(QStringLiteral("SELECT channel, trade_key FROM paid_orders WHERE order_no = ?"), {orderNo});
-        if (!paid.isEmpty()) {
-            // The same payment told again pays nothing again; another one
-            // for this order is money to give back.
-            accepted = paid.value(QStringLiteral("channel")).toString() == f.channel
-                       && paid.value(QStringLiteral("trade_key")).toString() == tradeKey;
-            return accepted
-                || recordRefund(db, orderNo, f.channel, tradeKey, amount, QStringLiteral("duplicate"), nowMs);
+        // The same payment told again changes nothing.
+        const QVariantList known{f.channel, providerTrade};
+        if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM paid_orders WHERE channel = ? AND provider_trade = ?"), known).toInt() > 0
+            || db.scalar(QStringLiteral("SELECT COUNT(*) FROM refunds WHERE channel = ? AND provider_trade = ?"), known).toInt() > 0) {
+            accepted = true;
+            return true;
         }
+        const auto refund = [&](const QString& reason) {
+            accepted = recordRefund(db, orderNo, f.channel, tradeKey, providerTrade, amount, reason, nowMs);
+            return accepted;
+        };
+        // Another payment for an order already paid is money to give back.
+        if (isPaid(db, orderNo)) return refund(QStringLiteral("duplicate"));
         // Only an order still waiting for its money online can take it: for
         // one paid at the hospital, cancelled or lapsed the payment is
         // refused and its money is to go back.
         if (order.value(QStringLiteral("pay_mode")).toInt() != kOnline
             || order.value(QStringLiteral("state")).toString() != QLatin1String("unpaid"))
-            return recordRefund(db, orderNo, f.channel, tradeKey, amount, QStringLiteral("unpayable"), nowMs);
-        // Not this order's fee: not a payment of it.
-        if (amount != order.value(QStringLiteral("amount")).toLongLong()) return true;
-        accepted = db.exec(QStringLiteral("INSERT INTO paid_orders (order_no, channel, trade_key, amount, paid_at)"
-                                          " VALUES (?, ?, ?, ?, ?)"),
-                           {orderNo, f.channel, tradeKey, amount, sandbox.clock().now().toString(Qt::ISODate)})
+            return refund(QStringLiteral("unpayable"));
+        // Not this order's fee: not a payment of it, and what was taken goes back.
+        if (amount != order.value(QStringLiteral("amount")).toLongLong()) return refund(QStringLiteral("amount"));
+        accepted = db.exec(QStringLiteral("INSERT INTO paid_orders (order_no, channel, trade_key, provider_trade, amount, paid_at)"
+                                          " VALUES (?, ?, ?, ?, ?, ?)"),
+                           {orderNo, f.channel, tradeKey, providerTrade, amount, sandbox.clock().now().toString(Qt::ISODate)})
                    && db.exec(QStringLiteral("UPDATE orders SET state = 'paid', action = 2, trade_no = ?, paid_channel = ?,"
                                              " paid_time = ? WHERE order_no = ? AND state = 'unpaid'"),
                               {tradeKey, f.channel, nowMs, orderNo});
@@ -320,11 +339,16 @@ ApiReply cancelOrder(ApiContext& c) {
     const qint64 nowMs = c.sandbox.clock().nowMs();
     const bool done = c.db.transaction([&] {
         // A paid order's money goes back.
-        if (state == QLatin1String("paid")
-            && !recordRefund(c.db, orderNo, order.value(QStringLiteral("paid_channel")).toString(),
-                             order.value(QStringLiteral("trade_no")).toString(), order.value(QStringLiteral("amount")).toLongLong(),
-                             QStringLiteral("cancelled"), nowMs))
-            return false;
+        // (Its provider trade: the payment's row, or a seeded order's trade.)
+        if (state == QLatin1String("paid")) {
+            const QString tradeNo = order.value(QStringLiteral("trade_no")).toString();
+            const QVariant providerTrade =
+                c.db.scalar(QStringLiteral("SELECT provider_trade FROM paid_orders WHERE order_no = ?"), {orderNo});
+            if (!recordRefund(c.db, orderNo, order.value(QStringLiteral("paid_channel")).toString(), tradeNo,
+                              providerTrade.isNull() ? tradeNo : providerTrade.toString(),
+                              order.value(QStringLiteral("amount")).toLongLong(), QStringLiteral("cancelled"), nowMs))
+                return false;
+        }
         return c.db.exec(QStringLiteral("UPDATE orders SET state = 'cancelled', action = 10, cancelled_time = ?"
                                         " WHERE order_no = ? AND state IN ('unpaid', 'paid')"),
                          {nowMs, orderNo})
@@ -348,15 +372,15 @@ void registerPaymentApi(ApiRoutes& routes) {
 void registerPaymentServices(HttpRoutes& routes) {
     // The wallet's amount is in yuan ("30.00"), the other two in fen.
     routes.add("POST", QStringLiteral("/pay/notify/alipay"), [](const HttpRequest& r, Sandbox& s) {
-        return notice(r, s, {QStringLiteral("alipay"), QStringLiteral("out_trade_no"), QStringLiteral("trade_status"),
+        return notice(r, s, {QStringLiteral("alipay"), QStringLiteral("out_trade_no"), QStringLiteral("trade_no"), QStringLiteral("trade_status"),
                              QStringLiteral("TRADE_SUCCESS"), QStringLiteral("total_fee"), true});
     });
     routes.add("POST", QStringLiteral("/pay/notify/wxpay"), [](const HttpRequest& r, Sandbox& s) {
-        return notice(r, s, {QStringLiteral("wxpay"), QStringLiteral("prepay_id"), QStringLiteral("result_code"),
+        return notice(r, s, {QStringLiteral("wxpay"), QStringLiteral("prepay_id"), QStringLiteral("transaction_id"), QStringLiteral("result_code"),
                              QStringLiteral("SUCCESS"), QStringLiteral("total_fee"), false});
     });
     routes.add("POST", QStringLiteral("/pay/notify/unionpay"), [](const HttpRequest& r, Sandbox& s) {
-        return notice(r, s, {QStringLiteral("unionpay"), QStringLiteral("tn"), QStringLiteral("respCode"), QStringLiteral("00"),
+        return notice(r, s, {QStringLiteral("unionpay"), QStringLiteral("tn"), QStringLiteral("queryId"), QStringLiteral("respCode"), QStringLiteral("00"),
                              QStringLiteral("txnAmt"), false});
     });
     routes.add("GET", QStringLiteral("/pay/provider/trade"), providerTrade);
@@ -409,6 +433,18 @@ HttpResponse makeOrder(const HttpRequest& request, Sandbox& s) {
 
 void registerPaymentControl(HttpRoutes& routes) {
     routes.add("POST", QStringLiteral("/ctl/payment/order"), makeOrder);
+    // The fee of an order changes {"orderNo", "amount"}: a payment of what
+    // the providers were handed before is then of another amount.
+    routes.add("POST", QStringLiteral("/ctl/payment/fee"), [](const HttpRequest& r, Sandbox& s) {
+        const auto body = kit::json::parse(r.body);
+        const QVariantMap params = body && kit::isMap(*body) ? body->toMap() : QVariantMap();
+        const QString orderNo = params.value(QStringLiteral("orderNo")).toString();
+        if (s.db().scalar(QStringLiteral("SELECT COUNT(*) FROM orders WHERE order_no = ?"), {orderNo}).toInt() != 1
+            || !s.db().exec(QStringLiteral("UPDATE orders SET amount = ? WHERE order_no = ?"),
+                            {params.value(QStringLiteral("amount")).toLongLong(), orderNo}))
+            return HttpResponse::error(404, QStringLiteral("no such order"));
+        return HttpResponse::json(QVariantMap{{QStringLiteral("orderNo"), params.value(QStringLiteral("orderNo"))}});
+    });
     // An order's state, its fee and the places left in its session.
     routes.add("GET", QStringLiteral("/ctl/payment/order"), [](const HttpRequest& r, Sandbox& s) {
         const QVariantMap order = s.db().row(
@@ -419,16 +455,20 @@ void registerPaymentControl(HttpRoutes& routes) {
         if (order.isEmpty()) return HttpResponse::error(404, QStringLiteral("no such order"));
         return HttpResponse::json(order);
     });
-    // What was paid, through which trade, and what is to be given back,
+    // What was paid, through which trade, and what is to be given back
+    // ("state" "pending", or "done" once the sandbox clock passed its day),
     // oldest first.
     routes.add("GET", QStringLiteral("/ctl/payments"), [](const HttpRequest&, Sandbox& s) {
         return HttpResponse::json(QVariantMap{
             {QStringLiteral("paid"),
-             s.db().rows(QStringLiteral("SELECT order_no, channel, trade_key, amount FROM paid_orders ORDER BY rowid"))},
+             s.db().rows(QStringLiteral("SELECT order_no, channel, trade_key, provider_trade, amount FROM paid_orders ORDER BY rowid"))},
             {QStringLiteral("attempts"),
              s.db().rows(QStringLiteral("SELECT trade_key, order_no, channel, amount FROM pay_attempts ORDER BY rowid"))},
             {QStringLiteral("refunds"),
-             s.db().rows(QStringLiteral("SELECT order_no, channel, trade_key, amount, reason, state FROM refunds ORDER BY refund_id"))}});
+             s.db().rows(QStringLiteral("SELECT order_no, channel, trade_key, provider_trade, amount, reason,"
+                                        " CASE WHEN done_time <= ? THEN 'done' ELSE 'pending' END AS state"
+                                        " FROM refunds ORDER BY refund_id"),
+                         {s.clock().nowMs()})}});
     });
 }
 
@@ -448,22 +488,26 @@ Area paymentArea() {
                                " order_no TEXT PRIMARY KEY,"
                                " channel TEXT NOT NULL,"
                                " trade_key TEXT NOT NULL,"
+                               " provider_trade TEXT NOT NULL,"   // the provider's own trade number
                                " amount INTEGER NOT NULL DEFAULT 0,"
-                               " paid_at TEXT)"),
+                               " paid_at TEXT,"
+                               " UNIQUE (channel, provider_trade))"),
                 // Money to give back: reason 'cancelled' (a paid order
                 // cancelled), 'duplicate' (a second payment for a paid order)
-                // or 'unpayable' (a payment for an order no longer waiting
-                // for it).
+                // 'unpayable' (a payment for an order no longer waiting
+                // for it) or 'amount' (a payment of another amount than the
+                // fee). Done (given back) from done_time on.
                 QStringLiteral("CREATE TABLE refunds ("
                                " refund_id INTEGER PRIMARY KEY AUTOINCREMENT,"
                                " order_no TEXT NOT NULL,"
                                " channel TEXT,"
                                " trade_key TEXT,"
+                               " provider_trade TEXT,"
                                " amount INTEGER NOT NULL,"
                                " reason TEXT NOT NULL,"
-                               " state TEXT NOT NULL DEFAULT 'pending',"
                                " created_time INTEGER NOT NULL,"
-                               " UNIQUE (channel, trade_key))"),
+                               " done_time INTEGER NOT NULL,"
+                               " UNIQUE (channel, provider_trade))"),
             },
             {},
             registerPaymentApi,

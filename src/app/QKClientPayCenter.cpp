@@ -12,6 +12,7 @@
 #include "kit/foundation/Value.h"
 #include "kit/services/BankCardPlugin.h"
 #include "kit/services/MessagingPlatform.h"
+#include "kit/services/NoticeOutbox.h"
 #include "kit/services/WalletKit.h"
 #include "kit/ui/ViewController.h"
 #include "kit/ui/View.h"
@@ -55,6 +56,7 @@ QKClientPayCenter* QKClientPayCenter::sharePayService() {
 
 void QKClientPayCenter::resetForTesting() {
     clearLastTrade();
+    m_inProgress.clear();
     m_paramTask.reset();
     m_handled.clear();
 }
@@ -80,6 +82,7 @@ void QKClientPayCenter::clearLastTrade() {
     m_completion = nullptr;
     m_waiting = Channel::None;
     m_tn.clear();
+    m_prepayId.clear();
     ++m_attempt;
 }
 
@@ -97,9 +100,40 @@ void QKClientPayCenter::payOrderNo(const QString& orderNo, int payType, PayCompl
     m_result.tradeNo = orderNo;
     m_completion = std::move(completion);
     const int attempt = m_attempt;
+    if (m_inProgress.contains(orderNo)) return askInProgress(attempt, payType, parameters);
+    startChannel(attempt, payType, parameters);
+}
+
+void QKClientPayCenter::startChannel(int attempt, int payType, const QVariantMap& parameters) {
     if (payType == PayTypeUnionpay) bankCardPath(attempt, presenterOf(parameters.value(QStringLiteral("viewController"))));
     else if (payType == PayTypeWxpay) messagingPath(attempt);
     else walletPath(attempt);
+}
+
+void QKClientPayCenter::askInProgress(int attempt, int payType, const QVariantMap& parameters) {
+    ui::MixProgressHUD::show(QString());
+    const QString orderNo = m_result.tradeNo;
+    net::VantoroHttpClient::shareClient().POST(
+        QStringLiteral("/order/orderinfo/detail.json"), QVariantMap{{QStringLiteral("orderNo"), orderNo}},
+        [this, attempt, payType, parameters, orderNo](const net::ResultPtr& result, const QVariant& reply) {
+            if (attempt != m_attempt || !m_completion) return;
+            ui::MixProgressHUD::dismiss();
+            const bool paid = paramsSucceeded(result, reply) && kit::boolValue(reply.toMap().value(QStringLiteral("paid")));
+            const Trade trade = m_inProgress.value(orderNo);
+            if (paid) {
+                m_inProgress.remove(orderNo);
+                m_result.setCode(PaySucceeded);
+                return finishedCurrentTradePay();
+            }
+            // The provider still tells the back-end of the payment it took:
+            // no second payment meanwhile.
+            if (kit::NoticeOutbox::shared().holds(trade.channel, trade.tradeKey)) {
+                m_result.setCode(PayProcessing);
+                return finishedCurrentTradePay();
+            }
+            m_inProgress.remove(orderNo);
+            startChannel(attempt, payType, parameters);
+        });
 }
 
 void QKClientPayCenter::failParams(const QVariant&, const QString& message) {
@@ -147,6 +181,7 @@ void QKClientPayCenter::messagingPath(int attempt) {
             request.prepayId = kit::stringValue(r.value(QStringLiteral("prepayId")));
             request.package = kit::stringValue(r.value(QStringLiteral("packageValue")));
             request.sign = kit::stringValue(r.value(QStringLiteral("payParam")));
+            m_prepayId = request.prepayId;
             if (request.prepayId.isEmpty()) {
                 m_result.setCode(PayParamFailed);
                 return finishedCurrentTradePay();
@@ -229,17 +264,24 @@ void QKClientPayCenter::walletResult(const WalletResult* result) {
     finishedCurrentTradePay();
 }
 
-void QKClientPayCenter::confirmPaid(Channel) {
+void QKClientPayCenter::confirmPaid(Channel channel) {
     // No further return counts while the order is asked.
     m_waiting = Channel::None;
     const int attempt = m_attempt;
+    const Trade trade = channel == Channel::Messaging ? Trade{QStringLiteral("wxpay"), m_prepayId}
+                        : channel == Channel::BankCard ? Trade{QStringLiteral("unionpay"), m_tn}
+                                                       : Trade{QStringLiteral("alipay"), m_result.tradeNo};
     net::VantoroHttpClient::shareClient().POST(
         QStringLiteral("/order/orderinfo/detail.json"), QVariantMap{{QStringLiteral("orderNo"), m_result.tradeNo}},
-        [this, attempt](const net::ResultPtr& result, const QVariant& reply) {
+        [this, attempt, trade](const net::ResultPtr& result, const QVariant& reply) {
             if (attempt != m_attempt || !m_completion) return;
             // The order's paid state, not what its action offers: an order
             // paid at the hospital may be cancelled (action 2) unpaid.
             const bool paid = paramsSucceeded(result, reply) && kit::boolValue(reply.toMap().value(QStringLiteral("paid")));
+            // Paid by the provider, not yet recorded: in progress until its
+            // notice is taken.
+            if (paid) m_inProgress.remove(m_result.tradeNo);
+            else m_inProgress.insert(m_result.tradeNo, trade);
             m_result.setCode(paid ? PaySucceeded : PayProcessing);
             finishedCurrentTradePay();
         });

@@ -14,9 +14,17 @@
 // channel is then confirmed with the order's detail: "支付成功" only when
 // the back-end reads the order paid ("paid"), "支付正在处理" while it does
 // not.
+//
+// A payment the provider took but the back-end has not recorded yet is in
+// progress while the provider still tells its notice (NoticeOutbox): a new
+// attempt for that order asks the back-end for the order first and ends
+// "支付成功" when it reads paid, "支付正在处理" while the notice is still on
+// its way, without a cashier; once the notice went, the attempt goes on as
+// any other.
 
 #include "PayResult.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -67,6 +75,10 @@ public:
 
 private:
     enum class Channel { None, Wallet, Messaging, BankCard };
+    struct Trade {
+        QString channel;    // the provider's channel key
+        QString tradeKey;   // the trade its notice names
+    };
     QKClientPayCenter();
     void finishedCurrentTradePay();
     void failParams(const QVariant& resultEnvelope, const QString& message);
@@ -76,12 +88,16 @@ private:
     void walletCallback(int attempt, const QVariant& value);
     void walletResult(const WalletResult* result);
     void confirmPaid(Channel channel);
+    void startChannel(int attempt, int payType, const QVariantMap& parameters);
+    void askInProgress(int attempt, int payType, const QVariantMap& parameters);
     bool waitingFor(Channel channel) const { return m_completion && m_waiting == channel; }
 
     PayResult m_result;
     PayCompletion m_completion;
     Channel m_waiting = Channel::None;
     QString m_tn;          // the bank-card attempt's transaction number
+    QString m_prepayId;    // the messaging attempt's prepay id
+    QHash<QString, Trade> m_inProgress;   // by order number
     int m_attempt = 0;
     std::unique_ptr<PayParamTask> m_paramTask;
     QList<Handled> m_handled;

@@ -8,6 +8,7 @@
 
 #include "ui/Theme.h"
 
+#include "kit/services/NoticeOutbox.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Device.h"
 #include "kit/foundation/UserDefaults.h"
@@ -53,6 +54,8 @@ bool VTAppDelegate::didFinishLaunching(const QVariantMap&) {
     if (auto& start = AppHooks::startMapManager()) start(this);
     if (auto& registerApp = AppHooks::registerMessagingApp())
         registerApp(kit::Settings::string(QStringLiteral("wechatAppId"), QStringLiteral("wx51c7d2e08b4f9a63")));
+    // The payment providers' notices a former run left untold go out again.
+    kit::NoticeOutbox::shared().resume();
     // 3, 4: the window and the router.
     m_window = std::make_unique<kit::Window>(kit::Device::screenBounds());
     initUIFrame();

@@ -25,10 +25,11 @@ SubscribeCell::SubscribeCell() : kit::TableViewCell(Style::Default, identifier()
     m_visitorNameLabel = new kit::Label(QRectF(12, 44, 200, 22), m_backView);
     m_visitorNameLabel->setFont(ui::theme::bodyFont());
     m_visitorNameLabel->setTextColor(ui::theme::textMedium());
-    m_visitTimeLabel = new kit::Label(QRectF(12, 74, 180, 22), m_backView);
+    m_visitTimeLabel = new kit::Label(QRectF(12, 74, 96, 22), m_backView);
     m_visitTimeLabel->setFont(ui::theme::bodyFont());
     m_visitTimeLabel->setTextColor(ui::theme::grey());
-    m_stateLabel = new kit::Label(QRectF(180, 74, 108, 22), m_backView);
+    // Room for a status with its refund, "已取消（退款中）".
+    m_stateLabel = new kit::Label(QRectF(110, 74, 178, 22), m_backView);
     m_stateLabel->setFont(ui::theme::bodyFont());
     m_stateLabel->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }

@@ -43,6 +43,7 @@ void SubscribeConfirmViewController::viewWillAppear(bool animated) {
         s.selectedContact.reset();
         m_lastSelectedContact.reset();
         m_orderResult.reset();
+        m_payModeKnown = false;
         s.selectedTimeSection.reset();
         s.selectedRequiredConfig.reset();
         s.selectedPayChannel.reset();
@@ -77,6 +78,7 @@ void SubscribeConfirmViewController::loadContacts() {
 }
 
 void SubscribeConfirmViewController::loadOrderConfig() {
+    m_payModeKnown = false;
     ConfirmScreenBase::loadOrderConfig(false, [this](const OrderResultPtr& config) {
         subscribeSelection().selectedHospitalId = config->hospitalId;
         // No pay-channel row here, and later pages get none either.
@@ -97,18 +99,22 @@ void SubscribeConfirmViewController::buildRows(const OrderResultPtr& config) {
     refresh();
 }
 
-void SubscribeConfirmViewController::queryPayType() {
+void SubscribeConfirmViewController::queryPayType(bool thenConfirm) {
     if (!m_payTypeTask) m_payTypeTask = std::make_unique<SubmitOrderTask>();
     ui::MixProgressHUD::show(QString());
     const OrderResultPtr config = m_orderResult;
+    // Until the pay mode is known "确定" waits: a stale or default mode
+    // never goes out with the order.
     m_payTypeTask->startTaskForPayTypeWithParams(
         subscribeSelection().getOrderPayTypeParams(),
-        visit().guard([this, config](const net::ResultPtr& result, const QVariant& data) {
+        busyUntilReply(btnConfirm(), [this, config, thenConfirm](const net::ResultPtr& result, const QVariant& data) {
             ui::MixProgressHUD::dismiss();
             if (!kit::isMap(data)) {
                 showFailure(result, QStringLiteral("请求失败"), 0.5);
                 return;
             }
+            if (config != m_orderResult) return;   // asked for a configuration since replaced
+            m_payModeKnown = true;
             OrderInfoManager& s = subscribeSelection();
             s.orderPayType = kit::intValue(data.toMap().value(QStringLiteral("payType")));
             if (s.orderPayType == session::OrderPayModeChoose && config == m_orderResult) {
@@ -119,11 +125,18 @@ void SubscribeConfirmViewController::queryPayType() {
                 if (!subscribeValuePresent(s.selectedPayOption)) s.selectedPayOption = kOnline;
             }
             refresh();
+            if (thenConfirm) settlePayMode();
         }));
 }
 
 void SubscribeConfirmViewController::btnConfirmClicked() {
     if (!typedEntriesPass()) return;
+    // The pay mode's query failed (or there was none yet): asked now, and
+    // the order goes on once it is known.
+    if (!m_payModeKnown) {
+        queryPayType(true);
+        return;
+    }
     settlePayMode();
 }
 

@@ -41,7 +41,10 @@ private:
     void loadContacts();
     void loadOrderConfig();
     void buildRows(const OrderResultPtr& config);
-    void queryPayType();
+    // Asks the visit type's pay mode; "确定" takes no taps meanwhile. With
+    // `thenConfirm` (a tap on "确定" before it was known) the order goes on
+    // once it is.
+    void queryPayType(bool thenConfirm = false);
     // Settles the pay mode: 2 becomes 0 or 1 by the pay option.
     void settlePayMode();
     void openSmsStep(bool online);
@@ -54,6 +57,8 @@ private:
     std::unique_ptr<patients::QueryContactsTask> m_contactsTask;
     std::unique_ptr<SubmitOrderTask> m_submitOrderTask;
     std::unique_ptr<SubmitOrderTask> m_payTypeTask;
+    // Whether the pay mode of this order configuration has been answered.
+    bool m_payModeKnown = false;
     // The submission block handed to the SMS page; the page holds it only
     // through its parameters.
     QVariant m_submitBlock;

@@ -158,7 +158,9 @@ QList<OrderRow> SubscribeDetailViewController::makeCellTextAryFrom(OrderResult& 
     const bool sameDay = order.orderType == 2;
     if (appointment) r.addFilled("订 单 号 :", order.orderNo);
     if (appointment) r.addFilled("下单时间:", order.createdTime);
-    if (appointment) r.addFilled("订单状态:", order.orderStatus);
+    // Money going back shows on every order's detail.
+    if (appointment || orderFieldText(order.orderStatus).contains(QStringLiteral("退款")))
+        r.addFilled("订单状态:", order.orderStatus);
     r.addFilled("患者姓名:", order.name);
     r.addFilled("就诊卡号:", order.clinicNo);
     r.addFilled("门诊日期:", order.clinicDate);

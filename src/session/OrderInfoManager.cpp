@@ -50,6 +50,7 @@ void OrderInfoManager::resetShared() {
 
 void OrderInfoManager::clear() {
     orderType = 0;
+    orderPayType = OrderPayModeAtHospital;
     payType = QVariant();
     selectedDeparment.reset();
     selectedDoctor.reset();

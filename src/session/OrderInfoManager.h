@@ -27,7 +27,8 @@ public:
     // Everything back to a fresh start, the hospital id and pay mode too.
     static void resetShared();
 
-    // Back to the start of a flow; the hospital id and the pay mode stay.
+    // Back to the start of a flow: the pay mode and pay channel too (a
+    // flow asks its visit type's pay mode again); the hospital id stays.
     void clear();
 
     // Order-submission parameters (a QVariantMap), or the text naming the

@@ -132,8 +132,8 @@ TEST_F(BookingFaultsTest, PayModeFailureKeepsTheRowsWithoutThePayOption) {
         clearFaults();
         failNext(kPayType, f);
         ui::MixProgressHUD::clearRecords();
-        OrderInfoManager::shareManager()->orderPayType = 1;
         open(QStringLiteral("S10000"));
+        OrderInfoManager::shareManager()->orderPayType = 1;
         ASSERT_NO_FATAL_FAILURE(openConfirm(QStringLiteral("5002")));
         advance(0.6);
         EXPECT_EQ(lastError(), QString::fromUtf8(f.shown));
@@ -142,6 +142,60 @@ TEST_F(BookingFaultsTest, PayModeFailureKeepsTheRowsWithoutThePayOption) {
         EXPECT_FALSE(rows.join(u'|').contains(QStringLiteral("支付")));
         EXPECT_EQ(OrderInfoManager::shareManager()->orderPayType, 1);   // the earlier value
     }
+}
+
+TEST_F(BookingFaultsTest, ConfirmWaitsForThePayModeAndAfterAFailedQueryAsksAgainOrRefusesWithItsText) {
+    ASSERT_TRUE(signIn());
+    chooseSchedule(QStringLiteral("3001"), QStringLiteral("5002"));
+    // The last booking's pay mode (online) is not this one's: 初诊 lets the
+    // patient choose.
+    OrderInfoManager::shareManager()->orderPayType = session::OrderPayModeOnline;
+    OrderInfoManager::shareManager()->clear();
+    EXPECT_EQ(OrderInfoManager::shareManager()->orderPayType, session::OrderPayModeAtHospital);
+    OrderInfoManager::shareManager()->orderPayType = session::OrderPayModeOnline;
+
+    // While the pay mode is asked "确定" takes no taps.
+    fault(path(kPayType), QStringLiteral("delay"), {{QStringLiteral("delayMs"), 1500}, {QStringLiteral("once"), true}});
+    const int asked = int(requests(path(kPayType)).size());
+    open(QStringLiteral("S10041"), {{QStringLiteral("shiftCaseId"), QStringLiteral("5002")}, {QStringLiteral("action"), QStringLiteral("0")}});
+    auto* screen = screenAs<booking::SubscribeConfirmViewController>();
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(waitUntil([&] { return screen->orderResult() != nullptr; }));
+    EXPECT_TRUE(screen->btnConfirm()->isBusy());
+    ASSERT_TRUE(waitForAnswer(path(kPayType), asked + 1));
+    advance(0.1);
+    EXPECT_FALSE(screen->btnConfirm()->isBusy());
+    ASSERT_TRUE(type(QStringLiteral("就诊卡后三位"), QStringLiteral("123")));
+
+    // A failed query: "确定" asks again, and refuses with its text while it fails.
+    for (const Failure& f : failures()) {
+        SCOPED_TRACE(f.what);
+        clearFaults();
+        failNext(kPayType, f, 8);
+        OrderInfoManager::shareManager()->orderPayType = session::OrderPayModeOnline;
+        open(QStringLiteral("S10000"));
+        const int before = int(requests(path(kPayType)).size());
+        open(QStringLiteral("S10041"), {{QStringLiteral("shiftCaseId"), QStringLiteral("5002")}, {QStringLiteral("action"), QStringLiteral("0")}});
+        ASSERT_TRUE(waitForAnswer(path(kPayType), before + 1));
+        advance(0.6);
+        ASSERT_TRUE(type(QStringLiteral("就诊卡后三位"), QStringLiteral("123")));
+        ui::MixProgressHUD::clearRecords();
+        ASSERT_TRUE(tap(QStringLiteral("确定")));
+        ASSERT_TRUE(waitForAnswer(path(kPayType), before + 2));
+        advance(0.6);
+        EXPECT_EQ(lastError(), QString::fromUtf8(f.shown));
+        EXPECT_EQ(topPageId(), QStringLiteral("S10041"));
+        EXPECT_TRUE(requests(path(kCode)).isEmpty()) << "no order goes out with a pay mode not known";
+    }
+    // Answered at last: the tap goes on with this booking's pay mode.
+    clearFaults();
+    const int before = int(requests(path(kPayType)).size());
+    ASSERT_TRUE(tap(QStringLiteral("确定")));
+    ASSERT_TRUE(waitForAnswer(path(kPayType), before + 1));
+    advance(1);
+    EXPECT_EQ(topPageId(), QStringLiteral("S10056"));
+    EXPECT_EQ(OrderInfoManager::shareManager()->orderPayType, session::OrderPayModeOnline);   // the option's default
+    EXPECT_TRUE(waitForAnswer(path(kCode)));
 }
 
 TEST_F(BookingFaultsTest, CodeRequestFailuresShowTheirTextAndTheCountdownGoesOn) {

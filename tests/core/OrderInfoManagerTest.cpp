@@ -201,7 +201,7 @@ TEST_F(OrderInfoManagerTest, PlainSelectionsWithoutChecks) {
     EXPECT_EQ(m->getOrderParamsNoRequire().value("patientId"), QVariant(QVariantMap()));
 }
 
-TEST_F(OrderInfoManagerTest, ClearKeepsHospitalAndPayMode) {
+TEST_F(OrderInfoManagerTest, ClearKeepsTheHospitalAndDropsThePayModeAndChannel) {
     m->selectedHospitalId = "H1";
     m->orderPayType = 2;
     m->orderType = 1;
@@ -216,7 +216,7 @@ TEST_F(OrderInfoManagerTest, ClearKeepsHospitalAndPayMode) {
     m->selectedPayOption = "在线支付";
     m->clear();
     EXPECT_EQ(m->selectedHospitalId, QVariant("H1"));
-    EXPECT_EQ(m->orderPayType, 2);
+    EXPECT_EQ(m->orderPayType, session::OrderPayModeAtHospital);   // the next flow asks its own
     EXPECT_EQ(m->orderType, 0);
     EXPECT_FALSE(m->payType.isValid());
     EXPECT_FALSE(m->selectedDeparment || m->selectedDoctor || m->selectedSchedule || m->selectedRequiredConfig

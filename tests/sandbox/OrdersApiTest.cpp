@@ -168,10 +168,14 @@ TEST_F(OrdersApi, AnOrderUnpaidFifteenMinutesAfterItWasMadeLapsesGivesItsPlaceBa
         EXPECT_FALSE(ok(refused));
         EXPECT_EQ(refused.value(QStringLiteral("message")).toString(), QStringLiteral("订单已过期"));
     }
-    EXPECT_EQ(walletNotice(orderNo), QByteArray("fail"));
+    // A payment made all the same is taken only to be given back.
+    EXPECT_EQ(walletNotice(orderNo), QByteArray("success"));
     EXPECT_EQ(box->db().scalar(QStringLiteral("SELECT state FROM orders WHERE order_no = ?"), {orderNo}).toString(),
               QStringLiteral("lapsed"));
     EXPECT_EQ(box->db().scalar(QStringLiteral("SELECT COUNT(*) FROM paid_orders WHERE order_no = ?"), {orderNo}).toInt(), 0);
+    EXPECT_EQ(box->db().scalar(QStringLiteral("SELECT reason FROM refunds WHERE order_no = ?"), {orderNo}).toString(),
+              QStringLiteral("unpayable"));
+    EXPECT_EQ(detail(orderNo).value(QStringLiteral("orderStatus")).toString(), QStringLiteral("已过期（退款中）"));
 
     // The patient may book the same session again.
     const QVariantMap again = submit(sendCode());

@@ -138,10 +138,10 @@ TEST_F(PaymentConcurrency, FiftyNoticesAtOnceFromThreeChannelsPayTheOrderOnce) {
                            {QStringLiteral("trade_status"), QStringLiteral("TRADE_SUCCESS")}, {QStringLiteral("trade_no"), QStringLiteral("W9")}})),
         post(QStringLiteral("/pay/notify/wxpay"),
              testsupport::providerNotice({{QStringLiteral("prepay_id"), prepayId}, {QStringLiteral("total_fee"), QStringLiteral("3000")},
-                           {QStringLiteral("result_code"), QStringLiteral("SUCCESS")}})),
+                           {QStringLiteral("result_code"), QStringLiteral("SUCCESS")}, {QStringLiteral("transaction_id"), QStringLiteral("4209")}})),
         post(QStringLiteral("/pay/notify/unionpay"),
              testsupport::providerNotice({{QStringLiteral("tn"), tn}, {QStringLiteral("txnAmt"), QStringLiteral("3000")},
-                           {QStringLiteral("respCode"), QStringLiteral("00")}})),
+                           {QStringLiteral("respCode"), QStringLiteral("00")}, {QStringLiteral("queryId"), QStringLiteral("Q9")}})),
     };
     std::vector<QByteArray> requests;
     for (int i = 0; i < kPeers; ++i) requests.push_back(notices[i % 3]);
@@ -151,11 +151,12 @@ TEST_F(PaymentConcurrency, FiftyNoticesAtOnceFromThreeChannelsPayTheOrderOnce) {
     const QString winner = box->db().scalar(QStringLiteral("SELECT channel FROM paid_orders WHERE order_no = ?"), {orderNo}).toString();
     const QStringList channels = {QStringLiteral("alipay"), QStringLiteral("wxpay"), QStringLiteral("unionpay")};
     ASSERT_TRUE(channels.contains(winner));
-    // Every notice of the paying trade is taken, every other one refused.
+    // Every notice is taken: the paying trade's as the payment, the other
+    // two as money to give back.
     for (int i = 0; i < kPeers; ++i) {
         SCOPED_TRACE(i);
         ASSERT_NE(answers[std::size_t(i)].status, 0) << "answered";
-        EXPECT_EQ(answers[std::size_t(i)].body, channels.at(i % 3) == winner ? QByteArray("success") : QByteArray("fail"));
+        EXPECT_EQ(answers[std::size_t(i)].body, QByteArray("success"));
     }
     EXPECT_EQ(box->db().scalar(QStringLiteral("SELECT COUNT(*) FROM refunds WHERE order_no = ? AND reason = 'duplicate'"), {orderNo}).toInt(), 2)
         << "the other two payments are given back, once each";

@@ -42,7 +42,10 @@ protected:
         ASSERT_TRUE(box) << error.toStdString();
         signInAs(3);   // 李四 (13800000003)
     }
-    void signInAs(qint64 accountId) { token = box->sessions().issueToken(accountId).toUtf8(); }
+    void signInAs(qint64 accountId) {
+        account = accountId;
+        token = box->sessions().issueToken(accountId).toUtf8();
+    }
 
     QVariantMap call(const QString& path, const QVariantMap& params) {
         const QByteArray body = QJsonDocument::fromVariant(params).toJson(QJsonDocument::Compact);
@@ -73,21 +76,31 @@ protected:
     }
     // A provider's notice that `amount` fen was paid for the trade, signed
     // with the wallet key as the stand-ins sign it; the back-end's answer.
-    QByteArray notify(const QString& channel, const QString& tradeKey, qint64 amount) {
+    // `providerTrade`: the provider's own number of the payment (empty: a
+    // new one; "-": none at all).
+    QByteArray notify(const QString& channel, const QString& tradeKey, qint64 amount, QString providerTrade = {}) {
+        if (providerTrade.isEmpty()) providerTrade = QStringLiteral("P%1").arg(++m_providerTrades);
         QMap<QString, QString> fields;
         if (channel == QLatin1String("alipay")) {
             fields = {{QStringLiteral("out_trade_no"), tradeKey},
                       {QStringLiteral("total_fee"), QStringLiteral("%1.%2").arg(amount / 100).arg(amount % 100, 2, 10, QLatin1Char('0'))},
                       {QStringLiteral("trade_status"), QStringLiteral("TRADE_SUCCESS")},
-                      {QStringLiteral("trade_no"), QStringLiteral("W1")}};
+                      {QStringLiteral("trade_no"), providerTrade}};
         } else if (channel == QLatin1String("wxpay")) {
             fields = {{QStringLiteral("prepay_id"), tradeKey},
                       {QStringLiteral("total_fee"), QString::number(amount)},
-                      {QStringLiteral("result_code"), QStringLiteral("SUCCESS")}};
+                      {QStringLiteral("result_code"), QStringLiteral("SUCCESS")},
+                      {QStringLiteral("transaction_id"), providerTrade}};
         } else {
             fields = {{QStringLiteral("tn"), tradeKey},
                       {QStringLiteral("txnAmt"), QString::number(amount)},
-                      {QStringLiteral("respCode"), QStringLiteral("00")}};
+                      {QStringLiteral("respCode"), QStringLiteral("00")},
+                      {QStringLiteral("queryId"), providerTrade}};
+        }
+        if (providerTrade == QLatin1String("-")) {
+            fields.remove(QStringLiteral("trade_no"));
+            fields.remove(QStringLiteral("transaction_id"));
+            fields.remove(QStringLiteral("queryId"));
         }
         return box->handleHttps(plainRequest("POST", QStringLiteral("/pay/notify/") + channel, testsupport::providerNotice(fields))).body;
     }
@@ -95,8 +108,21 @@ protected:
         return box->db().scalar(QStringLiteral("SELECT COUNT(*) FROM paid_orders WHERE order_no = ?"), {orderNo}).toInt();
     }
     QVariantList refunds(const QString& orderNo) {
-        return box->db().rows(QStringLiteral("SELECT channel, trade_key, amount, reason FROM refunds WHERE order_no = ? ORDER BY refund_id"),
+        return box->db().rows(QStringLiteral("SELECT channel, trade_key, provider_trade, amount, reason FROM refunds"
+                                             " WHERE order_no = ? ORDER BY refund_id"),
                               {orderNo});
+    }
+    QStringList refundReasons(const QString& orderNo) {
+        QStringList out;
+        for (const QVariant& row : refunds(orderNo)) out << row.toMap().value(QStringLiteral("reason")).toString();
+        return out;
+    }
+    QString status(const QString& orderNo) { return detail(orderNo).value(QStringLiteral("orderStatus")).toString(); }
+    void advanceSandboxHours(int hours) {
+        const QByteArray body = QJsonDocument::fromVariant(QVariantMap{{QStringLiteral("advanceSeconds"), hours * 3600}})
+                                    .toJson(QJsonDocument::Compact);
+        ASSERT_EQ(box->handleControl(plainRequest("POST", QStringLiteral("/ctl/clock"), body)).status, 200);
+        signInAs(account);   // a token left unused that long has expired
     }
     QVariantMap detail(const QString& orderNo) {
         return call(QStringLiteral("/order/orderinfo/detail.json"), {{QStringLiteral("orderNo"), orderNo}});
@@ -104,40 +130,61 @@ protected:
 
     std::unique_ptr<Sandbox> box;
     QByteArray token;
+    qint64 account = 0;
+    int m_providerTrades = 0;
 };
 
 } // namespace
 
-TEST_F(PaymentRules, ANoticePaysOnlyTheOrdersWholeFeeAndTheSameNoticeAgainPaysNothingMore) {
+TEST_F(PaymentRules, ANoticePaysOnlyTheOrdersWholeFeeAnotherAmountGoesBackAndTheSameTradeAgainChangesNothing) {
     for (const QString& channel : kChannels) {
         SCOPED_TRACE(channel.toStdString());
         const QString orderNo = makeOrder(3000);
         const QString key = trade(channel, orderNo);
-        for (const qint64 wrong : {qint64(1), qint64(2999), qint64(3001), qint64(300000)}) {
-            EXPECT_EQ(notify(channel, key, wrong), QByteArray("fail")) << wrong;
+        // What the provider took of another amount is taken to refund, once
+        // however often it is told.
+        const qint64 wrongs[] = {1, 2999, 3001, 300000};
+        for (const qint64 wrong : wrongs) {
+            const QString providerTrade = QStringLiteral("wrong-%1").arg(wrong);
+            EXPECT_EQ(notify(channel, key, wrong, providerTrade), QByteArray("success")) << wrong;
+            EXPECT_EQ(notify(channel, key, wrong, providerTrade), QByteArray("success")) << wrong;
         }
         EXPECT_EQ(payments(orderNo), 0);
         EXPECT_FALSE(detail(orderNo).value(QStringLiteral("paid")).toBool());
+        const QVariantList back = refunds(orderNo);
+        ASSERT_EQ(back.size(), 4);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(back.at(i).toMap().value(QStringLiteral("reason")).toString(), QStringLiteral("amount"));
+            EXPECT_EQ(back.at(i).toMap().value(QStringLiteral("amount")).toLongLong(), wrongs[i]);
+        }
+        EXPECT_EQ(status(orderNo), QStringLiteral("待支付（退款中）"));
 
-        EXPECT_EQ(notify(channel, key, 3000), QByteArray("success"));
-        EXPECT_EQ(notify(channel, key, 3000), QByteArray("success")) << "the same payment told twice";
+        EXPECT_EQ(notify(channel, key, 3000, QStringLiteral("right")), QByteArray("success"));
+        EXPECT_EQ(notify(channel, key, 3000, QStringLiteral("right")), QByteArray("success")) << "the same payment told twice";
         EXPECT_EQ(payments(orderNo), 1);
-        EXPECT_TRUE(refunds(orderNo).isEmpty());
+        EXPECT_EQ(refunds(orderNo).size(), 4);
         const QVariantMap order = detail(orderNo);
         EXPECT_TRUE(order.value(QStringLiteral("paid")).toBool());
-        EXPECT_EQ(order.value(QStringLiteral("orderStatus")).toString(), QStringLiteral("已支付"));
+        EXPECT_EQ(order.value(QStringLiteral("orderStatus")).toString(), QStringLiteral("已支付（退款中）"));
     }
+    // A notice without the provider's own number names no payment.
+    const QString orderNo = makeOrder(3000);
+    for (const QString& channel : kChannels)
+        EXPECT_EQ(notify(channel, trade(channel, orderNo), 3000, QStringLiteral("-")), QByteArray("fail")) << channel.toStdString();
+    EXPECT_EQ(payments(orderNo), 0);
+    EXPECT_TRUE(refunds(orderNo).isEmpty());
 }
 
-TEST_F(PaymentRules, OneOrderTakesOnePaymentAndASecondChannelsPaymentIsRefusedAndRecordedToRefundOnce) {
+TEST_F(PaymentRules, OneOrderTakesOnePaymentAndEveryOtherPaymentIsRecordedToRefundOnce) {
     const QString orderNo = makeOrder(3000);
     QMap<QString, QString> keys;
     for (const QString& channel : kChannels) keys.insert(channel, trade(channel, orderNo));   // all three handed out
 
-    EXPECT_EQ(notify(QStringLiteral("wxpay"), keys.value(QStringLiteral("wxpay")), 3000), QByteArray("success"));
+    EXPECT_EQ(notify(QStringLiteral("wxpay"), keys.value(QStringLiteral("wxpay")), 3000, QStringLiteral("wx-1")), QByteArray("success"));
     for (int time = 0; time < 2; ++time) {
-        EXPECT_EQ(notify(QStringLiteral("alipay"), keys.value(QStringLiteral("alipay")), 3000), QByteArray("fail"));
-        EXPECT_EQ(notify(QStringLiteral("unionpay"), keys.value(QStringLiteral("unionpay")), 3000), QByteArray("fail"));
+        EXPECT_EQ(notify(QStringLiteral("alipay"), keys.value(QStringLiteral("alipay")), 3000, QStringLiteral("ali-1")), QByteArray("success"));
+        EXPECT_EQ(notify(QStringLiteral("unionpay"), keys.value(QStringLiteral("unionpay")), 3000, QStringLiteral("up-1")),
+                  QByteArray("success"));
     }
     EXPECT_EQ(payments(orderNo), 1);
     EXPECT_EQ(box->db().scalar(QStringLiteral("SELECT paid_channel FROM orders WHERE order_no = ?"), {orderNo}).toString(),
@@ -150,6 +197,19 @@ TEST_F(PaymentRules, OneOrderTakesOnePaymentAndASecondChannelsPaymentIsRefusedAn
     }
     EXPECT_EQ(back.at(0).toMap().value(QStringLiteral("channel")).toString(), QStringLiteral("alipay"));
     EXPECT_EQ(back.at(1).toMap().value(QStringLiteral("trade_key")).toString(), keys.value(QStringLiteral("unionpay")));
+    EXPECT_EQ(status(orderNo), QStringLiteral("已支付（退款中）"));
+
+    // The same channel and merchant trade paid again is another payment:
+    // keyed by the provider's number, not the order's.
+    EXPECT_EQ(notify(QStringLiteral("wxpay"), keys.value(QStringLiteral("wxpay")), 3000, QStringLiteral("wx-2")), QByteArray("success"));
+    EXPECT_EQ(notify(QStringLiteral("alipay"), keys.value(QStringLiteral("alipay")), 3000, QStringLiteral("ali-2")), QByteArray("success"));
+    EXPECT_EQ(payments(orderNo), 1);
+    EXPECT_EQ(refundReasons(orderNo), (QStringList{"duplicate", "duplicate", "duplicate", "duplicate"}));
+    EXPECT_EQ(refunds(orderNo).at(3).toMap().value(QStringLiteral("provider_trade")).toString(), QStringLiteral("ali-2"));
+
+    // A day later on the sandbox clock the money is back.
+    advanceSandboxHours(24);
+    EXPECT_EQ(status(orderNo), QStringLiteral("已支付（已退款）"));
 
     // Once paid, no channel hands out parameters for it.
     for (const QString& channel : kChannels) {
@@ -158,7 +218,7 @@ TEST_F(PaymentRules, OneOrderTakesOnePaymentAndASecondChannelsPaymentIsRefusedAn
     }
 }
 
-TEST_F(PaymentRules, ANoticeForAnOrderNoLongerItsAccountsOrNoLongerWaitingPaysNothing) {
+TEST_F(PaymentRules, ANoticeForAnOrderNoLongerItsAccountsOrNoLongerWaitingPaysNothingAndWhatWasTakenGoesBack) {
     // The order went to another account after its trade was handed out.
     const QString moved = makeOrder(3000);
     const QString movedKey = trade(QStringLiteral("alipay"), moved);
@@ -170,11 +230,25 @@ TEST_F(PaymentRules, ANoticeForAnOrderNoLongerItsAccountsOrNoLongerWaitingPaysNo
     const QString cancelled = makeOrder(3000);
     const QString cancelledKey = trade(QStringLiteral("unionpay"), cancelled);
     ASSERT_TRUE(ok(call(QStringLiteral("/order/cancelorder/cancel.json"), {{QStringLiteral("orderNo"), cancelled}})));
-    EXPECT_EQ(notify(QStringLiteral("unionpay"), cancelledKey, 3000), QByteArray("fail"));
+    EXPECT_EQ(notify(QStringLiteral("unionpay"), cancelledKey, 3000), QByteArray("success")) << "taken, to give back";
     EXPECT_EQ(payments(cancelled), 0);
     const QVariantList back = refunds(cancelled);
     ASSERT_EQ(back.size(), 1) << "the money the provider took goes back";
     EXPECT_EQ(back.first().toMap().value(QStringLiteral("reason")).toString(), QStringLiteral("unpayable"));
+    EXPECT_EQ(status(cancelled), QStringLiteral("已取消（退款中）"));
+
+    // Paid after it lapsed: the lapsed order shows the refund, then its end.
+    const QString lapsed = makeOrder(3000);
+    const QString lapsedKey = trade(QStringLiteral("wxpay"), lapsed);
+    advanceSandboxHours(1);
+    EXPECT_EQ(status(lapsed), QStringLiteral("已过期"));
+    EXPECT_EQ(notify(QStringLiteral("wxpay"), lapsedKey, 3000), QByteArray("success"));
+    EXPECT_EQ(refundReasons(lapsed), QStringList{"unpayable"});
+    EXPECT_EQ(status(lapsed), QStringLiteral("已过期（退款中）"));
+    advanceSandboxHours(23);
+    EXPECT_EQ(status(lapsed), QStringLiteral("已过期（退款中）"));
+    advanceSandboxHours(1);
+    EXPECT_EQ(status(lapsed), QStringLiteral("已过期（已退款）"));
 
     // A trade the back-end never handed out.
     EXPECT_EQ(notify(QStringLiteral("wxpay"), QStringLiteral("wx0000"), 3000), QByteArray("fail"));
@@ -199,7 +273,7 @@ TEST_F(PaymentRules, AnOrderPaidAtTheHospitalGetsNoPayParametersAndIsNeverMarked
     box->db().exec(QStringLiteral("INSERT INTO pay_attempts (trade_key, order_no, channel, account_id, amount)"
                                   " VALUES (?, ?, 'alipay', 1, ?)"),
                    {orderNo, orderNo, fee});
-    EXPECT_EQ(notify(QStringLiteral("alipay"), orderNo, fee), QByteArray("fail"));
+    EXPECT_EQ(notify(QStringLiteral("alipay"), orderNo, fee), QByteArray("success")) << "taken, to give back";
     EXPECT_EQ(payments(orderNo), 0);
     EXPECT_EQ(refunds(orderNo).size(), 1);
     EXPECT_EQ(box->db().scalar(QStringLiteral("SELECT state FROM orders WHERE order_no = ?"), {orderNo}).toString(),
@@ -208,7 +282,7 @@ TEST_F(PaymentRules, AnOrderPaidAtTheHospitalGetsNoPayParametersAndIsNeverMarked
 
 TEST_F(PaymentRules, CancellingAPaidOrderRecordsItsRefundAndTheOrderShowsIt) {
     const QString paid = makeOrder(4500);
-    ASSERT_EQ(notify(QStringLiteral("alipay"), trade(QStringLiteral("alipay"), paid), 4500), QByteArray("success"));
+    ASSERT_EQ(notify(QStringLiteral("alipay"), trade(QStringLiteral("alipay"), paid), 4500, QStringLiteral("W45")), QByteArray("success"));
     const QString unpaid = makeOrder(4500);
     for (const QString& orderNo : {paid, unpaid})
         ASSERT_TRUE(ok(call(QStringLiteral("/order/cancelorder/cancel.json"), {{QStringLiteral("orderNo"), orderNo}})));
@@ -220,6 +294,10 @@ TEST_F(PaymentRules, CancellingAPaidOrderRecordsItsRefundAndTheOrderShowsIt) {
     EXPECT_EQ(refund.value(QStringLiteral("amount")).toLongLong(), 4500);
     EXPECT_EQ(refund.value(QStringLiteral("channel")).toString(), QStringLiteral("alipay"));
     EXPECT_EQ(refund.value(QStringLiteral("trade_key")).toString(), paid);
+    EXPECT_EQ(refund.value(QStringLiteral("provider_trade")).toString(), QStringLiteral("W45"));
+    // The same payment told again after the cancel changes nothing.
+    EXPECT_EQ(notify(QStringLiteral("alipay"), paid, 4500, QStringLiteral("W45")), QByteArray("success"));
+    EXPECT_EQ(refunds(paid).size(), 1);
     const QVariantMap order = detail(paid);
     EXPECT_EQ(order.value(QStringLiteral("orderStatus")).toString(), QStringLiteral("已取消（退款中）"));
     EXPECT_FALSE(order.value(QStringLiteral("paid")).toBool());

@@ -1,0 +1,227 @@
+// A payment whose notice does not reach the back-end at once, per channel:
+// the provider tells it again until the back-end takes it (also after the
+// app was restarted), the person is not offered a second cashier meanwhile,
+// and money taken that does not pay the order (a second payment, another
+// amount) is recorded to refund and shown on the order. After each road
+// every payment the stand-ins took is the sandbox's payment or refund.
+
+#include "PaymentTesting.h"
+
+#include "booking/PayTypeViewController.h"
+#include "booking/SubscribeCell.h"
+#include "booking/SubscribeDetailViewController.h"
+#include "kit/services/MessagingPlatform.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/TextMeasurer.h"
+
+namespace {
+
+struct Channel {
+    QString row;      // on S10055
+    QString key;      // the channel's key
+    QString notice;   // the back-end's notice path
+};
+
+const Channel kChannels[] = {
+    {"支付宝支付", "alipay", "/pay/notify/alipay"},
+    {"微信支付", "wxpay", "/pay/notify/wxpay"},
+    {"银联支付", "unionpay", "/pay/notify/unionpay"},
+};
+
+class PaymentNoticesRoadTest : public paytest::PaymentScreenTest {
+protected:
+    void SetUp() override {
+        PaymentScreenTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(signIn());
+        kit::MessagingPlatform::shared().setAppInstalled(true);
+    }
+    void openPayType(const QString& orderNo, qint64 fee = 1500) {
+        const int before = int(requests("/pay/paychannellist.json").size());
+        open("S10055", {{"orderResult", orderRecord(orderNo, fee)}});
+        ASSERT_TRUE(waitForAnswer("/pay/paychannellist.json", before + 1));
+        advance(0.1);
+    }
+    // The app ends and starts again (the messaging app is still installed).
+    void restartApp() {
+        restart();
+        kit::MessagingPlatform::shared().setAppInstalled(true);
+    }
+    static QString paramPath(const Channel& c) { return "/pay/" + c.key + "/getpayparam.json"; }
+    bool payButtonBack() {
+        return waitUntil([this] {
+            // Back, or the screen was left after a success.
+            auto* screen = screenAs<booking::PayTypeViewController>();
+            return !screen || screen->payButton()->isEnabled();
+        });
+    }
+    // Ticks the channel and pays in its cashier; the app's answer is shown.
+    void payWith(const Channel& c, const std::function<void()>& beforeConfirm = {}) {
+        ASSERT_TRUE(tap(c.row));
+        ASSERT_TRUE(tap("立即支付"));
+        ASSERT_TRUE(cashierShows());
+        if (beforeConfirm) beforeConfirm();
+        forgetProgressHistory();
+        ASSERT_TRUE(tap("确认支付"));
+        ASSERT_TRUE(payButtonBack());
+        advance(1.1);   // a refusal shows after its second
+    }
+    QStringList refundReasons(const QString& orderNo) const {
+        QStringList out;
+        for (const QVariant& row : sandbox().control("GET", "/ctl/payments").json.toMap().value("refunds").toList())
+            if (row.toMap().value("order_no").toString() == orderNo) out << row.toMap().value("reason").toString();
+        return out;
+    }
+    // The order's status as its detail (S30003) and the list (S30001) show it.
+    QString detailStatus(const QString& orderNo) {
+        const int before = int(requests("/order/orderinfo/detail.json").size());
+        open("S30003", {{"orderParam", orderRecord(orderNo, 0)}});
+        if (!waitForAnswer("/order/orderinfo/detail.json", before + 1)) return "<no answer>";
+        advance(0.5);
+        auto* detail = screenAs<booking::SubscribeDetailViewController>();
+        if (!detail) return "<not shown>";
+        for (const auto& row : detail->rows())
+            if (row.label == "订单状态:") return row.value;
+        return "<no status row>";
+    }
+    QString listStatus() {
+        const int lists = int(requests("/order/orderinfo/list.json").size());
+        open("S30001", {{"needReload", true}});
+        if (!waitForAnswer("/order/orderinfo/list.json", lists + 1)) return "<no answer>";
+        advance(0.5);
+        auto* cell = dynamic_cast<booking::SubscribeCell*>(scrollTo(0));   // the newest order
+        if (!cell) return "<no row>";
+        kit::Label* label = cell->stateLabel();
+        const double width = kit::TextMeasurer::shared().boundingSize(label->text(), label->font(), 1000, label->frame().height()).width();
+        return width <= label->frame().width() ? label->text() : label->text() + " <cut>";
+    }
+    void advanceSandboxHours(int hours) {
+        ASSERT_TRUE(sandbox().control("POST", "/ctl/clock", QVariantMap{{"advanceSeconds", hours * 3600}}).ok());
+    }
+};
+
+TEST_F(PaymentNoticesRoadTest, ARefusedNoticeIsToldAgainTheOrderIsPaidOnceAndNoSecondCashierOpensMeanwhile) {
+    for (const Channel& c : kChannels) {
+        SCOPED_TRACE(c.row.toStdString());
+        const QString orderNo = makeOrder();
+        openPayType(orderNo);
+        fault(c.notice, "status", {{"status", 500}, {"once", true}});
+        payWith(c);
+        EXPECT_TRUE(progressHistory().contains("支付正在处理")) << progressHistory().join("|").toStdString();
+        EXPECT_EQ(orderState(orderNo).value("state"), "unpaid");
+        EXPECT_EQ(kit::NoticeOutbox::shared().pendingCount(), 1);
+
+        // "立即支付" again asks the back-end and opens no second cashier.
+        const int params = int(requests(paramPath(c)).size());
+        const int details = int(requests("/order/orderinfo/detail.json").size());
+        forgetProgressHistory();
+        ASSERT_TRUE(tap("立即支付"));
+        ASSERT_TRUE(waitForAnswer("/order/orderinfo/detail.json", details + 1));
+        ASSERT_TRUE(payButtonBack());
+        advance(1.1);
+        EXPECT_TRUE(progressHistory().contains("支付正在处理")) << progressHistory().join("|").toStdString();
+        EXPECT_TRUE(kit::PaymentCashier::showing().isEmpty());
+        EXPECT_EQ(int(requests(paramPath(c)).size()), params);
+        if (c.key == "alipay") screenshot("S10055-payment-in-progress");
+
+        // The provider tells it again after its pause: paid, once.
+        advance(kit::NoticeOutbox::pauseAfter(1));
+        ASSERT_TRUE(waitUntil([&] { return paidOrders().contains(orderNo); }));
+        ASSERT_TRUE(waitUntil([] { return kit::NoticeOutbox::shared().pendingCount() == 0; }));
+        forgetProgressHistory();
+        ASSERT_TRUE(tap("立即支付"));
+        ASSERT_TRUE(waitUntil([this] { return progressHistory().contains("支付成功"); }));
+        EXPECT_TRUE(kit::PaymentCashier::showing().isEmpty());
+        EXPECT_EQ(int(requests(paramPath(c)).size()), params);
+        EXPECT_EQ(paidOrders().count(orderNo), 1);
+        EXPECT_TRUE(refundReasons(orderNo).isEmpty());
+        advance(2);
+        open("S10000");
+    }
+    expectLedgerBalanced();
+}
+
+TEST_F(PaymentNoticesRoadTest, ANoticeNotYetTakenOutlivesARestartOfTheApp) {
+    for (const Channel& c : kChannels) {
+        SCOPED_TRACE(c.row.toStdString());
+        const QString orderNo = makeOrder();
+        openPayType(orderNo);
+        fault(c.notice, "status", {{"status", 500}});
+        payWith(c);
+        EXPECT_TRUE(progressHistory().contains("支付正在处理"));
+        // The app ends before the provider's next try; the notice was kept.
+        restartApp();
+        clearFaults();
+        const int notices = int(requests(c.notice).size());
+        ASSERT_TRUE(waitUntil([&] { return paidOrders().contains(orderNo); }));
+        EXPECT_EQ(int(requests(c.notice).size()), notices + 1) << "told again once the app is back";
+        EXPECT_TRUE(refundReasons(orderNo).isEmpty());
+        EXPECT_TRUE(waitUntil([] { return kit::NoticeOutbox::shared().pendingCount() == 0; }));
+    }
+    expectLedgerBalanced();
+}
+
+TEST_F(PaymentNoticesRoadTest, ASecondPaymentOfAPaidOrderIsRecordedToRefundAndTheOrderShowsItUntilItIsDone) {
+    for (int i = 0; i < 3; ++i) {
+        const Channel& first = kChannels[i];
+        const Channel& second = kChannels[(i + 1) % 3];
+        SCOPED_TRACE(first.row.toStdString());
+        const QString orderNo = makeOrder();
+        openPayType(orderNo);
+        fault(first.notice, "status", {{"status", 500}});
+        payWith(first);
+        EXPECT_TRUE(progressHistory().contains("支付正在处理"));
+        // After a restart the app no longer knows of the first payment: the
+        // person pays again, with another channel.
+        restartApp();
+        openPayType(orderNo);
+        payWith(second);
+        EXPECT_TRUE(progressHistory().contains("支付成功")) << progressHistory().join("|").toStdString();
+        advance(2);
+        // The first notice gets through: the order keeps one payment, and
+        // the other goes back.
+        clearFaults();
+        advance(kit::NoticeOutbox::pauseAfter(2));
+        ASSERT_TRUE(waitUntil([] { return kit::NoticeOutbox::shared().pendingCount() == 0; }));
+        EXPECT_EQ(paidOrders().count(orderNo), 1);
+        EXPECT_EQ(refundReasons(orderNo), QStringList{"duplicate"});
+        EXPECT_EQ(detailStatus(orderNo), "已支付（退款中）");
+        if (i == 0) screenshot("S30003-refunding");
+        EXPECT_EQ(listStatus(), "已支付（退款中）");
+        if (i == 0) screenshot("S30001-refunding");
+        advanceSandboxHours(24);
+        ASSERT_TRUE(signIn());   // the session lapsed meanwhile
+        EXPECT_EQ(detailStatus(orderNo), "已支付（已退款）");
+        if (i == 0) screenshot("S30003-refunded");
+        open("S10000");
+    }
+    expectLedgerBalanced();
+}
+
+TEST_F(PaymentNoticesRoadTest, APaymentOfAnotherAmountIsRecordedToRefundAndThePersonMayPayAgain) {
+    for (const Channel& c : kChannels) {
+        SCOPED_TRACE(c.row.toStdString());
+        const QString orderNo = makeOrder(1, 1500);
+        openPayType(orderNo);
+        // The fee changes while the cashier shows the one handed out.
+        payWith(c, [&] {
+            ASSERT_TRUE(sandbox().control("POST", "/ctl/payment/fee", QVariantMap{{"orderNo", orderNo}, {"amount", 1800}}).ok());
+        });
+        EXPECT_TRUE(progressHistory().contains("支付正在处理"));
+        EXPECT_EQ(orderState(orderNo).value("state"), "unpaid");
+        EXPECT_EQ(refundReasons(orderNo), QStringList{"amount"});
+        EXPECT_EQ(kit::NoticeOutbox::shared().pendingCount(), 0) << "taken, to give back";
+
+        // The notice was taken: "立即支付" opens the cashier for the fee.
+        ASSERT_TRUE(tap("立即支付"));
+        ASSERT_TRUE(cashierShows());
+        ASSERT_TRUE(tap("取消"));
+        ASSERT_TRUE(payButtonBack());
+        EXPECT_EQ(detailStatus(orderNo), "待支付（退款中）");
+        open("S10000");
+    }
+    expectLedgerBalanced();
+}
+
+} // namespace
