@@ -15,6 +15,7 @@
 #include "session/UserCenter.h"
 #include "ui/VTAlertView.h"
 
+#include "kit/foundation/Clock.h"
 #include "kit/ui/Button.h"
 
 #include <QUrlQuery>
@@ -384,6 +385,10 @@ TEST_F(VisitRoadTest, TheCardNumberAndDepartmentQueuePagesUseTheStoredNumber) {
     advance(0.4);
     EXPECT_DOUBLE_EQ(page->hospitalTable()->frame().height(), 240);
     screenshot(QStringLiteral("S40007-hospitals"));
+    auto* row = dynamic_cast<records::DropListCell*>(page->hospitalTable()->listTable()->cellForRow({0, 1}));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->nameLabel()->text(), QStringLiteral("22"));
+    EXPECT_EQ(row->nameLabel()->frame().x(), 10);
     ASSERT_TRUE(tap(QStringLiteral("22")));
     advance(0.4);
     EXPECT_EQ(page->hospitalTable()->selectedContent()->text(), QStringLiteral("22"));
@@ -403,6 +408,11 @@ TEST_F(VisitRoadTest, TheCardNumberAndDepartmentQueuePagesUseTheStoredNumber) {
     auto* list = screenAs<records::WaitingInfoViewController>();
     ASSERT_TRUE(settleUntil([&] { return list->waittingInfoList().size() == 1; }));
     EXPECT_TRUE(seesText(QStringLiteral("诊区位置：门诊楼2楼A区 妇科候诊区")));
+    // The records are read into their model; the load's start is kept.
+    EXPECT_EQ(records::shown(list->waittingInfoList().first()->waitingRoomAddress),
+              QStringLiteral("门诊楼2楼A区 妇科候诊区"));
+    EXPECT_TRUE(list->lastRefreshDate().isValid());
+    EXPECT_LE(list->lastRefreshDate(), kit::currentDateTime());
     screenshot(QStringLiteral("S10008-card"));
     // A broken reply is a failure, not an empty queue.
     fault(kWaitPath, QStringLiteral("unparsable"));
