@@ -311,9 +311,14 @@ CustomDropdownList::CustomDropdownList(const QRectF& frame, QWidget* parent) : k
     m_selectButton->addAction(kit::ControlEvent::TouchUpInside, [this] { changeTableOpenStatu(m_selectButton); });
     m_table = new kit::TableView(QRectF(0, 40, w, 0), kit::TableView::Style::Plain, this);
     m_table->setSeparatorStyle(kit::TableView::SeparatorStyle::None);
-    m_table->setBorderWidth(1);
-    m_table->setBorderColor(ui::theme::lightGrey());
     m_table->setRowHeight(40);
+    // The list's border lies over its rows (as a layer's border does), else
+    // the white rows would paint over its sides.
+    m_tableBorder = new kit::View(m_table->frame(), this);
+    m_tableBorder->setBackgroundColor(Qt::transparent);
+    m_tableBorder->setBorderWidth(1);
+    m_tableBorder->setBorderColor(ui::theme::lightGrey());
+    m_tableBorder->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_table->setDataSource(this);
     m_table->setDelegate(this);
     m_table->registerCell(QStringLiteral("DropListCell"), [w] {
@@ -347,7 +352,9 @@ void CustomDropdownList::changeTableOpenStatu(kit::Button* button) {
     const QRectF list = m_table->frame();
     kit::View::animate(0.3, [this, own, list, open] {
         setFrame(QRectF(own.x(), own.y(), own.width(), open ? 240 : 40));
-        if (m_table) m_table->setFrame(QRectF(list.x(), list.y(), list.width(), open ? 200 : 0));
+        const QRectF shown(list.x(), list.y(), list.width(), open ? 200 : 0);
+        if (m_table) m_table->setFrame(shown);
+        if (m_tableBorder) m_tableBorder->setFrame(shown);
     });
     raise();
 }

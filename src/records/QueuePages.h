@@ -171,6 +171,7 @@ public:
     kit::TextField* selectedContent() const { return m_selectedContent; }
     kit::Button* selectButton() const { return m_selectButton; }
     kit::TableView* listTable() const { return m_table; }
+    kit::View* listBorder() const { return m_tableBorder; }
     const QVariantList& tableList() const { return m_entries; }
 
     int numberOfSections(kit::TableView*) override { return 1; }
@@ -184,6 +185,7 @@ private:
     QPointer<kit::TextField> m_selectedContent;
     QPointer<kit::Button> m_selectButton;
     QPointer<kit::TableView> m_table;
+    QPointer<kit::View> m_tableBorder;
     QVariantList m_entries;
     QString m_contentKey;
     CustomDropdownListDelegate* m_delegate = nullptr;

@@ -13,6 +13,7 @@
 #include "records/PrescriptionViewControllers.h"
 #include "records/QueuePages.h"
 #include "session/UserCenter.h"
+#include "ui/Theme.h"
 #include "ui/VTAlertView.h"
 
 #include "kit/foundation/Clock.h"
@@ -384,6 +385,15 @@ TEST_F(VisitRoadTest, TheCardNumberAndDepartmentQueuePagesUseTheStoredNumber) {
     ASSERT_TRUE(kit::test::tap(page->hospitalTable()->selectButton()));
     advance(0.4);
     EXPECT_DOUBLE_EQ(page->hospitalTable()->frame().height(), 240);
+    // The list's grey sides show beside its white rows.
+    const QImage shot = page->hospitalTable()->grab().toImage();
+    const double ratio = shot.devicePixelRatio();
+    for (double y : {60.0, 100.0, 140.0}) {   // the middle of each row
+        SCOPED_TRACE(y);
+        EXPECT_EQ(shot.pixelColor(0, int(y * ratio)), ui::theme::lightGrey());
+        EXPECT_EQ(shot.pixelColor(shot.width() - 1, int(y * ratio)), ui::theme::lightGrey());
+        EXPECT_EQ(shot.pixelColor(int(150 * ratio), int(y * ratio)), QColor(Qt::white));
+    }
     screenshot(QStringLiteral("S40007-hospitals"));
     auto* row = dynamic_cast<records::DropListCell*>(page->hospitalTable()->listTable()->cellForRow({0, 1}));
     ASSERT_NE(row, nullptr);
