@@ -145,6 +145,7 @@ TEST_F(VisitRoadTest, AQueueWithoutAPatientAsksNothingAndAnEmptyOneSaysSo) {
     goBack();
     open(QStringLiteral("S40005"));
     ASSERT_TRUE(settleUntil([&] { return seesText(QStringLiteral("赵丽")); }));
+    screenshot(QStringLiteral("S40005-patients"));
     ASSERT_TRUE(tap(QStringLiteral("赵丽")));
     ASSERT_TRUE(reach(QStringLiteral("S40004")));
     ASSERT_TRUE(waitForAnswer(kWaitPath));
