@@ -56,5 +56,6 @@ Area paymentArea();
 Area triageArea();
 Area recordsArea();
 Area visitsArea();
+Area extraSlotsArea();
 
 } // namespace sandbox

@@ -12,6 +12,7 @@ const std::vector<Area>& areas() {
         triageArea(),
         recordsArea(),
         visitsArea(),
+        extraSlotsArea(),
     };
     return all;
 }

@@ -40,6 +40,24 @@ void MapView::setShowsScaleBar(bool shows) {
     update();
 }
 
+QPointF MapView::scaleBarPosition() const {
+    return m_scaleBarPosition.value_or(QPointF(10, frame().height() - 12));
+}
+
+void MapView::setScaleBarPosition(const QPointF& position) {
+    m_scaleBarPosition = position;
+    update();
+}
+
+QRectF MapView::scaleBarRect() const {
+    if (!m_showsScaleBar) return {};
+    const double mpp = metresPerPoint();
+    const double length = scaleBarMetres(mpp, std::max(30.0, frame().width() * 0.3)) / mpp;
+    const QPointF left = scaleBarPosition();
+    // The label above the line, the ticks and the line's halo below it.
+    return QRectF(left.x(), left.y() - 22, std::max(80.0, length), 22 + 3);
+}
+
 double MapView::metresPerPoint() const {
     double w = std::max(1.0, frame().width());
     double h = std::max(1.0, frame().height());
@@ -217,7 +235,7 @@ void MapView::drawRect(QPainter& p, const QRectF& rect) {
     if (!m_showsScaleBar) return;
     double metres = scaleBarMetres(mpp, std::max(30.0, w * 0.3));
     double length = metres / mpp;
-    QPointF left(10, h - 12);
+    QPointF left = scaleBarPosition();
     QPointF right = left + QPointF(length, 0);
     p.setPen(QPen(QColor(255, 255, 255, 220), 5, Qt::SolidLine, Qt::FlatCap));
     p.drawLine(left, right);

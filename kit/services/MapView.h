@@ -14,6 +14,7 @@
 
 #include <QHash>
 #include <QList>
+#include <optional>
 
 namespace kit {
 
@@ -32,6 +33,13 @@ public:
     void setCenterCoordinate(const Coordinate& centre);
     bool showsScaleBar() const { return m_showsScaleBar; }
     void setShowsScaleBar(bool shows);
+    // Where the scale bar's line starts (its left end, in the view's
+    // points); unset, 10 points in from the bottom left corner. A screen
+    // that lays a bar over the map's bottom edge moves it above that bar.
+    QPointF scaleBarPosition() const;
+    void setScaleBarPosition(const QPointF& position);
+    // The area the scale bar and its label take (empty when not shown).
+    QRectF scaleBarRect() const;
     // Metres one point stands for at the centre (the larger of the region's
     // two spans fits the view).
     double metresPerPoint() const;
@@ -81,6 +89,7 @@ private:
     MapViewDelegate* m_delegate = nullptr;
     MapRegion m_region;
     bool m_showsScaleBar = false;
+    std::optional<QPointF> m_scaleBarPosition;
     bool m_appeared = false;
     QList<PointAnnotationPtr> m_annotations;
     QHash<PointAnnotation*, AnnotationView*> m_views;

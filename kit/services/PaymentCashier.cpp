@@ -6,6 +6,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace kit {
 
 namespace {
@@ -58,18 +60,25 @@ PaymentCashier::PaymentCashier(QWidget* host, const QString& provider, const QSt
     bold.setBold(true);
     title->setFont(bold);
 
-    auto* detail = new Label(QRectF(15, 40, size.width() - 30, 36), sheet);
+    // What is paid, whole: the amount and the order or trade number, which
+    // breaks onto the next line (anywhere, if it must) rather than being cut.
+    const double w = size.width() - 30;
+    auto* detail = new Label(QRectF(15, 40, w, 20), sheet);
+    detail->setObjectName(QStringLiteral("cashierDetail"));
     detail->setText(subject);
-    detail->setNumberOfLines(2);
+    detail->setNumberOfLines(0);
+    detail->setLineBreakMode(LineBreakMode::WordWrap);
     detail->setTextAlignment(Qt::AlignCenter);
     detail->setTextColor(QColor(102, 102, 102));
+    const double detailHeight = std::clamp(detail->sizeThatFits(QSizeF(w, 1000)).height(), 20.0, 66.0);
+    detail->setFrame(QRectF(15, 40, w, detailHeight));
 
-    const double w = size.width() - 30;
-    choiceButton(sheet, QStringLiteral("确认支付"), QRectF(15, 84, w, 40), QColor(24, 144, 255))
+    const double top = 40 + detailHeight + 8;
+    choiceButton(sheet, QStringLiteral("确认支付"), QRectF(15, top, w, 40), QColor(24, 144, 255))
         ->addAction(ControlEvent::TouchUpInside, std::function<void()>([this] { choose(Choice::Pay); }));
-    choiceButton(sheet, QStringLiteral("支付失败"), QRectF(15, 132, (w - 10) / 2, 40), QColor(230, 120, 60))
+    choiceButton(sheet, QStringLiteral("支付失败"), QRectF(15, top + 48, (w - 10) / 2, 40), QColor(230, 120, 60))
         ->addAction(ControlEvent::TouchUpInside, std::function<void()>([this] { choose(Choice::Fail); }));
-    choiceButton(sheet, QStringLiteral("取消"), QRectF(15 + (w + 10) / 2, 132, (w - 10) / 2, 40), QColor(150, 150, 150))
+    choiceButton(sheet, QStringLiteral("取消"), QRectF(15 + (w + 10) / 2, top + 48, (w - 10) / 2, 40), QColor(150, 150, 150))
         ->addAction(ControlEvent::TouchUpInside, std::function<void()>([this] { choose(Choice::Cancel); }));
 }
 

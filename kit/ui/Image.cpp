@@ -474,9 +474,12 @@ void Image::draw(QPainter& p, const QRectF& target) const {
     const double rx = lx + midW, by = ty + midH;
     const double srcX[4] = {0, lx, rx, pw};
     const double srcY[4] = {0, ty, by, ph};
-    const double dl = m_leftCap > 0 ? std::min(double(m_leftCap), target.width() / 2) : 0;
+    // A target smaller than the two caps shrinks them, meeting at a whole
+    // point: a join inside a pixel would draw it half from either cap, a
+    // faint line across the image.
+    const double dl = m_leftCap > 0 ? std::min(double(m_leftCap), std::floor(target.width() / 2)) : 0;
     const double dr = m_leftCap > 0 ? std::min((pw - rx) / s, target.width() - dl) : 0;
-    const double dt = m_topCap > 0 ? std::min(double(m_topCap), target.height() / 2) : 0;
+    const double dt = m_topCap > 0 ? std::min(double(m_topCap), std::floor(target.height() / 2)) : 0;
     const double db = m_topCap > 0 ? std::min((ph - by) / s, target.height() - dt) : 0;
     const double dstX[4] = {target.left(), target.left() + dl, target.right() - dr, target.right()};
     const double dstY[4] = {target.top(), target.top() + dt, target.bottom() - db, target.bottom()};

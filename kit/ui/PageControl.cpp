@@ -1,13 +1,19 @@
 #include "PageControl.h"
 
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <limits>
 
 namespace kit {
 
 namespace {
 constexpr double kDot = 7;
 constexpr double kGap = 9;
+// The text "n / N" and the room kept free either side of a row of dots.
+constexpr double kNumberFont = 13;
+constexpr double kEdgeRoom = 10;
 } // namespace
 
 PageControl::PageControl(QWidget* parent) : Control(QRectF(0, 0, 0, 37), parent) {}
@@ -22,16 +28,34 @@ void PageControl::setNumberOfPages(int pages) {
 
 bool PageControl::event(QEvent* event) {
     const bool handled = Control::event(event);
-    if (event->type() == QEvent::Move || event->type() == QEvent::Resize) fitDrawingArea();
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::ParentChange)
+        fitDrawingArea();
     return handled;
+}
+
+double PageControl::roomForDots() const {
+    // The view the control lies on, less a margin at either edge; without
+    // one, any row fits.
+    const QWidget* holder = parentWidget();
+    return holder ? holder->width() - 2 * kEdgeRoom : std::numeric_limits<double>::max();
+}
+
+bool PageControl::showsPageNumber() const { return sizeForNumberOfPages(m_pages).width() > roomForDots(); }
+
+QString PageControl::pageNumberText() const {
+    if (!showsPageNumber()) return {};
+    return QStringLiteral("%1 / %2").arg(m_current + 1).arg(m_pages);
 }
 
 void PageControl::fitDrawingArea() {
     // The frame, grown about its centre to hold the row of dots (one pixel
-    // of room for the smoothed edges).
+    // of room for the smoothed edges) or the page number.
     const QRectF f = frame();
-    const double w = std::max(f.width(), sizeForNumberOfPages(m_pages).width() + 2);
-    const double h = std::max(f.height(), kDot + 2);
+    const double content = showsPageNumber() ? QFontMetricsF(systemFont(kNumberFont)).horizontalAdvance(
+                                                   QStringLiteral("%1 / %1").arg(m_pages)) + 8
+                                             : sizeForNumberOfPages(m_pages).width() + 2;
+    const double w = std::max(f.width(), content);
+    const double h = std::max(f.height(), showsPageNumber() ? kNumberFont + 6 : kDot + 2);
     const QRect area = QRectF(f.center().x() - w / 2, f.center().y() - h / 2, w, h).toAlignedRect();
     if (geometry() != area) setGeometry(area);
 }
@@ -69,6 +93,15 @@ void PageControl::drawRect(QPainter& p, const QRectF& rect) {
     Q_UNUSED(rect);
     // Centred on the frame, whatever room the widget has around it.
     const QPointF centre = frame().center() - QPointF(geometry().topLeft());
+    if (showsPageNumber()) {
+        p.save();
+        p.setFont(systemFont(kNumberFont));
+        p.setPen(m_currentDot);
+        p.drawText(QRectF(centre.x() - width() / 2.0, centre.y() - kNumberFont, width(), 2 * kNumberFont),
+                   Qt::AlignCenter, pageNumberText());
+        p.restore();
+        return;
+    }
     const double total = sizeForNumberOfPages(m_pages).width();
     double x = centre.x() - total / 2;
     const double y = centre.y() - kDot / 2;

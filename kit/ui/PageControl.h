@@ -5,6 +5,8 @@
 // As on the phone, the dots are centred on the control and drawn beyond its
 // frame when the frame is smaller than the row (a 10-point box still shows
 // every dot): the widget covers the frame and the row, the frame is kept.
+// A row wider than the view the control lies on would run past its edges:
+// then the control shows the current page as "n / N" instead of dots.
 
 #include "Control.h"
 
@@ -27,6 +29,10 @@ public:
     QColor currentPageIndicatorTintColor() const { return m_currentDot; }
 
     QSizeF sizeForNumberOfPages(int pages) const;
+    // Whether the pages show as "n / N" (the row of dots does not fit), and
+    // that text; empty while the dots show.
+    bool showsPageNumber() const;
+    QString pageNumberText() const;
     QSizeF sizeThatFits(const QSizeF&) const override { return sizeForNumberOfPages(m_pages); }
     void drawRect(QPainter& painter, const QRectF& rect) override;
 
@@ -37,6 +43,7 @@ protected:
 private:
     void updateHidden();
     void fitDrawingArea();
+    double roomForDots() const;
     int m_pages = 0;
     int m_current = 0;
     bool m_hidesForSingle = false;

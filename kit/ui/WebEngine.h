@@ -32,6 +32,10 @@ public:
     // host about a page's navigation to one (engineNavigationRequested)
     // and loads nothing from them. Read once, when the first engine is made.
     virtual QStringList engineOwnSchemes() const { return {}; }
+    // The font family a page's text takes where the page names none (the
+    // app's own, so that digits and Latin letters match its screens);
+    // empty: the engine's default.
+    virtual QString engineDefaultFontFamily() const { return {}; }
 
 protected:
     ~WebEngineHost() = default;

@@ -132,6 +132,7 @@ private:
     void engineContentHeightChanged(double height) override;
     bool engineCertificateTrusted(const QList<QSslCertificate>& chain, const QString& host) override;
     QStringList engineOwnSchemes() const override { return ownSchemes(); }
+    QString engineDefaultFontFamily() const override { return systemFont(15).family(); }
     bool ensureEngine();
     bool bridgeAllowedFor(const QUrl& url) const;
     void applyChannel(const QUrl& url);

@@ -135,6 +135,12 @@ public:
         m_view->setPage(m_page);
         m_page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
         m_page->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+        // Text without a font of its own (a back-end's plain markup) in the
+        // app's font: the engine's default serif face would draw its digits.
+        if (const QString family = host->engineDefaultFontFamily(); !family.isEmpty()) {
+            m_page->settings()->setFontFamily(QWebEngineSettings::StandardFont, family);
+            m_page->settings()->setFontFamily(QWebEngineSettings::SansSerifFont, family);
+        }
         m_page->setBackgroundColor(Qt::white);
         QObject::connect(m_page, &QWebEnginePage::loadStarted, m_page, [host] { host->engineLoadStarted(); });
         QObject::connect(m_page, &QWebEnginePage::loadFinished, m_page, [host](bool ok) { host->engineLoadFinished(ok); });

@@ -107,6 +107,7 @@ void FeedBackViewController::resetForm() {
     showPrompt();
     m_paths.clear();
     m_pictures.clear();
+    m_fullPictures.clear();
     dropPreview();
     reloadGrid();
 }
@@ -240,7 +241,7 @@ void FeedBackViewController::prepareFiles(const QStringList& paths) {
                 if (error.isEmpty()) error = p.error;
                 continue;
             }
-            upload(p.png, p.thumbnail);
+            upload(p.png, p.thumbnail, p.picture);
         }
         account::showErrorLater(*this, error, 0.5);
     });
@@ -258,7 +259,7 @@ void FeedBackViewController::prepareCameraImage(const kit::Image& image) {
         if (generation != m_generation) return;
         --m_pending;
         if (!picture.error.isEmpty()) account::showErrorLater(*this, picture.error, 0.5);
-        else upload(picture.png, picture.thumbnail);
+        else upload(picture.png, picture.thumbnail, picture.picture);
     });
     kit::DispatchQueue::global().async([image, done]() mutable {
         const account::FeedbackPicture picture = account::prepareFeedbackImage(image);
@@ -266,7 +267,7 @@ void FeedBackViewController::prepareCameraImage(const kit::Image& image) {
     });
 }
 
-void FeedBackViewController::upload(const QByteArray& png, const QImage& thumbnail) {
+void FeedBackViewController::upload(const QByteArray& png, const QImage& thumbnail, const QImage& picture) {
     if (png.isEmpty()) {
         ui::MixProgressHUD::showError(QStringLiteral("获取图片失败"));
         return;
@@ -277,7 +278,7 @@ void FeedBackViewController::upload(const QByteArray& png, const QImage& thumbna
     auto task = std::make_shared<net::UploadImageTask>();
     task->startTaskWithParams(
         {{QStringLiteral("upload"), png}},
-        visit().guard([this, task, generation, thumbnail](const net::ResultPtr& result, const QVariant& data) {
+        visit().guard([this, task, generation, thumbnail, picture](const net::ResultPtr& result, const QVariant& data) {
             // A reply from before a reset belongs to a form that is gone.
             if (generation != m_generation) return;
             --m_pending;
@@ -295,6 +296,7 @@ void FeedBackViewController::upload(const QByteArray& png, const QImage& thumbna
             }
             m_paths << file->fileHostUrl + file->filePath;
             m_pictures << kit::Image(thumbnail);
+            m_fullPictures << kit::Image(picture);
             reloadGrid();
         }));
 }
@@ -309,12 +311,14 @@ void FeedBackViewController::showPreview(int index) {
     layer->setParent(host);
     layer->setObjectName(QStringLiteral("feedbackPreview"));
     layer->setBackgroundColor(Qt::black);
-    const QSizeF size = m_pictures[index].size();
+    // The picture itself: the grid's small copy would be stretched and blurred.
+    const kit::Image& shown = m_fullPictures[index];
+    const QSizeF size = shown.size();
     const double width = host->width();
     const double height = size.width() > 0 ? width * size.height() / size.width() : width;
     auto* image = new kit::ImageView(QRectF(0, (host->height() - height) / 2, width, height), layer);
     image->setContentMode(kit::ContentMode::AspectFit);
-    image->setImage(m_pictures[index]);
+    image->setImage(shown);
     image->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* remove = new kit::Button(QRectF((width - 100) / 2, host->height() - 70, 100, 36), layer);
     remove->setTitle(QStringLiteral("删 除"));
@@ -365,6 +369,7 @@ void FeedBackViewController::dropPreview() {
 void FeedBackViewController::deletePicture(int index) {
     if (index < 0 || index >= m_pictures.size()) return;
     m_pictures.removeAt(index);
+    m_fullPictures.removeAt(index);
     m_paths.removeAt(index);
     closePreview();
     reloadGrid();

@@ -71,7 +71,7 @@ private:
     int taken() const { return int(m_pictures.size()) + m_pending; }
     void prepareFiles(const QStringList& paths);
     void prepareCameraImage(const kit::Image& image);
-    void upload(const QByteArray& png, const QImage& thumbnail);
+    void upload(const QByteArray& png, const QImage& thumbnail, const QImage& picture);
 
     QPointer<kit::TextView> m_opinion;
     QPointer<kit::TextField> m_email;
@@ -82,7 +82,8 @@ private:
     QPointer<kit::View> m_fadingPreview;
     QList<kit::Button*> m_items;
     QStringList m_paths;
-    QList<kit::Image> m_pictures;
+    QList<kit::Image> m_pictures;       // the grid's thumbnails
+    QList<kit::Image> m_fullPictures;   // the pictures sent, which the preview shows
     bool m_showingPrompt = true;
     int m_pending = 0;
     // Bumped by every reset: replies of uploads started before it are dropped.

@@ -23,6 +23,7 @@ FeedbackPicture fromUpright(const QImage& upright) {
     buffer.open(QIODevice::WriteOnly);
     sent.save(&buffer, "PNG");
     out.thumbnail = sent.scaled(QSize(120, 120), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    out.picture = sent;
     return out;
 }
 
@@ -57,7 +58,7 @@ FeedbackPicture prepareFeedbackFile(const QString& path) {
 }
 
 FeedbackPicture prepareFeedbackImage(const kit::Image& image) {
-    if (image.isNull()) return FeedbackPicture{QStringLiteral("获取图片失败"), {}, {}};
+    if (image.isNull()) return FeedbackPicture{QStringLiteral("获取图片失败"), {}, {}, {}};
     // Sizes count in points: a picture of scale 2 is half its pixels.
     const kit::Image upright = image.upright();
     QImage pixels = upright.pixels();

@@ -16,6 +16,7 @@ struct FeedbackPicture {
     QString error;     // why it cannot be sent; empty when it can
     QByteArray png;    // what is uploaded
     QImage thumbnail;  // what the grid shows
+    QImage picture;    // the picture sent, for the preview
 };
 
 // Largest file taken from the album.

@@ -72,6 +72,8 @@ void OrderListViewController::loadFirstPage() {
     m_orderList.reset();
     m_orders.clear();
     m_tableView->reloadData();
+    // "No orders" belongs to the last answer, not to the one awaited.
+    if (m_noDataView) m_noDataView->hide();
     // A page still on its way belongs to the list being replaced.
     const int generation = ++m_generation;
     m_loading = true;

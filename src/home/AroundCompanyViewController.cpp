@@ -59,6 +59,8 @@ void AroundCompanyViewController::initSubViews() {
     readHospital();
     m_mapView = makeMapView();
     m_mapView->setCenterCoordinate(m_coordinate);
+    // The scale bar above the keyword bar, which lies over the map's bottom.
+    m_mapView->setScaleBarPosition(QPointF(10, m_mapView->frame().height() - kBarHeight - 12));
     view()->addSubview(m_mapView);
     // Over the map's bottom edge.
     view()->addSubview(m_toolView);

@@ -33,10 +33,6 @@ kit::Button* bigButton(const QRectF& frame, const QString& title, QWidget* paren
     return button;
 }
 
-QString valueText(const QVariantMap& record, const char* key) {
-    const QVariant value = record.value(QLatin1String(key));
-    return net::isPresent(value) ? kit::stringValue(value) : QString();
-}
 } // namespace
 
 bool isPlausibleCardNo(const QString& card) {
@@ -119,7 +115,8 @@ WaitingInfoCell::WaitingInfoCell(const QString& reuseIdentifier) : kit::TableVie
     hint->setFont(kit::systemFont(13));
 }
 
-void WaitingInfoCell::setWaitingInfo(const QVariantMap& record) {
+void WaitingInfoCell::setWaitingInfo(const WaitingInfoPtr& record) {
+    if (!record) return;
     const double w = m_card->frame().width();
     auto widthOf = [](kit::Label* l) {
         return kit::TextMeasurer::shared().boundingSize(l->text(), l->font(), 10000, 25).width();
@@ -128,29 +125,29 @@ void WaitingInfoCell::setWaitingInfo(const QVariantMap& record) {
         l->setFrame(QRectF(x, y, widthOf(l), h));
         return x + widthOf(l);
     };
-    QString name = valueText(record, "name");
+    QString name = shown(record->name);
     if (name.trimmed().isEmpty()) name = session::UserCenter::shareCenter().userNameMy();
     m_userNameValue->setText(name);
-    m_deptName->setText(valueText(record, "deptName"));
-    m_doctorName->setText(valueText(record, "doctorName"));
+    m_deptName->setText(shown(record->deptName));
+    m_doctorName->setText(shown(record->doctorName));
     double x = place(m_userNameLabel, 15, 10, 25);
     x = place(m_userNameValue, x, 10, 25);
     x = place(m_deptName, x + 25, 10, 25);
     place(m_doctorName, x + 5, 10, 25);
 
-    const QString visited = valueText(record, "visitedNum");
+    const QString visited = shown(record->visitedNum);
     m_serialNumberOfOther->setText(visited.isEmpty() ? QStringLiteral("人") : QStringLiteral("%1 人").arg(visited));
     const double statusWidth = widthOf(m_clinicStatus);
     x = place(m_serialNumberOfOther, (w - (widthOf(m_serialNumberOfOther) + statusWidth)) / 2, 45, 25);
     m_clinicStatus->setFrame(QRectF(x + 3, 45, std::max(0.0, w - (x + 3) - 15), 25));
 
-    m_serialNumberOfUser->setText(valueText(record, "mySeq"));
+    m_serialNumberOfUser->setText(shown(record->mySeq));
     const double row3 = widthOf(m_honorific) + widthOf(m_serialNumberOfUser) + widthOf(m_visitingStatus);
     x = place(m_honorific, (w - row3) / 2, 80, 18);
     x = place(m_serialNumberOfUser, x, 80, 18);
     place(m_visitingStatus, x, 80, 18);
 
-    m_clinicLocationLable->setText(QStringLiteral("诊区位置：%1").arg(valueText(record, "waitingRoomAddress")));
+    m_clinicLocationLable->setText(QStringLiteral("诊区位置：%1").arg(shown(record->waitingRoomAddress)));
     const double room = std::min(widthOf(m_clinicLocationLable), w - 20);
     m_clinicLocationLable->setFrame(QRectF((w - room) / 2, 108, room, 18));
 }
@@ -226,6 +223,7 @@ void WaitingInfoViewController::getTicketInfo() {
         return;
     }
     ui::MixProgressHUD::show(QStringLiteral("正在加载..."));
+    m_lastRefreshDate = kit::currentDateTime();
     if (!m_task) m_task = std::make_unique<WaitingInfoTask>();
     m_task->startTaskWithParams(
         {{QStringLiteral("cardNo"), card}},
@@ -242,7 +240,7 @@ void WaitingInfoViewController::getTicketInfo() {
                 if (!isCancelled(result)) ui::MixProgressHUD::showError(QStringLiteral("请求数据失败"));
                 return;
             }
-            const QVariantList records = data.toList();
+            const QList<WaitingInfoPtr> records = waitingInfosOf(data);
             if (records.isEmpty()) {
                 showNoData(true);
                 return;
@@ -266,8 +264,22 @@ QWidget* WaitingInfoViewController::viewForHeader(kit::TableView*, int) { return
 
 kit::TableViewCell* WaitingInfoViewController::cellForRow(kit::TableView* table, const kit::IndexPath& ip) {
     auto* cell = static_cast<WaitingInfoCell*>(table->dequeueReusableCell(cellIdentifier()));
-    cell->setWaitingInfo(m_list.value(ip.section).toMap());
+    cell->setWaitingInfo(m_list.value(ip.section));
     return cell;
+}
+
+QString WaitingInfoViewController::getLeftTimeWithStartDate(const QDateTime& start, const QDateTime& end) {
+    const qint64 seconds = std::max<qint64>(0, start.secsTo(end));
+    const qint64 days = seconds / 86400;
+    const qint64 hours = seconds % 86400 / 3600;
+    const qint64 minutes = seconds % 3600 / 60;
+    const qint64 rest = seconds % 60;
+    QString text;
+    if (days > 0) text += QStringLiteral("%1天").arg(days);
+    if (hours > 0) text += QStringLiteral("%1小时").arg(hours);
+    if (minutes > 0) text += QStringLiteral("%1分钟").arg(minutes);
+    if (rest > 0) text += QStringLiteral("%1秒").arg(rest);
+    return QStringLiteral("%1之前更新").arg(text);
 }
 
 void WaitingInfoViewController::didSelectRow(kit::TableView* table, const kit::IndexPath& ip) {
@@ -275,6 +287,18 @@ void WaitingInfoViewController::didSelectRow(kit::TableView* table, const kit::I
 }
 
 // ---- the drop-down list ----
+
+DropListCell::DropListCell(const QString& reuseIdentifier) : kit::TableViewCell(Style::Default, reuseIdentifier) {}
+
+void DropListCell::setNameLabelText(const QString& text, float space) {
+    if (!m_nameLabel) {
+        const QRectF cell = frame();
+        m_nameLabel = new kit::Label(QRectF(space, 0, cell.width() - 2 * double(space), cell.height()));
+        m_nameLabel->setFont(textLabel()->font());
+        contentView()->addSubview(m_nameLabel);
+    }
+    m_nameLabel->setText(text);
+}
 
 CustomDropdownList::CustomDropdownList(const QRectF& frame, QWidget* parent) : kit::View(frame, parent) {
     const double w = frame.width();
@@ -287,13 +311,18 @@ CustomDropdownList::CustomDropdownList(const QRectF& frame, QWidget* parent) : k
     m_selectButton->addAction(kit::ControlEvent::TouchUpInside, [this] { changeTableOpenStatu(m_selectButton); });
     m_table = new kit::TableView(QRectF(0, 40, w, 0), kit::TableView::Style::Plain, this);
     m_table->setSeparatorStyle(kit::TableView::SeparatorStyle::None);
-    m_table->setBorderWidth(1);
-    m_table->setBorderColor(ui::theme::lightGrey());
     m_table->setRowHeight(40);
+    // The list's border lies over its rows (as a layer's border does), else
+    // the white rows would paint over its sides.
+    m_tableBorder = new kit::View(m_table->frame(), this);
+    m_tableBorder->setBackgroundColor(Qt::transparent);
+    m_tableBorder->setBorderWidth(1);
+    m_tableBorder->setBorderColor(ui::theme::lightGrey());
+    m_tableBorder->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_table->setDataSource(this);
     m_table->setDelegate(this);
     m_table->registerCell(QStringLiteral("DropListCell"), [w] {
-        auto* cell = new kit::TableViewCell(kit::TableViewCell::Style::Default, QStringLiteral("DropListCell"));
+        auto* cell = new DropListCell(QStringLiteral("DropListCell"));
         cell->setSelectionStyle(kit::TableViewCell::SelectionStyle::Gray);
         cell->textLabel()->setFont(kit::systemFont(15));
         cell->setFrame(QRectF(0, 0, w, 40));
@@ -323,16 +352,17 @@ void CustomDropdownList::changeTableOpenStatu(kit::Button* button) {
     const QRectF list = m_table->frame();
     kit::View::animate(0.3, [this, own, list, open] {
         setFrame(QRectF(own.x(), own.y(), own.width(), open ? 240 : 40));
-        if (m_table) m_table->setFrame(QRectF(list.x(), list.y(), list.width(), open ? 200 : 0));
+        const QRectF shown(list.x(), list.y(), list.width(), open ? 200 : 0);
+        if (m_table) m_table->setFrame(shown);
+        if (m_tableBorder) m_tableBorder->setFrame(shown);
     });
     raise();
 }
 
 kit::TableViewCell* CustomDropdownList::cellForRow(kit::TableView* table, const kit::IndexPath& ip) {
-    auto* cell = table->dequeueReusableCell(QStringLiteral("DropListCell"));
+    auto* cell = static_cast<DropListCell*>(table->dequeueReusableCell(QStringLiteral("DropListCell")));
     // The row's text, 10 points in from either side.
-    cell->textLabel()->setText(textOf(m_entries.value(ip.row)));
-    cell->textLabel()->setFrame(QRectF(10, 0, frame().width() - 20, 40));
+    cell->setNameLabelText(textOf(m_entries.value(ip.row)), 10);
     return cell;
 }
 

@@ -14,6 +14,8 @@
 // A card number is 1 to 20 letters and digits with at least one digit; any
 // other text gets "就诊卡号格式不正确" and nothing is sent.
 
+#include "VisitRecords.h"
+
 #include "app/PMViewController.h"
 
 #include "kit/ui/Button.h"
@@ -22,6 +24,7 @@
 #include "kit/ui/TableView.h"
 #include "kit/ui/TextField.h"
 
+#include <QDateTime>
 #include <QPointer>
 #include <memory>
 
@@ -46,11 +49,36 @@ private:
     QPointer<kit::TextField> m_inputTextField;
 };
 
+// A plain view holding weak references to the six labels of a queue
+// record; it draws nothing of its own.
+class WaitingInfoView : public kit::View {
+    Q_OBJECT
+public:
+    using kit::View::View;
+
+    kit::Label* nameLabel() const { return m_nameLabel; }
+    void setNameLabel(kit::Label* label) { m_nameLabel = label; }
+    kit::Label* deptNameLabel() const { return m_deptNameLabel; }
+    void setDeptNameLabel(kit::Label* label) { m_deptNameLabel = label; }
+    kit::Label* currentSeqLabel() const { return m_currentSeqLabel; }
+    void setCurrentSeqLabel(kit::Label* label) { m_currentSeqLabel = label; }
+    kit::Label* mySeqLabel() const { return m_mySeqLabel; }
+    void setMySeqLabel(kit::Label* label) { m_mySeqLabel = label; }
+    kit::Label* waitingNumLabel() const { return m_waitingNumLabel; }
+    void setWaitingNumLabel(kit::Label* label) { m_waitingNumLabel = label; }
+    kit::Label* waitingRoomAddressLabel() const { return m_waitingRoomAddressLabel; }
+    void setWaitingRoomAddressLabel(kit::Label* label) { m_waitingRoomAddressLabel = label; }
+
+private:
+    QPointer<kit::Label> m_nameLabel, m_deptNameLabel, m_currentSeqLabel, m_mySeqLabel, m_waitingNumLabel,
+        m_waitingRoomAddressLabel;
+};
+
 class WaitingInfoCell : public kit::TableViewCell {
     Q_OBJECT
 public:
     explicit WaitingInfoCell(const QString& reuseIdentifier);
-    void setWaitingInfo(const QVariantMap& record);
+    void setWaitingInfo(const WaitingInfoPtr& record);
     QString text() const;   // every label's text, row by row
 
 private:
@@ -75,7 +103,13 @@ public:
     void viewDidDisappear(bool animated) override;
 
     void getTicketInfo();
-    const QVariantList& waittingInfoList() const { return m_list; }
+    const QList<WaitingInfoPtr>& waittingInfoList() const { return m_list; }
+    // When the last load started (invalid before the first).
+    QDateTime lastRefreshDate() const { return m_lastRefreshDate; }
+    // "<days><hours><minutes><seconds>之前更新" for the time from `start` to
+    // `end`: "%d天" from one whole day on, then "%d小时", "%d分钟" and "%d秒",
+    // each only when not zero. An `end` before `start` counts as no time.
+    static QString getLeftTimeWithStartDate(const QDateTime& start, const QDateTime& end);
     kit::TableView* waitingInfotable() const { return m_table; }
     bool emptyStateShown() const { return m_noDataView && !m_noDataView->isHidden(); }
 
@@ -92,11 +126,26 @@ protected:
 private:
     void showNoData(bool show);
 
-    QVariantList m_list;   // the records, as reply objects
+    QList<WaitingInfoPtr> m_list;
+    QDateTime m_lastRefreshDate;
     QPointer<kit::TableView> m_table;
     QPointer<kit::RefreshControl> m_refresh;
     QPointer<kit::View> m_noDataView;
     std::unique_ptr<WaitingInfoTask> m_task;
+};
+
+// A row of the drop-down list: its text in `nameLabel`, inset on both sides.
+class DropListCell : public kit::TableViewCell {
+    Q_OBJECT
+public:
+    explicit DropListCell(const QString& reuseIdentifier);
+    // Shows `text` inset by `space` on the left and on the right; the label
+    // is made on first use, as wide and high as the cell is then.
+    void setNameLabelText(const QString& text, float space);
+    kit::Label* nameLabel() const { return m_nameLabel; }
+
+private:
+    QPointer<kit::Label> m_nameLabel;
 };
 
 class CustomDropdownList;
@@ -122,6 +171,7 @@ public:
     kit::TextField* selectedContent() const { return m_selectedContent; }
     kit::Button* selectButton() const { return m_selectButton; }
     kit::TableView* listTable() const { return m_table; }
+    kit::View* listBorder() const { return m_tableBorder; }
     const QVariantList& tableList() const { return m_entries; }
 
     int numberOfSections(kit::TableView*) override { return 1; }
@@ -135,6 +185,7 @@ private:
     QPointer<kit::TextField> m_selectedContent;
     QPointer<kit::Button> m_selectButton;
     QPointer<kit::TableView> m_table;
+    QPointer<kit::View> m_tableBorder;
     QVariantList m_entries;
     QString m_contentKey;
     CustomDropdownListDelegate* m_delegate = nullptr;

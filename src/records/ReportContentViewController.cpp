@@ -22,7 +22,9 @@ namespace {
 
 QColor darkGray() { return kit::rgb(85, 85, 85); }
 QColor panelColour() { return kit::rgb(163, 189, 217); }
-constexpr double kPanelHeight = 75;
+// The patient panel: name, sex and age; the doctor; the diagnosis (one line
+// until opened); the open button. Each line is 15 points high, 25 apart.
+constexpr double kPanelHeight = 100;
 constexpr double kIndicatorHeight = 30;
 
 double textWidth(const QString& text, const QFont& font) {
@@ -180,13 +182,15 @@ void ReportContentViewController::buildTextView() {
     m_nameLabel = panelLabel(QRectF(20, 10, 125, 15), m_bgView);
     m_gender = panelLabel(QRectF(145, 10, 80, 15), m_bgView);
     m_age = panelLabel(QRectF(225, 10, width - 215, 15), m_bgView);
-    m_doctor = panelLabel(QRectF(145, 35, 125, 15), m_bgView);
-    m_diagnosis = panelLabel(QRectF(20, 35, width - 20, 15), m_bgView);
-    m_date = panelLabel(QRectF(20, 60, width - 20, 15), m_bgView);
+    // The doctor has a line of their own: on the diagnosis's line a long
+    // diagnosis would run under the doctor's name.
+    m_doctor = panelLabel(QRectF(20, 35, width - 20, 15), m_bgView);
+    m_diagnosis = panelLabel(QRectF(20, 60, width - 20, 15), m_bgView);
+    m_date = panelLabel(QRectF(20, 85, width - 20, 15), m_bgView);
     m_date->setHidden(true);
-    m_reportName = panelLabel(QRectF(20, 85, width - 20, 15), m_bgView);
+    m_reportName = panelLabel(QRectF(20, 110, width - 20, 15), m_bgView);
     m_reportName->setHidden(true);
-    m_arrowButton = new kit::Button(QRectF(20, 55, width - 20, 15), m_bgView);
+    m_arrowButton = new kit::Button(QRectF(20, 80, width - 20, 15), m_bgView);
     m_arrowButton->setObjectName(QStringLiteral("reportPanelArrow"));
     m_arrowButton->setImage(kit::Image::named(QStringLiteral("open_normal.svg")));
     m_arrowButton->setImage(kit::Image::named(QStringLiteral("open_press.svg")), kit::ControlState::Highlighted);

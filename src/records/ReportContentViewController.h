@@ -96,6 +96,8 @@ public:
     kit::View* patientPanel() const { return m_bgView; }
     kit::TableView* reportContentTable() const { return m_reportContentTable; }
     kit::Button* arrowButton() const { return m_arrowButton; }
+    kit::Label* doctorLabel() const { return m_doctor; }
+    kit::Label* diagnosisLabel() const { return m_diagnosis; }
     ReportPtr report() const { return m_report; }
 
     int numberOfRows(kit::TableView*, int) override { return int(m_reportContentList.size()); }

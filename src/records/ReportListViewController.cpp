@@ -68,9 +68,10 @@ void ReportListViewController::resetForNewVisit() {
 
 void ReportListViewController::viewWillAppear(bool animated) {
     app::PMViewController::viewWillAppear(animated);
-    hideEmptyState();
-    // Back from a report: the rows it had, without a request.
+    // Back from a report (or shown again under a page that closed): the rows
+    // it had, or "暂无报告单" over the empty table, without a request.
     if (!isPush()) return;
+    hideEmptyState();
 
     const QVariantMap& params = parameters();
     m_cardNo = kit::stringValue(params.value(QStringLiteral("cardNo")));

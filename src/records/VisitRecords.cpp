@@ -55,6 +55,20 @@ void Ticket::initWithDict(const QVariantMap& dict) {
     net::copyPresent(dict, "timeDesc", timeDes);
 }
 
+void WaitingInfo::initWithDict(const QVariantMap& dict) {
+    net::ModelBase::initWithDict(dict);
+    net::copyPresent(dict, "mySeq", mySeq);
+    net::copyPresent(dict, "name", name);
+    net::copyPresent(dict, "currentSeq", currentSeq);
+    net::copyPresent(dict, "state", state);
+    net::copyPresent(dict, "predictTime", predictTime);
+    net::copyPresent(dict, "waitingNum", waitingNum);
+    net::copyPresent(dict, "waitingRoomAddress", waitingRoomAddress);
+    net::copyPresent(dict, "deptName", deptName);
+    net::copyPresent(dict, "doctorName", doctorName);
+    net::copyPresent(dict, "visitedNum", visitedNum);
+}
+
 void OperationMessage::initWithDict(const QVariantMap& dict) {
     net::ModelBase::initWithDict(dict);
     net::copyPresent(dict, "surgeryId", operationId);
@@ -103,14 +117,7 @@ void WaitingInfoTask::startTaskWithParams(const QVariantMap& params, Completion 
     run([&](Reply reply) { return net::VantoroHttpClient::shareClient().POST(path(), params, std::move(reply)); }, false,
         [completion](const net::ResultPtr& result, const QVariant& response) {
             QVariant data;
-            if (codeZero(result) && kit::isMap(response)) {
-                QVariantList records;
-                const QVariant items = response.toMap().value(QStringLiteral("items"));
-                if (kit::isList(items))
-                    for (const QVariant& item : items.toList())
-                        if (kit::isMap(item)) records.append(item);
-                data = records;
-            }
+            if (codeZero(result)) data = itemsOf(response, net::modelFactory<WaitingInfo>());
             if (completion) completion(result, data);
         });
 }
@@ -154,6 +161,7 @@ void PrescriptionTask::startTaskWithParams(const QVariantMap& params, Completion
 }
 
 QList<TicketPtr> ticketsOf(const QVariant& data) { return net::DataTools::models<Ticket>(data); }
+QList<WaitingInfoPtr> waitingInfosOf(const QVariant& data) { return net::DataTools::models<WaitingInfo>(data); }
 QList<OperationMessagePtr> operationsOf(const QVariant& data) { return net::DataTools::models<OperationMessage>(data); }
 QList<PrescriptionListItemPtr> prescriptionsOf(const QVariant& data) {
     return net::DataTools::models<PrescriptionListItem>(data);

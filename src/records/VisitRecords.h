@@ -46,6 +46,26 @@ public:
 };
 using TicketPtr = std::shared_ptr<Ticket>;
 
+// One queue record of a visit card (the card-number queue list). Every value
+// stays as the reply gives it (a number stays a number); an absent or null
+// key stays invalid.
+class WaitingInfo : public net::ModelBase {
+public:
+    void initWithDict(const QVariantMap& dict) override;
+
+    QVariant mySeq;
+    QVariant name;
+    QVariant currentSeq;
+    QVariant state;
+    QVariant predictTime;
+    QVariant waitingNum;
+    QVariant waitingRoomAddress;
+    QVariant deptName;
+    QVariant doctorName;
+    QVariant visitedNum;
+};
+using WaitingInfoPtr = std::shared_ptr<WaitingInfo>;
+
 // The text of a value as the screens show it; empty when there is none.
 QString shown(const QVariant& value);
 
@@ -123,8 +143,9 @@ public:
     void startTaskWithParams(const QVariantMap& params, Completion completion) override;
 };
 
-// The card-number queue: data, for code 0 and a reply object, the object
-// elements of "items" as they came (QVariantList, empty without "items").
+// The card-number queue: data, for code 0 and a reply object, a WaitingInfo
+// per object element of "items" (a wrapped model list, empty without
+// "items"); no data for any other reply.
 class WaitingInfoTask : public net::TaskBase {
 public:
     static QString path() { return QStringLiteral("/wait/list.json"); }
@@ -133,6 +154,7 @@ public:
 
 // The models of a list a task handed on.
 QList<TicketPtr> ticketsOf(const QVariant& data);
+QList<WaitingInfoPtr> waitingInfosOf(const QVariant& data);
 QList<OperationMessagePtr> operationsOf(const QVariant& data);
 QList<PrescriptionListItemPtr> prescriptionsOf(const QVariant& data);
 QList<DrugItemPtr> drugsOf(const QVariant& data);

@@ -13,6 +13,7 @@
 #include "kit/testing/UiTesting.h"
 #include "kit/ui/ActionSheet.h"
 #include "kit/ui/ImagePicker.h"
+#include "kit/ui/ImageView.h"
 
 #include <QDir>
 #include <QFile>
@@ -215,6 +216,18 @@ TEST_F(FeedbackTest, NinePicturesAtMostCountingUploadsAndTheCamera) {
     EXPECT_EQ(pictureCount(), 9);
     EXPECT_EQ(page()->gridItems().size(), 9);
     screenshot(QStringLiteral("S30010-nine"));
+    // The preview shows the picture sent (the camera's, 720 × 960), not the
+    // grid's small copy stretched over the screen.
+    ASSERT_TRUE(kit::test::tap(page()->gridItems().at(8)));
+    ASSERT_TRUE(page()->preview());
+    auto* previewed = page()->preview()->findChild<kit::ImageView*>();
+    ASSERT_NE(previewed, nullptr);
+    EXPECT_EQ(previewed->image().pixels().size(), QSize(720, 960));
+    EXPECT_GE(previewed->image().pixels().width(), previewed->frame().width());
+    screenshot(QStringLiteral("S30010-preview-camera"));
+    ASSERT_TRUE(kit::test::tapAt(page()->preview(), QPointF(10, 10)));
+    advance(0.4);
+    EXPECT_FALSE(page()->preview());
     // The preview deletes a picture and the add item comes back; the
     // preview fades out over 0.3 s and takes no second tap meanwhile.
     ASSERT_TRUE(kit::test::tap(page()->gridItems().first()));

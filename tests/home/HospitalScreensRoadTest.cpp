@@ -102,6 +102,22 @@ TEST_F(HospitalScreensRoadTest, TheCardPageShowsTheCardTheIntroductionAtItsHeigh
     EXPECT_EQ(page->webView()->frame().height(), rendered);
     EXPECT_FALSE(page->webView()->isScrollEnabled());
     EXPECT_EQ(page->tableView()->rectForRow({1, 0}).height(), 20 + rendered);
+    // "1951" is drawn in the app's font like the Chinese around it, not in
+    // the engine's serif face: the same width as in the app's font named.
+    QString widths;
+    page->webView()->evaluateScript(
+        "(function () { var out = [];"
+        "  ['', '\"WenQuanYi Micro Hei\"', '\"DejaVu Serif\"'].forEach(function (family) {"
+        "    var s = document.createElement('span'); s.textContent = '1951';"
+        "    if (family) s.style.fontFamily = family;"
+        "    document.body.appendChild(s); out.push(s.getBoundingClientRect().width); s.remove(); });"
+        "  return out.join(','); })()",
+        [&](const QVariant& v) { widths = v.toString(); });
+    ASSERT_TRUE(waitUntil([&] { return !widths.isEmpty(); }));
+    const QStringList w = widths.split(',');
+    ASSERT_EQ(w.size(), 3) << widths.toStdString();
+    EXPECT_EQ(w[0], w[1]) << widths.toStdString();
+    EXPECT_NE(w[0], w[2]) << widths.toStdString();
 
     // The round photo arrives from the sandbox.
     ASSERT_TRUE(waitUntil([&] { return !page->card()->icon()->backgroundImage(kit::ControlState::Normal).isNull(); }));

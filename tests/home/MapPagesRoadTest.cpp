@@ -154,6 +154,11 @@ TEST_F(MapPagesRoadTest, KeywordsShowTheirPlacesBesideTheHospitalAndEachVisitSta
     EXPECT_TRUE(progressHistory().contains("正在搜索..."));
     // The bar lies over the map's bottom 44 points, four keywords across.
     EXPECT_EQ(page->toolView()->frame(), QRectF(0, 568 - 44, 320, 44));
+    // The map's scale bar stays clear of the keyword bar, in view.
+    const QRectF scale = page->mapView()->scaleBarRect().translated(page->mapView()->frame().topLeft());
+    EXPECT_FALSE(scale.isEmpty());
+    EXPECT_LE(scale.bottom(), page->toolView()->frame().top());
+    EXPECT_GE(scale.top(), page->mapView()->frame().top());
     for (const QString& word : home::AroundCompanyViewController::keywords()) EXPECT_TRUE(seesText(word));
 
     // Pharmacies within 1000 m (the seed has one further away).

@@ -270,6 +270,26 @@ TEST_F(ImageFiles, StretchableKeepsCapsAndStretchesTheMiddle) {
     EXPECT_EQ(out.pixelColor(50, 10), QColor(Qt::blue));   // the stretched column
 }
 
+TEST(Image, CapsShrunkForASmallTargetMeetWithoutALine) {
+    // A 40-point button picture with caps at half, drawn 35 points high (a
+    // wide button): the halves meet at a whole point, so no row in between
+    // is drawn half from either half over what lies below.
+    QImage img(40, 40, QImage::Format_ARGB32);
+    img.fill(QColor(225, 87, 133));
+    const Image button = Image(img).stretchable(20, 20);
+    QImage out(300, 35, QImage::Format_ARGB32);
+    out.fill(Qt::white);
+    {
+        QPainter p(&out);
+        p.setRenderHint(QPainter::Antialiasing);   // as views paint
+        button.draw(p, QRectF(0, 0, 300, 35));
+    }
+    for (int y = 0; y < 35; ++y) {
+        SCOPED_TRACE(y);
+        EXPECT_EQ(out.pixelColor(150, y), QColor(225, 87, 133));
+    }
+}
+
 TEST(Image, DataPngScalingAndUpright) {
     QImage px(40, 20, QImage::Format_ARGB32);
     px.fill(Qt::green);

@@ -121,6 +121,32 @@ TEST(PageControl, DotsShowCentredBeyondASmallFrame) {
     EXPECT_EQ(pc->currentPage(), 1);
 }
 
+TEST(PageControl, ARowWiderThanItsViewShowsThePageNumberInside) {
+    // 31 dots need 487 points: on a 320-point view the row would run past
+    // both edges, so the control shows "n / N" within the view.
+    View parent(QRectF(0, 0, 320, 100));
+    parent.setBackgroundColor(Qt::white);
+    auto* pc = new PageControl(&parent);
+    pc->setFrame(QRectF(0, 70, 320, 30));
+    pc->setCurrentPageIndicatorTintColor(QColor(225, 87, 133));
+    pc->setNumberOfPages(31);
+    EXPECT_TRUE(pc->showsPageNumber());
+    EXPECT_EQ(pc->pageNumberText(), QStringLiteral("1 / 31"));
+    pc->setCurrentPage(30);
+    EXPECT_EQ(pc->pageNumberText(), QStringLiteral("31 / 31"));
+    EXPECT_GE(pc->geometry().left(), 0);
+    EXPECT_LE(pc->geometry().right(), 320);
+    const QImage shot = parent.grab().toImage();
+    int accent = 0;
+    for (int x = 100; x < 220; ++x)
+        for (int y = 72; y < 98; ++y) accent += shot.pixelColor(x, y).red() > 200 && shot.pixelColor(x, y).green() < 150;
+    EXPECT_GT(accent, 10) << "the number is drawn in the current page's colour";
+    // A row that fits shows dots again.
+    pc->setNumberOfPages(6);
+    EXPECT_FALSE(pc->showsPageNumber());
+    EXPECT_TRUE(pc->pageNumberText().isEmpty());
+}
+
 TEST(CollectionView, SquareGridBuildsVisibleItemsAndTaps) {
     struct Grid : CollectionViewDataSource, CollectionViewDelegate {
         int count = 40;

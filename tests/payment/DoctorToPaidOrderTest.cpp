@@ -34,6 +34,8 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/WebView.h"
 
+#include <memory>
+
 namespace {
 
 using booktest::Answer;
@@ -432,12 +434,25 @@ TEST_F(DoctorToPaidOrderTest, TheExpertPagesApplyButtonOpensTheApplicationFormFo
     auto* form = screenAs<booking::JiaHaoPageViewController>();
     ASSERT_TRUE(form);
     ASSERT_TRUE(waitUntil([form] { return form->webView() && form->webView()->isBridgeInstalled(); }, 20000));
-    // What the back-end's page received: the form for that team and doctor.
-    QString shown;
-    form->webView()->evaluateScript(QStringLiteral("document.body.innerText"), [&](const QVariant& v) { shown = v.toString(); });
-    ASSERT_TRUE(waitUntil([&] { return !shown.isEmpty(); }));
-    EXPECT_TRUE(shown.contains(QStringLiteral("专家团队加号申请"))) << shown.toStdString();
-    EXPECT_TRUE(shown.contains(QStringLiteral("apply?teamId=11&intentExpertId=3503"))) << shown.toStdString();
+    // What the back-end's page received: the form for that team, with that
+    // doctor chosen once the team's doctors have loaded.
+    struct Answer {
+        bool pending = false;
+        QString text;
+    };
+    auto answer = std::make_shared<Answer>();
+    ASSERT_TRUE(waitUntil([&] {
+        if (!answer->pending) {
+            answer->pending = true;
+            form->webView()->evaluateScript(
+                QStringLiteral("document.getElementById('team').textContent + '|' + document.getElementById('expert').value"),
+                [answer](const QVariant& v) {
+                    answer->text = v.toString();
+                    answer->pending = false;
+                });
+        }
+        return answer->text == QStringLiteral("高危妊娠专家团队|3503");
+    }, 20000)) << answer->text.toStdString();
 }
 
 TEST_F(DoctorToPaidOrderTest, BookingAgainFromAnOrderLandsOnItsDoctorsPageOfItsKind) {

@@ -9,12 +9,23 @@
 #include "kit/ui/WebView.h"
 
 #include <QUrlQuery>
+#include <memory>
+#include <optional>
 
 namespace {
 
 class ExtraSlotPageTest : public paytest::PaymentScreenTest {
 protected:
     booking::JiaHaoPageViewController* page() const { return screenAs<booking::JiaHaoPageViewController>(); }
+    // The value of a script run in the page (as text; empty while none came).
+    QString script(const QString& text) {
+        if (!page() || !page()->webView()) return {};
+        // Shared: an answer after the wait has given up lands here, not on the stack.
+        auto answer = std::make_shared<std::optional<QString>>();
+        page()->webView()->evaluateScript(text, [answer](const QVariant& v) { *answer = v.toString(); });
+        waitUntil([&] { return answer->has_value(); }, 10000);
+        return answer->value_or(QString());
+    }
 };
 
 TEST_F(ExtraSlotPageTest, TheAddressKeepsItsHeadEncodesItsTargetAndGivesTheTokenOnlyToTheBackEnd) {
@@ -60,25 +71,52 @@ TEST_F(ExtraSlotPageTest, TheAddressKeepsItsHeadEncodesItsTargetAndGivesTheToken
     }
 }
 
-TEST_F(ExtraSlotPageTest, TheFormLoadsWithTheBridgeAndTheListWithout) {
+TEST_F(ExtraSlotPageTest, TheFormSendsAnApplicationForTheAccountAndTheListShowsItWithItsState) {
     ASSERT_TRUE(signIn());
-    const QString url = sandbox().baseURL() + "/pages/jiahao.html?to=apply";
-    open("S30031", {{"url", url}, {"teamId", "3"}, {"expertId", "1001"}});
+    const QString base = sandbox().baseURL() + "/pages/jiahao.html";
+    open("S30031", {{"url", base + "?to=apply"}, {"teamId", "11"}, {"expertId", "3002"}});
     EXPECT_EQ(title(), "加号申请");
     ASSERT_TRUE(waitUntil([this] { return page()->webView() && page()->webView()->isBridgeInstalled(); }, 20000));
     // The engine's output does not reach an offscreen screenshot: the page is read.
-    QString shown;
-    page()->webView()->evaluateScript("document.body.innerText", [&](const QVariant& v) { shown = v.toString(); });
-    ASSERT_TRUE(waitUntil([&] { return !shown.isEmpty(); }));
-    EXPECT_TRUE(shown.contains("专家团队加号申请"));
-    EXPECT_TRUE(shown.contains("apply?teamId=3&intentExpertId=1001")) << shown.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return script("document.getElementById('expert').options.length").toInt() > 1; }, 15000));
+    EXPECT_TRUE(script("document.body.innerText").contains("高危妊娠专家团队"));
+    EXPECT_EQ(script("document.getElementById('expert').value"), "3002") << "the doctor the page came from";
     screenshot("S30031-form");
+
+    // Sent without a description: said, nothing stored.
+    script("document.getElementById('submit').click(), 1");
+    EXPECT_EQ(script("document.getElementById('message').textContent"), "请填写病情简述");
+    script("document.getElementById('description').value = '孕32周，血糖偏高，想请团队会诊', 1");
+    script("document.getElementById('submit').click(), 1");
+    ASSERT_TRUE(waitUntil([&] { return script("document.getElementById('message').textContent") == "申请已提交，请等待团队审核"; }));
+    QVariantList stored = sandbox().control("GET", "/ctl/jiahao").json.toMap().value("applications").toList();
+    ASSERT_EQ(stored.size(), 1);
+    const QVariantMap application = stored.first().toMap();
+    EXPECT_EQ(application.value("accountId").toLongLong(), 1);
+    EXPECT_EQ(application.value("expertId").toString(), "3002");
+    EXPECT_EQ(application.value("teamName").toString(), "高危妊娠");
+    EXPECT_EQ(application.value("description").toString(), "孕32周，血糖偏高，想请团队会诊");
+    EXPECT_EQ(application.value("state").toString(), "待审核");
+
+    // The page's link to the chosen expert goes through the bridge.
+    script("document.getElementById('doctorPage').click(), 1");
+    ASSERT_TRUE(waitUntil([this] { return topPageId() == "S30030"; }));
+    EXPECT_EQ(topParameters().value("doctorId").toString(), "3002");
     goBack();
-    open("S30032", {{"url", url}});
+    goBack();
+
+    // The team answers; "我的加号申请" lists the application with its state,
+    // without the bridge.
+    ASSERT_TRUE(sandbox().control("POST", "/ctl/jiahao", QVariantMap{{"id", application.value("id")}, {"state", 1}}).ok());
+    open("S30032", {{"url", base + "?to=mine"}});
     EXPECT_EQ(title(), "我的加号申请");
-    ASSERT_TRUE(waitUntil([this] { return page()->webView() && !page()->webView()->isLoading()
-                                          && page()->webView()->url().path() == "/pages/jiahao.html"; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return script("document.body.innerText").contains("孕32周"); }, 20000));
+    const QString shown = script("document.body.innerText");
+    EXPECT_TRUE(shown.contains("已通过")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("高危妊娠")) << shown.toStdString();
+    EXPECT_FALSE(shown.contains("申请页")) << shown.toStdString();
     EXPECT_FALSE(page()->webView()->isBridgeInstalled());
+    screenshot("S30032-list");
 }
 
 } // namespace

@@ -76,6 +76,19 @@ TEST_F(OrderListScreenTest, AFailedFirstPageShowsTheEmptyViewAndTheMessage) {
     openList("S30001");
     EXPECT_TRUE(seesText("您暂无预约信息"));
     EXPECT_TRUE(progressHistory().contains("服务繁忙"));
+
+    // Opened again: while the first page loads, the last answer's "no
+    // orders" no longer shows; then the orders do.
+    goBack();
+    clearFaults();
+    fault("/order/orderinfo/list.json", "delay", {{"delayMs", 1500}});
+    open("S30001", {{"needReload", true}});
+    EXPECT_FALSE(seesText("您暂无预约信息"));
+    screenshot("S30001-loading-again");
+    ASSERT_TRUE(waitForAnswer("/order/orderinfo/list.json", 2));
+    advance(0.1);
+    EXPECT_FALSE(seesText("您暂无预约信息"));
+    EXPECT_EQ(table()->numberOfSections(), 11);
 }
 
 TEST_F(OrderListScreenTest, ARowOpensItsDetailAndComingBackReloadsPageOne) {

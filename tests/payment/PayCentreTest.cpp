@@ -13,6 +13,7 @@
 #include "kit/services/BankCardPlugin.h"
 #include "kit/services/MessagingPlatform.h"
 #include "kit/services/PaymentCashier.h"
+#include "kit/ui/Label.h"
 #include "kit/services/WalletKit.h"
 
 #include <QCoreApplication>
@@ -156,6 +157,11 @@ TEST_F(PayCentreTest, CashiersShowOverTheApp) {
         EXPECT_TRUE(seesText("确认支付"));
         EXPECT_TRUE(seesText("取消"));
         EXPECT_TRUE(seesText("支付失败"));
+        // The amount and the whole order or trade number show, none of it cut.
+        auto* detail = kit::PaymentCashier::showing().last()->findChild<kit::Label*>("cashierDetail");
+        ASSERT_NE(detail, nullptr);
+        EXPECT_FALSE(detail->isTruncated()) << detail->text().toStdString();
+        EXPECT_EQ(detail->displayedLines().join("").remove(' '), QString(detail->text()).remove(' '));
         screenshot(c.shot);
         ASSERT_TRUE(tap("取消"));
         ASSERT_TRUE(answered());

@@ -114,6 +114,11 @@ TEST_F(ReportRoadTest, FromTheHomeTileToTheSecondPageOfAReportZoomed) {
     EXPECT_EQ(screen->pageCount(), 31);
     EXPECT_EQ(screen->pageControl()->numberOfPages(), 31);
     EXPECT_EQ(screen->pageControl()->currentPage(), 0);
+    // 31 dots would run past both edges of the screen: the page number shows.
+    EXPECT_TRUE(screen->pageControl()->showsPageNumber());
+    EXPECT_EQ(screen->pageControl()->pageNumberText(), QStringLiteral("1 / 31"));
+    EXPECT_GE(screen->pageControl()->geometry().left(), 0);
+    EXPECT_LE(screen->pageControl()->geometry().right(), 320);
     // The report page, 320 points wide, 30 points above the middle.
     const QRectF first = screen->pageImageView(0)->frame();
     EXPECT_DOUBLE_EQ(first.width(), 320);
@@ -123,6 +128,7 @@ TEST_F(ReportRoadTest, FromTheHomeTileToTheSecondPageOfAReportZoomed) {
 
     swipeToNextPage();
     EXPECT_EQ(screen->pageControl()->currentPage(), 1);
+    EXPECT_EQ(screen->pageControl()->pageNumberText(), QStringLiteral("2 / 31"));
     ASSERT_TRUE(pageShown(1));
     screen->pageView(1)->simulatePinch(2.0);
     advance(0.5);
@@ -178,6 +184,15 @@ TEST_F(ReportRoadTest, ListsRunNewestFirstAndEachKindAsksItsOwnPath) {
     EXPECT_TRUE(list()->emptyStateShown());
     EXPECT_TRUE(seesText(QStringLiteral("暂无报告单")));
     screenshot(QStringLiteral("S10024-empty"));
+    // Shown again under a page that closes, the empty list still says so.
+    open(QStringLiteral("S10007"));
+    ASSERT_EQ(topPageId(), QStringLiteral("S10007"));
+    screenshot(QStringLiteral("S10007-query"));
+    goBack();
+    ASSERT_TRUE(reach(QStringLiteral("S10024")));
+    EXPECT_TRUE(list()->emptyStateShown());
+    EXPECT_TRUE(seesText(QStringLiteral("暂无报告单")));
+    screenshot(QStringLiteral("S10024-empty-again"));
     goBack();
     ASSERT_TRUE(reach(QStringLiteral("S300114")));
     fault(QStringLiteral("/report/list.json"), QStringLiteral("delay"), {{QStringLiteral("delayMs"), 1500}});
@@ -203,6 +218,9 @@ TEST_F(ReportRoadTest, AReportWithoutPagesShowsItsTextWithMarkers) {
     EXPECT_TRUE(seesText(QStringLiteral("姓名:张三")));
     EXPECT_TRUE(seesText(QStringLiteral("性别:男")));
     EXPECT_TRUE(seesText(QStringLiteral("主治医生:陈立")));
+    // The doctor and the diagnosis each have a line: neither runs under the other.
+    EXPECT_TRUE(screen->diagnosisLabel()->text().startsWith(QStringLiteral("临床诊断:")));
+    EXPECT_FALSE(screen->doctorLabel()->frame().intersects(screen->diagnosisLabel()->frame()));
     for (const char* legend : {"注：", "偏高", "偏低", "阳性", "阴性", "无状态为正常"}) EXPECT_TRUE(seesText(QString::fromUtf8(legend))) << legend;
     // One group of ten results: 35 + 20 × 10 points.
     auto* table = screen->reportContentTable();
@@ -222,11 +240,12 @@ TEST_F(ReportRoadTest, AReportWithoutPagesShowsItsTextWithMarkers) {
     ASSERT_TRUE(kit::test::tap(screen->arrowButton()));
     advance(0.5);
     EXPECT_TRUE(seesText(QStringLiteral("项目名称:血常规")));
-    EXPECT_GT(screen->patientPanel()->frame().height(), 70);
+    EXPECT_GT(screen->patientPanel()->frame().height(), 95);
+    EXPECT_FALSE(screen->doctorLabel()->frame().intersects(screen->diagnosisLabel()->frame()));
     screenshot(QStringLiteral("S10025-text-open"));
     ASSERT_TRUE(kit::test::tap(screen->arrowButton()));
     advance(0.5);
-    EXPECT_DOUBLE_EQ(screen->patientPanel()->frame().height(), 70);
+    EXPECT_DOUBLE_EQ(screen->patientPanel()->frame().height(), 95);
     EXPECT_FALSE(seesText(QStringLiteral("项目名称:血常规")));
 }
 
@@ -300,6 +319,7 @@ TEST_F(ReportRoadTest, PicturesThatCannotBeHadLeaveTheirPagesBlank) {
     auto* screen = content();
     ASSERT_TRUE(pageShown(0));
     EXPECT_EQ(screen->pageControl()->numberOfPages(), 6);
+    EXPECT_FALSE(screen->pageControl()->showsPageNumber()) << "six dots fit";
     // Page after page: the big one, the page that is no picture and the two
     // addresses that are not fetched stay blank; the last one shows.
     for (int page = 1; page < 6; ++page) {
@@ -341,5 +361,6 @@ TEST_F(ReportRoadTest, PagingThroughThirtyOnePagesKeepsAtMostThreePicturesDecode
     }
     EXPECT_LE(most, 3);
     EXPECT_EQ(screen->pageControl()->currentPage(), 30);
+    EXPECT_EQ(screen->pageControl()->pageNumberText(), QStringLiteral("31 / 31"));
     screenshot(QStringLiteral("S10025-slice30"));
 }

@@ -13,8 +13,10 @@
 #include "records/PrescriptionViewControllers.h"
 #include "records/QueuePages.h"
 #include "session/UserCenter.h"
+#include "ui/Theme.h"
 #include "ui/VTAlertView.h"
 
+#include "kit/foundation/Clock.h"
 #include "kit/ui/Button.h"
 
 #include <QUrlQuery>
@@ -143,6 +145,7 @@ TEST_F(VisitRoadTest, AQueueWithoutAPatientAsksNothingAndAnEmptyOneSaysSo) {
     goBack();
     open(QStringLiteral("S40005"));
     ASSERT_TRUE(settleUntil([&] { return seesText(QStringLiteral("赵丽")); }));
+    screenshot(QStringLiteral("S40005-patients"));
     ASSERT_TRUE(tap(QStringLiteral("赵丽")));
     ASSERT_TRUE(reach(QStringLiteral("S40004")));
     ASSERT_TRUE(waitForAnswer(kWaitPath));
@@ -383,7 +386,20 @@ TEST_F(VisitRoadTest, TheCardNumberAndDepartmentQueuePagesUseTheStoredNumber) {
     ASSERT_TRUE(kit::test::tap(page->hospitalTable()->selectButton()));
     advance(0.4);
     EXPECT_DOUBLE_EQ(page->hospitalTable()->frame().height(), 240);
+    // The list's grey sides show beside its white rows.
+    const QImage shot = page->hospitalTable()->grab().toImage();
+    const double ratio = shot.devicePixelRatio();
+    for (double y : {60.0, 100.0, 140.0}) {   // the middle of each row
+        SCOPED_TRACE(y);
+        EXPECT_EQ(shot.pixelColor(0, int(y * ratio)), ui::theme::lightGrey());
+        EXPECT_EQ(shot.pixelColor(shot.width() - 1, int(y * ratio)), ui::theme::lightGrey());
+        EXPECT_EQ(shot.pixelColor(int(150 * ratio), int(y * ratio)), QColor(Qt::white));
+    }
     screenshot(QStringLiteral("S40007-hospitals"));
+    auto* row = dynamic_cast<records::DropListCell*>(page->hospitalTable()->listTable()->cellForRow({0, 1}));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->nameLabel()->text(), QStringLiteral("22"));
+    EXPECT_EQ(row->nameLabel()->frame().x(), 10);
     ASSERT_TRUE(tap(QStringLiteral("22")));
     advance(0.4);
     EXPECT_EQ(page->hospitalTable()->selectedContent()->text(), QStringLiteral("22"));
@@ -403,6 +419,11 @@ TEST_F(VisitRoadTest, TheCardNumberAndDepartmentQueuePagesUseTheStoredNumber) {
     auto* list = screenAs<records::WaitingInfoViewController>();
     ASSERT_TRUE(settleUntil([&] { return list->waittingInfoList().size() == 1; }));
     EXPECT_TRUE(seesText(QStringLiteral("诊区位置：门诊楼2楼A区 妇科候诊区")));
+    // The records are read into their model; the load's start is kept.
+    EXPECT_EQ(records::shown(list->waittingInfoList().first()->waitingRoomAddress),
+              QStringLiteral("门诊楼2楼A区 妇科候诊区"));
+    EXPECT_TRUE(list->lastRefreshDate().isValid());
+    EXPECT_LE(list->lastRefreshDate(), kit::currentDateTime());
     screenshot(QStringLiteral("S10008-card"));
     // A broken reply is a failure, not an empty queue.
     fault(kWaitPath, QStringLiteral("unparsable"));
