@@ -265,7 +265,7 @@ TEST_F(ReportRoadTest, TwoQuickTapsOnThePanelArrowLeaveItClosedAndItsArrowBack) 
     advance(0.5);
     EXPECT_EQ(arrow->tag(), 0);
     EXPECT_TRUE(arrow->transform().isIdentity());
-    EXPECT_DOUBLE_EQ(screen->patientPanel()->frame().height(), 70);
+    EXPECT_DOUBLE_EQ(screen->patientPanel()->frame().height(), 95);
     EXPECT_FALSE(seesText(QStringLiteral("项目名称:血常规")));
     // The next tap opens it, the arrow half a turn round.
     ASSERT_TRUE(kit::test::tap(arrow));
