@@ -38,6 +38,8 @@ public:
     // while the widgets' application still exists, and between tests.
     static void destroyInstance();
     static void resetForTesting() { destroyInstance(); }
+    // The router when it exists, else nullptr (never makes one).
+    static PageManager* existingInstance();
 
     ~PageManager() override;
 
@@ -97,6 +99,20 @@ public:
     bool tabBarControllerShouldSelect(kit::TabBarController& tabs, kit::ViewController& vc) override;
     void tabBarControllerDidSelect(kit::TabBarController& tabs, kit::ViewController& vc) override;
 
+    // ---- account changes (the session's account hooks call these) ----
+    // What the screens keep belongs to the account signed in when they
+    // showed it. A session ended (a sign-out, the back-end's -2 or -6,
+    // another account signing in over it): every screen on a shown stack
+    // starts a new visit, so its reset runs and nothing the former visits
+    // started (a reply, a timer, a notice) acts any more.
+    void accountEnded();
+    // Someone signed in. `otherAccount` (not the account whose screens are
+    // kept): every stack goes back to its root, a modal stack shown closes
+    // and the roots load as on a fresh opening, before the new account sees
+    // anything. The same account again after its session ended: the page it
+    // came from loads afresh when it shows again.
+    void accountBegan(bool otherAccount);
+
     // On the memory-warning notice: keep only the screens still on a stack.
     void doSomethingForMemoryWarning();
 
@@ -129,6 +145,7 @@ private:
     QHash<QString, PMNavigationPtr> m_navigationPool;
     QStringList m_recentVisits;   // pooled page ids, visited last first
     int m_recentScreenLimit = 8;
+    bool m_accountEnded = false;   // a session ended since the last sign-in
     PMNavigationPtr m_curStack;
     bool m_useMutilLayer = false;
     QUrl m_naviCfgURL;
