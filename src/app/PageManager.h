@@ -20,6 +20,7 @@
 #include <QHash>
 #include <QImage>
 #include <QObject>
+#include <QPointer>
 #include <QUrl>
 #include <memory>
 
@@ -107,9 +108,11 @@ public:
     // started (a reply, a timer, a notice) acts any more.
     void accountEnded();
     // Someone signed in. `otherAccount` (not the account whose screens are
-    // kept): every stack goes back to its root, a modal stack shown closes
-    // and the roots load as on a fresh opening, before the new account sees
-    // anything. The same account again after its session ended: the page it
+    // kept) while a screen of the former account is still on a stack: every
+    // stack goes back to its root, a modal stack shown closes and the roots
+    // load as on a fresh opening, before the new account sees anything.
+    // (Screens opened afresh since the session ended are nobody's: a person
+    // signed out who signs in on the way goes back to the page that asked.) The same account again after its session ended: the page it
     // came from loads afresh when it shows again.
     void accountBegan(bool otherAccount);
 
@@ -146,6 +149,10 @@ private:
     QStringList m_recentVisits;   // pooled page ids, visited last first
     int m_recentScreenLimit = 8;
     bool m_accountEnded = false;   // a session ended since the last sign-in
+    // The screens above a root that were on a stack when the last session
+    // ended and have not been opened afresh since: what the former account
+    // may still see of itself.
+    QList<QPointer<PMViewController>> m_formerScreens;
     PMNavigationPtr m_curStack;
     bool m_useMutilLayer = false;
     QUrl m_naviCfgURL;

@@ -327,15 +327,13 @@ TEST_P(AccountChangeSweep, NothingOfTheFormerAccountShowsToTheNext) {
 
     EXPECT_EQ(topPageId(), QStringLiteral("S10000"));
     EXPECT_TRUE(shownTextsOfA().isEmpty()) << shownTextsOfA().join(QLatin1Char('|')).toStdString();
+    if (end == SessionEnd::BackEnd && page.pageId == QStringLiteral("S10024"))
+        screenshot(QStringLiteral("S10017-after-other-account"));   // the home B sees
     // Back from home leads nowhere: no page of A waits under it.
     goBack();
     letItLoad();
     EXPECT_EQ(topPageId(), QStringLiteral("S10000"));
     EXPECT_TRUE(shownTextsOfA().isEmpty());
-    // The page opened again by B shows nothing of A either.
-    if (end == SessionEnd::BackEnd && page.pageId == QStringLiteral("S10024")) {
-        screenshot(QStringLiteral("S10017-after-other-account"));
-    }
 }
 
 std::string sweepName(const ::testing::TestParamInfo<std::tuple<int, SessionEnd>>& info) {
