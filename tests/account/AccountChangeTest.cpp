@@ -299,7 +299,10 @@ protected:
     }
 };
 
-enum class SessionEnd { BackEnd, SignOut };
+// How A's screens stop being A's: the back-end ends its session (-2), A
+// signs out, or (the session untouched, as after an upload's -2) B signs in
+// over it on the sign-in page.
+enum class SessionEnd { BackEnd, SignOut, SignInOver };
 
 class AccountChangeSweep : public AccountChangeTest,
                            public ::testing::WithParamInterface<std::tuple<int, SessionEnd>> {};
@@ -318,9 +321,11 @@ TEST_P(AccountChangeSweep, NothingOfTheFormerAccountShowsToTheNext) {
 
     if (end == SessionEnd::BackEnd) {
         ASSERT_TRUE(sessionEndsByTheBackEnd());
-    } else {
+    } else if (end == SessionEnd::SignOut) {
         signOut();
         letItLoad();
+        open(QStringLiteral("S10017"));
+    } else {
         open(QStringLiteral("S10017"));
     }
     ASSERT_TRUE(signInOnThePage(kSweepAccountB));
@@ -337,13 +342,15 @@ TEST_P(AccountChangeSweep, NothingOfTheFormerAccountShowsToTheNext) {
 }
 
 std::string sweepName(const ::testing::TestParamInfo<std::tuple<int, SessionEnd>>& info) {
+    const SessionEnd end = std::get<1>(info.param);
     return sweepPages().at(std::get<0>(info.param)).pageId.toStdString() +
-           (std::get<1>(info.param) == SessionEnd::BackEnd ? "_minus2" : "_signOut");
+           (end == SessionEnd::BackEnd ? "_minus2" : end == SessionEnd::SignOut ? "_signOut" : "_signInOver");
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, AccountChangeSweep,
                          ::testing::Combine(::testing::Range(0, int(sweepPages().size())),
-                                            ::testing::Values(SessionEnd::BackEnd, SessionEnd::SignOut)),
+                                            ::testing::Values(SessionEnd::BackEnd, SessionEnd::SignOut,
+                                                              SessionEnd::SignInOver)),
                          sweepName);
 
 // Every page of the shipped list is either swept or named as showing no
@@ -365,6 +372,24 @@ TEST_F(AccountChangeTest, TheSweepTableKeepsInStepWithThePageList) {
     const QSet<QString> known(listed.cbegin(), listed.cend());
     for (const QString& id : swept) EXPECT_TRUE(known.contains(id)) << id.toStdString() << " is not a page";
     for (const QString& id : without) EXPECT_TRUE(known.contains(id)) << id.toStdString() << " is not a page";
+}
+
+// The demo's road: A opens a report list from the home tile; a report's
+// request is answered -2 (a fault on the control port); B signs in on the
+// sign-in page that opens: home, nothing of 张三.
+TEST_F(AccountChangeTest, TheDemoRoadFromAReportListToAnotherAccountsHome) {
+    ASSERT_TRUE(signInAs(kSweepAccountA));
+    ASSERT_TRUE(walk(roadTo(QStringLiteral("S10024"))));
+    fault(QStringLiteral("/report/picdetail.json"), QStringLiteral("code"),
+          {{QStringLiteral("code"), QStringLiteral("-2")}, {QStringLiteral("once"), true}});
+    ASSERT_TRUE(tap(QStringLiteral("肝功能")));
+    ASSERT_TRUE(reachPage(QStringLiteral("S10017")));
+    letItLoad();
+    EXPECT_FALSE(session::UserCenter::shareCenter().isLogined());
+    ASSERT_TRUE(signInOnThePage(kSweepAccountB));
+    EXPECT_EQ(topPageId(), QStringLiteral("S10000"));
+    EXPECT_TRUE(seesText(QStringLiteral("李四,澄川市栎园妇幼医院欢迎您！")));
+    EXPECT_TRUE(shownTextsOfA().isEmpty()) << shownTextsOfA().join(QLatin1Char('|')).toStdString();
 }
 
 // After a -2, the same account signing in again goes back to the page it
