@@ -9,6 +9,8 @@
 
 #include "app/PageManager.h"
 #include "booking/OrderListViewController.h"
+#include "doctors/DoctorInfoViewControllerBase.h"
+#include "kit/testing/ControlTesting.h"
 #include "home/HomePageViewController.h"
 #include "home/HomeTileView.h"
 #include "patients/ContactsViewController.h"
@@ -50,7 +52,7 @@ QStringList textsOfA() {
 
 // One step of a person's road to a page.
 struct Step {
-    enum Kind { Open, Tile, Tap, FirstRow, Reach, Type, Back } kind;
+    enum Kind { Open, Tile, Tap, FirstRow, Row, Schedule, Reach, Type, Back } kind;
     QString a;
     QString b;
     QVariantMap params;
@@ -61,6 +63,9 @@ Step goTap(const QString& text) { return {Step::Tap, text, {}, {}}; }
 Step goReach(const QString& page) { return {Step::Reach, page, {}, {}}; }
 Step goType(const QString& field, const QString& text) { return {Step::Type, field, text, {}}; }
 Step goFirstRow() { return {Step::FirstRow, {}, {}, {}}; }
+Step goRow(int row) { return {Step::Row, QString::number(row), {}, {}}; }
+// The schedule row of that session on the doctor page on top.
+Step goSchedule(const QString& shiftCaseId) { return {Step::Schedule, shiftCaseId, {}, {}}; }
 Step goBackStep() { return {Step::Back, {}, {}, {}}; }
 
 const QVariantMap kSweepReload{{QStringLiteral("needReload"), 1}};
@@ -119,6 +124,11 @@ const QList<SweepPage>& sweepPages() {
         {QStringLiteral("S30008"), {goOpen(QStringLiteral("S30008"), kSweepReload)}},
         {QStringLiteral("S10040"), {goOpen(QStringLiteral("S10040"), kSweepReload)}},
         {QStringLiteral("S30020"), {goOpen(QStringLiteral("S30020"))}},
+        // Booking: the appointment confirm screen with the account's default patient.
+        {QStringLiteral("S10041"),
+         {goTile(QStringLiteral("预约挂号")), goReach(QStringLiteral("S10002")), goTap(QStringLiteral("产科")),
+          goReach(QStringLiteral("S10011")), goRow(3), goReach(QStringLiteral("S10016")), goSchedule(QStringLiteral("5014")),
+          goReach(QStringLiteral("S10041"))}},
         // The back-end's page of the account's extra-slot applications (web content: no text to read here).
         {QStringLiteral("S30032"), {goOpen(QStringLiteral("S30032"))}, true},
         {QStringLiteral("S30021"), {goOpen(QStringLiteral("S30021"))}},
@@ -173,7 +183,7 @@ const QStringList& pagesWithoutAccountData() {
 // the table above.
 const QStringList& accountPagesWithoutARoadYet() {
     static const QStringList pages = {
-        QStringLiteral("S10041"), QStringLiteral("S10048"), QStringLiteral("S10021"), QStringLiteral("S10033"),
+        QStringLiteral("S10048"), QStringLiteral("S10021"), QStringLiteral("S10033"),
         QStringLiteral("S10055"), QStringLiteral("S10056"), QStringLiteral("S30031"), QStringLiteral("S30026"),
         QStringLiteral("S30027"), QStringLiteral("S30028"),
     };
@@ -236,6 +246,24 @@ protected:
                     ADD_FAILURE() << "no first row on " << topPageId().toStdString();
                     return false;
                 }
+                break;
+            }
+            case Step::Row: {
+                const int row = step.a.toInt();
+                scrollTo(0, row);
+                kit::test::settle();
+                if (!table() || !kit::test::tapRow(table(), {0, row})) return false;
+                break;
+            }
+            case Step::Schedule: {
+                auto* page = screenAs<DoctorInfoViewControllerBase>();
+                if (!page) return false;
+                int row = -1;
+                for (int i = 0; i < page->scheduleList().size(); ++i)
+                    if (kit::stringValue(page->scheduleList().at(i)->ID) == step.a) row = i;
+                if (row < 0) return false;
+                kit::test::scrollToRow(page->tableView(), {page->scheduleSection(), row});
+                if (!kit::test::tapRow(page->tableView(), {page->scheduleSection(), row})) return false;
                 break;
             }
             case Step::Reach:
