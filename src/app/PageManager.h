@@ -112,8 +112,9 @@ public:
     // stack goes back to its root, a modal stack shown closes and the roots
     // load as on a fresh opening, before the new account sees anything.
     // (Screens opened afresh since the session ended are nobody's: a person
-    // signed out who signs in on the way goes back to the page that asked.) The same account again after its session ended: the page it
-    // came from loads afresh when it shows again.
+    // signed out who signs in on the way goes back to the page that asked.)
+    // The same account again after its session ended: the page it came from
+    // loads afresh when it shows again.
     void accountBegan(bool otherAccount);
 
     // On the memory-warning notice: keep only the screens still on a stack.
