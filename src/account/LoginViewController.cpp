@@ -50,6 +50,15 @@ void LoginViewController::resetForNewVisit() {
     m_tfPasswd->setText(QString());
 }
 
+void LoginViewController::visitDidEnd() {
+    // Signed in, however the flow closed (another account's sign-in sends
+    // every stack home before this page's own answer runs): the fields are
+    // cleared as after the page's own sign-in.
+    if (!session::UserCenter::shareCenter().isLogined()) return;
+    if (m_tfLoginId) m_tfLoginId->setText(QString());
+    if (m_tfPasswd) m_tfPasswd->setText(QString());
+}
+
 void LoginViewController::registerBtnClicked() { gotoPage(QStringLiteral("S10018")); }
 
 void LoginViewController::showFindPasswordView() { gotoPage(QStringLiteral("S10029")); }

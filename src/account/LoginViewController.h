@@ -29,6 +29,7 @@ public:
 
 protected:
     void resetForNewVisit() override;
+    void visitDidEnd() override;
 
 private:
     QPointer<kit::TextField> m_tfLoginId;

@@ -5,6 +5,7 @@
 
 #include "net/GetProfileTask.h"
 #include "session/Profile.h"
+#include "session/UserCenter.h"
 #include "ui/MixProgressHUD.h"
 #include "ui/Theme.h"
 #include "util/StrUtils.h"
@@ -72,10 +73,26 @@ void PersonViewController::viewDidLoad() {
     showValues();
 }
 
+void PersonViewController::resetForNewVisit() { dropValuesOfAnotherAccount(); }
+
+void PersonViewController::dropValuesOfAnotherAccount() {
+    const QString account = session::UserCenter::shareCenter().signedInUserId();
+    if (account == m_valuesOwner) return;
+    m_userName.clear();
+    m_identityCard.clear();
+    m_mobile.clear();
+    m_healthCard.clear();
+    m_sex = 0;
+    m_valuesOwner = account;
+    showValues();
+}
+
 void PersonViewController::viewWillAppear(bool animated) {
     app::PMViewController::viewWillAppear(animated);
-    // The page keeps what it showed between visits; only a load or a value
-    // handed back replaces it.
+    // The page keeps what it showed between visits of the same account; only
+    // a load or a value handed back replaces it. Another account's values
+    // are never shown, nor saved for this one (also when the load fails).
+    dropValuesOfAnotherAccount();
     if (parameters().contains(QStringLiteral("needReload"))) loadProfile();
     takeReturnedValue();
 }
@@ -120,6 +137,7 @@ void PersonViewController::loadProfile() {
                                           ui::MixProgressHUD::showError(result->message());
                                       return;
                                   }
+                                  m_valuesOwner = session::UserCenter::shareCenter().signedInUserId();
                                   m_userName = profile->userName;
                                   m_mobile = profile->mobile;
                                   m_identityCard = profile->identityCard;
@@ -143,6 +161,7 @@ void PersonViewController::chooseSex() {
 void PersonViewController::save() {
     // Typed text counts before the checks.
     endEditing();
+    dropValuesOfAnotherAccount();
     if (m_fields[0]->isEnabled()) m_userName = m_fields[0]->text();
     if (m_fields[2]->isEnabled()) m_identityCard = m_fields[2]->text();
     if (m_fields[3]->isEnabled()) m_mobile = m_fields[3]->text();

@@ -31,9 +31,15 @@ public:
     void chooseSex();
     void save();
 
+protected:
+    void resetForNewVisit() override;
+
 private:
     void loadProfile();
     void takeReturnedValue();
+    // The values shown belong to the account signed in when they were
+    // loaded or typed; for anyone else they are cleared.
+    void dropValuesOfAnotherAccount();
     void showValues();
     void showSex();
 
@@ -45,6 +51,7 @@ private:
     QString m_mobile;
     QString m_healthCard;
     int m_sex = 0;
+    QString m_valuesOwner;   // user id of the account the values are of
 };
 
 class ModifiedViewController : public app::PMViewController {

@@ -138,6 +138,15 @@ void AppHooks::connectClients() {
     });
     net::ClientHooks::startForcedStoreCheck() = [] { UpdateChecker::shareCheker().startForceUpdate(); };
     net::ClientHooks::requester() = screenOnTop;
+    // An account change reaches the router (when there is one) first.
+    session::UserCenter::accountHooks() = {
+        [] {
+            if (PageManager* router = PageManager::existingInstance()) router->accountEnded();
+        },
+        [](bool otherAccount) {
+            if (PageManager* router = PageManager::existingInstance()) router->accountBegan(otherAccount);
+        },
+    };
 }
 
 void AppHooks::restoreClientHooks() {

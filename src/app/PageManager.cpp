@@ -71,6 +71,11 @@ PageManager* PageManager::shareInstance() {
     return m.get();
 }
 
+PageManager* PageManager::existingInstance() {
+    const std::lock_guard<std::mutex> lock(instanceMutex());
+    return instance().get();
+}
+
 void PageManager::destroyInstance() {
     std::unique_ptr<PageManager> old;
     {
@@ -292,6 +297,8 @@ void PageManager::gotoPageFrom(const PMViewController* from, const QString& page
         screen->setParameters(params);
         screen->setBackPageId(backPageId);
         noteVisit(info->ID);
+        // Pushed afresh: whatever it showed before is gone with its reset.
+        if (!nav->contains(vc.get())) m_formerScreens.removeAll(screen);
     }
     nav->locateToViewController(vc, nav == m_curStack);
     trimPool();
@@ -409,6 +416,63 @@ void PageManager::tabBarControllerDidSelect(kit::TabBarController& tabs, kit::Vi
     for (const PMNavigationPtr& nav : std::as_const(m_navigationPool))
         if (nav.get() == &vc) m_curStack = nav;
     Q_UNUSED(tabs)
+}
+
+void PageManager::accountEnded() {
+    m_accountEnded = true;
+    // What the screens ask for as their new visits begin is their own.
+    const ScreenVisit::Acting none(nullptr);
+    for (const PMNavigationPtr& nav : std::as_const(m_navigationPool)) {
+        const QList<kit::ViewControllerPtr> screens = nav->viewControllers();
+        for (int i = 0; i < screens.size(); ++i) {
+            PMViewController* screen = asScreen(screens[i]);
+            if (!screen) continue;
+            if (screen->visit().isActive()) screen->beginVisit();
+            if (i > 0 && !m_formerScreens.contains(screen)) m_formerScreens << screen;
+        }
+    }
+    // Screens off every stack start clean at their next opening (their
+    // visits ended as they left); a closed modal stack's screens as it shows.
+}
+
+void PageManager::accountBegan(bool otherAccount) {
+    const bool resumed = std::exchange(m_accountEnded, false);
+    QSet<const kit::ViewController*> onStacks;
+    for (const PMNavigationPtr& nav : std::as_const(m_navigationPool))
+        for (const kit::ViewControllerPtr& vc : nav->viewControllers()) onStacks.insert(vc.get());
+    const bool formerShown = std::any_of(m_formerScreens.cbegin(), m_formerScreens.cend(),
+                                         [&](const QPointer<PMViewController>& s) { return s && onStacks.contains(s.data()); });
+    m_formerScreens.clear();
+    otherAccount = otherAccount && formerShown;
+    if (!m_root) return;
+    const ScreenVisit::Acting none(nullptr);
+    PMNavigationPtr tab = std::dynamic_pointer_cast<PMNavigationController>(m_root->selectedViewController());
+    if (!otherAccount) {
+        // The same account: the page under the sign-in flow loads again for it.
+        if (resumed && tab)
+            if (PMViewController* top = asScreen(tab->topViewController())) top->setIsPush(true);
+        return;
+    }
+    // Another account: no screen of the former one is shown again. The
+    // stacks go back to their roots while hidden, then the modal stack shown
+    // closes over the new roots.
+    for (const PMNavigationPtr& nav : std::as_const(m_navigationPool)) {
+        nav->popToRootViewController(false);
+        if (typeOf(nav) != StackTypeTab) continue;
+        // A root drawn for the new account, loading as on a fresh opening.
+        if (PMViewController* root = asScreen(nav->topViewController())) {
+            root->beginVisit();
+            root->setIsPush(true);
+        }
+    }
+    if (typeOf(m_curStack) == StackTypeModal && tab) {
+        const PMNavigationPtr modal = m_curStack;
+        m_curStack = tab;
+        endStackVisits(modal);
+        tab->dismissViewController(false);
+    }
+    if (tab && m_curStack != tab) m_curStack = tab;
+    trimPool();
 }
 
 void PageManager::doSomethingForMemoryWarning() {

@@ -20,6 +20,7 @@
 #include <QHash>
 #include <QImage>
 #include <QObject>
+#include <QPointer>
 #include <QUrl>
 #include <memory>
 
@@ -38,6 +39,8 @@ public:
     // while the widgets' application still exists, and between tests.
     static void destroyInstance();
     static void resetForTesting() { destroyInstance(); }
+    // The router when it exists, else nullptr (never makes one).
+    static PageManager* existingInstance();
 
     ~PageManager() override;
 
@@ -97,6 +100,23 @@ public:
     bool tabBarControllerShouldSelect(kit::TabBarController& tabs, kit::ViewController& vc) override;
     void tabBarControllerDidSelect(kit::TabBarController& tabs, kit::ViewController& vc) override;
 
+    // ---- account changes (the session's account hooks call these) ----
+    // What the screens keep belongs to the account signed in when they
+    // showed it. A session ended (a sign-out, the back-end's -2 or -6,
+    // another account signing in over it): every screen on a shown stack
+    // starts a new visit, so its reset runs and nothing the former visits
+    // started (a reply, a timer, a notice) acts any more.
+    void accountEnded();
+    // Someone signed in. `otherAccount` (not the account whose screens are
+    // kept) while a screen of the former account is still on a stack: every
+    // stack goes back to its root, a modal stack shown closes and the roots
+    // load as on a fresh opening, before the new account sees anything.
+    // (Screens opened afresh since the session ended are nobody's: a person
+    // signed out who signs in on the way goes back to the page that asked.)
+    // The same account again after its session ended: the page it came from
+    // loads afresh when it shows again.
+    void accountBegan(bool otherAccount);
+
     // On the memory-warning notice: keep only the screens still on a stack.
     void doSomethingForMemoryWarning();
 
@@ -129,6 +149,11 @@ private:
     QHash<QString, PMNavigationPtr> m_navigationPool;
     QStringList m_recentVisits;   // pooled page ids, visited last first
     int m_recentScreenLimit = 8;
+    bool m_accountEnded = false;   // a session ended since the last sign-in
+    // The screens above a root that were on a stack when the last session
+    // ended and have not been opened afresh since: what the former account
+    // may still see of itself.
+    QList<QPointer<PMViewController>> m_formerScreens;
     PMNavigationPtr m_curStack;
     bool m_useMutilLayer = false;
     QUrl m_naviCfgURL;

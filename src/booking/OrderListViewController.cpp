@@ -4,6 +4,7 @@
 #include "SubscribeCell.h"
 
 #include "app/PageManager.h"
+#include "session/UserCenter.h"
 #include "ui/LoadingViewCell.h"
 #include "ui/MixProgressHUD.h"
 #include "ui/Theme.h"
@@ -51,7 +52,19 @@ void OrderListViewController::viewDidLoad() {
 
 void OrderListViewController::viewWillAppear(bool animated) {
     app::PMViewController::viewWillAppear(animated);
-    if (parameters().contains(QStringLiteral("needReload"))) loadFirstPage();
+    if (parameters().contains(QStringLiteral("needReload"))) {
+        // Backed out of the sign-in page the refused load opened: the empty
+        // list, and back leads on; a push or a sign-in asks again.
+        if (m_refusedSignedOut && !isPush() && !session::UserCenter::shareCenter().isLogined()) {
+            m_orderList.reset();
+            m_orders.clear();
+            if (m_tableView) m_tableView->reloadData();
+            showNoDataView(true);
+        } else {
+            m_refusedSignedOut = false;
+            loadFirstPage();
+        }
+    }
     if (isPush() && m_tableView) m_tableView->scrollToTop(true);
 }
 
@@ -95,6 +108,7 @@ void OrderListViewController::loadFirstPage() {
                 }
                 return;
             }
+            if (result && (result->codeValue() == -2 || result->codeValue() == -6)) m_refusedSignedOut = true;
             if (result && !result->message().isEmpty()) {
                 showNoDataView(true);
                 ui::MixProgressHUD::showError(result->message());

@@ -4,6 +4,7 @@
 #include "PatientPages.h"
 
 #include "session/OrderInfoManager.h"
+#include "session/UserCenter.h"
 #include "ui/MixProgressHUD.h"
 #include "ui/VTAlertView.h"
 #include "util/StrUtils.h"
@@ -53,10 +54,19 @@ void ContactsViewController::viewWillAppear(bool animated) {
     const QVariant given = parameters().value(QStringLiteral("contacts"));
     bool ok = false;
     const patients::ContactList contacts = patients::contactsOf(given, &ok);
-    if (ok)
+    if (ok) {
         reloadData(contacts);
-    else
+    } else if (m_refusedSignedOut && !isPush() && !session::UserCenter::shareCenter().isLogined()) {
+        // Backed out of the sign-in page the refused load opened: an empty
+        // list, and back leads on; a push or a sign-in asks again.
+        ++m_generation;
+        m_contacts.clear();
+        if (m_headerLabel) m_headerLabel->setText(QString());
+        if (m_tableView) m_tableView->reloadData();
+    } else {
+        m_refusedSignedOut = false;
         loadContacts();
+    }
 }
 
 void ContactsViewController::loadContacts() {
@@ -70,6 +80,7 @@ void ContactsViewController::loadContacts() {
             if (ok) reloadData(contacts);
             return;
         }
+        if (result && (result->codeValue() == -2 || result->codeValue() == -6)) m_refusedSignedOut = true;
         if (result && !result->message().isEmpty() && !patients::isCancelled(result))
             ui::MixProgressHUD::showError(result->message());
     }));

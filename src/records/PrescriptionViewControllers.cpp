@@ -222,7 +222,8 @@ void PrescriptionInfoViewController::viewWillAppear(bool animated) {
 
 void PrescriptionInfoViewController::viewDidDisappear(bool animated) {
     app::PMViewController::viewDidDisappear(animated);
-    // The two lines keep their texts until the next load.
+    // The two lines stay while the page is only covered (a drug's page over
+    // it); each new visit starts without them (resetForNewVisit).
     const QString patient = m_patientInfo->text();
     const QString doctor = m_doctorInfo->text();
     m_contact.reset();
@@ -230,6 +231,13 @@ void PrescriptionInfoViewController::viewDidDisappear(bool animated) {
     reloadData({});
     m_patientInfo->setText(patient);
     m_doctorInfo->setText(doctor);
+}
+
+void PrescriptionInfoViewController::resetForNewVisit() {
+    // The last load's patient and charge time never show above another
+    // prescription while it loads, nor after its load failed.
+    m_patientInfo->setText(QString());
+    m_doctorInfo->setText(QString());
 }
 
 void PrescriptionInfoViewController::loadPrescriptionInfo() {

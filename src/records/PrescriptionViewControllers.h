@@ -110,6 +110,9 @@ public:
     kit::TableViewCell* cellForRow(kit::TableView* table, const kit::IndexPath& ip) override;
     void didSelectRow(kit::TableView* table, const kit::IndexPath& ip) override;
 
+protected:
+    void resetForNewVisit() override;
+
 private:
     session::ContactPtr m_contact;
     PrescriptionListItemPtr m_item;

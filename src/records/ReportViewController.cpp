@@ -63,6 +63,13 @@ void ReportViewController::viewWillAppear(bool animated) {
     if (const QString name = session::CommonInfo::getPersonName(); !name.isEmpty()) m_personName->setText(name);
 }
 
+void ReportViewController::resetForNewVisit() {
+    // A new opening shows the stored values of the account signed in now
+    // (viewWillAppear), never what the last visit typed.
+    m_inputTextField->setText(QString());
+    m_personName->setText(QString());
+}
+
 void ReportViewController::checkReportInfo() {
     m_inputTextField->resignFirstResponder();
     const QString card = m_inputTextField->text();

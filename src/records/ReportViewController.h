@@ -1,7 +1,7 @@
 #pragma once
 // The report query by card number (S10007, "检验报告"): a visit-card number
-// and the patient's name, checked here and kept on the device for the next
-// visit, open the lab report list (S10024) for that card and name.
+// and the patient's name, checked here and kept on the device for the signed-in
+// account's next visit, open the lab report list (S10024) for that card and name.
 
 #include "app/PMViewController.h"
 
@@ -23,6 +23,9 @@ public:
     void checkReportInfo();
     kit::TextField* inputTextField() const { return m_inputTextField; }
     kit::TextField* personName() const { return m_personName; }
+
+protected:
+    void resetForNewVisit() override;
 
 private:
     QPointer<kit::TextField> m_inputTextField;

@@ -19,6 +19,29 @@ void store(const char* key, const QString& value) {
 
 QString read(const char* key) { return kit::UserDefaults::standard().stringForKey(QString::fromLatin1(key)); }
 
+// A value kept for the account signed in now: stored under its user id (the
+// slot "<key>.<user id>"; "<key>." when nobody is signed in), so one account's
+// card and name are never offered to another. The device-wide value older
+// versions kept has no known owner and is dropped.
+QString accountKey(const char* key) {
+    auto& defaults = kit::UserDefaults::standard();
+    const QString legacy = QString::fromLatin1(key);
+    if (defaults.value(legacy).isValid()) {
+        defaults.remove(legacy);
+        defaults.synchronize();
+    }
+    return legacy + u'.' + UserCenter::shareCenter().signedInUserId();
+}
+
+void storeForAccount(const char* key, const QString& value) {
+    if (value.isNull()) return;
+    auto& defaults = kit::UserDefaults::standard();
+    defaults.setValue(accountKey(key), value);
+    defaults.synchronize();
+}
+
+QString readForAccount(const char* key) { return kit::UserDefaults::standard().stringForKey(accountKey(key)); }
+
 } // namespace
 
 void CommonInfo::setPlainText(const QVariantMap& plainText) {
@@ -34,11 +57,11 @@ QVariantMap CommonInfo::getPlainText() {
 
 void CommonInfo::setHospitalFlag(const QString& code) { store("hospitalFLag", code); }
 QString CommonInfo::getHospitalFlag() { return read("hospitalFLag"); }
-void CommonInfo::setCardNumber(const QString& number) { store("cardNumber", number); }
-QString CommonInfo::getCardNumber() { return read("cardNumber"); }
-void CommonInfo::setPersonName(const QString& name) { store("personName", name); }
-QString CommonInfo::getPersonName() { return read("personName"); }
-void CommonInfo::setWaitCardNumber(const QString& number) { store("waitCardNumber", number); }
-QString CommonInfo::getWaitCardNumber() { return read("waitCardNumber"); }
+void CommonInfo::setCardNumber(const QString& number) { storeForAccount("cardNumber", number); }
+QString CommonInfo::getCardNumber() { return readForAccount("cardNumber"); }
+void CommonInfo::setPersonName(const QString& name) { storeForAccount("personName", name); }
+QString CommonInfo::getPersonName() { return readForAccount("personName"); }
+void CommonInfo::setWaitCardNumber(const QString& number) { storeForAccount("waitCardNumber", number); }
+QString CommonInfo::getWaitCardNumber() { return readForAccount("waitCardNumber"); }
 
 } // namespace session

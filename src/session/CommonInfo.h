@@ -1,7 +1,9 @@
 #pragma once
 // Single values of the account, report and queue screens. The login
 // credentials ("plainText") go to the secret store, the rest to the
-// user-defaults store. A null value is ignored by every setter.
+// user-defaults store. A null value is ignored by every setter. The card
+// number, the name and the queue's card number belong to the account signed
+// in when they were set: each account (and nobody signed in) has its own.
 
 #include <QString>
 #include <QVariantMap>

@@ -216,25 +216,42 @@ void UserCenter::saveUser() {
 
 void UserCenter::waitForPendingSaves() { m_saveQueue->waitUntilIdle(); }
 
-void UserCenter::endSession() {
+UserCenter::AccountHooks& UserCenter::accountHooks() {
+    static AccountHooks hooks;
+    return hooks;
+}
+
+void UserCenter::accountEnded(const QString& userId) {
+    m_formerUserId = userId;
+    if (auto& ended = accountHooks().ended) ended();
+}
+
+QString UserCenter::endSession() {
     // A record still being read belongs to the session that ends.
     if (m_loading) finishLoading(false);
+    const bool hadSession = m_user && !m_user->authToken.isNull();
+    // Whose session ends (a null text when none did).
+    const QString endedUserId = hadSession ? (m_user->userId.isNull() ? QStringLiteral("") : m_user->userId) : QString();
     m_user.reset();
     m_profile.reset();
     publish();
-    std::lock_guard<std::mutex> guard(*m_storeLock);
-    m_generation->fetch_add(1);
-    auto& defaults = kit::UserDefaults::standard();
-    defaults.remove(QString::fromLatin1(kUserInfoKey));
-    defaults.synchronize();
-    kit::SecretStore::remove(secretService(), QString::fromLatin1(kTokenItem));
+    {
+        std::lock_guard<std::mutex> guard(*m_storeLock);
+        m_generation->fetch_add(1);
+        auto& defaults = kit::UserDefaults::standard();
+        defaults.remove(QString::fromLatin1(kUserInfoKey));
+        defaults.synchronize();
+        kit::SecretStore::remove(secretService(), QString::fromLatin1(kTokenItem));
+    }
+    return endedUserId;
 }
 
 void UserCenter::logout(ResultCompletion completion) {
     auto result = net::Result::fromDict({{QStringLiteral("code"), QStringLiteral("0")}});
     auto record = user();
+    QString ended;
     if (record && !record->authToken.isNull()) {
-        endSession();
+        ended = endSession();
         result->setFlag(QStringLiteral("0"));
         result->setMessage(QStringLiteral("退出登录成功"));
         kit::NotificationCenter::defaultCenter().post(QStringLiteral("LoginOutSuccessfullyNotification"));
@@ -242,12 +259,16 @@ void UserCenter::logout(ResultCompletion completion) {
         result->setFlag(QStringLiteral("-1"));
         result->setMessage(QStringLiteral("重复退出登录"));
     }
+    // The sign-out's own step (its asker going on to the sign-in page) runs
+    // in the asker's visit; the visits of the ended account end after it.
     if (completion) completion(result);
+    if (!ended.isNull()) accountEnded(ended);
 }
 
 void UserCenter::clearUserState() {
-    endSession();
+    const QString ended = endSession();
     kit::NotificationCenter::defaultCenter().post(QStringLiteral("LoginOutSuccessfullyNotification"));
+    if (!ended.isNull()) accountEnded(ended);
 }
 
 void UserCenter::loginUserName(const QString& loginName, const QString& passwd, ResultCompletion completion) {
@@ -260,8 +281,17 @@ void UserCenter::loginUserName(const QString& loginName, const QString& passwd, 
     m_loginTask->startTaskWithParams(params, [this, alive = m_lifetime.token(), loginName, completion](const net::ResultPtr& result,
                                                                                  const QVariant& data) {
         if (alive && result && result->codeValue() == 0 && result->flagValue() == 0 && kit::isMap(data)) {
+            const QString newUserId = kit::stringValue(data.toMap().value(QStringLiteral("userId")));
+            // Whose screens are kept: the account signed in now (a sign-in
+            // over a live session), else the one whose session ended last.
+            const bool signedIn = isLogined();
+            const QString keptFor = signedIn ? user()->userId : m_formerUserId;
+            const bool otherAccount = !keptFor.isEmpty() && keptFor != newUserId;
+            if (signedIn && otherAccount) accountEnded(keptFor);
             user()->userName = loginName;
             fillUserInfo(data.toMap());
+            m_formerUserId.clear();
+            if (auto& began = accountHooks().began) began(otherAccount);
             kit::NotificationCenter::defaultCenter().post(QStringLiteral("LoginSuccessfullyNotification"), data);
         }
         if (completion) completion(result);

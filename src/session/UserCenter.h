@@ -110,9 +110,32 @@ public:
     // The secret-store item names of the session.
     static QString secretService();
 
+    // ---- account changes ----
+    // What the screens keep belongs to one account. The router's part in a
+    // change of account, set at start-up (app::AppHooks::connectClients):
+    // `ended` runs when a session ends (a sign-out, the back-end's -2 and -6,
+    // another account signing in over it), once the record is cleared, the
+    // sign-out told and its asker's completion run; `began` runs when a sign-in's record is in place,
+    // before anyone is told, with `otherAccount` true when the account is not
+    // the one whose screens are kept (formerUserId()).
+    struct AccountHooks {
+        std::function<void()> ended;
+        std::function<void(bool otherAccount)> began;
+    };
+    static AccountHooks& accountHooks();
+    // The account whose session ended last in this run, until the next
+    // sign-in: what the screens still keep is its (empty: nobody's).
+    QString formerUserId() const { return m_formerUserId; }
+    // The user id of the account signed in now; empty when nobody is. Values
+    // a screen keeps on the device for an account are kept under it.
+    QString signedInUserId() { return isLogined() ? user()->userId : QString(); }
+
 private:
     struct Loading;
-    void endSession();
+    // Clears the session; answers whose session ended (a null text: none).
+    QString endSession();
+    // The account's session ended: remembers whose it was and tells the router.
+    void accountEnded(const QString& userId);
     // Takes the record loadAhead() read (or drops the read when `adopt` is
     // false) and runs what waited for it.
     void finishLoading(bool adopt);
@@ -124,6 +147,7 @@ private:
     std::shared_ptr<User> m_user;
     std::shared_ptr<Profile> m_profile;
     QString m_userNameMy;
+    QString m_formerUserId;
 
     // Saves and removals of the stored record take turns under this lock; a
     // save made for an older session (generation) writes nothing.

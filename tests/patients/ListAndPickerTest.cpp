@@ -168,5 +168,7 @@ TEST_F(ListAndPickerTest, NotSignedInOnACardRequestSignsOutWithoutTheSignInPage)
     EXPECT_TRUE(kit::test::waitUntil([] { return !session::UserCenter::shareCenter().isLogined(); }, 15000));
     advance(0.5);
     EXPECT_EQ(topPageId(), QStringLiteral("S30004"));
-    EXPECT_TRUE(seesText(QStringLiteral("李四")));
+    // The sign-out is an account change: the page starts a new visit and
+    // shows the former account's patients no more.
+    EXPECT_FALSE(seesText(QStringLiteral("李四")));
 }

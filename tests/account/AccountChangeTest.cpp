@@ -1,0 +1,624 @@
+// An account's data belongs to its account. One account (A, 13800000001 with
+// its six patients) uses a page; its session ends (a -2 from the back-end, or
+// a plain sign-out); another account (B, 13800000003) signs in on the sign-in
+// page: B sees home, drawn for B, and no text of A anywhere in the window.
+// The sweep runs over a table of the pages that show an account's data; a
+// check keeps that table in step with the page list.
+
+#include "AccountScreenTest.h"
+
+#include "app/PageManager.h"
+#include "booking/OrderListViewController.h"
+#include "doctors/DoctorInfoViewControllerBase.h"
+#include "kit/testing/ControlTesting.h"
+#include "home/HomePageViewController.h"
+#include "home/HomeTileView.h"
+#include "patients/ContactsViewController.h"
+#include "session/CommonInfo.h"
+#include "session/UserCenter.h"
+
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/Value.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/TableViewCell.h"
+#include "kit/ui/TextField.h"
+
+#include "net/VantoroHttpClient.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+namespace {
+
+const QString kSweepAccountA = QStringLiteral("13800000001");
+const QString kSweepAccountB = QStringLiteral("13800000003");
+const QString kSweepProfilePath = QStringLiteral("/user/profile/getinfo.json");
+
+// What of A may never show to B: its patients' names, ID-card numbers,
+// mobile numbers, visit cards, its order numbers and its login id.
+QStringList textsOfA() {
+    QStringList out = {QStringLiteral("张三"), QStringLiteral("王芳"), QStringLiteral("张小明"), QStringLiteral("赵丽"),
+                       QStringLiteral("孙强"), QStringLiteral("110101199003071233"), QStringLiteral("31010419850612452X"),
+                       QStringLiteral("440306201001153410"), QStringLiteral("11010519560823002X"),
+                       QStringLiteral("320102199211300569"), QStringLiteral("H0001"), QStringLiteral("H1001"),
+                       QStringLiteral("H0002"), kSweepAccountA, QStringLiteral("139****000"), QStringLiteral("138****0001"),
+                       // 张三's lab reports.
+                       QStringLiteral("血常规"), QStringLiteral("肝功能"), QStringLiteral("血脂四项"), QStringLiteral("尿常规")};
+    for (int i = 2; i <= 6; ++i) out << QStringLiteral("1391111000%1").arg(i);
+    for (int i = 1; i <= 12; ++i) out << QStringLiteral("202612010000%1").arg(i, 2, 10, QLatin1Char('0'));
+    return out;
+}
+
+// One step of a person's road to a page.
+struct Step {
+    enum Kind { Open, Tile, Tap, FirstRow, Row, Schedule, Reach, Type, Back } kind;
+    QString a;
+    QString b;
+    QVariantMap params;
+};
+Step goOpen(const QString& page, const QVariantMap& params = {}) { return {Step::Open, page, {}, params}; }
+Step goTile(const QString& title) { return {Step::Tile, title, {}, {}}; }
+Step goTap(const QString& text) { return {Step::Tap, text, {}, {}}; }
+Step goReach(const QString& page) { return {Step::Reach, page, {}, {}}; }
+Step goType(const QString& field, const QString& text) { return {Step::Type, field, text, {}}; }
+Step goFirstRow() { return {Step::FirstRow, {}, {}, {}}; }
+Step goRow(int row) { return {Step::Row, QString::number(row), {}, {}}; }
+// The schedule row of that session on the doctor page on top.
+Step goSchedule(const QString& shiftCaseId) { return {Step::Schedule, shiftCaseId, {}, {}}; }
+Step goBackStep() { return {Step::Back, {}, {}, {}}; }
+
+const QVariantMap kSweepReload{{QStringLiteral("needReload"), 1}};
+
+// The pages that show an account's data, each with the road its opener
+// takes (as A, signed in, starting on home). The last step leaves the page on top.
+struct SweepPage {
+    QString pageId;
+    QList<Step> road;
+    // The page shows A's data only as pictures (no text to read).
+    bool picturesOnly = false;
+};
+
+const QList<SweepPage>& sweepPages() {
+    static const QList<SweepPage> pages = {
+        // Records: the patient choosers, report kinds and list, prescriptions, queue.
+        {QStringLiteral("S10053"), {goOpen(QStringLiteral("S10053"))}},
+        {QStringLiteral("S10052"), {goOpen(QStringLiteral("S10052"))}},
+        {QStringLiteral("S40005"), {goOpen(QStringLiteral("S40005"))}},
+        {QStringLiteral("S300111"), {goTile(QStringLiteral("取报告单")), goReach(QStringLiteral("S300111"))}},
+        {QStringLiteral("S10024"),
+         {goTile(QStringLiteral("取报告单")), goReach(QStringLiteral("S300111")), goTap(QStringLiteral("确定")),
+          goReach(QStringLiteral("S300114")), goTap(QStringLiteral("检验报告")), goReach(QStringLiteral("S10024"))}},
+        {QStringLiteral("S10025"),
+         {goTile(QStringLiteral("取报告单")), goReach(QStringLiteral("S300111")), goTap(QStringLiteral("确定")),
+          goReach(QStringLiteral("S300114")), goTap(QStringLiteral("检验报告")), goReach(QStringLiteral("S10024")),
+          goTap(QStringLiteral("肝功能")), goReach(QStringLiteral("S10025"))},
+         true},
+        {QStringLiteral("S10050"), {goOpen(QStringLiteral("S10052")), goTap(QStringLiteral("张三")), goReach(QStringLiteral("S10050"))}},
+        {QStringLiteral("S10051"),
+         {goOpen(QStringLiteral("S10052")), goTap(QStringLiteral("张三")), goReach(QStringLiteral("S10050")),
+          goFirstRow(), goReach(QStringLiteral("S10051"))}},
+        {QStringLiteral("S40004"),
+         {goOpen(QStringLiteral("S40006")), goType(QStringLiteral(" 就诊卡号"), QStringLiteral("H0001")),
+          goTap(QStringLiteral("查询")), goReach(QStringLiteral("S40004"))}},
+        {QStringLiteral("S10007"),
+         {goOpen(QStringLiteral("S10007")), goType(QStringLiteral("就诊卡号"), QStringLiteral("H0001")),
+          goType(QStringLiteral("姓名"), QStringLiteral("张三")), goTap(QStringLiteral("查询")),
+          goReach(QStringLiteral("S10024")), goBackStep(), goReach(QStringLiteral("S10007"))}},
+        {QStringLiteral("S40006"),
+         {goOpen(QStringLiteral("S40006")), goType(QStringLiteral(" 就诊卡号"), QStringLiteral("H0001")),
+          goTap(QStringLiteral("查询")), goReach(QStringLiteral("S40004")), goBackStep(), goReach(QStringLiteral("S40006"))}},
+        {QStringLiteral("S10008"),
+         {goOpen(QStringLiteral("S40006")), goType(QStringLiteral(" 就诊卡号"), QStringLiteral("H0001")),
+          goTap(QStringLiteral("查询")), goReach(QStringLiteral("S40004")), goOpen(QStringLiteral("S10008"))}},
+        // Patients.
+        {QStringLiteral("S30004"), {goOpen(QStringLiteral("S30004"))}},
+        {QStringLiteral("S30013"), {goOpen(QStringLiteral("S30013"))}},
+        {QStringLiteral("S30005"), {goOpen(QStringLiteral("S30004")), goTap(QStringLiteral("王芳")), goReach(QStringLiteral("S30005"))}},
+        // Orders.
+        {QStringLiteral("S30001"), {goOpen(QStringLiteral("S30001"), kSweepReload)}},
+        {QStringLiteral("S30015"), {goOpen(QStringLiteral("S30015"), kSweepReload)}},
+        {QStringLiteral("S30003"),
+         {goOpen(QStringLiteral("S30001"), kSweepReload), goFirstRow(), goReach(QStringLiteral("S30003"))}},
+        // The account's own pages.
+        {QStringLiteral("S30008"), {goOpen(QStringLiteral("S30008"), kSweepReload)}},
+        {QStringLiteral("S10040"), {goOpen(QStringLiteral("S10040"), kSweepReload)}},
+        {QStringLiteral("S30020"), {goOpen(QStringLiteral("S30020"))}},
+        // Booking: the appointment confirm screen with the account's default patient.
+        {QStringLiteral("S10041"),
+         {goTile(QStringLiteral("预约挂号")), goReach(QStringLiteral("S10002")), goTap(QStringLiteral("产科")),
+          goReach(QStringLiteral("S10011")), goRow(3), goReach(QStringLiteral("S10016")), goSchedule(QStringLiteral("5014")),
+          goReach(QStringLiteral("S10041"))}},
+        // The back-end's page of the account's extra-slot applications (web content: no text to read here).
+        {QStringLiteral("S30032"), {goOpen(QStringLiteral("S30032"))}, true},
+        {QStringLiteral("S30021"), {goOpen(QStringLiteral("S30021"))}},
+        {QStringLiteral("S30018"), {goOpen(QStringLiteral("S30018"))}},
+        {QStringLiteral("S30019"), {goOpen(QStringLiteral("S30019"))}},
+        {QStringLiteral("S10045"), {goOpen(QStringLiteral("S10053")), goTap(QStringLiteral("张小明")), goReach(QStringLiteral("S10045"))}},
+    };
+    return pages;
+}
+
+const QList<Step>& roadTo(const QString& pageId) {
+    for (const SweepPage& page : sweepPages())
+        if (page.pageId == pageId) return page.road;
+    static const QList<Step> none;
+    return none;
+}
+
+// Pages that show nothing of an account (the sign-in and registration
+// flow, the hospital's own pages, doctors and schedules, triage, news, forms
+// that start empty), or whose account data another suite owns: the push
+// notices (S300112 with its notices, S300113) are kept per owner by the
+// message store and checked there.
+const QStringList& pagesWithoutAccountData() {
+    static const QStringList pages = {
+        QStringLiteral("S10000"), QStringLiteral("S10001"), QStringLiteral("S10002"), QStringLiteral("S100020000"),
+        QStringLiteral("S10003"), QStringLiteral("S10006"), QStringLiteral("S10009"), QStringLiteral("S10010"),
+        QStringLiteral("S10011"), QStringLiteral("S10012"), QStringLiteral("S10013"), QStringLiteral("S10015"),
+        QStringLiteral("S10016"), QStringLiteral("S10017"), QStringLiteral("S10018"), QStringLiteral("S10019"),
+        QStringLiteral("S10020"), QStringLiteral("S10029"), QStringLiteral("S10030"), QStringLiteral("S10031"),
+        QStringLiteral("S10034"), QStringLiteral("S10035"), QStringLiteral("S10036"), QStringLiteral("S10039"),
+        QStringLiteral("S10042"), QStringLiteral("S10043"), QStringLiteral("S10044"), QStringLiteral("S10046"),
+        QStringLiteral("S10047"), QStringLiteral("S10049"), QStringLiteral("S10057"), QStringLiteral("S10058"),
+        QStringLiteral("S10059"), QStringLiteral("S10060"), QStringLiteral("S30006"), QStringLiteral("S30009"),
+        QStringLiteral("S30010"), QStringLiteral("S30014"), QStringLiteral("S10023"), QStringLiteral("S30029"),
+        QStringLiteral("S30030"), QStringLiteral("S30034"), QStringLiteral("S30035"), QStringLiteral("S30050"),
+        QStringLiteral("S30060"), QStringLiteral("S30061"), QStringLiteral("S300115"), QStringLiteral("S40007"),
+        QStringLiteral("S30007"), QStringLiteral("S90000"), QStringLiteral("S30002"), QStringLiteral("S10054"), QStringLiteral("S300112"), QStringLiteral("S300113"),
+        // The report kinds: the card the page carries for its next query shows nowhere.
+        QStringLiteral("S300114"),
+        // Forms for a new value (a patient's new mobile, sex or card, the account's new mobile and its code).
+        QStringLiteral("S30017"), QStringLiteral("S10038"), QStringLiteral("S30025"), QStringLiteral("S30022"),
+        QStringLiteral("S30023"),
+    };
+    return pages;
+}
+
+// Pages that show an account's data but that the sweep has no road to yet:
+// the booking flow's confirm, order and payment pages (reached only through
+// a booking), the back-end's extra-slot form, and a patient's age and
+// completion pages. Every stack goes back to its root on another account's
+// sign-in, so they are covered by the same rule; a road for each belongs in
+// the table above.
+const QStringList& accountPagesWithoutARoadYet() {
+    static const QStringList pages = {
+        QStringLiteral("S10048"), QStringLiteral("S10021"), QStringLiteral("S10033"),
+        QStringLiteral("S10055"), QStringLiteral("S10056"), QStringLiteral("S30031"), QStringLiteral("S30026"),
+        QStringLiteral("S30027"), QStringLiteral("S30028"),
+    };
+    return pages;
+}
+
+class AccountChangeTest : public AccountScreenTest {
+protected:
+    // Lets the app take its answers in: the clock moves while any client
+    // still has a request out, then a second more.
+    void letItLoad() {
+        kit::test::waitUntil([&] {
+            advance(0.05);
+            return net::VantoroHttpClient::shareClient().operationCount() == 0 &&
+                   net::VantoroHttpClientNew::shareClient().operationCount() == 0;
+        }, 10000);
+        advance(1);
+        kit::test::settle();
+    }
+    bool reachPage(const QString& pageId) {
+        return kit::test::waitUntil([&] {
+            advance(0.1);
+            return topPageId() == pageId;
+        }, 8000);
+    }
+    // A home tile, by its title.
+    bool tapTile(const QString& title) {
+        auto* home = screenAs<home::HomePageViewController>();
+        if (!home) return false;
+        for (int i = 0; i < home->tiles().size(); ++i)
+            if (home->tiles()[i].title == title) return kit::test::tap(home->homeView()->buttons().at(i));
+        return false;
+    }
+    // Signs in through the session and lets home load the profile it asks
+    // for a second after a sign-in.
+    bool signInAs(const QString& account) {
+        const int before = int(requests(kSweepProfilePath).size());
+        if (!signIn(account, seededPassword())) return false;
+        advance(1);
+        if (!waitForAnswer(kSweepProfilePath, before + 1)) return false;
+        letItLoad();
+        return true;
+    }
+    bool walk(const QList<Step>& road) {
+        for (const Step& step : road) {
+            switch (step.kind) {
+            case Step::Open: open(step.a, step.params); break;
+            case Step::Tile:
+                if (!tapTile(step.a)) return false;
+                break;
+            case Step::Tap:
+                if (!tap(step.a)) {
+                    ADD_FAILURE() << "nothing to tap shows " << step.a.toStdString() << " on " << topPageId().toStdString();
+                    return false;
+                }
+                break;
+            case Step::FirstRow: {
+                kit::TableViewCell* cell = scrollTo(0, 0);
+                if (!cell || !kit::test::tap(cell)) {
+                    ADD_FAILURE() << "no first row on " << topPageId().toStdString();
+                    return false;
+                }
+                break;
+            }
+            case Step::Row: {
+                const int row = step.a.toInt();
+                scrollTo(0, row);
+                kit::test::settle();
+                if (!table() || !kit::test::tapRow(table(), {0, row})) return false;
+                break;
+            }
+            case Step::Schedule: {
+                auto* page = screenAs<DoctorInfoViewControllerBase>();
+                if (!page) return false;
+                int row = -1;
+                for (int i = 0; i < page->scheduleList().size(); ++i)
+                    if (kit::stringValue(page->scheduleList().at(i)->ID) == step.a) row = i;
+                if (row < 0) return false;
+                kit::test::scrollToRow(page->tableView(), {page->scheduleSection(), row});
+                if (!kit::test::tapRow(page->tableView(), {page->scheduleSection(), row})) return false;
+                break;
+            }
+            case Step::Reach:
+                if (!reachPage(step.a)) {
+                    ADD_FAILURE() << "did not reach " << step.a.toStdString() << ", on " << topPageId().toStdString();
+                    return false;
+                }
+                break;
+            case Step::Type:
+                if (!retype(step.a, step.b)) return false;
+                break;
+            case Step::Back: goBack(); break;
+            }
+            letItLoad();
+        }
+        return true;
+    }
+    // The back-end ends A's session: the home page's next profile request
+    // is answered -2, as any request could be.
+    bool sessionEndsByTheBackEnd() {
+        fault(kSweepProfilePath, QStringLiteral("code"), {{QStringLiteral("code"), QStringLiteral("-2")}, {QStringLiteral("once"), true}});
+        const int before = int(requests(kSweepProfilePath).size());
+        kit::NotificationCenter::defaultCenter().post(QStringLiteral("reloadProfile"));
+        if (!waitForAnswer(kSweepProfilePath, before + 1)) return false;
+        letItLoad();
+        return !session::UserCenter::shareCenter().isLogined() && reachPage(QStringLiteral("S10017"));
+    }
+    // B signs in on the sign-in page on top.
+    bool signInOnThePage(const QString& account) {
+        if (topPageId() != QStringLiteral("S10017")) return false;
+        if (!retype(QStringLiteral("请输入账号"), account) || !retype(QStringLiteral("请输入密码"), seededPassword()))
+            return false;
+        const int before = int(requests(QStringLiteral("/user/account/login.json")).size());
+        if (!tap(QStringLiteral("登录"))) return false;
+        const int profiles = int(requests(kSweepProfilePath).size());
+        if (!waitForSignIn(before + 1)) return false;
+        advance(1);
+        if (!waitForAnswer(kSweepProfilePath, profiles + 1)) return false;
+        letItLoad();
+        return session::UserCenter::shareCenter().isLogined();
+    }
+    // The texts of A the window shows.
+    QStringList shownTextsOfA() const {
+        QStringList shown;
+        const QStringList marks = textsOfA();
+        // A's records carry dates (reports, prescriptions, orders, tickets).
+        static const QRegularExpression date(QStringLiteral("\\d{4}-\\d{2}-\\d{2}"));
+        for (const QString& text : textsOnScreen()) {
+            bool ofA = text.contains(date);
+            for (const QString& mark : marks) ofA = ofA || text.contains(mark);
+            if (ofA) shown << text;
+        }
+        return shown;
+    }
+    // Any text of A in the window.
+    bool showsAnyOf(const QStringList& marks) const {
+        for (const QString& text : textsOnScreen())
+            for (const QString& mark : marks)
+                if (text.contains(mark)) return true;
+        return false;
+    }
+};
+
+// How A's screens stop being A's: the back-end ends its session (-2), A
+// signs out, or (the session untouched, as after an upload's -2) B signs in
+// over it on the sign-in page.
+enum class SessionEnd { BackEnd, SignOut, SignInOver };
+
+class AccountChangeSweep : public AccountChangeTest,
+                           public ::testing::WithParamInterface<std::tuple<int, SessionEnd>> {};
+
+TEST_P(AccountChangeSweep, NothingOfTheFormerAccountShowsToTheNext) {
+    const SweepPage& page = sweepPages().at(std::get<0>(GetParam()));
+    const SessionEnd end = std::get<1>(GetParam());
+    SCOPED_TRACE(page.pageId.toStdString());
+    ASSERT_TRUE(signInAs(kSweepAccountA));
+    ASSERT_TRUE(walk(page.road));
+    ASSERT_EQ(topPageId(), page.pageId);
+    // The page shows A's data (else the sweep proves nothing for it).
+    if (!page.picturesOnly) {
+        ASSERT_FALSE(shownTextsOfA().isEmpty()) << textsOnScreen().join(QLatin1Char('|')).toStdString();
+    }
+
+    if (end == SessionEnd::BackEnd) {
+        ASSERT_TRUE(sessionEndsByTheBackEnd());
+    } else if (end == SessionEnd::SignOut) {
+        signOut();
+        letItLoad();
+        open(QStringLiteral("S10017"));
+    } else {
+        open(QStringLiteral("S10017"));
+    }
+    ASSERT_TRUE(signInOnThePage(kSweepAccountB));
+
+    EXPECT_EQ(topPageId(), QStringLiteral("S10000"));
+    EXPECT_TRUE(shownTextsOfA().isEmpty()) << shownTextsOfA().join(QLatin1Char('|')).toStdString();
+    if (end == SessionEnd::BackEnd && page.pageId == QStringLiteral("S10024"))
+        screenshot(QStringLiteral("S10017-after-other-account"));   // the home B sees
+    // Back from home leads nowhere: no page of A waits under it.
+    goBack();
+    letItLoad();
+    EXPECT_EQ(topPageId(), QStringLiteral("S10000"));
+    EXPECT_TRUE(shownTextsOfA().isEmpty());
+}
+
+std::string sweepName(const ::testing::TestParamInfo<std::tuple<int, SessionEnd>>& info) {
+    const SessionEnd end = std::get<1>(info.param);
+    return sweepPages().at(std::get<0>(info.param)).pageId.toStdString() +
+           (end == SessionEnd::BackEnd ? "_minus2" : end == SessionEnd::SignOut ? "_signOut" : "_signInOver");
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, AccountChangeSweep,
+                         ::testing::Combine(::testing::Range(0, int(sweepPages().size())),
+                                            ::testing::Values(SessionEnd::BackEnd, SessionEnd::SignOut,
+                                                              SessionEnd::SignInOver)),
+                         sweepName);
+
+// Every page of the shipped list is either swept or named as showing no
+// account data: a new page must be put in one of the two.
+TEST_F(AccountChangeTest, TheSweepTableKeepsInStepWithThePageList) {
+    QSet<QString> swept;
+    for (const SweepPage& page : sweepPages()) swept.insert(page.pageId);
+    QSet<QString> without(pagesWithoutAccountData().cbegin(), pagesWithoutAccountData().cend());
+    for (const QString& id : accountPagesWithoutARoadYet()) {
+        EXPECT_FALSE(without.contains(id)) << id.toStdString() << " is in both tables";
+        without.insert(id);
+    }
+    const auto listed = app::PageManager::shareInstance()->dataPageCfg().keys();
+    ASSERT_FALSE(listed.isEmpty());
+    for (const QString& id : listed) {
+        EXPECT_TRUE(swept.contains(id) || without.contains(id)) << id.toStdString() << " is in neither table";
+        EXPECT_FALSE(swept.contains(id) && without.contains(id)) << id.toStdString() << " is in both tables";
+    }
+    const QSet<QString> known(listed.cbegin(), listed.cend());
+    for (const QString& id : swept) EXPECT_TRUE(known.contains(id)) << id.toStdString() << " is not a page";
+    for (const QString& id : without) EXPECT_TRUE(known.contains(id)) << id.toStdString() << " is not a page";
+}
+
+// The demo's road: A opens a report list from the home tile; a report's
+// request is answered -2 (a fault on the control port); B signs in on the
+// sign-in page that opens: home, nothing of 张三.
+TEST_F(AccountChangeTest, TheDemoRoadFromAReportListToAnotherAccountsHome) {
+    ASSERT_TRUE(signInAs(kSweepAccountA));
+    ASSERT_TRUE(walk(roadTo(QStringLiteral("S10024"))));
+    fault(QStringLiteral("/report/picdetail.json"), QStringLiteral("code"),
+          {{QStringLiteral("code"), QStringLiteral("-2")}, {QStringLiteral("once"), true}});
+    ASSERT_TRUE(tap(QStringLiteral("肝功能")));
+    ASSERT_TRUE(reachPage(QStringLiteral("S10017")));
+    letItLoad();
+    EXPECT_FALSE(session::UserCenter::shareCenter().isLogined());
+    ASSERT_TRUE(signInOnThePage(kSweepAccountB));
+    EXPECT_EQ(topPageId(), QStringLiteral("S10000"));
+    EXPECT_TRUE(seesText(QStringLiteral("李四,澄川市栎园妇幼医院欢迎您！")));
+    EXPECT_TRUE(shownTextsOfA().isEmpty()) << shownTextsOfA().join(QLatin1Char('|')).toStdString();
+}
+
+// After a -2, the same account signing in again goes back to the page it
+// came from, which loads again for it.
+TEST_F(AccountChangeTest, TheSameAccountAgainGoesBackToThePageAndLoadsItAgain) {
+    ASSERT_TRUE(signInAs(kSweepAccountA));
+    ASSERT_TRUE(walk(roadTo(QStringLiteral("S10024"))));
+    ASSERT_EQ(topPageId(), QStringLiteral("S10024"));
+    const QString listPath = QStringLiteral("/report/list.json");
+    const int loads = int(requests(listPath).size());
+    ASSERT_TRUE(sessionEndsByTheBackEnd());
+    ASSERT_TRUE(signInOnThePage(kSweepAccountA));
+    EXPECT_EQ(topPageId(), QStringLiteral("S10024"));
+    EXPECT_EQ(int(requests(listPath).size()), loads + 1);
+    EXPECT_TRUE(seesText(QStringLiteral("肝功能")));
+    // Back still retraces the steps.
+    goBack();
+    letItLoad();
+    EXPECT_EQ(topPageId(), QStringLiteral("S300114"));
+}
+
+// A reply the former account's page asked for comes after the account
+// changed: it shows nothing (the page started a new visit).
+TEST_F(AccountChangeTest, AReplyOfTheFormerAccountActsNoMore) {
+    ASSERT_TRUE(signInAs(kSweepAccountA));
+    ASSERT_TRUE(walk({goOpen(QStringLiteral("S30004"))}));
+    const QString listPath = QStringLiteral("/patient/list.json");
+    fault(listPath, QStringLiteral("delay"), {{QStringLiteral("delayMs"), 1500}, {QStringLiteral("once"), true}});
+    goBack();
+    open(QStringLiteral("S30004"));
+    // A's list is on its way; A signs out and B signs in over the page.
+    signOut();
+    open(QStringLiteral("S10017"));
+    ASSERT_TRUE(signInOnThePage(kSweepAccountB));
+    // The delayed answer comes (or its request was dropped) meanwhile.
+    letTheNetworkRun(2500);
+    letItLoad();
+    EXPECT_TRUE(shownTextsOfA().isEmpty()) << shownTextsOfA().join(QLatin1Char('|')).toStdString();
+    open(QStringLiteral("S30004"));
+    ASSERT_TRUE(kit::test::waitUntil([&] {
+        advance(0.05);
+        return seesText(QStringLiteral("李四"));
+    }, 10000));
+    EXPECT_TRUE(shownTextsOfA().isEmpty()) << shownTextsOfA().join(QLatin1Char('|')).toStdString();
+}
+
+// The own-profile page keeps its values between visits of one account only:
+// another account whose load fails sees empty fields, and "保存" cannot
+// write the former account's data into its profile.
+TEST_F(AccountChangeTest, TheOwnProfileOfOneAccountIsNeverShownOrSavedForAnother) {
+    ASSERT_TRUE(signInAs(QStringLiteral("13800000004")));
+    open(QStringLiteral("S30008"), kSweepReload);
+    letItLoad();
+    ASSERT_TRUE(retype(QStringLiteral("请输入真实的姓名"), QStringLiteral("钱七")));
+    ASSERT_TRUE(retype(QStringLiteral("请输入真实的身份证号"), QStringLiteral("110101199003074514")));
+    if (field(QStringLiteral("请填写手机号")) && field(QStringLiteral("请填写手机号"))->isEnabled()) {
+        ASSERT_TRUE(retype(QStringLiteral("请填写手机号"), QStringLiteral("13800000004")));
+    }
+    ASSERT_TRUE(tap(QStringLiteral("性别：")) || tap(QStringLiteral("请选择性别")));
+    ASSERT_TRUE(tap(QStringLiteral("女")));
+    ASSERT_TRUE(tap(QStringLiteral("保存")));
+    letItLoad();
+    ASSERT_TRUE(lastToast() == QStringLiteral("修改成功")) << lastToast().toStdString();
+    signOut();
+
+    ASSERT_TRUE(signInAs(kSweepAccountB));
+    const QString updatePath = QStringLiteral("/user/profile/update.json");
+    const int updates = int(requests(updatePath).size());
+    fault(kSweepProfilePath, QStringLiteral("status"), {{QStringLiteral("status"), 500}, {QStringLiteral("once"), true}});
+    open(QStringLiteral("S30008"), kSweepReload);
+    letItLoad();
+    for (const QString& text : {QStringLiteral("钱七"), QStringLiteral("110101199003074514"), QStringLiteral("13800000004")})
+        EXPECT_FALSE(seesText(text)) << text.toStdString();
+    ASSERT_TRUE(tap(QStringLiteral("保存")));
+    letItLoad();
+    EXPECT_EQ(int(requests(updatePath).size()), updates);
+    EXPECT_NE(lastToast(), QStringLiteral("修改成功"));
+}
+
+// The card pages offer the last card number and name of the account signed
+// in, never another account's; the account's own come back for it.
+TEST_F(AccountChangeTest, TheCardPagesPrefillOnlyTheSignedInAccountsLastCard) {
+    ASSERT_TRUE(signInAs(kSweepAccountA));
+    ASSERT_TRUE(walk(roadTo(QStringLiteral("S10007"))));   // H0001, 张三
+    ASSERT_TRUE(walk(roadTo(QStringLiteral("S40006"))));   // H0001
+    EXPECT_EQ(fieldText(QStringLiteral(" 就诊卡号")), QStringLiteral("H0001"));
+    signOut();
+    ASSERT_TRUE(signInAs(kSweepAccountB));
+    for (const QString& page : {QStringLiteral("S10007"), QStringLiteral("S40006")}) {
+        open(page);
+        letItLoad();
+        EXPECT_TRUE(shownTextsOfA().isEmpty()) << page.toStdString() << ": " << shownTextsOfA().join(QLatin1Char('|')).toStdString();
+        goBack();
+        letItLoad();
+    }
+    // Nobody signed in: nothing of A either.
+    signOut();
+    open(QStringLiteral("S10007"));
+    letItLoad();
+    EXPECT_TRUE(shownTextsOfA().isEmpty());
+    goBack();
+    ASSERT_TRUE(signInAs(kSweepAccountA));
+    open(QStringLiteral("S10007"));
+    letItLoad();
+    EXPECT_EQ(fieldText(QStringLiteral("就诊卡号")), QStringLiteral("H0001"));
+    EXPECT_EQ(fieldText(QStringLiteral("姓名")), QStringLiteral("张三"));
+}
+
+// A value an older version kept for the whole device has no known owner:
+// nobody is offered it.
+TEST_F(AccountChangeTest, ACardKeptForTheWholeDeviceIsOfferedToNobody) {
+    kit::UserDefaults::standard().setValue(QStringLiteral("cardNumber"), QStringLiteral("H0001"));
+    kit::UserDefaults::standard().setValue(QStringLiteral("personName"), QStringLiteral("张三"));
+    ASSERT_TRUE(signInAs(kSweepAccountB));
+    EXPECT_EQ(session::CommonInfo::getCardNumber(), QString());
+    EXPECT_EQ(session::CommonInfo::getPersonName(), QString());
+    EXPECT_FALSE(kit::UserDefaults::standard().value(QStringLiteral("cardNumber")).isValid());
+}
+
+// The prescription page never shows the last load's patient and charge time
+// over another prescription, while it loads nor after its load failed.
+TEST_F(AccountChangeTest, APrescriptionNeverShowsTheLastLoadsPatientLine) {
+    ASSERT_TRUE(signInAs(kSweepAccountA));
+    ASSERT_TRUE(walk(roadTo(QStringLiteral("S10051"))));   // 张三's
+    ASSERT_TRUE(showsAnyOf({QStringLiteral("姓名:张三")}));
+    ASSERT_TRUE(showsAnyOf({QStringLiteral("收费时间:")}));
+    goBack();
+    letItLoad();
+    const QString detail = QStringLiteral("/manager/recipe/detail.json");
+    fault(detail, QStringLiteral("status"), {{QStringLiteral("status"), 500}});
+    ASSERT_TRUE(walk({goFirstRow(), goReach(QStringLiteral("S10051"))}));
+    EXPECT_FALSE(showsAnyOf({QStringLiteral("姓名:"), QStringLiteral("收费时间:")}));
+    clearFaults();
+}
+
+// Signed out, a list the centre opens asks once: its -2 opens the sign-in
+// page; backed out of it, the list shows its empty state, asks no more, and
+// back reaches the centre. Signing in there loads the list.
+TEST_F(AccountChangeTest, BackFromTheSignInPageLeavesTheListEmptyAndAsksNoMore) {
+    struct Case {
+        const char* row;        // the centre's row, or empty: the page opened directly
+        QString pageId;
+        QVariantMap params;
+        QString path;
+        QString empty;          // the empty state's text, if it has one
+        bool showsA;            // A's list has rows
+    };
+    const QList<Case> cases = {
+        {"我的预约", QStringLiteral("S30001"), {}, QStringLiteral("/order/orderinfo/list.json"), QStringLiteral("您暂无预约信息"), true},
+        {"常用就诊人", QStringLiteral("S30004"), {}, QStringLiteral("/patient/list.json"), QString(), true},
+        {"", QStringLiteral("S30015"), kSweepReload, QStringLiteral("/order/orderinfo/list.json"), QStringLiteral("您暂无挂号信息"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pageId.toStdString());
+        open(QStringLiteral("S10054"));
+        letItLoad();
+        const int before = int(requests(c.path).size());
+        if (*c.row) {
+            ASSERT_TRUE(tap(QString::fromUtf8(c.row)));
+        } else {
+            open(c.pageId, c.params);
+        }
+        ASSERT_TRUE(reachPage(QStringLiteral("S10017")));
+        letItLoad();
+        EXPECT_EQ(int(requests(c.path).size()), before + 1);
+
+        goBack();
+        letItLoad();
+        EXPECT_EQ(topPageId(), c.pageId);
+        EXPECT_EQ(int(requests(c.path).size()), before + 1);
+        if (!c.empty.isEmpty()) {
+            EXPECT_TRUE(seesText(c.empty));
+        }
+        advance(2);
+        letItLoad();
+        EXPECT_EQ(topPageId(), c.pageId);
+        goBack();
+        letItLoad();
+        EXPECT_EQ(topPageId(), QStringLiteral("S10054"));
+
+        // Again, and this time A signs in on the page the list opened.
+        if (*c.row) {
+            ASSERT_TRUE(tap(QString::fromUtf8(c.row)));
+        } else {
+            open(c.pageId, c.params);
+        }
+        ASSERT_TRUE(reachPage(QStringLiteral("S10017")));
+        letItLoad();
+        ASSERT_TRUE(signInOnThePage(kSweepAccountA));
+        EXPECT_EQ(topPageId(), c.pageId);
+        EXPECT_EQ(int(requests(c.path).size()), before + 3);
+        if (c.showsA) {
+            EXPECT_FALSE(shownTextsOfA().isEmpty());
+        }
+        signOut();
+        letItLoad();
+        goBack();
+        letItLoad();
+        goBack();
+        letItLoad();
+    }
+}
+
+} // namespace
