@@ -153,11 +153,15 @@ void VerifyContantViewController::changeAccountMobile(const QString& code) {
             // person signs in again with the new number. That changes the
             // account, so it is told wherever the person is by then, not only
             // on this page.
+            // The sign-out ends this visit (and releases its holds), so the
+            // button is held on its own until the outcome is told.
             auto signedOut = std::make_shared<bool>(false);
+            kit::View::BusyHold held = m_button->holdBusy();
+            release();
             session::UserCenter::shareCenter().logout(
                 [signedOut](const net::ResultPtr& out) { *signedOut = account::succeeded(out); });
-            kit::after(0.3, lifetime().guard([signedOut, release]() mutable {
-                release();
+            kit::after(0.3, lifetime().guard([signedOut, held]() mutable {
+                held.reset();
                 // The sign-in page first: the page it covers hides the
                 // progress view, and the message must outlast that.
                 auto tell = [] { ui::MixProgressHUD::showSuccess(QStringLiteral("手机号修改成功")); };
