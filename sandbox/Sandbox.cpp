@@ -66,6 +66,7 @@ Sandbox::Sandbox(Options options, QObject* parent)
       m_sessions(m_db, m_clock),
       m_nearby(std::make_unique<NearbyPlaces>()),
       m_push(std::make_unique<PushServer>()) {
+    m_clock.startAt(m_options.timeOfDay);
     m_db.setClock([this] { return m_clock.nowMs(); });
     registerApiRoutes(m_api);
     registerServiceRoutes(m_services);

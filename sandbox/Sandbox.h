@@ -18,6 +18,7 @@
 #include "UploadStore.h"
 
 #include <QObject>
+#include <QTime>
 #include <QVariant>
 #include <QVariantMap>
 #include <functional>
@@ -45,6 +46,7 @@ public:
         QByteArray pushAesKey;                // 32 ASCII characters, or empty
         bool printSmsCodes = false;           // each SMS code sent also goes to stderr (the demo)
         int tokenIdleMinutes = 120;           // a login token unused this long expires (0: never)
+        QTime timeOfDay;                      // valid: the clock starts at this time of today (tests)
     };
 
     // Switches tests flip through the control port.

@@ -3,6 +3,7 @@
 // through the control port. Expiries and waiting periods read it.
 
 #include <QDateTime>
+#include <QTime>
 
 namespace sandbox {
 
@@ -12,11 +13,16 @@ public:
     qint64 nowSeconds() const { return nowMs() / 1000; }
     QDateTime now() const;   // in the hospital's zone (UTC+8)
     void advance(double seconds);
-    qint64 offsetMs() const { return m_offsetMs; }
-    void reset() { m_offsetMs = 0; }
+    // What has been added through advance() since the start (or the last reset).
+    qint64 offsetMs() const { return m_offsetMs - m_startOffsetMs; }
+    // The clock reads `timeOfDay` of the hospital's today now; a reset goes
+    // back to that start (tests run at one time of day whenever they run).
+    void startAt(const QTime& timeOfDay);
+    void reset() { m_offsetMs = m_startOffsetMs; }
 
 private:
     qint64 m_offsetMs = 0;
+    qint64 m_startOffsetMs = 0;
 };
 
 } // namespace sandbox

@@ -8,6 +8,7 @@
 #include "kit/foundation/Json.h"
 
 #include <QCommandLineParser>
+#include <QTime>
 #include <QCoreApplication>
 #include <QDir>
 #include <cstdio>
@@ -46,6 +47,8 @@ int main(int argc, char** argv) {
         {QStringLiteral("push-key"), QStringLiteral("The push AES key, 32 characters."), QStringLiteral("KEY")},
         {QStringLiteral("token-idle-minutes"),
          QStringLiteral("A login token unused this long expires (default 120; 0: never)."), QStringLiteral("N")},
+        {QStringLiteral("time-of-day"),
+         QStringLiteral("Start the clock at this time of today, UTC+8 (tests; default: the real time)."), QStringLiteral("HH:MM")},
     });
     args.process(app);
 
@@ -61,6 +64,13 @@ int main(int argc, char** argv) {
         options.tokenIdleMinutes = args.value(QStringLiteral("token-idle-minutes")).toInt(&ok);
         if (!ok || options.tokenIdleMinutes < 0) {
             std::fprintf(stderr, "sandbox: --token-idle-minutes takes a number of minutes\n");
+            return 2;
+        }
+    }
+    if (args.isSet(QStringLiteral("time-of-day"))) {
+        options.timeOfDay = QTime::fromString(args.value(QStringLiteral("time-of-day")), QStringLiteral("HH:mm"));
+        if (!options.timeOfDay.isValid()) {
+            std::fprintf(stderr, "sandbox: --time-of-day takes a time as HH:MM\n");
             return 2;
         }
     }

@@ -2,6 +2,10 @@
 
 #include "kit/foundation/Clock.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
@@ -13,13 +17,58 @@ namespace {
 CameraSource* g_camera = nullptr;
 ImagePicker::FileChooser g_chooser;
 
+// The album's file dialog as a phone's picker: over the app's window and no
+// larger, and gone without a trace. A list it opened (the file name's
+// completions) closes with it; left open, the widget layer would go on
+// treating that list as the active popup after the dialog, with no active
+// window, and a tapped field would never begin editing.
+class AlbumDialog : public QFileDialog {
+public:
+    AlbumDialog(QWidget* parent) : QFileDialog(parent, QStringLiteral("选择照片")) {
+        setFileMode(QFileDialog::ExistingFiles);
+        setOption(QFileDialog::DontUseNativeDialog);
+        setNameFilter(QStringLiteral("照片和视频 (*.png *.jpg *.jpeg *.gif *.bmp *.webp *.mp4 *.mov *.m4v)"));
+        // One column of names, no places bar, no folder or view buttons: what
+        // fits a phone's width with the buttons in view.
+        setViewMode(QFileDialog::List);
+        for (const char* name : {"sidebar", "lookInLabel", "newFolderButton", "listModeButton", "detailModeButton"})
+            if (auto* part = findChild<QWidget*>(QLatin1String(name))) part->hide();
+        for (auto* combo : findChildren<QComboBox*>()) {
+            combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            combo->setMinimumContentsLength(4);
+        }
+    }
+
+    void done(int result) override {
+        closeLists();
+        QFileDialog::done(result);
+    }
+
+private:
+    void closeLists() {
+        for (auto* completer : findChildren<QCompleter*>())
+            if (QAbstractItemView* list = completer->popup(); list && list->isVisible()) list->hide();
+        // Any other popup of the dialog's (a combo box's list).
+        while (QWidget* popup = QApplication::activePopupWidget()) {
+            if (popup != this && !isAncestorOf(popup)) break;
+            popup->close();
+        }
+    }
+};
+
 QStringList dialogChooser(QWidget* parent, int maximum) {
-    QFileDialog dialog(parent, QStringLiteral("选择照片"));
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setNameFilter(QStringLiteral("照片和视频 (*.png *.jpg *.jpeg *.gif *.bmp *.webp *.mp4 *.mov *.m4v)"));
-    if (dialog.exec() != QDialog::Accepted) return {};
-    return dialog.selectedFiles().mid(0, std::max(0, maximum));
+    QWidget* over = parent ? parent->window() : nullptr;
+    const bool wasActive = over && over->isActiveWindow();
+    AlbumDialog dialog(parent);
+    if (over) dialog.setGeometry(QRect(over->mapToGlobal(QPoint(0, 0)), over->size()));
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    const QStringList files = accepted ? dialog.selectedFiles().mid(0, std::max(0, maximum)) : QStringList();
+    // The window it covered takes the keys and taps again.
+    if (over && (wasActive || !QApplication::activeWindow()) && over->isVisible()) {
+        over->activateWindow();
+        QApplication::setActiveWindow(over);
+    }
+    return files;
 }
 } // namespace
 

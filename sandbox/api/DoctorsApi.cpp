@@ -17,6 +17,8 @@
 // Seed: data/db/departments.json, doctors.json, schedules.json,
 // expert_groups.json, diseases.json, written by scripts/make-doctors-seed.
 
+#include "sandbox/api/SessionTimes.h"
+
 #include "sandbox/Area.h"
 #include "sandbox/Database.h"
 #include "sandbox/Routes.h"
@@ -67,9 +69,10 @@ QString absolute(ApiContext& c, const QString& address) {
 // Slot state of a doctor over the sessions in view: 4 when one is bookable,
 // 0 when none is (the expert pages then offer the extra-slot application).
 int slotState(ApiContext& c, const QString& doctorId, bool todayOnly) {
-    const QString sql = todayOnly
+    const QString sql = (todayOnly
         ? QStringLiteral("SELECT COUNT(*) FROM schedules WHERE doctor_id = ? AND status = 4 AND day_offset = 0")
-        : QStringLiteral("SELECT COUNT(*) FROM schedules WHERE doctor_id = ? AND status = 4 AND day_offset BETWEEN 0 AND 13");
+        : QStringLiteral("SELECT COUNT(*) FROM schedules WHERE doctor_id = ? AND status = 4 AND day_offset BETWEEN 0 AND 13"))
+        + QStringLiteral(" AND ") + sessionNotOverSql(c.sandbox.clock(), QString());
     return c.db.scalar(sql, {doctorId}).toInt() > 0 ? 4 : 0;
 }
 
@@ -218,7 +221,11 @@ ApiReply shiftCases(ApiContext& c) {
                                  {QStringLiteral("hospDeptName"), r.value(QStringLiteral("dept_name"))},
                                  {QStringLiteral("clinicType"), clinicName(r.value(QStringLiteral("clinic_type")).toInt())},
                                  {QStringLiteral("orderNum"), r.value(QStringLiteral("order_num"))},
-                                 {QStringLiteral("status"), r.value(QStringLiteral("status"))}});
+                                 {QStringLiteral("status"),
+                                  sessionIsOver(c.sandbox.clock(), r.value(QStringLiteral("day_offset")).toInt(),
+                                                r.value(QStringLiteral("apm")).toString())
+                                      ? QVariant(kSessionClosed)
+                                      : r.value(QStringLiteral("status"))}});
     }
     return ApiReply::ok({{QStringLiteral("items"), items}});
 }

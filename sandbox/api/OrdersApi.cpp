@@ -20,6 +20,8 @@
 // the moment the seed is loaded (ms, 0 or less), so its unpaid orders are
 // fresh at start.
 
+#include "sandbox/api/SessionTimes.h"
+
 #include "sandbox/Area.h"
 #include "sandbox/Database.h"
 #include "sandbox/Routes.h"
@@ -108,9 +110,10 @@ QString clinicAddressOf(const QVariantMap& s) {
 
 // Why a session cannot be booked now; empty when it can.
 QString unbookable(ApiContext& c, const QVariantMap& s, bool sameDay) {
-    Q_UNUSED(c);
     if (s.isEmpty()) return QStringLiteral("号源不存在");
     if (sameDay && s.value(QStringLiteral("day_offset")).toInt() != 0) return QStringLiteral("该号源不是当日号源");
+    if (sessionIsOver(c.sandbox.clock(), s.value(QStringLiteral("day_offset")).toInt(), s.value(QStringLiteral("apm")).toString()))
+        return QStringLiteral("该号源的就诊时间已过，请选择其他号源");
     const int status = s.value(QStringLiteral("status")).toInt();
     if (status == 3 || (status == 4 && s.value(QStringLiteral("order_num")).toInt() <= 0))
         return QStringLiteral("该号源已约满");
@@ -118,8 +121,9 @@ QString unbookable(ApiContext& c, const QVariantMap& s, bool sameDay) {
     return {};
 }
 
-// The bookable time sections of a session: three an half-day.
-QVariantList timeSectionsOf(const QVariantMap& s) {
+// The time sections of a session: three a half-day; the third is full, and
+// one whose time has passed is no longer available.
+QVariantList timeSectionsOf(ApiContext& c, const QVariantMap& s) {
     const bool morning = s.value(QStringLiteral("apm")).toString() == QStringLiteral("上午");
     const QStringList ranges = morning
         ? QStringList{QStringLiteral("08:00-09:00"), QStringLiteral("09:00-10:00"), QStringLiteral("10:00-11:30")}
@@ -128,7 +132,10 @@ QVariantList timeSectionsOf(const QVariantMap& s) {
     QVariantList out;
     for (int i = 0; i < ranges.size(); ++i)
         out.append(QVariantMap{{QStringLiteral("timeId"), QStringLiteral("%1-%2").arg(id).arg(i + 1)},
-                               {QStringLiteral("avaliable"), i == 2 ? QStringLiteral("0") : QStringLiteral("1")},
+                               {QStringLiteral("avaliable"),
+                                i == 2 || sectionIsOver(c.sandbox.clock(), s.value(QStringLiteral("day_offset")).toInt(), ranges.at(i))
+                                    ? QStringLiteral("0")
+                                    : QStringLiteral("1")},
                                {QStringLiteral("timeSection"), ranges.at(i)}});
     return out;
 }
@@ -182,7 +189,7 @@ ApiReply orderConfig(ApiContext& c, bool sameDay) {
         {QStringLiteral("hasEsort"), 0},
         {QStringLiteral("payType"), QStringLiteral("alipay")},
         {QStringLiteral("mobile"), patient.value(QStringLiteral("mobile"))},
-        {QStringLiteral("timeSections"), timeSectionsOf(s)},
+        {QStringLiteral("timeSections"), timeSectionsOf(c, s)},
         {QStringLiteral("requiredConfigs"), visitTypes(c)},
         {QStringLiteral("payChannels"), payChannelList()},
     });
@@ -325,12 +332,14 @@ ApiReply submitOrder(ApiContext& c, bool sameDay) {
     QString timeSection;
     bool sectionOpen = false;
     const QString timeId = c.text(QStringLiteral("timeSectionId"));
-    for (const QVariant& v : timeSectionsOf(s)) {
+    for (const QVariant& v : timeSectionsOf(c, s)) {
         if (v.toMap().value(QStringLiteral("timeId")).toString() != timeId) continue;
         timeSection = v.toMap().value(QStringLiteral("timeSection")).toString();
         sectionOpen = v.toMap().value(QStringLiteral("avaliable")).toString() != QLatin1String("0");
     }
     if (!timeId.isEmpty() && timeSection.isEmpty()) return refuseOrder(QStringLiteral("就诊时段有误"));
+    if (!timeId.isEmpty() && sectionIsOver(c.sandbox.clock(), s.value(QStringLiteral("day_offset")).toInt(), timeSection))
+        return refuseOrder(QStringLiteral("该时段的就诊时间已过，请选择其他时段"));
     // The app lists every section; one the session has no room in is refused here.
     if (!timeId.isEmpty() && !sectionOpen) return refuseOrder(QStringLiteral("该时段已约满，请选择其他时段"));
     if (!sameDay) {

@@ -32,6 +32,8 @@
 // refund row and the order's update are one transaction. Cancelling a paid
 // order records its refund. A refund is done a day after it was recorded, on
 // the sandbox clock.
+#include "sandbox/api/SessionTimes.h"
+
 #include "sandbox/Area.h"
 #include "sandbox/ApiRoutes.h"
 #include "sandbox/Database.h"
@@ -110,6 +112,16 @@ std::optional<ApiReply> refusePayment(ApiContext& c) {
         return ApiReply::error(QStringLiteral("1"), QStringLiteral("订单已支付"));
     if (state == QLatin1String("lapsed")) return ApiReply::error(QStringLiteral("1"), QStringLiteral("订单已过期"));
     if (state != QLatin1String("unpaid")) return ApiReply::error(QStringLiteral("1"), QStringLiteral("订单已取消"));
+    // Nothing is paid for a visit whose time has passed.
+    const QVariantMap session = c.db.row(QStringLiteral("SELECT day_offset, apm FROM schedules WHERE shift_case_id = ?"),
+                                         {order.value(QStringLiteral("shift_case_id"))});
+    if (!session.isEmpty()) {
+        const int day = session.value(QStringLiteral("day_offset")).toInt();
+        const QString section = order.value(QStringLiteral("time_section")).toString();
+        if (sessionIsOver(c.sandbox.clock(), day, session.value(QStringLiteral("apm")).toString())
+            || (!section.isEmpty() && sectionIsOver(c.sandbox.clock(), day, section)))
+            return ApiReply::error(QStringLiteral("1"), QStringLiteral("该预约的就诊时间已过，无法支付"));
+    }
     return std::nullopt;
 }
 

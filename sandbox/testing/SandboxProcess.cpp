@@ -68,6 +68,7 @@ bool SandboxProcess::start(QString* error) {
         QStringLiteral("--push-port"), QStringLiteral("0"),
     };
     if (m_options.plainHttp) arguments << QStringLiteral("--plain-http");
+    if (!m_options.timeOfDay.isEmpty()) arguments << QStringLiteral("--time-of-day") << m_options.timeOfDay;
     arguments << m_options.extraArguments;
 
     m_process = std::make_unique<QProcess>();

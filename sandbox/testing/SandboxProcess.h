@@ -24,6 +24,9 @@ public:
     struct Options {
         QString dbPath;                 // empty: a file in a temporary folder
         bool plainHttp = false;
+        // The sandbox clock's time of day at start (the hospital's zone):
+        // tests book today's sessions whenever they run. Empty: the real time.
+        QString timeOfDay = QStringLiteral("08:30");
         QStringList extraArguments;
 
         // For a sandbox an app of this build talks to: its push server

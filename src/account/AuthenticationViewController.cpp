@@ -122,7 +122,8 @@ void AuthenticationViewController::submitBtnClick() {
 }
 
 void AuthenticationViewController::goNextPage() {
-    if (!m_nextPageId.isEmpty()) gotoPage(m_nextPageId, parameters());
+    const QVariant given = parameters().value(QStringLiteral("nextPageParams"));
+    if (!m_nextPageId.isEmpty()) gotoPage(m_nextPageId, given.typeId() == QMetaType::QVariantMap ? given.toMap() : parameters());
     else gotoBackPage();
 }
 

@@ -2,8 +2,10 @@
 // Real-name authentication (S30018 after registration, S30019 from the
 // gates that need it): a Chinese name and an ID-card number, checked here
 // and saved to the account's profile. On success the page opens
-// "nextPageId" with its whole parameter dictionary unchanged, or goes back
-// when there is none. Under S30018 "以后再填" skips to the home page.
+// "nextPageId" with its whole parameter dictionary unchanged (or with
+// "nextPageParams" when given: the road goes on through another gate that
+// reads "nextPageId" itself), or goes back when there is none. Under S30018
+// "以后再填" skips to the home page.
 
 #include "app/PMViewController.h"
 #include "kit/ui/Button.h"

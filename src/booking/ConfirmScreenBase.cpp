@@ -129,6 +129,13 @@ void ConfirmScreenBase::viewDidLoad() {
     }
 }
 
+void ConfirmScreenBase::viewWillAppear(bool animated) {
+    app::PMViewController::viewWillAppear(animated);
+    if (!isPush()) return;
+    m_openingAtTop = true;
+    if (m_scrollView) m_scrollView->setContentOffset(QPointF(0, 0), false);
+}
+
 double ConfirmScreenBase::restingScrollHeight() const { return m_pageHeight - m_originY - 80; }
 
 void ConfirmScreenBase::viewDidAppear(bool animated) {
@@ -148,6 +155,7 @@ void ConfirmScreenBase::viewDidDisappear(bool animated) {
 }
 
 void ConfirmScreenBase::keyboardWillShow() {
+    m_openingAtTop = false;
     if (!m_scrollView || !m_subConfirmTable) return;
     QRectF frame = m_scrollView->frame();
     const double freeBelowTable = frame.height() - m_subConfirmTable->frame().bottom();
@@ -328,6 +336,7 @@ kit::TableViewCell* ConfirmScreenBase::cellForRow(kit::TableView* table, const k
 
 void ConfirmScreenBase::didSelectRow(kit::TableView* table, const kit::IndexPath& ip) {
     table->deselectRow(ip, true);
+    m_openingAtTop = false;
     if (ip.row < m_confirmAry.size()) {
         const ConfirmInfoPtr& row = m_confirmAry.at(ip.row);
         gotoPage(row->pageId, row->pageParams);
@@ -340,7 +349,10 @@ void ConfirmScreenBase::didSelectRow(kit::TableView* table, const kit::IndexPath
         gotoPage(QStringLiteral("S10044"), {{QStringLiteral("curRequiredEntry"), kit::wrap(entries.at(index))}});
 }
 
-void ConfirmScreenBase::scrollViewWillBeginDragging(kit::ScrollView*) { view()->endEditing(true); }
+void ConfirmScreenBase::scrollViewWillBeginDragging(kit::ScrollView*) {
+    m_openingAtTop = false;
+    view()->endEditing(true);
+}
 
 bool ConfirmScreenBase::textFieldShouldReturn(kit::TextField* field) {
     field->resignFirstResponder();
@@ -464,9 +476,9 @@ void ConfirmScreenBase::refresh() {
         m_btnConfirm->setFrame(button);
         m_btnConfirm->setHidden(false);
     }
-    // The table's last row in view.
+    // The table's last row in view, once the patient has chosen or typed.
     const QRectF table = m_subConfirmTable->frame();
-    if (table.bottom() > m_scrollView->frame().height())
+    if (!m_openingAtTop && table.bottom() > m_scrollView->frame().height())
         m_scrollView->scrollRectToVisible(QRectF(table.x(), table.bottom() - 1, table.width(), 1), true);
 }
 

@@ -46,6 +46,7 @@ public:
     ConfirmScreenBase& operator=(const ConfirmScreenBase&) = delete;
 
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
     void viewDidDisappear(bool animated) override;
 
@@ -145,6 +146,9 @@ private:
     QPointer<kit::TableView> m_subConfirmTable;
     QPointer<kit::Button> m_btnConfirm;
     bool m_buttonPlaced = false;
+    // A new booking opens at the top, its summary in view, until the
+    // patient chooses, types or scrolls.
+    bool m_openingAtTop = false;
     QList<kit::ObserverId> m_keyboardObservers;
 };
 

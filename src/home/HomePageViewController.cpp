@@ -241,6 +241,14 @@ void HomePageViewController::homeBtnClicked(int tag) {
             gotoPage(QStringLiteral("S300111"),
                      QVariantMap{{QStringLiteral("nextPageId"), queue ? QStringLiteral("S40004") : QStringLiteral("S300114")},
                                         {QStringLiteral("fromPageName"), queue ? QStringLiteral("排队候诊") : QStringLiteral("取报告单")}});
+        } else if (queue) {
+            // After the real-name check the queue's road goes on as a
+            // verified account's does: the card check, then the queue.
+            gotoPage(QStringLiteral("S30019"),
+                     QVariantMap{{QStringLiteral("nextPageId"), QStringLiteral("S300111")},
+                                 {QStringLiteral("nextPageParams"),
+                                  QVariantMap{{QStringLiteral("nextPageId"), QStringLiteral("S40004")},
+                                              {QStringLiteral("fromPageName"), QStringLiteral("排队候诊")}}}});
         } else {
             gotoPage(QStringLiteral("S30019"), QVariantMap{{QStringLiteral("nextPageId"), target}});
         }

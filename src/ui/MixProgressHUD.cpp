@@ -19,6 +19,12 @@ struct HudState {
     QPointer<MixProgressHUDView> view;
     quint64 generation = 0;
     bool visible = false;
+    // A success or error text within its time: it stays while screens come
+    // and go. A busy view asked for meanwhile shows when the time is up,
+    // unless it was dismissed before.
+    bool messageShowing = false;
+    bool busyWaiting = false;
+    QString busyText;
     QString text;
     MixProgressHUD::Kind kind = MixProgressHUD::Kind::Dismiss;
     QList<MixProgressHUD::Record> records;
@@ -63,8 +69,12 @@ void fadeOut() {
 
 } // namespace
 
-void MixProgressHUD::present(const QString& text, Kind kind) {
+namespace {
+
+void showNow(const QString& text, MixProgressHUD::Kind kind) {
+    using Kind = MixProgressHUD::Kind;
     HudState& s = state();
+    s.busyWaiting = false;
     MixProgressHUDView* view = hostedView();
     const auto mark = kind == Kind::Success ? MixProgressHUDView::Mark::Success
                     : kind == Kind::Error   ? MixProgressHUDView::Mark::Error
@@ -76,12 +86,29 @@ void MixProgressHUD::present(const QString& text, Kind kind) {
     s.visible = true;
     s.text = text;
     s.kind = kind;
+    s.messageShowing = kind == Kind::Success || kind == Kind::Error;
+    if (!s.messageShowing) return;
+    kit::after(kMessageSeconds, [generation] {
+        HudState& st = state();
+        if (st.generation != generation) return;
+        st.messageShowing = false;
+        // The busy view asked for while the text showed, else nothing.
+        if (st.busyWaiting) showNow(st.busyText, Kind::Busy);
+        else fadeOut();
+    });
+}
+
+} // namespace
+
+void MixProgressHUD::present(const QString& text, Kind kind) {
+    HudState& s = state();
     s.records.append({text, kind, kit::Scheduler::instance().now()});
-    if (kind == Kind::Success || kind == Kind::Error) {
-        kit::after(kMessageSeconds, [generation] {
-            if (state().generation == generation) fadeOut();
-        });
+    if (kind == Kind::Busy && s.messageShowing) {
+        s.busyWaiting = true;
+        s.busyText = text;
+        return;
     }
+    showNow(text, kind);
 }
 
 void MixProgressHUD::show(const QString& text) { present(text, Kind::Busy); }
@@ -89,7 +116,9 @@ void MixProgressHUD::show(const QString& text) { present(text, Kind::Busy); }
 void MixProgressHUD::dismiss() {
     HudState& s = state();
     s.records.append({QString(), Kind::Dismiss, kit::Scheduler::instance().now()});
-    if (s.visible) fadeOut();
+    s.busyWaiting = false;
+    // A text keeps its time; only the busy view goes at once.
+    if (s.visible && !s.messageShowing) fadeOut();
 }
 
 void MixProgressHUD::showSuccess(const QString& text) { present(text, Kind::Success); }

@@ -1,7 +1,10 @@
 #pragma once
 // The one way the application shows a busy indicator and short success or
 // error texts: a single overlay over the whole window that lets touches
-// through, so a new text replaces the one shown. Main thread only.
+// through, so a new text replaces the one shown. A success or error text
+// keeps its second whatever screen comes or goes: a dismissal meanwhile
+// leaves it be, and a busy view asked for meanwhile follows it (if not
+// dismissed by then). Main thread only.
 //
 // Every message is also written to a record that tests read.
 
@@ -21,9 +24,10 @@ public:
         double time = 0;   // kit clock seconds when it showed
     };
 
-    // The spinner with the text, until dismissed or replaced.
+    // The spinner with the text, until dismissed or replaced; after the
+    // success or error text on screen, if one is.
     static void show(const QString& text);
-    // The overlay fades out.
+    // The busy view fades out (a success or error text stays its time).
     static void dismiss();
     // A mark with the text for one second, then the overlay fades out.
     static void showSuccess(const QString& text);

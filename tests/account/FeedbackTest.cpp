@@ -146,6 +146,9 @@ TEST_F(FeedbackTest, PicturesAndTextArriveAsSentAndThePageGoesBack) {
     EXPECT_EQ(lastToast(), QStringLiteral("反馈成功"));
     advance(0.5);
     EXPECT_EQ(topPageId(), QStringLiteral("S30007"));
+    // The message stays over the page gone back to for its second.
+    EXPECT_EQ(progressText(), QStringLiteral("反馈成功"));
+    screenshot(QStringLiteral("S30007-feedback-sent"));
 
     const QVariantList stored = storedFeedback();
     ASSERT_EQ(stored.size(), 1);

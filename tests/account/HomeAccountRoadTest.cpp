@@ -119,15 +119,17 @@ TEST_F(HomeAccountRoadTest, AnUnverifiedAccountPassesTheTileGateThroughRealNameA
     ASSERT_TRUE(tapTile(QStringLiteral("排队候诊")));
     advance(0.5);
     ASSERT_EQ(topPageId(), QStringLiteral("S30019"));
-    EXPECT_EQ(topScreen()->parameters().value(QStringLiteral("nextPageId")).toString(), QStringLiteral("S40004"));
     ASSERT_TRUE(retype(QStringLiteral("真实姓名"), QStringLiteral("王小明")));
     ASSERT_TRUE(retype(QStringLiteral("身份证号码"), QStringLiteral("110101199003071233")));
     ASSERT_TRUE(tap(QStringLiteral("提交")));
     ASSERT_TRUE(waitForAnswer(QStringLiteral("/user/profile/updateinfo.json")));
     EXPECT_EQ(lastToast(), QStringLiteral("认证成功"));
     advance(0.6);
-    ASSERT_EQ(topPageId(), QStringLiteral("S40004"));
-    screenshot(QStringLiteral("S40004-after-real-name"));
+    // On as a verified account's road goes: the card check, then the queue.
+    ASSERT_EQ(topPageId(), QStringLiteral("S300111"));
+    EXPECT_EQ(topParameters(), (QVariantMap{{QStringLiteral("nextPageId"), QStringLiteral("S40004")},
+                                            {QStringLiteral("fromPageName"), QStringLiteral("排队候诊")}}));
+    screenshot(QStringLiteral("S300111-after-real-name"));
 
     // The home page heard of it and loaded the profile again: the name greets
     // and the same tile now goes past the gate to the card check.

@@ -8,6 +8,7 @@
 #include "booking/OrderCheckCodeView.h"
 #include "booking/SubInfoView.h"
 #include "booking/SubmitOrderVerifyCodeViewController.h"
+#include "booking/SubscribeConfirmViewController.h"
 #include "booking/SubscribeOrderCheckCodeViewController.h"
 #include "booking/SubscribeRule.h"
 #include "booking/SubscribeRuleViewController.h"
@@ -419,3 +420,45 @@ TEST_F(BookingPagesTest, CheckCodePageAndVisitCardPageKeepWhatTheyHave) {
 }
 
 } // namespace
+
+// The appointment confirm page opens at its top, the summary (department,
+// time, doctor, fee) in view, though its rows reach below the page; the
+// rows' end comes into view once a row has been chosen.
+TEST_F(BookingPagesTest, TheConfirmPageOpensAtItsTop) {
+    ASSERT_TRUE(signIn());
+    chooseSchedule(QStringLiteral("3001"), QStringLiteral("5002"));
+    ASSERT_NO_FATAL_FAILURE(openConfirm(QStringLiteral("5002")));
+    advance(1);
+    auto* page = screenAs<booking::SubscribeConfirmViewController>();
+    ASSERT_TRUE(page);
+    kit::ScrollView* scroll = nullptr;   // the page's, not its table's
+    for (auto* view : kit::test::findViews<kit::ScrollView>(page->view()))
+        if (!qobject_cast<kit::TableView*>(view) && !scroll) scroll = view;
+    ASSERT_TRUE(scroll);
+    ASSERT_GT(scroll->contentSize().height(), scroll->frame().height());   // rows below the page
+    EXPECT_EQ(scroll->contentOffset(), QPointF(0, 0));
+    EXPECT_TRUE(seesText(QStringLiteral("产科")));
+    screenshot(QStringLiteral("S10041-opened"));
+
+    // The visit type chosen: back on the page, its rows' end in view.
+    const int configsAsked = int(requests(path(kConfig)).size());
+    ASSERT_TRUE(kit::test::tapRow(table(), {0, 2}));
+    advance(1);
+    ASSERT_EQ(topPageId(), QStringLiteral("S10043"));
+    ASSERT_TRUE(kit::test::tapRow(table(), {0, 1}));
+    advance(0.6);
+    ASSERT_EQ(topPageId(), QStringLiteral("S10041"));
+    ASSERT_TRUE(waitForAnswer(path(kConfig), configsAsked + 1));
+    ASSERT_TRUE(waitForAnswer(path(kPayType), 2));
+    advance(1);
+    EXPECT_GT(scroll->contentOffset().y(), 0);
+    EXPECT_DOUBLE_EQ(scroll->contentOffset().y(), scroll->contentSize().height() - scroll->frame().height());
+
+    // A new booking opens at the top again.
+    open(QStringLiteral("S10000"));
+    open(QStringLiteral("S10041"), {{QStringLiteral("shiftCaseId"), QStringLiteral("5002")}, {QStringLiteral("action"), QStringLiteral("0")}});
+    ASSERT_TRUE(waitForAnswer(path(kPayType), 3));
+    advance(1);
+    ASSERT_EQ(screenAs<booking::SubscribeConfirmViewController>(), page);
+    EXPECT_EQ(scroll->contentOffset(), QPointF(0, 0));
+}

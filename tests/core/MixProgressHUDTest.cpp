@@ -85,6 +85,51 @@ TEST_F(MixProgressHUDTest, MarksShowOneSecondAndANewTextReplacesTheOld) {
     EXPECT_EQ(MixProgressHUD::currentText(), "提交中");
 }
 
+// A screen that leaves dismisses the progress view, and the next one may
+// show its busy view at once: a text shown as the screen leaves keeps its
+// second either way, and the busy view follows it unless dismissed by then.
+TEST_F(MixProgressHUDTest, ATextKeepsItsSecondAcrossADismissalAndABusyView) {
+    MixProgressHUD::showSuccess("支付成功");
+    MixProgressHUD::dismiss();           // the leaving screen
+    MixProgressHUD::show("加载中...");   // the next screen's first page
+    kit::test::advance(0.9);
+    EXPECT_EQ(MixProgressHUD::currentText(), "支付成功");
+    EXPECT_EQ(MixProgressHUD::currentKind(), Kind::Success);
+    EXPECT_FALSE(MixProgressHUD::view()->isHidden());
+    kit::test::advance(0.2);
+    EXPECT_EQ(MixProgressHUD::currentText(), "加载中...");
+    EXPECT_EQ(MixProgressHUD::currentKind(), Kind::Busy);
+    MixProgressHUD::dismiss();
+    kit::test::advance(0.5);
+    EXPECT_FALSE(MixProgressHUD::isVisible());
+
+    // The page loaded within the second: nothing follows the text.
+    MixProgressHUD::showSuccess("反馈成功");
+    MixProgressHUD::dismiss();
+    MixProgressHUD::show(QString());
+    kit::test::advance(0.3);
+    MixProgressHUD::dismiss();
+    kit::test::advance(0.6);
+    EXPECT_EQ(MixProgressHUD::currentText(), "反馈成功");
+    kit::test::advance(0.5);
+    EXPECT_FALSE(MixProgressHUD::isVisible());
+    EXPECT_TRUE(MixProgressHUD::view()->isHidden());
+
+    // A new text replaces it, and cancels the busy view waiting.
+    MixProgressHUD::showSuccess("保存成功");
+    MixProgressHUD::show("提交中");
+    MixProgressHUD::showError("请求失败");
+    kit::test::advance(0.9);
+    EXPECT_EQ(MixProgressHUD::currentText(), "请求失败");
+    kit::test::advance(0.5);
+    EXPECT_FALSE(MixProgressHUD::isVisible());
+
+    // Every request is in the record when it was made.
+    QStringList texts;
+    for (const auto& r : MixProgressHUD::records()) texts << r.text;
+    EXPECT_EQ(texts.mid(0, 4), (QStringList{"支付成功", QString(), "加载中...", QString()}));
+}
+
 TEST_F(MixProgressHUDTest, DelayedMessageShowsOverTheScreenCurrentThen) {
     kit::View* first = putScreen(Qt::white);
     MixProgressHUD::show("加载中");

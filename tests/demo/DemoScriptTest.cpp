@@ -120,6 +120,16 @@ protected:
         env.insert(QStringLiteral("VNC_PORT"), QString::number(ports.vnc));
         demo->setProcessEnvironment(env);
         demo->setProcessChannelMode(QProcess::SeparateChannels);
+        // The demo starts as from a terminal, whatever this runner ignores
+        // or blocks (a runner under nohup, or a script's background job,
+        // ignores SIGHUP or SIGINT, and a signal ignored when a shell starts
+        // cannot be trapped by it).
+        demo->setChildProcessModifier([] {
+            for (int sig : {SIGINT, SIGHUP, SIGTERM, SIGQUIT, SIGPIPE, SIGCHLD}) ::signal(sig, SIG_DFL);
+            sigset_t none;
+            sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        });
         demo->start(sourceDir + QStringLiteral("/scripts/demo"), {buildDir});
         ASSERT_TRUE(demo->waitForStarted(5000));
     }

@@ -47,7 +47,11 @@ TEST_P(BookAndPayRoadTest, FromTheConfirmScreenToAPaidOrderInTheList) {
             if (r.text == QStringLiteral("支付成功")) return true;
         return false;
     }));
-    advance(1);
+    // The message stays for its second while home and the list open.
+    advance(0.5);
+    EXPECT_EQ(progressText(), QStringLiteral("支付成功"));
+    if (row == QStringLiteral("支付宝支付")) screenshot(QStringLiteral("S30001-paid"));
+    advance(0.5);
     advance(1);
     EXPECT_EQ(topPageId(), QStringLiteral("S30001"));
     const QVariantMap order = sandbox().control("GET", "/ctl/payment/order?orderNo=" + orderNo).json.toMap();

@@ -17,6 +17,7 @@ inline std::unique_ptr<Sandbox> startInProcess(QString* error) {
     options.certsDir = certsDir();
     options.seedDir = SandboxProcess::seedDir();
     options.listen = false;
+    options.timeOfDay = QTime(8, 30);   // today's sessions can be booked whenever tests run
     auto box = std::make_unique<Sandbox>(options);
     if (!box->start(error)) return nullptr;
     return box;

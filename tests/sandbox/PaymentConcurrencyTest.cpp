@@ -78,6 +78,7 @@ protected:
         options.certsDir = testsupport::certsDir();
         options.seedDir = SandboxProcess::seedDir();
         options.plainHttp = true;
+        options.timeOfDay = QTime(8, 30);   // today's sessions can be booked whenever tests run
         box = std::make_unique<Sandbox>(options);
         QString error;
         ASSERT_TRUE(box->start(&error)) << error.toStdString();

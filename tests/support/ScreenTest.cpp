@@ -238,10 +238,12 @@ bool ScreenTest::pressAlertButton(const QString& title) {
 QString ScreenTest::progressText() const { return progressShows() ? ui::MixProgressHUD::currentText() : QString(); }
 
 bool ScreenTest::progressShows() const {
-    // A dismissed view still fades out for a moment: it counts as gone.
+    // A dismissed busy view still fades out for a moment: it counts as gone
+    // (a success or error text stays its time whatever is dismissed).
     const auto records = ui::MixProgressHUD::records();
     return ui::MixProgressHUD::isVisible()
-           && (records.isEmpty() || records.constLast().kind != ui::MixProgressHUD::Kind::Dismiss);
+           && (records.isEmpty() || records.constLast().kind != ui::MixProgressHUD::Kind::Dismiss
+               || ui::MixProgressHUD::currentKind() != ui::MixProgressHUD::Kind::Busy);
 }
 
 void ScreenTest::forgetProgressHistory() { ui::MixProgressHUD::clearRecords(); }
