@@ -8,7 +8,11 @@
 
 #include "kit/ui/WebView.h"
 
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QUrlQuery>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
@@ -25,6 +29,36 @@ protected:
         page()->webView()->evaluateScript(text, [answer](const QVariant& v) { *answer = v.toString(); });
         waitUntil([&] { return answer->has_value(); }, 10000);
         return answer->value_or(QString());
+    }
+    // Waits until the web view's drawn picture shows, inside the box of the
+    // page's element `selector`, a pixel of `colour` (text drawn in it). The
+    // engine draws apart from the page's scripts: what a script reads may
+    // not have reached the view yet, and a screenshot before it shows the
+    // screen's background only.
+    bool waitUntilDrawn(const QString& selector, const QColor& colour) {
+        const QString box = QStringLiteral("(function(){var r=document.querySelector(%1).getBoundingClientRect();"
+                                           "return [r.left,r.top,r.width,r.height].join(',');})()")
+                                .arg(QString::fromUtf8(QJsonDocument(QJsonArray{selector}).toJson(QJsonDocument::Compact))
+                                         .mid(1)
+                                         .chopped(1));
+        return waitUntil([&] {
+            const QStringList r = script(box).split(u',');
+            if (r.size() != 4 || !page()->webView()) return false;
+            const QImage shot = page()->webView()->grab().toImage();
+            const double scale = shot.devicePixelRatio();
+            const QRect area = QRectF(r[0].toDouble() * scale, r[1].toDouble() * scale, r[2].toDouble() * scale,
+                                      r[3].toDouble() * scale)
+                                   .toAlignedRect()
+                                   .intersected(shot.rect());
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    if (std::abs(c.red() - colour.red()) < 24 && std::abs(c.green() - colour.green()) < 24 &&
+                        std::abs(c.blue() - colour.blue()) < 24)
+                        return true;
+                }
+            return false;
+        }, 20000);
     }
 };
 
@@ -77,16 +111,26 @@ TEST_F(ExtraSlotPageTest, TheFormSendsAnApplicationForTheAccountAndTheListShowsI
     open("S30031", {{"url", base + "?to=apply"}, {"teamId", "11"}, {"expertId", "3002"}});
     EXPECT_EQ(title(), "加号申请");
     ASSERT_TRUE(waitUntil([this] { return page()->webView() && page()->webView()->isBridgeInstalled(); }, 20000));
-    // The engine's output does not reach an offscreen screenshot: the page is read.
     ASSERT_TRUE(waitUntil([&] { return script("document.getElementById('expert').options.length").toInt() > 1; }, 15000));
     EXPECT_TRUE(script("document.body.innerText").contains("高危妊娠专家团队"));
     EXPECT_EQ(script("document.getElementById('expert').value"), "3002") << "the doctor the page came from";
+    // Typed as a person types: the count follows.
+    const QString type = "var d = document.getElementById('description'); d.value = '孕32周，血糖偏高，想请团队会诊';"
+                         "d.dispatchEvent(new Event('input')), 1";
+    script(type);
+    EXPECT_EQ(script("document.getElementById('count').textContent"), "16/200");
+    // The chosen expert and the description in their text colour, not the
+    // placeholder's.
+    ASSERT_TRUE(waitUntilDrawn("#expert", QColor(0x3d, 0x3d, 0x3d)));
+    ASSERT_TRUE(waitUntilDrawn("#description", QColor(0x3d, 0x3d, 0x3d)));
     screenshot("S30031-form");
 
     // Sent without a description: said, nothing stored.
+    script("document.getElementById('description').value = '', 1");
     script("document.getElementById('submit').click(), 1");
     EXPECT_EQ(script("document.getElementById('message').textContent"), "请填写病情简述");
-    script("document.getElementById('description').value = '孕32周，血糖偏高，想请团队会诊', 1");
+    EXPECT_TRUE(sandbox().control("GET", "/ctl/jiahao").json.toMap().value("applications").toList().isEmpty());
+    script(type);
     script("document.getElementById('submit').click(), 1");
     ASSERT_TRUE(waitUntil([&] { return script("document.getElementById('message').textContent") == "申请已提交，请等待团队审核"; }));
     QVariantList stored = sandbox().control("GET", "/ctl/jiahao").json.toMap().value("applications").toList();
@@ -116,6 +160,8 @@ TEST_F(ExtraSlotPageTest, TheFormSendsAnApplicationForTheAccountAndTheListShowsI
     EXPECT_TRUE(shown.contains("高危妊娠")) << shown.toStdString();
     EXPECT_FALSE(shown.contains("申请页")) << shown.toStdString();
     EXPECT_FALSE(page()->webView()->isBridgeInstalled());
+    // The application's state in the colour of a granted one.
+    ASSERT_TRUE(waitUntilDrawn(".item .state", QColor(0x2f, 0xb7, 0x9b)));
     screenshot("S30032-list");
 }
 
