@@ -13,20 +13,25 @@
 #include "kit/testing/ControlTesting.h"
 #include "home/HomePageViewController.h"
 #include "home/HomeTileView.h"
+#include "patients/AddContactViewController.h"
 #include "patients/ContactsViewController.h"
 #include "session/CommonInfo.h"
 #include "session/UserCenter.h"
 
+#include "kit/foundation/Clock.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/foundation/Value.h"
+#include "kit/ui/ActionSheet.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/TableViewCell.h"
 #include "kit/ui/TextField.h"
 
 #include "net/VantoroHttpClient.h"
 
+#include <QDate>
 #include <QRegularExpression>
+#include <QUrlQuery>
 #include <QSet>
 
 namespace {
@@ -34,6 +39,9 @@ namespace {
 const QString kSweepAccountA = QStringLiteral("13800000001");
 const QString kSweepAccountB = QStringLiteral("13800000003");
 const QString kSweepProfilePath = QStringLiteral("/user/profile/getinfo.json");
+const QString kSweepNewName = QStringLiteral("陈红");
+const QString kSweepNewIdCard = QStringLiteral("110102201503201280");
+const QString kSweepNewCard = QStringLiteral("C7788");
 
 // What of A may never show to B: its patients' names, ID-card numbers,
 // mobile numbers, visit cards, its order numbers and its login id.
@@ -44,7 +52,9 @@ QStringList textsOfA() {
                        QStringLiteral("320102199211300569"), QStringLiteral("H0001"), QStringLiteral("H1001"),
                        QStringLiteral("H0002"), kSweepAccountA, QStringLiteral("139****000"), QStringLiteral("138****0001"),
                        // 张三's lab reports.
-                       QStringLiteral("血常规"), QStringLiteral("肝功能"), QStringLiteral("血脂四项"), QStringLiteral("尿常规")};
+                       QStringLiteral("血常规"), QStringLiteral("肝功能"), QStringLiteral("血脂四项"), QStringLiteral("尿常规"),
+                       // The patient A completes or adds on the way, and the card A types for it.
+                       kSweepNewName, kSweepNewIdCard, kSweepNewCard};
     for (int i = 2; i <= 6; ++i) out << QStringLiteral("1391111000%1").arg(i);
     for (int i = 1; i <= 12; ++i) out << QStringLiteral("202612010000%1").arg(i, 2, 10, QLatin1Char('0'));
     return out;
@@ -52,7 +62,7 @@ QStringList textsOfA() {
 
 // One step of a person's road to a page.
 struct Step {
-    enum Kind { Open, Tile, Tap, FirstRow, Row, Schedule, Reach, Type, Back } kind;
+    enum Kind { Open, Tile, Tap, FirstRow, Row, Schedule, Reach, Type, Back, OrderCode, NewPatient, Remember, Find, Segment } kind;
     QString a;
     QString b;
     QVariantMap params;
@@ -67,6 +77,22 @@ Step goRow(int row) { return {Step::Row, QString::number(row), {}, {}}; }
 // The schedule row of that session on the doctor page on top.
 Step goSchedule(const QString& shiftCaseId) { return {Step::Schedule, shiftCaseId, {}, {}}; }
 Step goBackStep() { return {Step::Back, {}, {}, {}}; }
+// Scrolls the table on top, a section at a time, until a row shows the
+// text, and taps it.
+Step goFind(const QString& text) { return {Step::Find, text, {}, {}}; }
+// That segment of the doctor page on top.
+Step goSegment(const QString& title) { return {Step::Segment, title, {}, {}}; }
+// Types the order code the sandbox texted for the session to the default
+// patient and submits it (the order's SMS page).
+Step goOrderCode(const QString& shiftCaseId) { return {Step::OrderCode, shiftCaseId, {}, {}}; }
+// Fills the new-patient form on top (a woman, with the age her ID card
+// gives) and saves it.
+Step goNewPatient(const QString& name, const QString& idCard, const QString& mobile) {
+    return {Step::NewPatient, name, idCard, {{QStringLiteral("mobile"), mobile}}};
+}
+// The texts on screen that are wholly of that pattern (an age, a fee) are
+// A's: none may show to B.
+Step goRemember(const QString& pattern) { return {Step::Remember, pattern, {}, {}}; }
 
 const QVariantMap kSweepReload{{QStringLiteral("needReload"), 1}};
 
@@ -77,7 +103,31 @@ struct SweepPage {
     QList<Step> road;
     // The page shows A's data only as pictures (no text to read).
     bool picturesOnly = false;
+    // The account that walks the road, when not A.
+    QString account = kSweepAccountA;
 };
+
+const QString kSweepAppointment = QStringLiteral("5014");
+
+// From the home tile to a doctor's session: the appointment confirm screen
+// with the account's default patient.
+QList<Step> appointmentConfirm() {
+    return {goTile(QStringLiteral("预约挂号")), goReach(QStringLiteral("S10002")), goTap(QStringLiteral("产科")),
+            goReach(QStringLiteral("S10011")), goRow(3), goReach(QStringLiteral("S10016")), goSchedule(kSweepAppointment),
+            goReach(QStringLiteral("S10041"))};
+}
+QList<Step> appointmentSmsStep() {
+    return {goType(QStringLiteral("就诊卡后三位"), QStringLiteral("123")), goTap(QStringLiteral("确定")),
+            goReach(QStringLiteral("S10056"))};
+}
+// The same-day department list as home opens it, a doctor with a session
+// today, its confirm screen, and the patient A chooses there.
+QList<Step> sameDayConfirm() {
+    return {goOpen(QStringLiteral("S10030"), {{QStringLiteral("curOrderType"), 2}}), goTap(QStringLiteral("产科")),
+            goReach(QStringLiteral("S10031")), goTap(QStringLiteral("顾雨桐")), goReach(QStringLiteral("S10047")),
+            goSchedule(QStringLiteral("5031")), goReach(QStringLiteral("S10048")), goRow(0), goReach(QStringLiteral("S30013")),
+            goTap(QStringLiteral("张三")), goReach(QStringLiteral("S10048"))};
+}
 
 const QList<SweepPage>& sweepPages() {
     static const QList<SweepPage> pages = {
@@ -115,6 +165,22 @@ const QList<SweepPage>& sweepPages() {
         {QStringLiteral("S30004"), {goOpen(QStringLiteral("S30004"))}},
         {QStringLiteral("S30013"), {goOpen(QStringLiteral("S30013"))}},
         {QStringLiteral("S30005"), {goOpen(QStringLiteral("S30004")), goTap(QStringLiteral("王芳")), goReach(QStringLiteral("S30005"))}},
+        {QStringLiteral("S30026"),
+         {goOpen(QStringLiteral("S30004")), goTap(QStringLiteral("王芳")), goReach(QStringLiteral("S30005")), goRow(4),
+          goReach(QStringLiteral("S30026")), goRemember(QStringLiteral("\\d{1,3}"))}},
+        // The patient without name and ID card opens the completion page, which A fills in.
+        {QStringLiteral("S30027"),
+         {goOpen(QStringLiteral("S30004")), goFind(QStringLiteral("13911110006")), goReach(QStringLiteral("S30027")),
+          goType(QStringLiteral("请输入真实姓名"), kSweepNewName), goType(QStringLiteral("请输入身份证号码"), kSweepNewIdCard),
+          goType(QStringLiteral("请输入手机号码"), QStringLiteral("13911110006"))}},
+        // A new patient's card page, with the card A types. A holds six
+        // patients, the most an account may (with orders, none can go): the
+        // account without patients adds this one.
+        {QStringLiteral("S30028"),
+         {goOpen(QStringLiteral("S30004")), goTap(QStringLiteral("添加")), goReach(QStringLiteral("S30006")),
+          goNewPatient(kSweepNewName, kSweepNewIdCard, QStringLiteral("13712345678")), goReach(QStringLiteral("S30028")),
+          goType(QStringLiteral("请输入就诊卡号"), kSweepNewCard)},
+         false, QStringLiteral("13800000004")},
         // Orders.
         {QStringLiteral("S30001"), {goOpen(QStringLiteral("S30001"), kSweepReload)}},
         {QStringLiteral("S30015"), {goOpen(QStringLiteral("S30015"), kSweepReload)}},
@@ -125,10 +191,32 @@ const QList<SweepPage>& sweepPages() {
         {QStringLiteral("S10040"), {goOpen(QStringLiteral("S10040"), kSweepReload)}},
         {QStringLiteral("S30020"), {goOpen(QStringLiteral("S30020"))}},
         // Booking: the appointment confirm screen with the account's default patient.
-        {QStringLiteral("S10041"),
-         {goTile(QStringLiteral("预约挂号")), goReach(QStringLiteral("S10002")), goTap(QStringLiteral("产科")),
-          goReach(QStringLiteral("S10011")), goRow(3), goReach(QStringLiteral("S10016")), goSchedule(QStringLiteral("5014")),
-          goReach(QStringLiteral("S10041"))}},
+        {QStringLiteral("S10041"), appointmentConfirm()},
+        // Its SMS step, and the order paid at the hospital: the order placed.
+        {QStringLiteral("S10056"), appointmentConfirm() + appointmentSmsStep()},
+        {QStringLiteral("S10021"),
+         appointmentConfirm() +
+             QList<Step>{goRow(3), goReach(QStringLiteral("S10057")), goRow(1), goReach(QStringLiteral("S10041"))} +
+             appointmentSmsStep() + QList<Step>{goOrderCode(kSweepAppointment), goReach(QStringLiteral("S10021"))}},
+        // The same-day flow: its confirm screen with the patient A chose, and the order placed.
+        {QStringLiteral("S10048"), sameDayConfirm()},
+        {QStringLiteral("S10033"),
+         sameDayConfirm() + QList<Step>{goType(QStringLiteral("就诊卡后三位"), QStringLiteral("789")), goTap(QStringLiteral("确定")),
+                                        goReach(QStringLiteral("S10033"))}},
+        // An unpaid order's "立即支付": the pay page shows the order's fee.
+        {QStringLiteral("S10055"),
+         {goOpen(QStringLiteral("S30001"), kSweepReload), goFirstRow(), goReach(QStringLiteral("S30003")),
+          goTap(QStringLiteral("立即支付")), goReach(QStringLiteral("S10055")), goRemember(QStringLiteral("¥\\d+\\.\\d+ 元"))}},
+        // The extra-slot form of an expert without bookable sessions (web content, as S30032).
+        {QStringLiteral("S30031"),
+         {goOpen(QStringLiteral("S30030"), {{QStringLiteral("doctorId"), QStringLiteral("3503")},
+                                            {QStringLiteral("expertId"), QStringLiteral("3503")},
+                                            {QStringLiteral("deptId"), QStringLiteral("2101")},
+                                            {QStringLiteral("deptName"), QStringLiteral("产科")},
+                                            {QStringLiteral("curOrderType"), 1},
+                                            {QStringLiteral("type"), 0}}),
+          goSegment(QStringLiteral("预约挂号")), goTap(QStringLiteral("申请加号")), goReach(QStringLiteral("S30031"))},
+         true},
         // The back-end's page of the account's extra-slot applications (web content: no text to read here).
         {QStringLiteral("S30032"), {goOpen(QStringLiteral("S30032"))}, true},
         {QStringLiteral("S30021"), {goOpen(QStringLiteral("S30021"))}},
@@ -175,23 +263,11 @@ const QStringList& pagesWithoutAccountData() {
     return pages;
 }
 
-// Pages that show an account's data but that the sweep has no road to yet:
-// the booking flow's confirm, order and payment pages (reached only through
-// a booking), the back-end's extra-slot form, and a patient's age and
-// completion pages. Every stack goes back to its root on another account's
-// sign-in, so they are covered by the same rule; a road for each belongs in
-// the table above.
-const QStringList& accountPagesWithoutARoadYet() {
-    static const QStringList pages = {
-        QStringLiteral("S10048"), QStringLiteral("S10021"), QStringLiteral("S10033"),
-        QStringLiteral("S10055"), QStringLiteral("S10056"), QStringLiteral("S30031"), QStringLiteral("S30026"),
-        QStringLiteral("S30027"), QStringLiteral("S30028"),
-    };
-    return pages;
-}
-
 class AccountChangeTest : public AccountScreenTest {
 protected:
+    // Texts of A a road's step read off its page.
+    QStringList m_remembered;
+
     // Lets the app take its answers in: the clock moves while any client
     // still has a request out, then a second more.
     void letItLoad() {
@@ -236,7 +312,8 @@ protected:
                 break;
             case Step::Tap:
                 if (!tap(step.a)) {
-                    ADD_FAILURE() << "nothing to tap shows " << step.a.toStdString() << " on " << topPageId().toStdString();
+                    ADD_FAILURE() << "nothing to tap shows " << step.a.toStdString() << " on " << topPageId().toStdString()
+                                  << ": " << textsOnScreen().join(QLatin1Char('|')).toStdString();
                     return false;
                 }
                 break;
@@ -268,7 +345,8 @@ protected:
             }
             case Step::Reach:
                 if (!reachPage(step.a)) {
-                    ADD_FAILURE() << "did not reach " << step.a.toStdString() << ", on " << topPageId().toStdString();
+                    ADD_FAILURE() << "did not reach " << step.a.toStdString() << ", on " << topPageId().toStdString() << " ("
+                                  << progressHistory().join(QLatin1Char('|')).toStdString() << ")";
                     return false;
                 }
                 break;
@@ -276,10 +354,83 @@ protected:
                 if (!retype(step.a, step.b)) return false;
                 break;
             case Step::Back: goBack(); break;
+            case Step::Find: {
+                bool found = false;
+                for (int section = 0; !found && table() && section < table()->numberOfSections(); ++section) {
+                    scrollTo(section, 0);
+                    kit::test::settle();
+                    found = seesText(step.a) && tap(step.a);
+                }
+                if (!found) {
+                    ADD_FAILURE() << "no row shows " << step.a.toStdString() << " on " << topPageId().toStdString();
+                    return false;
+                }
+                break;
+            }
+            case Step::Segment: {
+                auto* page = screenAs<DoctorInfoViewControllerBase>();
+                if (!page || !kit::test::tapSegment(page->segmBtn(), step.a)) {
+                    ADD_FAILURE() << "no segment " << step.a.toStdString() << " on " << topPageId().toStdString();
+                    return false;
+                }
+                break;
+            }
+            case Step::OrderCode:
+                if (!submitOrderCode(step.a)) {
+                    ADD_FAILURE() << "no order code sent for " << step.a.toStdString();
+                    return false;
+                }
+                break;
+            case Step::NewPatient:
+                if (!fillNewPatient(step.a, step.b, step.params.value(QStringLiteral("mobile")).toString())) {
+                    ADD_FAILURE() << "the new-patient form did not take " << step.a.toStdString();
+                    return false;
+                }
+                break;
+            case Step::Remember: {
+                const QRegularExpression whole(QRegularExpression::anchoredPattern(step.a));
+                for (const QString& text : textsOnScreen())
+                    if (whole.match(text).hasMatch()) m_remembered << text;
+                break;
+            }
             }
             letItLoad();
         }
         return true;
+    }
+    // Types the code the sandbox texted for A's default patient and the
+    // session, and submits it.
+    bool submitOrderCode(const QString& shiftCaseId) {
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("mobile"), QStringLiteral("patient:1001"));
+        query.addQueryItem(QStringLiteral("type"), QStringLiteral("1001_") + shiftCaseId);
+        const auto reply = sandbox().control("GET", QStringLiteral("/ctl/sms?") + query.toString(QUrl::FullyEncoded));
+        const QString code = reply.json.toMap().value(QStringLiteral("code")).toString();
+        return !code.isEmpty() && retype(QStringLiteral("请输入验证码"), code) && tap(QStringLiteral("提   交"));
+    }
+    // The new-patient form: the sex is chosen on a sheet the field's cover
+    // opens, the age is the one the ID card's birth date gives today.
+    bool fillNewPatient(const QString& name, const QString& idCard, const QString& mobile) {
+        if (!type(QStringLiteral("姓名    请输入真实姓名，不可修改"), name) ||
+            !type(QStringLiteral("身份证   请输入真实身份证，不可修改"), idCard) ||
+            !type(QStringLiteral("手机号   预约相关信息会发送至就诊人手机"), mobile))
+            return false;
+        kit::TextField* sex = field(QStringLiteral("性别   必填"));
+        if (!sex) return false;
+        QWidget* top = sex->window();
+        QWidget* hit = top->childAt(sex->mapTo(top, sex->rect().center()));
+        while (hit && !qobject_cast<kit::Control*>(hit)) hit = hit->parentWidget();
+        if (!hit || !kit::test::tap(hit)) return false;
+        advance(0.5);
+        kit::ActionSheet* sheet = kit::ActionSheet::topSheet();
+        if (!sheet || !sheet->clickButton(QStringLiteral("女"))) return false;
+        advance(0.5);
+        const QDate birthday = QDate::fromString(idCard.mid(6, 8), QStringLiteral("yyyyMMdd"));
+        const QDate today = kit::currentDateTime().date();
+        int age = today.year() - birthday.year();
+        while (age > 0 && !AddContactViewController::ageFitsBirthday(age, birthday, today)) --age;
+        if (!type(QStringLiteral("年龄   必填"), QString::number(age)) || !tap(QStringLiteral("保存"))) return false;
+        return pressAlertButton(QStringLiteral("确认保存"));
     }
     // The back-end ends A's session: the home page's next profile request
     // is answered -2, as any request could be.
@@ -312,7 +463,7 @@ protected:
         // A's records carry dates (reports, prescriptions, orders, tickets).
         static const QRegularExpression date(QStringLiteral("\\d{4}-\\d{2}-\\d{2}"));
         for (const QString& text : textsOnScreen()) {
-            bool ofA = text.contains(date);
+            bool ofA = text.contains(date) || m_remembered.contains(text);
             for (const QString& mark : marks) ofA = ofA || text.contains(mark);
             if (ofA) shown << text;
         }
@@ -339,7 +490,7 @@ TEST_P(AccountChangeSweep, NothingOfTheFormerAccountShowsToTheNext) {
     const SweepPage& page = sweepPages().at(std::get<0>(GetParam()));
     const SessionEnd end = std::get<1>(GetParam());
     SCOPED_TRACE(page.pageId.toStdString());
-    ASSERT_TRUE(signInAs(kSweepAccountA));
+    ASSERT_TRUE(signInAs(page.account));
     ASSERT_TRUE(walk(page.road));
     ASSERT_EQ(topPageId(), page.pageId);
     // The page shows A's data (else the sweep proves nothing for it).
@@ -387,10 +538,6 @@ TEST_F(AccountChangeTest, TheSweepTableKeepsInStepWithThePageList) {
     QSet<QString> swept;
     for (const SweepPage& page : sweepPages()) swept.insert(page.pageId);
     QSet<QString> without(pagesWithoutAccountData().cbegin(), pagesWithoutAccountData().cend());
-    for (const QString& id : accountPagesWithoutARoadYet()) {
-        EXPECT_FALSE(without.contains(id)) << id.toStdString() << " is in both tables";
-        without.insert(id);
-    }
     const auto listed = app::PageManager::shareInstance()->dataPageCfg().keys();
     ASSERT_FALSE(listed.isEmpty());
     for (const QString& id : listed) {
