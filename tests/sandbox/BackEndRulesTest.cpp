@@ -21,6 +21,8 @@
 #include <memory>
 
 using namespace sandbox;
+using testsupport::message;
+using testsupport::ok;
 
 namespace {
 
@@ -37,28 +39,17 @@ protected:
         if (!tokens.contains(account)) tokens.insert(account, box->sessions().issueToken(account).toUtf8());
         return tokens.value(account);
     }
-    QVariantMap send(const HttpRequest& request) {
-        const auto v = kit::json::parse(box->handleHttps(request).body);
-        return v ? v->toMap() : QVariantMap();
-    }
+    QVariantMap send(const HttpRequest& request) { return testsupport::replyOf(box->handleHttps(request)); }
     // A signed request of `account` (0: signed out) with a JSON body.
     QVariantMap call(const QString& path, const QVariantMap& params, qint64 account) {
-        const QByteArray body = QJsonDocument::fromVariant(params).toJson(QJsonDocument::Compact);
-        return send(testsupport::signedPost(path, body, account ? tokenOf(account) : QByteArray()));
+        return testsupport::callSigned(*box, path, params, account ? tokenOf(account) : QByteArray());
     }
     // The same with the body's bytes as given.
     QVariantMap callRaw(const QString& path, const QByteArray& body, qint64 account) {
         return send(testsupport::signedPost(path, body, account ? tokenOf(account) : QByteArray()));
     }
     HttpResponse get(const QString& path, const QByteArray& token = {}) {
-        HttpRequest r;
-        r.method = "GET";
-        r.path = path;
-        r.rawPath = path.toUtf8();
-        r.target = r.rawPath;
-        r.version = "HTTP/1.1";
-        if (!token.isEmpty()) r.headers.append({"authentication", token});
-        return box->handleHttps(r);
+        return box->handleHttps(testsupport::getRequest(path, token));
     }
     // A picture uploaded as the feedback page sends it; `account` 0 signed out.
     QVariantMap upload(const QByteArray& data, qint64 account) {
@@ -92,11 +83,6 @@ protected:
         image.save(&buffer, "PNG");
         return bytes;
     }
-    static bool ok(const QVariantMap& reply) {
-        return reply.value(QStringLiteral("code")).toString() == QStringLiteral("0")
-               && reply.value(QStringLiteral("flag")).toString() == QStringLiteral("0");
-    }
-    static QString message(const QVariantMap& reply) { return reply.value(QStringLiteral("message")).toString(); }
     QString smsCode(const QString& target, const QString& type) { return box->sms().last(target, type); }
 
     std::unique_ptr<Sandbox> box;

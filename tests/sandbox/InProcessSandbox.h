@@ -4,9 +4,14 @@
 
 #include "ClientSign.h"
 
+#include "sandbox/HttpResponse.h"
 #include "sandbox/Sandbox.h"
 #include "sandbox/testing/SandboxProcess.h"
 
+#include "kit/foundation/Json.h"
+
+#include <QJsonDocument>
+#include <QVariantMap>
 #include <memory>
 
 namespace sandbox::testsupport {
@@ -22,5 +27,37 @@ inline std::unique_ptr<Sandbox> startInProcess(QString* error) {
     if (!box->start(error)) return nullptr;
     return box;
 }
+
+// A reply's JSON body as a map (empty when it is not JSON).
+inline QVariantMap replyOf(const HttpResponse& response) {
+    const auto v = kit::json::parse(response.body);
+    return v ? v->toMap() : QVariantMap();
+}
+
+// A signed POST of `params` as a JSON body with `token` (empty: signed out),
+// answered by `box`.
+inline QVariantMap callSigned(Sandbox& box, const QString& path, const QVariantMap& params, const QByteArray& token) {
+    const QByteArray body = QJsonDocument::fromVariant(params).toJson(QJsonDocument::Compact);
+    return replyOf(box.handleHttps(signedPost(path, body, token)));
+}
+
+// A GET of the HTTPS port, with `token` in "authentication" when given.
+inline HttpRequest getRequest(const QString& path, const QByteArray& token = {}) {
+    HttpRequest r;
+    r.method = "GET";
+    r.path = path;
+    r.rawPath = path.toUtf8();
+    r.target = r.rawPath;
+    r.version = "HTTP/1.1";
+    if (!token.isEmpty()) r.headers.append({QByteArray("authentication"), token});
+    return r;
+}
+
+// Whether a reply says the call went through ("code" and "flag" both "0").
+inline bool ok(const QVariantMap& reply) {
+    return reply.value(QStringLiteral("code")).toString() == QStringLiteral("0")
+           && reply.value(QStringLiteral("flag")).toString() == QStringLiteral("0");
+}
+inline QString message(const QVariantMap& reply) { return reply.value(QStringLiteral("message")).toString(); }
 
 } // namespace sandbox::testsupport

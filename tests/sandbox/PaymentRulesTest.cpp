@@ -15,6 +15,7 @@
 #include <memory>
 
 using namespace sandbox;
+using testsupport::ok;
 
 namespace {
 
@@ -47,15 +48,7 @@ protected:
         token = box->sessions().issueToken(accountId).toUtf8();
     }
 
-    QVariantMap call(const QString& path, const QVariantMap& params) {
-        const QByteArray body = QJsonDocument::fromVariant(params).toJson(QJsonDocument::Compact);
-        const auto v = kit::json::parse(box->handleHttps(testsupport::signedPost(path, body, token)).body);
-        return v ? v->toMap() : QVariantMap();
-    }
-    static bool ok(const QVariantMap& reply) {
-        return reply.value(QStringLiteral("code")).toString() == QStringLiteral("0")
-               && reply.value(QStringLiteral("flag")).toString() == QStringLiteral("0");
-    }
+    QVariantMap call(const QString& path, const QVariantMap& params) { return testsupport::callSigned(*box, path, params, token); }
     // An unpaid order to pay online for 13800000003, of `amount` fen.
     QString makeOrder(qint64 amount) {
         const QByteArray body = QJsonDocument::fromVariant(QVariantMap{{QStringLiteral("account"), QStringLiteral("13800000003")},

@@ -17,6 +17,8 @@
 #include <memory>
 
 using namespace sandbox;
+using testsupport::message;
+using testsupport::ok;
 
 namespace {
 
@@ -32,27 +34,13 @@ protected:
     // 3: 李四 with 3001-3003).
     QVariantMap call(const QString& path, const QVariantMap& params, qint64 accountId = 1) {
         if (!tokens.contains(accountId)) tokens.insert(accountId, box->sessions().issueToken(accountId).toUtf8());
-        const QByteArray body = QJsonDocument::fromVariant(params).toJson(QJsonDocument::Compact);
-        const auto v = kit::json::parse(box->handleHttps(testsupport::signedPost(path, body, tokens.value(accountId))).body);
-        return v ? v->toMap() : QVariantMap();
+        return testsupport::callSigned(*box, path, params, tokens.value(accountId));
     }
     // A GET of the HTTPS port with account `accountId`'s token (0: none).
     HttpResponse get(const QString& path, qint64 accountId = 1) {
         if (accountId && !tokens.contains(accountId)) tokens.insert(accountId, box->sessions().issueToken(accountId).toUtf8());
-        HttpRequest r;
-        r.method = "GET";
-        r.path = path;
-        r.rawPath = path.toUtf8();
-        r.target = r.rawPath;
-        r.version = "HTTP/1.1";
-        if (accountId) r.headers.append({QByteArray("authentication"), tokens.value(accountId)});
-        return box->handleHttps(r);
+        return box->handleHttps(testsupport::getRequest(path, accountId ? tokens.value(accountId) : QByteArray()));
     }
-    static bool ok(const QVariantMap& reply) {
-        return reply.value(QStringLiteral("code")).toString() == QStringLiteral("0") &&
-               reply.value(QStringLiteral("flag")).toString() == QStringLiteral("0");
-    }
-    static QString message(const QVariantMap& reply) { return reply.value(QStringLiteral("message")).toString(); }
     static QStringList names(const QVariantMap& reply) {
         QStringList out;
         for (const QVariant& item : reply.value(QStringLiteral("items")).toList())

@@ -15,6 +15,8 @@
 #include <memory>
 
 using namespace sandbox;
+using testsupport::message;
+using testsupport::ok;
 
 namespace {
 
@@ -27,16 +29,7 @@ protected:
         ASSERT_EQ(box->clock().now().time().toString(QStringLiteral("HH:mm")), QStringLiteral("08:30"));
         token = box->sessions().issueToken(3).toUtf8();   // 李四, patients 3001-3003
     }
-    QVariantMap call(const QString& path, const QVariantMap& params) {
-        const QByteArray body = QJsonDocument::fromVariant(params).toJson(QJsonDocument::Compact);
-        const auto v = kit::json::parse(box->handleHttps(testsupport::signedPost(path, body, token)).body);
-        return v ? v->toMap() : QVariantMap();
-    }
-    static bool ok(const QVariantMap& reply) {
-        return reply.value(QStringLiteral("code")).toString() == QStringLiteral("0")
-               && reply.value(QStringLiteral("flag")).toString() == QStringLiteral("0");
-    }
-    static QString message(const QVariantMap& reply) { return reply.value(QStringLiteral("message")).toString(); }
+    QVariantMap call(const QString& path, const QVariantMap& params) { return testsupport::callSigned(*box, path, params, token); }
     void moveTo(int hour, int minute) {
         const QDateTime now = box->clock().now();
         box->clock().advance(double(now.msecsTo(QDateTime(now.date(), QTime(hour, minute), now.timeZone()))) / 1000.0);
