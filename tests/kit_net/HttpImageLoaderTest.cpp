@@ -2,9 +2,9 @@
 
 #include "kit/foundation/Bundle.h"
 #include "kit/net/HttpImageLoader.h"
+#include "kit/testing/ImageTesting.h"
 #include "kit/testing/Testing.h"
 
-#include <QBuffer>
 #include <gtest/gtest.h>
 
 using namespace kit;
@@ -14,15 +14,7 @@ using kit::test::TestHttpsServer;
 
 namespace {
 
-QByteArray pngOf(QColor colour) {
-    QImage image(8, 6, QImage::Format_ARGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
+QByteArray pngOf(QColor colour) { return kit::test::pngOf(8, 6, colour); }
 
 class HttpImageLoaderTest : public ::testing::Test {
 protected:

@@ -11,8 +11,8 @@
 #include "sandbox/Sandbox.h"
 
 #include "kit/foundation/Json.h"
+#include "kit/testing/ImageTesting.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QJsonDocument>
 #include <QUrl>
@@ -75,13 +75,7 @@ protected:
                     account);
     }
     static QByteArray png(int width, int height, QRgb colour = 0xff336699) {
-        QImage image(width, height, QImage::Format_RGB32);
-        image.fill(colour);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return bytes;
+        return kit::test::pngOf(width, height, QColor::fromRgba(colour), QImage::Format_RGB32);
     }
     QString smsCode(const QString& target, const QString& type) { return box->sms().last(target, type); }
 
