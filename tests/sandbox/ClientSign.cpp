@@ -40,13 +40,26 @@ QByteArray clientSign(const QByteArray& signText) {
     return encryptForBackend(QCryptographicHash::hash(signText, QCryptographicHash::Md5).toHex());
 }
 
-HttpRequest signedPost(const QString& path, const QByteArray& body, const QByteArray& token) {
+namespace {
+HttpRequest requestTo(const QByteArray& method, const QString& path) {
     HttpRequest r;
-    r.method = "POST";
+    r.method = method;
     r.path = path;
     r.rawPath = path.toUtf8();
     r.target = r.rawPath;
     r.version = "HTTP/1.1";
+    return r;
+}
+} // namespace
+
+HttpRequest getRequest(const QString& path, const QByteArray& token) {
+    HttpRequest r = requestTo("GET", path);
+    if (!token.isEmpty()) r.headers.append({QByteArray("authentication"), token});
+    return r;
+}
+
+HttpRequest signedPost(const QString& path, const QByteArray& body, const QByteArray& token) {
+    HttpRequest r = requestTo("POST", path);
     r.body = body;
     r.headers = {{"User-Agent", "iphone"},
                  {"version", "1.0.0"},

@@ -19,6 +19,8 @@ QString certsDir();
 // A POST to the HTTPS port as the main clients send it, signed over
 // body + "_" + token; the token goes in "authentication" when given.
 HttpRequest signedPost(const QString& path, const QByteArray& body, const QByteArray& token = {});
+// A GET of the HTTPS port, with `token` in "authentication" when given.
+HttpRequest getRequest(const QString& path, const QByteArray& token = {});
 // A payment provider's notice as the stand-ins send it: the fields with
 // "sign_type" "RSA" and "sign", the wallet key's signature of the sorted
 // "key=value" pairs joined by "&"; the JSON body.

@@ -41,18 +41,6 @@ inline QVariantMap callSigned(Sandbox& box, const QString& path, const QVariantM
     return replyOf(box.handleHttps(signedPost(path, body, token)));
 }
 
-// A GET of the HTTPS port, with `token` in "authentication" when given.
-inline HttpRequest getRequest(const QString& path, const QByteArray& token = {}) {
-    HttpRequest r;
-    r.method = "GET";
-    r.path = path;
-    r.rawPath = path.toUtf8();
-    r.target = r.rawPath;
-    r.version = "HTTP/1.1";
-    if (!token.isEmpty()) r.headers.append({QByteArray("authentication"), token});
-    return r;
-}
-
 // Whether a reply says the call went through ("code" and "flag" both "0").
 inline bool ok(const QVariantMap& reply) {
     return reply.value(QStringLiteral("code")).toString() == QStringLiteral("0")
