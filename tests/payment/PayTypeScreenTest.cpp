@@ -24,12 +24,6 @@ protected:
         ASSERT_TRUE(signIn());
         kit::MessagingPlatform::shared().setAppInstalled(true);
     }
-    void openPayType(const QString& orderNo, qint64 fee, int orderType = 1) {
-        const int before = int(requests("/pay/paychannellist.json").size());
-        open("S10055", {{"orderResult", orderRecord(orderNo, fee, orderType)}});
-        ASSERT_TRUE(waitForAnswer("/pay/paychannellist.json", before + 1));
-        advance(0.1);
-    }
 };
 
 TEST_F(PayTypeScreenTest, PaysWithEachChannelShowsSuccessOnlyOnceTheBackEndHasThePaymentAndOpensTheOrdersList) {

@@ -37,12 +37,6 @@ protected:
         ASSERT_TRUE(signIn());
         kit::MessagingPlatform::shared().setAppInstalled(true);
     }
-    void openPayType(const QString& orderNo, qint64 fee = 1500) {
-        const int before = int(requests("/pay/paychannellist.json").size());
-        open("S10055", {{"orderResult", orderRecord(orderNo, fee)}});
-        ASSERT_TRUE(waitForAnswer("/pay/paychannellist.json", before + 1));
-        advance(0.1);
-    }
     // The app ends and starts again (the messaging app is still installed).
     void restartApp() {
         restart();

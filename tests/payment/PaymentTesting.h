@@ -47,6 +47,13 @@ protected:
         return kit::wrap(net::makeModel<booking::OrderResult>(
             {{"orderNo", orderNo}, {"clinicFee", fee}, {"orderType", orderType}, {"action", 1}}));
     }
+    // S10055 opened for the order, once its channel list has come.
+    void openPayType(const QString& orderNo, qint64 fee = 1500, int orderType = 1) {
+        const int before = int(requests("/pay/paychannellist.json").size());
+        open("S10055", {{"orderResult", orderRecord(orderNo, fee, orderType)}});
+        ASSERT_TRUE(waitForAnswer("/pay/paychannellist.json", before + 1));
+        advance(0.1);
+    }
     // The sandbox's view of an order: "state", "action", "places" left in
     // its session.
     QVariantMap orderState(const QString& orderNo) const {
