@@ -16,15 +16,7 @@
 
 namespace {
 
-class PayTypeScreenTest : public paytest::PaymentScreenTest {
-protected:
-    void SetUp() override {
-        PaymentScreenTest::SetUp();
-        if (HasFatalFailure()) return;
-        ASSERT_TRUE(signIn());
-        kit::MessagingPlatform::shared().setAppInstalled(true);
-    }
-};
+class PayTypeScreenTest : public paytest::SignedInPaymentTest {};
 
 TEST_F(PayTypeScreenTest, PaysWithEachChannelShowsSuccessOnlyOnceTheBackEndHasThePaymentAndOpensTheOrdersList) {
     struct Case {

@@ -29,14 +29,8 @@ const Channel kChannels[] = {
     {"银联支付", "unionpay", "/pay/notify/unionpay"},
 };
 
-class PaymentNoticesRoadTest : public paytest::PaymentScreenTest {
+class PaymentNoticesRoadTest : public paytest::SignedInPaymentTest {
 protected:
-    void SetUp() override {
-        PaymentScreenTest::SetUp();
-        if (HasFatalFailure()) return;
-        ASSERT_TRUE(signIn());
-        kit::MessagingPlatform::shared().setAppInstalled(true);
-    }
     // The app ends and starts again (the messaging app is still installed).
     void restartApp() {
         restart();

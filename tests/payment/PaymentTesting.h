@@ -15,6 +15,7 @@
 #include "kit/foundation/Json.h"
 #include "kit/foundation/Value.h"
 #include "kit/services/NoticeOutbox.h"
+#include "kit/services/MessagingPlatform.h"
 #include "kit/services/PaymentCashier.h"
 #include "net/ModelBase.h"
 
@@ -122,6 +123,18 @@ protected:
     }
     bool cashierShows() {
         return waitUntil([] { return !kit::PaymentCashier::showing().isEmpty(); });
+    }
+};
+
+// Signed in as "13800000001", with the messaging app installed so every
+// channel can pay.
+class SignedInPaymentTest : public PaymentScreenTest {
+protected:
+    void SetUp() override {
+        PaymentScreenTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(signIn());
+        kit::MessagingPlatform::shared().setAppInstalled(true);
     }
 };
 
