@@ -73,8 +73,6 @@ void PersonViewController::viewDidLoad() {
     showValues();
 }
 
-void PersonViewController::resetForNewVisit() { dropValuesOfAnotherAccount(); }
-
 void PersonViewController::dropValuesOfAnotherAccount() {
     const QString account = session::UserCenter::shareCenter().signedInUserId();
     if (account == m_valuesOwner) return;

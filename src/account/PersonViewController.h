@@ -31,9 +31,6 @@ public:
     void chooseSex();
     void save();
 
-protected:
-    void resetForNewVisit() override;
-
 private:
     void loadProfile();
     void takeReturnedValue();

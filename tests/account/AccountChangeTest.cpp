@@ -719,14 +719,18 @@ TEST_F(AccountChangeTest, BackFromTheSignInPageLeavesTheListEmptyAndAsksNoMore) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pageId.toStdString());
+        // The list, by the centre's row or opened directly.
+        const auto openList = [&] {
+            if (!*c.row) {
+                open(c.pageId, c.params);
+                return true;
+            }
+            return tap(QString::fromUtf8(c.row));
+        };
         open(QStringLiteral("S10054"));
         letItLoad();
         const int before = int(requests(c.path).size());
-        if (*c.row) {
-            ASSERT_TRUE(tap(QString::fromUtf8(c.row)));
-        } else {
-            open(c.pageId, c.params);
-        }
+        ASSERT_TRUE(openList());
         ASSERT_TRUE(reachPage(QStringLiteral("S10017")));
         letItLoad();
         EXPECT_EQ(int(requests(c.path).size()), before + 1);
@@ -746,11 +750,7 @@ TEST_F(AccountChangeTest, BackFromTheSignInPageLeavesTheListEmptyAndAsksNoMore) 
         EXPECT_EQ(topPageId(), QStringLiteral("S10054"));
 
         // Again, and this time A signs in on the page the list opened.
-        if (*c.row) {
-            ASSERT_TRUE(tap(QString::fromUtf8(c.row)));
-        } else {
-            open(c.pageId, c.params);
-        }
+        ASSERT_TRUE(openList());
         ASSERT_TRUE(reachPage(QStringLiteral("S10017")));
         letItLoad();
         ASSERT_TRUE(signInOnThePage(kSweepAccountA));

@@ -16,21 +16,7 @@
 
 namespace {
 
-class PayTypeScreenTest : public paytest::PaymentScreenTest {
-protected:
-    void SetUp() override {
-        PaymentScreenTest::SetUp();
-        if (HasFatalFailure()) return;
-        ASSERT_TRUE(signIn());
-        kit::MessagingPlatform::shared().setAppInstalled(true);
-    }
-    void openPayType(const QString& orderNo, qint64 fee, int orderType = 1) {
-        const int before = int(requests("/pay/paychannellist.json").size());
-        open("S10055", {{"orderResult", orderRecord(orderNo, fee, orderType)}});
-        ASSERT_TRUE(waitForAnswer("/pay/paychannellist.json", before + 1));
-        advance(0.1);
-    }
-};
+class PayTypeScreenTest : public paytest::SignedInPaymentTest {};
 
 TEST_F(PayTypeScreenTest, PaysWithEachChannelShowsSuccessOnlyOnceTheBackEndHasThePaymentAndOpensTheOrdersList) {
     struct Case {

@@ -29,15 +29,8 @@ const Failure kFailures[] = {
     {"signed in elsewhere", "code", {{"code", "-6"}}, true},
 };
 
-class PaymentFaultsTest : public paytest::PaymentScreenTest {
+class PaymentFaultsTest : public paytest::SignedInPaymentTest {
 protected:
-    void SetUp() override {
-        PaymentScreenTest::SetUp();
-        if (HasFatalFailure()) return;
-        ASSERT_TRUE(signIn());
-        kit::MessagingPlatform::shared().setAppInstalled(true);
-    }
-
     // One step of a screen that sends `path`: `run` drives it and waits for
     // its answer, `worked` tells whether it did its work.
     struct Step {

@@ -29,20 +29,8 @@ const Channel kChannels[] = {
     {"银联支付", "unionpay", "/pay/notify/unionpay"},
 };
 
-class PaymentNoticesRoadTest : public paytest::PaymentScreenTest {
+class PaymentNoticesRoadTest : public paytest::SignedInPaymentTest {
 protected:
-    void SetUp() override {
-        PaymentScreenTest::SetUp();
-        if (HasFatalFailure()) return;
-        ASSERT_TRUE(signIn());
-        kit::MessagingPlatform::shared().setAppInstalled(true);
-    }
-    void openPayType(const QString& orderNo, qint64 fee = 1500) {
-        const int before = int(requests("/pay/paychannellist.json").size());
-        open("S10055", {{"orderResult", orderRecord(orderNo, fee)}});
-        ASSERT_TRUE(waitForAnswer("/pay/paychannellist.json", before + 1));
-        advance(0.1);
-    }
     // The app ends and starts again (the messaging app is still installed).
     void restartApp() {
         restart();

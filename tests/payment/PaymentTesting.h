@@ -15,6 +15,7 @@
 #include "kit/foundation/Json.h"
 #include "kit/foundation/Value.h"
 #include "kit/services/NoticeOutbox.h"
+#include "kit/services/MessagingPlatform.h"
 #include "kit/services/PaymentCashier.h"
 #include "net/ModelBase.h"
 
@@ -46,6 +47,13 @@ protected:
     static QVariant orderRecord(const QString& orderNo, qint64 fee, int orderType = 1) {
         return kit::wrap(net::makeModel<booking::OrderResult>(
             {{"orderNo", orderNo}, {"clinicFee", fee}, {"orderType", orderType}, {"action", 1}}));
+    }
+    // S10055 opened for the order, once its channel list has come.
+    void openPayType(const QString& orderNo, qint64 fee = 1500, int orderType = 1) {
+        const int before = int(requests("/pay/paychannellist.json").size());
+        open("S10055", {{"orderResult", orderRecord(orderNo, fee, orderType)}});
+        ASSERT_TRUE(waitForAnswer("/pay/paychannellist.json", before + 1));
+        advance(0.1);
     }
     // The sandbox's view of an order: "state", "action", "places" left in
     // its session.
@@ -115,6 +123,18 @@ protected:
     }
     bool cashierShows() {
         return waitUntil([] { return !kit::PaymentCashier::showing().isEmpty(); });
+    }
+};
+
+// Signed in as "13800000001", with the messaging app installed so every
+// channel can pay.
+class SignedInPaymentTest : public PaymentScreenTest {
+protected:
+    void SetUp() override {
+        PaymentScreenTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(signIn());
+        kit::MessagingPlatform::shared().setAppInstalled(true);
     }
 };
 
