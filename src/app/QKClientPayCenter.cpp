@@ -113,27 +113,23 @@ void QKClientPayCenter::startChannel(int attempt, int payType, const QVariantMap
 void QKClientPayCenter::askInProgress(int attempt, int payType, const QVariantMap& parameters) {
     ui::MixProgressHUD::show(QString());
     const QString orderNo = m_result.tradeNo;
-    net::VantoroHttpClient::shareClient().POST(
-        QStringLiteral("/order/orderinfo/detail.json"), QVariantMap{{QStringLiteral("orderNo"), orderNo}},
-        [this, attempt, payType, parameters, orderNo](const net::ResultPtr& result, const QVariant& reply) {
-            if (attempt != m_attempt || !m_completion) return;
-            ui::MixProgressHUD::dismiss();
-            const bool paid = paramsSucceeded(result, reply) && kit::boolValue(reply.toMap().value(QStringLiteral("paid")));
-            const Trade trade = m_inProgress.value(orderNo);
-            if (paid) {
-                m_inProgress.remove(orderNo);
-                m_result.setCode(PaySucceeded);
-                return finishedCurrentTradePay();
-            }
-            // The provider still tells the back-end of the payment it took:
-            // no second payment meanwhile.
-            if (kit::NoticeOutbox::shared().holds(trade.channel, trade.tradeKey)) {
-                m_result.setCode(PayProcessing);
-                return finishedCurrentTradePay();
-            }
+    askPaid(attempt, [this, attempt, payType, parameters, orderNo](bool paid) {
+        ui::MixProgressHUD::dismiss();
+        const Trade trade = m_inProgress.value(orderNo);
+        if (paid) {
             m_inProgress.remove(orderNo);
-            startChannel(attempt, payType, parameters);
-        });
+            m_result.setCode(PaySucceeded);
+            return finishedCurrentTradePay();
+        }
+        // The provider still tells the back-end of the payment it took:
+        // no second payment meanwhile.
+        if (kit::NoticeOutbox::shared().holds(trade.channel, trade.tradeKey)) {
+            m_result.setCode(PayProcessing);
+            return finishedCurrentTradePay();
+        }
+        m_inProgress.remove(orderNo);
+        startChannel(attempt, payType, parameters);
+    });
 }
 
 void QKClientPayCenter::failParams(const QVariant&, const QString& message) {
@@ -264,6 +260,17 @@ void QKClientPayCenter::walletResult(const WalletResult* result) {
     finishedCurrentTradePay();
 }
 
+void QKClientPayCenter::askPaid(int attempt, std::function<void(bool paid)> done) {
+    net::VantoroHttpClient::shareClient().POST(
+        QStringLiteral("/order/orderinfo/detail.json"), QVariantMap{{QStringLiteral("orderNo"), m_result.tradeNo}},
+        [this, attempt, done = std::move(done)](const net::ResultPtr& result, const QVariant& reply) {
+            if (attempt != m_attempt || !m_completion) return;
+            // The order's paid state, not what its action offers: an order
+            // paid at the hospital may be cancelled (action 2) unpaid.
+            done(paramsSucceeded(result, reply) && kit::boolValue(reply.toMap().value(QStringLiteral("paid"))));
+        });
+}
+
 void QKClientPayCenter::confirmPaid(Channel channel) {
     // No further return counts while the order is asked.
     m_waiting = Channel::None;
@@ -271,20 +278,14 @@ void QKClientPayCenter::confirmPaid(Channel channel) {
     const Trade trade = channel == Channel::Messaging ? Trade{QStringLiteral("wxpay"), m_prepayId}
                         : channel == Channel::BankCard ? Trade{QStringLiteral("unionpay"), m_tn}
                                                        : Trade{QStringLiteral("alipay"), m_result.tradeNo};
-    net::VantoroHttpClient::shareClient().POST(
-        QStringLiteral("/order/orderinfo/detail.json"), QVariantMap{{QStringLiteral("orderNo"), m_result.tradeNo}},
-        [this, attempt, trade](const net::ResultPtr& result, const QVariant& reply) {
-            if (attempt != m_attempt || !m_completion) return;
-            // The order's paid state, not what its action offers: an order
-            // paid at the hospital may be cancelled (action 2) unpaid.
-            const bool paid = paramsSucceeded(result, reply) && kit::boolValue(reply.toMap().value(QStringLiteral("paid")));
-            // Paid by the provider, not yet recorded: in progress until its
-            // notice is taken.
-            if (paid) m_inProgress.remove(m_result.tradeNo);
-            else m_inProgress.insert(m_result.tradeNo, trade);
-            m_result.setCode(paid ? PaySucceeded : PayProcessing);
-            finishedCurrentTradePay();
-        });
+    askPaid(attempt, [this, trade](bool paid) {
+        // Paid by the provider, not yet recorded: in progress until its
+        // notice is taken.
+        if (paid) m_inProgress.remove(m_result.tradeNo);
+        else m_inProgress.insert(m_result.tradeNo, trade);
+        m_result.setCode(paid ? PaySucceeded : PayProcessing);
+        finishedCurrentTradePay();
+    });
 }
 
 void QKClientPayCenter::handleCallbackURL(const QString& url) {

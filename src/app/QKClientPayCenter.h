@@ -87,6 +87,9 @@ private:
     void bankCardPath(int attempt, QWidget* over);
     void walletCallback(int attempt, const QVariant& value);
     void walletResult(const WalletResult* result);
+    // Asks the back-end whether the attempt's order is paid; `done(paid)`
+    // only while the attempt is still the current one.
+    void askPaid(int attempt, std::function<void(bool paid)> done);
     void confirmPaid(Channel channel);
     void startChannel(int attempt, int payType, const QVariantMap& parameters);
     void askInProgress(int attempt, int payType, const QVariantMap& parameters);

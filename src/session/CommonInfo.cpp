@@ -23,21 +23,18 @@ QString read(const char* key) { return kit::UserDefaults::standard().stringForKe
 // slot "<key>.<user id>"; "<key>." when nobody is signed in), so one account's
 // card and name are never offered to another. The device-wide value older
 // versions kept has no known owner and is dropped.
+// The screens read and set these on the main thread: the file is written on
+// the store's writer thread (the exit waits for it).
 QString accountKey(const char* key) {
     auto& defaults = kit::UserDefaults::standard();
     const QString legacy = QString::fromLatin1(key);
-    if (defaults.value(legacy).isValid()) {
-        defaults.remove(legacy);
-        defaults.synchronize();
-    }
+    if (defaults.value(legacy).isValid()) defaults.setValueInBackground(legacy, QVariant());
     return legacy + u'.' + UserCenter::shareCenter().signedInUserId();
 }
 
 void storeForAccount(const char* key, const QString& value) {
     if (value.isNull()) return;
-    auto& defaults = kit::UserDefaults::standard();
-    defaults.setValue(accountKey(key), value);
-    defaults.synchronize();
+    kit::UserDefaults::standard().setValueInBackground(accountKey(key), value);
 }
 
 QString readForAccount(const char* key) { return kit::UserDefaults::standard().stringForKey(accountKey(key)); }
