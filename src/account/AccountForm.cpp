@@ -117,11 +117,6 @@ void showFailureLater(const app::PMViewController& screen, const net::ResultPtr&
     else kit::after(delay, screen.visit().guard(show));
 }
 
-void showErrorLater(const app::PMViewController& screen, const QString& text, double delay) {
-    if (text.isEmpty()) return;
-    kit::after(delay, screen.visit().guard([text] { ui::MixProgressHUD::showError(text); }));
-}
-
 QString maskedMobile(const QString& mobile, const QString& mask) {
     if (mobile.size() < 11) return mobile;
     return mobile.left(3) + mask + mobile.mid(7);

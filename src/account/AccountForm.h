@@ -56,8 +56,6 @@ void showFailure(const net::ResultPtr& result, const QString& fallback, double d
 // nothing over the next one.
 void showFailureLater(const app::PMViewController& screen, const net::ResultPtr& result, const QString& fallback,
                       double delay);
-// `text` as an error toast after `delay` seconds, within `screen`'s visit.
-void showErrorLater(const app::PMViewController& screen, const QString& text, double delay);
 
 // The number with characters 4 to 7 replaced by `mask`; a number too short
 // for that is shown as it is.

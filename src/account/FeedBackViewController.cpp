@@ -36,7 +36,7 @@ QString profileMobile() {
 }
 
 void limitReached(const app::PMViewController& screen) {
-    account::showErrorLater(screen, QStringLiteral("最多只能上传9张图片"), 0.5);
+    screen.showErrorLater(QStringLiteral("最多只能上传9张图片"), 0.5);
 }
 
 } // namespace
@@ -243,7 +243,7 @@ void FeedBackViewController::prepareFiles(const QStringList& paths) {
             }
             upload(p.png, p.thumbnail, p.picture);
         }
-        account::showErrorLater(*this, error, 0.5);
+        showErrorLater(error, 0.5);
     });
     kit::DispatchQueue::global().async([paths, done]() mutable {
         QList<account::FeedbackPicture> pictures;
@@ -258,7 +258,7 @@ void FeedBackViewController::prepareCameraImage(const kit::Image& image) {
     auto done = visit().guard([this, generation](const account::FeedbackPicture& picture) {
         if (generation != m_generation) return;
         --m_pending;
-        if (!picture.error.isEmpty()) account::showErrorLater(*this, picture.error, 0.5);
+        if (!picture.error.isEmpty()) showErrorLater(picture.error, 0.5);
         else upload(picture.png, picture.thumbnail, picture.picture);
     });
     kit::DispatchQueue::global().async([image, done]() mutable {
@@ -291,7 +291,7 @@ void FeedBackViewController::upload(const QByteArray& png, const QImage& thumbna
             if (files.isEmpty()) return;
             const std::shared_ptr<net::CommonUpload>& file = files.first();
             if (file->fileHostUrl.isEmpty() || file->oriFileName.isEmpty()) {
-                account::showErrorLater(*this, QStringLiteral("图片上传失败,请稍后再试."), 0.5);
+                showErrorLater(QStringLiteral("图片上传失败,请稍后再试."), 0.5);
                 return;
             }
             m_paths << file->fileHostUrl + file->filePath;

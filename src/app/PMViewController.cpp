@@ -4,7 +4,10 @@
 #include "PageManager.h"
 
 #include "session/UserCenter.h"
+#include "ui/MixProgressHUD.h"
 #include "ui/Theme.h"
+
+#include "kit/foundation/Clock.h"
 
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
@@ -97,6 +100,11 @@ std::shared_ptr<PMViewController::BusyRelease> PMViewController::holdBusy(kit::V
     std::erase_if(m_busy, [](const std::weak_ptr<BusyRelease>& weak) { return weak.expired(); });
     m_busy.push_back(busy);
     return busy;
+}
+
+void PMViewController::showErrorLater(const QString& text, double delay) const {
+    if (text.isEmpty()) return;
+    kit::after(delay, m_visit.guard([text] { ui::MixProgressHUD::showError(text); }));
 }
 
 QString PMViewController::currentSession() {

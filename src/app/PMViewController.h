@@ -109,6 +109,11 @@ public:
 
     static QColor backgroundColor();
 
+    // `text` as an error toast `delay` seconds from now, while this visit
+    // goes on (a page left meanwhile shows nothing over the next one). An
+    // empty text shows nothing.
+    void showErrorLater(const QString& text, double delay = 0.3) const;
+
 protected:
     // A screen shown before is pushed again: clear what the last visit left
     // (typed text, chosen rows, tips, selections), so the new visit starts as

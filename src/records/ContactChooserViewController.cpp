@@ -140,9 +140,9 @@ void ContactChooserViewController::verifyContantInfo(const session::ContactPtr& 
                 return;
             }
             if (const QString message = messageOf(result); !message.isEmpty())
-                showErrorLater(*this, message);
+                showErrorLater(message);
             else if (!isCancelled(result))
-                showErrorLater(*this, QStringLiteral("手机验证码获取失败"));
+                showErrorLater(QStringLiteral("手机验证码获取失败"));
         }));
 }
 

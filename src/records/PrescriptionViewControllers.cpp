@@ -20,7 +20,7 @@ namespace {
 void showLoadFailure(const app::PMViewController& screen, const net::ResultPtr& result) {
     if (isCancelled(result)) return;
     const QString message = messageOf(result);
-    showErrorLater(screen, message.isEmpty() ? PrescriptionListViewController::failureText() : message);
+    screen.showErrorLater(message.isEmpty() ? PrescriptionListViewController::failureText() : message);
 }
 } // namespace
 
@@ -149,7 +149,7 @@ void PrescriptionListViewController::loadPrescriptionList() {
             }
             if (net::TaskBase::codeAndFlagZero(result)) {
                 // A reply that is no JSON object: no list, and a failure.
-                showErrorLater(*this, failureText());
+                showErrorLater(failureText());
                 return;
             }
             showLoadFailure(*this, result);
@@ -253,7 +253,7 @@ void PrescriptionInfoViewController::loadPrescriptionInfo() {
                 return;
             }
             if (net::TaskBase::codeAndFlagZero(result)) {
-                showErrorLater(*this, PrescriptionListViewController::failureText());
+                showErrorLater(PrescriptionListViewController::failureText());
                 return;
             }
             showLoadFailure(*this, result);

@@ -34,8 +34,4 @@ QString messageOf(const net::ResultPtr& result) { return result ? result->messag
 
 bool isCancelled(const net::ResultPtr& result) { return net::Result::codeOf(result) == -9999; }
 
-void showErrorLater(const app::PMViewController& screen, const QString& text, double delay) {
-    kit::after(delay, screen.visit().guard([text] { ui::MixProgressHUD::showError(text); }));
-}
-
 } // namespace records

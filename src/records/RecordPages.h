@@ -36,8 +36,5 @@ kit::View* makeEmptyState(const QRectF& frame, const QString& text, double lineT
 QString messageOf(const net::ResultPtr& result);
 bool isCancelled(const net::ResultPtr& result);
 
-// Shows `text` as an error `delay` seconds from now, while the visit of
-// `screen` that asked for it goes on.
-void showErrorLater(const app::PMViewController& screen, const QString& text, double delay = 0.3);
 
 } // namespace records

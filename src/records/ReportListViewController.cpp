@@ -124,7 +124,7 @@ void ReportListViewController::requestReports(const QVariantMap& body) {
             ui::MixProgressHUD::showError(message);
             return;
         }
-        showErrorLater(*this, failureText());
+        showErrorLater(failureText());
     });
     if (m_subType.isEmpty()) {
         if (!m_cardTask) m_cardTask = std::make_unique<CardTask>();
