@@ -76,5 +76,11 @@ inline constexpr const char* kWebEngineFactorySymbol = "kit_create_web_engine";
 // next engine makes. Does nothing while an engine lives.
 using WebEngineRelease = void (*)();
 inline constexpr const char* kWebEngineReleaseSymbol = "kit_release_web_engine";
+// Forgets what pages kept: every cookie (those of the pages now and those
+// kept for later pages) and the HTTP cache go, and the profile is retired:
+// pages made from now on share a new one, with empty storage; the retired
+// one goes with the last page made under it.
+using WebEngineClearData = void (*)();
+inline constexpr const char* kWebEngineClearDataSymbol = "kit_clear_web_data";
 
 } // namespace kit

@@ -59,6 +59,8 @@ struct EngineLibrary {
     std::once_flag once;
     WebEngineFactory factory = nullptr;
     WebEngineRelease release = nullptr;
+    WebEngineClearData clearData = nullptr;
+    quint64 dataGeneration = 0;   // how many times the web data was cleared
     // What of the mapped files was read in before the library was loaded:
     // the rest came with the engine.
     mappedfiles::Snapshot filesBefore;
@@ -106,6 +108,7 @@ WebEngineFactory engineFactory() {
             if (auto f = reinterpret_cast<WebEngineFactory>(library.resolve(kWebEngineFactorySymbol))) {
                 lib.factory = f;
                 lib.release = reinterpret_cast<WebEngineRelease>(library.resolve(kWebEngineReleaseSymbol));
+                lib.clearData = reinterpret_cast<WebEngineClearData>(library.resolve(kWebEngineClearDataSymbol));
                 return;
             }
             errors += library.errorString() + u' ';
@@ -179,6 +182,7 @@ bool WebView::ensureEngine() {
     WebEngineFactory make = engineFactory();
     if (!make) return false;
     m_engine.reset(make(this, this));
+    m_engineDataGeneration = engineLibrary().dataGeneration;
     engineMade();
     m_engine->widget()->show();
     if (m_bridgeObject && !m_bridgeName.isEmpty()) m_engine->registerObject(m_bridgeName, m_bridgeObject);
@@ -195,6 +199,18 @@ void WebView::releaseEngine() {
 }
 
 int WebView::liveEngines() { return engineLibrary().engines; }
+
+void WebView::clearWebData() {
+    EngineLibrary& lib = engineLibrary();
+    // No page was ever made: nothing was kept.
+    if (!lib.factory) return;
+    ++lib.dataGeneration;
+    if (lib.clearData) lib.clearData();
+}
+
+void WebView::dropPageOfClearedData() {
+    if (m_engine && m_engineDataGeneration != engineLibrary().dataGeneration) releaseEngine();
+}
 
 bool WebView::loadEngine() { return engineFactory() != nullptr; }
 
@@ -253,6 +269,7 @@ void WebView::loadUrl(const QUrl& url) {
         if (WebViewDelegate* d = delegate()) d->webViewDidFailLoad(this, QStringLiteral("unsupported URL"));
         return;
     }
+    dropPageOfClearedData();
     if (!ensureEngine()) {
         if (WebViewDelegate* d = delegate()) d->webViewDidFailLoad(this, QStringLiteral("no web engine"));
         return;
@@ -263,6 +280,7 @@ void WebView::loadUrl(const QUrl& url) {
 
 void WebView::loadHtml(const QString& html, const QUrl& baseUrl) {
     const QUrl base = baseUrl.isValid() ? baseUrl : QUrl(QStringLiteral("about:blank"));
+    dropPageOfClearedData();
     if (!ensureEngine()) {
         if (WebViewDelegate* d = delegate()) d->webViewDidFailLoad(this, QStringLiteral("no web engine"));
         return;

@@ -114,6 +114,11 @@ public:
     void releaseEngine();
     // Web views that have a page now, in this process.
     static int liveEngines();
+    // Forgets what every page kept (an account's session ended): cookies,
+    // storage and cache. Pages shown now stay as they are; each web view
+    // makes a new page at its next load, which sees nothing of the earlier
+    // pages' data.
+    static void clearWebData();
 
     // The engine's widget; null where the engine could not be loaded or the
     // page was let go.
@@ -138,7 +143,12 @@ private:
     void applyChannel(const QUrl& url);
     void injectBridge();
 
+    // A page made before the web data was last cleared is not loaded into
+    // again (its profile holds the data cleared).
+    void dropPageOfClearedData();
+
     std::unique_ptr<WebEngine> m_engine;
+    quint64 m_engineDataGeneration = 0;   // the web data's generation the page was made in
     WebViewDelegate* m_delegate = nullptr;   // read through delegate()
     Lifetime::Token m_delegateAlive;
     QString m_bridgeName;

@@ -3,6 +3,7 @@
 #include "kit/ui/WebEngine.h"
 
 #include <QFile>
+#include <QHash>
 #include <QNetworkCookie>
 #include <QPointer>
 #include <QWebChannel>
@@ -16,6 +17,8 @@
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
+
+#include <utility>
 
 namespace {
 
@@ -52,22 +55,42 @@ void registerOwnSchemes(const QStringList& schemes) {
 // the first engine and deleted once the last has gone, which frees its
 // caches, storage and network context. The cookies pages set outlive it: they
 // are kept here and handed to the next profile.
+//
+// Cleared (clearData), the profile is retired: the pages made under it keep
+// it until they go, and it goes with the last of them; new pages get a new
+// profile, which starts with no cookies and empty storage.
 class SharedProfile {
 public:
     static QWebEngineProfile* get() {
         SharedProfile& s = instance();
         if (!s.m_profile) s.make();
-        ++s.m_engines;
+        ++s.m_engines[s.m_profile];
         return s.m_profile;
     }
-    static void engineGone() { --instance().m_engines; }
+    static void engineGone(QWebEngineProfile* profile) {
+        SharedProfile& s = instance();
+        if (--s.m_engines[profile] > 0) return;
+        s.m_engines.remove(profile);
+        // A retired profile goes with its last page.
+        if (profile != s.m_profile) delete profile;
+    }
     static void release() {
         SharedProfile& s = instance();
-        if (s.m_engines > 0 || !s.m_profile) return;
+        if (!s.m_profile || s.m_engines.value(s.m_profile) > 0) return;
         QWebEngineProfile* profile = s.m_profile;
         s.m_profile = nullptr;
         QObject::disconnect(profile->cookieStore(), nullptr, nullptr, nullptr);
         delete profile;
+    }
+    static void clearData() {
+        SharedProfile& s = instance();
+        s.m_cookies.clear();
+        QWebEngineProfile* profile = std::exchange(s.m_profile, nullptr);
+        if (!profile) return;
+        QObject::disconnect(profile->cookieStore(), nullptr, nullptr, nullptr);
+        profile->cookieStore()->deleteAllCookies();
+        profile->clearHttpCache();
+        if (s.m_engines.value(profile) == 0) delete profile;
     }
 
 private:
@@ -96,7 +119,7 @@ private:
     }
 
     QWebEngineProfile* m_profile = nullptr;
-    int m_engines = 0;
+    QHash<QWebEngineProfile*, int> m_engines;   // pages now, by the profile they were made under
     QList<QNetworkCookie> m_cookies;
 };
 
@@ -130,8 +153,8 @@ private:
 
 class Engine final : public kit::WebEngine {
 public:
-    Engine(kit::WebEngineHost* host, QWidget* parent) : m_view(new QWebEngineView(parent)) {
-        m_page = new Page(host, SharedProfile::get(), m_view);
+    Engine(kit::WebEngineHost* host, QWidget* parent) : m_view(new QWebEngineView(parent)), m_profile(SharedProfile::get()) {
+        m_page = new Page(host, m_profile, m_view);
         m_view->setPage(m_page);
         m_page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
         m_page->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
@@ -161,7 +184,7 @@ public:
             static_cast<Page*>(m_page.data())->detach();
         }
         delete m_view.data();
-        SharedProfile::engineGone();
+        SharedProfile::engineGone(m_profile);
     }
 
     QWidget* widget() override { return m_view; }
@@ -207,6 +230,7 @@ public:
 
 private:
     QPointer<QWebEngineView> m_view;
+    QWebEngineProfile* m_profile;
     QPointer<QWebEnginePage> m_page;
     QWebChannel* m_channel = nullptr;
 };
@@ -224,3 +248,5 @@ extern "C" __attribute__((visibility("default"))) kit::WebEngine* kit_create_web
 }
 
 extern "C" __attribute__((visibility("default"))) void kit_release_web_engine() { SharedProfile::release(); }
+
+extern "C" __attribute__((visibility("default"))) void kit_clear_web_data() { SharedProfile::clearData(); }

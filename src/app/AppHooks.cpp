@@ -5,6 +5,7 @@
 #include "kit/foundation/AppState.h"
 #include "kit/foundation/Clock.h"
 #include "kit/ui/ViewController.h"
+#include "kit/ui/WebView.h"
 #include "kit/services/MapManager.h"
 #include "kit/services/MessagingPlatform.h"
 
@@ -138,9 +139,12 @@ void AppHooks::connectClients() {
     });
     net::ClientHooks::startForcedStoreCheck() = [] { UpdateChecker::shareCheker().startForceUpdate(); };
     net::ClientHooks::requester() = screenOnTop;
-    // An account change reaches the router (when there is one) first.
+    // An account change reaches the router (when there is one) first. What
+    // the web pages kept (a back-end page's session cookie, its storage) is
+    // the ended account's too: no later page reads it.
     session::UserCenter::accountHooks() = {
         [] {
+            kit::WebView::clearWebData();
             if (PageManager* router = PageManager::existingInstance()) router->accountEnded();
         },
         [](bool otherAccount) {

@@ -102,6 +102,16 @@ std::shared_ptr<PMViewController::BusyRelease> PMViewController::holdBusy(kit::V
     return busy;
 }
 
+void PMViewController::noteRefusedLoad(const net::ResultPtr& result) {
+    if (result && (result->codeValue() == -2 || result->codeValue() == -6)) m_refusedSignedOut = true;
+}
+
+bool PMViewController::backedOutOfSignIn() {
+    if (m_refusedSignedOut && !isPush() && !session::UserCenter::shareCenter().isLogined()) return true;
+    m_refusedSignedOut = false;
+    return false;
+}
+
 void PMViewController::showErrorLater(const QString& text, double delay) const {
     if (text.isEmpty()) return;
     kit::after(delay, m_visit.guard([text] { ui::MixProgressHUD::showError(text); }));

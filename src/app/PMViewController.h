@@ -15,6 +15,8 @@
 #include "PageInfo.h"
 #include "ScreenVisit.h"
 
+#include "net/Result.h"
+
 #include "kit/ui/ViewController.h"
 
 #include <QVariantMap>
@@ -115,6 +117,15 @@ public:
     void showErrorLater(const QString& text, double delay = 0.3) const;
 
 protected:
+    // A load the back-end refused for the session (-2, -6: the sign-in page
+    // opens over the screen). A screen notes such a reply of its load ...
+    void noteRefusedLoad(const net::ResultPtr& result);
+    // ... and asks in viewWillAppear, before loading: true when it shows
+    // again because the person backed out of that sign-in page, nobody
+    // signed in meanwhile (it then shows its empty state and asks no more).
+    // A push or a sign-in asks again: the note is dropped.
+    bool backedOutOfSignIn();
+
     // A screen shown before is pushed again: clear what the last visit left
     // (typed text, chosen rows, tips, selections), so the new visit starts as
     // a first one does. Runs before viewWillAppear, with the new parameters
@@ -143,6 +154,7 @@ private:
     QString m_backPageId;
     bool m_didAppear = false;
     bool m_isPush = false;
+    bool m_refusedSignedOut = false;
     std::vector<std::weak_ptr<BusyRelease>> m_busy;
     ScreenVisit m_visit{this};
 };

@@ -4,7 +4,6 @@
 #include "SubscribeCell.h"
 
 #include "app/PageManager.h"
-#include "session/UserCenter.h"
 #include "ui/LoadingViewCell.h"
 #include "ui/MixProgressHUD.h"
 #include "ui/Theme.h"
@@ -55,13 +54,12 @@ void OrderListViewController::viewWillAppear(bool animated) {
     if (parameters().contains(QStringLiteral("needReload"))) {
         // Backed out of the sign-in page the refused load opened: the empty
         // list, and back leads on; a push or a sign-in asks again.
-        if (m_refusedSignedOut && !isPush() && !session::UserCenter::shareCenter().isLogined()) {
+        if (backedOutOfSignIn()) {
             m_orderList.reset();
             m_orders.clear();
             if (m_tableView) m_tableView->reloadData();
             showNoDataView(true);
         } else {
-            m_refusedSignedOut = false;
             loadFirstPage();
         }
     }
@@ -108,7 +106,7 @@ void OrderListViewController::loadFirstPage() {
                 }
                 return;
             }
-            if (result && (result->codeValue() == -2 || result->codeValue() == -6)) m_refusedSignedOut = true;
+            noteRefusedLoad(result);
             if (result && !result->message().isEmpty()) {
                 showNoDataView(true);
                 ui::MixProgressHUD::showError(result->message());

@@ -61,9 +61,6 @@ private:
     std::unique_ptr<MyOrdersTask> m_task;
     bool m_loading = false;
     int m_generation = 0;
-    // The last load was answered -2 or -6 (the sign-in page opened over the
-    // list): shown again only, with nobody signed in, the list asks no more.
-    bool m_refusedSignedOut = false;
     QPointer<kit::TableView> m_tableView;
     QPointer<kit::View> m_noDataView;
 };

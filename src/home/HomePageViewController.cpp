@@ -352,6 +352,12 @@ void HomePageViewController::cancelCampusRetry() {
 
 void HomePageViewController::visitDidEnd() { cancelCampusRetry(); }
 
+void HomePageViewController::resetForNewVisit() {
+    // A new visit (an account's session ended, another began) greets nobody
+    // until the profile of whoever is signed in has loaded.
+    if (m_loginView) showHeader(nullptr);
+}
+
 void HomePageViewController::rebuildCampusButtons() {
     for (const auto& button : m_branchBtnAry) delete button.data();
     m_branchBtnAry.clear();
@@ -533,11 +539,16 @@ void HomePageViewController::fillProfile(const std::shared_ptr<session::Profile>
     session::UserCenter::shareCenter().setProfile(profile);
     auto& center = kit::NotificationCenter::defaultCenter();
     center.post(QStringLiteral("reloadTableView"));
+    if (!loginView()) return;
+    if (profile) center.post(NBAdapter::loginNotification());
+    showHeader(profile);
+}
+
+void HomePageViewController::showHeader(const std::shared_ptr<session::Profile>& profile) {
     HomeLoginView* area = loginView();
     if (!area) return;
     kit::Button* head = area->headButton();
     if (profile) {
-        center.post(NBAdapter::loginNotification());
         const kit::Image placeholder = kit::Image::named(QStringLiteral("default_header@2x.png"));
         if (util::StrUtils::isEmpty(profile->headImage)) {
             head->setBackgroundImage(placeholder);
@@ -580,11 +591,11 @@ void HomePageViewController::getPushMessage(const kit::Notification& notificatio
     if (topScreenIs("OperationMessageListViewController") || topScreenIs("MessageDetailViewController")) return;
     const auto push = kit::unwrap<NBPush>(notification.object);
     // No alert for another session (or nobody) about a surgery that is not
-    // theirs.
+    // theirs: the notice's owner must be the account signed in, known by
+    // its loaded profile (before that, it may be the former account's).
     if (const QString owner = push ? kit::stringValue(push->loginUserId) : QString(); !owner.isEmpty()) {
         const PushSession::Info session = PushSession::current();
-        const QString now = kit::stringValue(session.userId);
-        if (!session.isLogined || (!now.isEmpty() && now != owner)) return;
+        if (!session.isLogined || kit::stringValue(session.userId) != owner) return;
     }
     showAlert();
 }

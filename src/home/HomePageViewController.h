@@ -86,6 +86,8 @@ public:
     void loginStatusHasChanged();
     void loadProfile();
     void fillProfile(const std::shared_ptr<session::Profile>& profile);
+    // The greeting and head picture of `profile` (null: nobody's).
+    void showHeader(const std::shared_ptr<session::Profile>& profile);
     void checkLogin();
     void showExpandView(bool show, bool animated);
 
@@ -104,6 +106,7 @@ public:
 
 protected:
     void visitDidEnd() override;
+    void resetForNewVisit() override;
 
 private:
     void initSubviews();

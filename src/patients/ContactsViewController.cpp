@@ -4,7 +4,6 @@
 #include "PatientPages.h"
 
 #include "session/OrderInfoManager.h"
-#include "session/UserCenter.h"
 #include "ui/MixProgressHUD.h"
 #include "ui/VTAlertView.h"
 #include "util/StrUtils.h"
@@ -56,7 +55,7 @@ void ContactsViewController::viewWillAppear(bool animated) {
     const patients::ContactList contacts = patients::contactsOf(given, &ok);
     if (ok) {
         reloadData(contacts);
-    } else if (m_refusedSignedOut && !isPush() && !session::UserCenter::shareCenter().isLogined()) {
+    } else if (backedOutOfSignIn()) {
         // Backed out of the sign-in page the refused load opened: an empty
         // list, and back leads on; a push or a sign-in asks again.
         ++m_generation;
@@ -64,7 +63,6 @@ void ContactsViewController::viewWillAppear(bool animated) {
         if (m_headerLabel) m_headerLabel->setText(QString());
         if (m_tableView) m_tableView->reloadData();
     } else {
-        m_refusedSignedOut = false;
         loadContacts();
     }
 }
@@ -80,7 +78,7 @@ void ContactsViewController::loadContacts() {
             if (ok) reloadData(contacts);
             return;
         }
-        if (result && (result->codeValue() == -2 || result->codeValue() == -6)) m_refusedSignedOut = true;
+        noteRefusedLoad(result);
         if (result && !result->message().isEmpty() && !patients::isCancelled(result))
             ui::MixProgressHUD::showError(result->message());
     }));

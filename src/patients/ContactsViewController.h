@@ -75,7 +75,4 @@ private:
     std::unique_ptr<patients::GetLastHealthCardNoTask> m_cardTask;
     std::unique_ptr<net::VerifyCodeTask> m_codeTask;
     int m_generation = 0;
-    // The last load was answered -2 or -6 (the sign-in page opened over the
-    // list): shown again only, with nobody signed in, the list asks no more.
-    bool m_refusedSignedOut = false;
 };

@@ -90,6 +90,13 @@ void VerifyNameAndCarNoViewController::viewWillAppear(bool animated) {
     showChosen();
 }
 
+void VerifyNameAndCarNoViewController::resetForNewVisit() {
+    m_contacts.clear();
+    m_contactsLoaded = false;
+    if (m_selectButton) m_selectButton->setTitle(QString());
+    if (m_textField) m_textField->setText(QString());
+}
+
 void VerifyNameAndCarNoViewController::showChosen() {
     const session::ContactPtr chosen = session::OrderInfoManager::shareManager()->selectedContact;
     if (!chosen) return;

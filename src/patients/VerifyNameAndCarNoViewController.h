@@ -47,6 +47,11 @@ public:
     bool hintShown() const;
     bool linkShown() const;
 
+protected:
+    // What the last visit loaded and showed (the account's patients, the
+    // patient and card shown) goes: the account may have changed since.
+    void resetForNewVisit() override;
+
 private:
     void showChosen();
     void keyBoardShow();

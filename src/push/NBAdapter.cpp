@@ -105,15 +105,39 @@ void NBAdapter::applicationDidEnterBackground() {
             }));
     }
     cancelRetry();
+    m_connectWhenClosed = false;
     disconnect();
 }
 
 void NBAdapter::applicationDidBecomeActive() { connect(); }
 
-void NBAdapter::loginNBUser() { connect(); }
+void NBAdapter::loginNBUser() {
+    // A connection made for another session (the former account's, whose
+    // sign-out may still be on its way to the server) is closed first; the
+    // login for the session signed in now follows once it is gone.
+    auto s = stream();
+    if (s && (s->isConnected() || s->isConnecting())) {
+        if (loginServesSession(PushSession::current())) return;
+        m_connectWhenClosed = true;
+        s->disconnect();
+        // Closed by itself just before the mark could be seen: connect here.
+        if (!s->isConnected() && !s->isConnecting() && m_connectWhenClosed.exchange(false)) connect();
+        return;
+    }
+    connect();
+}
+
+bool NBAdapter::loginServesSession(const PushSession::Info& session) const {
+    auto login = userModule();
+    // Still connecting: the login is made from the session of that moment.
+    if (!login) return true;
+    if (login->state() == NBUserModuleStateLoggingOut || login->state() == NBUserModuleStateLoggedOut) return false;
+    return login->token() == session.authToken && kit::stringValue(login->uid()) == kit::stringValue(session.userId);
+}
 
 void NBAdapter::systemDidLogoutSuccessfully() {
     cancelRetry();
+    m_connectWhenClosed = false;
     if (auto module = userModule()) module->loginOut();
 }
 
@@ -344,15 +368,25 @@ void NBAdapter::nbStreamDidReceivePacket(const std::shared_ptr<NBStream>& s, con
     else if (m_earlyFrames.size() < kMaxEarlyFrames) m_earlyFrames.append(packet);
 }
 
-void NBAdapter::nbUserModuleDidLoginOut(NBUserModule&, const std::shared_ptr<NBResponse>&) { disconnect(); }
+void NBAdapter::nbUserModuleDidLoginOut(NBUserModule& module, const std::shared_ptr<NBResponse>&) {
+    // Only the current login's answer closes the current connection.
+    if (&module == userModule().get()) disconnect();
+}
 
-void NBAdapter::nbUserModuleDidNotLoginOut(NBUserModule&, const std::shared_ptr<NBResponse>&) { disconnect(); }
+void NBAdapter::nbUserModuleDidNotLoginOut(NBUserModule& module, const std::shared_ptr<NBResponse>&) {
+    if (&module == userModule().get()) disconnect();
+}
 
 void NBAdapter::nbStreamDidDisconnect(const std::shared_ptr<NBStream>& s, const std::optional<NBError>& error) {
     if (!s || s != stream()) return;
     std::weak_ptr<NBAdapter> weak = weak_from_this();
-    // Lost, not closed on purpose (background, sign-out): come back by itself.
-    if (error) {
+    // Closed to log in for another session: connect again for it now.
+    if (m_connectWhenClosed.exchange(false)) {
+        kit::async([weak] {
+            if (auto self = weak.lock()) self->connect();
+        });
+    } else if (error) {
+        // Lost, not closed on purpose (background, sign-out): come back by itself.
         kit::async([weak] {
             if (auto self = weak.lock()) self->scheduleRetry();
         });

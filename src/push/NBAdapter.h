@@ -8,11 +8,13 @@
 
 #include "NBStreamDelegate.h"
 #include "NBUserModuleDelegate.h"
+#include "PushSession.h"
 
 #include "kit/foundation/NotificationCenter.h"
 
 #include <QList>
 #include <QString>
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -85,6 +87,8 @@ private:
     void applicationDidEnterBackground();
     void applicationDidBecomeActive();
     void loginNBUser();
+    // Whether the connection's login is (or will be) the one of `session`.
+    bool loginServesSession(const PushSession::Info& session) const;
     void systemDidLogoutSuccessfully();
 
     std::shared_ptr<NBStream> initStream();
@@ -121,6 +125,10 @@ private:
     bool m_handingOver = false;
     void handOver(const std::shared_ptr<NBStream>& stream, const std::shared_ptr<NBPacket>& packet,
                   const std::shared_ptr<NBPushModule>& push, const std::shared_ptr<NBSystemNoticeModule>& notices);
+
+    // Set on the main thread when a connection is closed to log in for the
+    // session signed in now; the close reconnects (stream's queue).
+    std::atomic<bool> m_connectWhenClosed{false};
 
     // Main thread only.
     int m_retries = 0;

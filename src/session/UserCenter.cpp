@@ -1,5 +1,7 @@
 #include "UserCenter.h"
 
+#include "OrderInfoManager.h"
+
 #include "net/CheckCodeTask.h"
 #include "net/LoginTask.h"
 
@@ -223,6 +225,9 @@ UserCenter::AccountHooks& UserCenter::accountHooks() {
 
 void UserCenter::accountEnded(const QString& userId) {
     m_formerUserId = userId;
+    // The patient a booking flow or card check holds is the ended account's:
+    // nobody sees it while signed out, and only that account gets it back.
+    m_formerContact = std::exchange(OrderInfoManager::shareManager()->selectedContact, nullptr);
     if (auto& ended = accountHooks().ended) ended();
 }
 
@@ -265,7 +270,9 @@ void UserCenter::logout(ResultCompletion completion) {
     if (!ended.isNull()) accountEnded(ended);
 }
 
-void UserCenter::clearUserState() {
+void UserCenter::clearUserState() { endSessionAndTell(); }
+
+void UserCenter::endSessionAndTell() {
     const QString ended = endSession();
     kit::NotificationCenter::defaultCenter().post(QStringLiteral("LoginOutSuccessfullyNotification"));
     if (!ended.isNull()) accountEnded(ended);
@@ -285,12 +292,21 @@ void UserCenter::loginUserName(const QString& loginName, const QString& passwd, 
             // Whose screens are kept: the account signed in now (a sign-in
             // over a live session), else the one whose session ended last.
             const bool signedIn = isLogined();
-            const QString keptFor = signedIn ? user()->userId : m_formerUserId;
-            const bool otherAccount = !keptFor.isEmpty() && keptFor != newUserId;
-            if (signedIn && otherAccount) accountEnded(keptFor);
+            const std::optional<QString> keptFor = signedIn ? std::optional<QString>(user()->userId) : m_formerUserId;
+            // An id that is not known (either side) is another account's.
+            const bool otherAccount = keptFor && (keptFor->isEmpty() || newUserId.isEmpty() || *keptFor != newUserId);
+            // The live session of another account ends first, as a sign-out:
+            // nothing of it (its profile, its push login) outlives it into
+            // the new one.
+            if (signedIn && otherAccount) endSessionAndTell();
             user()->userName = loginName;
             fillUserInfo(data.toMap());
-            m_formerUserId.clear();
+            // The same account again takes back the patient its pages held.
+            ContactPtr& held = OrderInfoManager::shareManager()->selectedContact;
+            if (otherAccount) held.reset();
+            else if (m_formerUserId && !held) held = m_formerContact;
+            m_formerContact.reset();
+            m_formerUserId.reset();
             if (auto& began = accountHooks().began) began(otherAccount);
             kit::NotificationCenter::defaultCenter().post(QStringLiteral("LoginSuccessfullyNotification"), data);
         }

@@ -12,6 +12,7 @@
 // the record and the profile, replaced as a whole on the main thread after
 // every change.
 
+#include "Contact.h"
 #include "Profile.h"
 #include "User.h"
 
@@ -25,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace kit {
@@ -117,15 +119,20 @@ public:
     // another account signing in over it), once the record is cleared, the
     // sign-out told and its asker's completion run; `began` runs when a sign-in's record is in place,
     // before anyone is told, with `otherAccount` true when the account is not
-    // the one whose screens are kept (formerUserId()).
+    // the one whose screens are kept: the one whose session ended last, or
+    // the one signed in when another signs in over it. An account whose user
+    // id is not known counts as another account.
+    //
+    // A sign-in as another account over a live session (the upload client's
+    // -2 leaves the user signed in and opens the sign-in page) ends the live
+    // session first, exactly as a sign-out does: record, profile and token
+    // go, the sign-out is told (the push login ends with it) and the
+    // screens' visits end, before the new account's record is put in place.
     struct AccountHooks {
         std::function<void()> ended;
         std::function<void(bool otherAccount)> began;
     };
     static AccountHooks& accountHooks();
-    // The account whose session ended last in this run, until the next
-    // sign-in: what the screens still keep is its (empty: nobody's).
-    QString formerUserId() const { return m_formerUserId; }
     // The user id of the account signed in now; empty when nobody is. Values
     // a screen keeps on the device for an account are kept under it.
     QString signedInUserId() { return isLogined() ? user()->userId : QString(); }
@@ -134,6 +141,9 @@ private:
     struct Loading;
     // Clears the session; answers whose session ended (a null text: none).
     QString endSession();
+    // Ends the session as a sign-out does, without an answer: clears it,
+    // tells the sign-out and, when a session ended, the router.
+    void endSessionAndTell();
     // The account's session ended: remembers whose it was and tells the router.
     void accountEnded(const QString& userId);
     // Takes the record loadAhead() read (or drops the read when `adopt` is
@@ -147,7 +157,12 @@ private:
     std::shared_ptr<User> m_user;
     std::shared_ptr<Profile> m_profile;
     QString m_userNameMy;
-    QString m_formerUserId;
+    // The account whose session ended last in this run, until the next
+    // sign-in: what the screens still keep is its. None: nobody's (no session
+    // ended since); an empty id: an account whose id was not known.
+    std::optional<QString> m_formerUserId;
+    // The patient the booking selection held when that session ended.
+    std::shared_ptr<Contact> m_formerContact;
 
     // Saves and removals of the stored record take turns under this lock; a
     // save made for an older session (generation) writes nothing.

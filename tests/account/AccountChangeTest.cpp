@@ -7,6 +7,7 @@
 
 #include "AccountScreenTest.h"
 
+#include "account/FeedBackViewController.h"
 #include "app/PageManager.h"
 #include "booking/OrderListViewController.h"
 #include "doctors/DoctorInfoViewControllerBase.h"
@@ -15,6 +16,9 @@
 #include "home/HomeTileView.h"
 #include "patients/AddContactViewController.h"
 #include "patients/ContactsViewController.h"
+#include "patients/VerifyNameAndCarNoViewController.h"
+#include "push/NBAdapter.h"
+#include "push/PushMessageManager.h"
 #include "session/CommonInfo.h"
 #include "session/UserCenter.h"
 
@@ -23,6 +27,7 @@
 #include "kit/foundation/UserDefaults.h"
 #include "kit/foundation/Value.h"
 #include "kit/ui/ActionSheet.h"
+#include "kit/ui/ImagePicker.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/TableViewCell.h"
 #include "kit/ui/TextField.h"
@@ -30,6 +35,8 @@
 #include "net/VantoroHttpClient.h"
 
 #include <QDate>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QUrlQuery>
 #include <QSet>
@@ -190,6 +197,8 @@ const QList<SweepPage>& sweepPages() {
         {QStringLiteral("S30008"), {goOpen(QStringLiteral("S30008"), kSweepReload)}},
         {QStringLiteral("S10040"), {goOpen(QStringLiteral("S10040"), kSweepReload)}},
         {QStringLiteral("S30020"), {goOpen(QStringLiteral("S30020"))}},
+        // Feedback: its contact field holds the account's mobile.
+        {QStringLiteral("S30010"), {goOpen(QStringLiteral("S30007")), goTap(QStringLiteral("意见反馈")), goReach(QStringLiteral("S30010"))}},
         // Booking: the appointment confirm screen with the account's default patient.
         {QStringLiteral("S10041"), appointmentConfirm()},
         // Its SMS step, and the order paid at the hospital: the order placed.
@@ -250,7 +259,7 @@ const QStringList& pagesWithoutAccountData() {
         QStringLiteral("S10042"), QStringLiteral("S10043"), QStringLiteral("S10044"), QStringLiteral("S10046"),
         QStringLiteral("S10047"), QStringLiteral("S10049"), QStringLiteral("S10057"), QStringLiteral("S10058"),
         QStringLiteral("S10059"), QStringLiteral("S10060"), QStringLiteral("S30006"), QStringLiteral("S30009"),
-        QStringLiteral("S30010"), QStringLiteral("S30014"), QStringLiteral("S10023"), QStringLiteral("S30029"),
+        QStringLiteral("S30014"), QStringLiteral("S10023"), QStringLiteral("S30029"),
         QStringLiteral("S30030"), QStringLiteral("S30034"), QStringLiteral("S30035"), QStringLiteral("S30050"),
         QStringLiteral("S30060"), QStringLiteral("S30061"), QStringLiteral("S300115"), QStringLiteral("S40007"),
         QStringLiteral("S30007"), QStringLiteral("S90000"), QStringLiteral("S30002"), QStringLiteral("S10054"), QStringLiteral("S300112"), QStringLiteral("S300113"),
@@ -263,10 +272,66 @@ const QStringList& pagesWithoutAccountData() {
     return pages;
 }
 
+const QString kSweepUploadPath = QStringLiteral("/upload/commonupload");
+const QString kSweepNoticeTitle = QStringLiteral("给张三的手术通知");
+
 class AccountChangeTest : public AccountScreenTest {
 protected:
+    void TearDown() override {
+        kit::ImagePicker::setFileChooser({});
+        AccountScreenTest::TearDown();
+    }
+
     // Texts of A a road's step read off its page.
     QStringList m_remembered;
+    QTemporaryDir m_pictures;
+
+    // The user id of the signed-in account's loaded profile: its push login
+    // and its notices go by it.
+    static QString profileUserId() {
+        const auto profile = session::UserCenter::shareCenter().profile();
+        return profile ? kit::stringValue(profile->userId) : QString();
+    }
+    // A surgery notice for `userId` from the push server.
+    void sendNoticeTo(const QString& userId) {
+        sendPush(userId, {{QStringLiteral("title"), kSweepNoticeTitle}, {QStringLiteral("message"), QStringLiteral("明早八点手术")}});
+    }
+    // The message store lists (or counts) that notice now.
+    static bool noticeListed() {
+        const PushMessageManager& store = PushMessageManager::shareInstance();
+        for (const auto& message : store.messages())
+            if (message->title == kSweepNoticeTitle) return true;
+        return false;
+    }
+    static bool surgeryAlertShows(const QString& alert) {
+        return alert.contains(home::HomePageViewController::surgeryAlertMessage());
+    }
+
+    // A picture is added to a feedback and its upload is answered -2: the
+    // feedback page goes back and the sign-in page opens over the page
+    // below it, the session left as it was (the upload client ends none).
+    bool uploadOpensTheSignInPage() {
+        if (topPageId() != QStringLiteral("S30010")) {
+            open(QStringLiteral("S30007"));
+            letItLoad();
+            if (!tap(QStringLiteral("意见反馈")) || !reachPage(QStringLiteral("S30010"))) return false;
+        }
+        auto* page = screenAs<FeedBackViewController>();
+        if (!page || page->gridItems().isEmpty() || !m_pictures.isValid()) return false;
+        const QString path = m_pictures.filePath(QStringLiteral("feedback.png"));
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(QColor(225, 87, 133));
+        if (!picture.save(path, "PNG")) return false;
+        kit::ImagePicker::setFileChooser([path](QWidget*, int) { return QStringList{path}; });
+        fault(kSweepUploadPath, QStringLiteral("code"), {{QStringLiteral("code"), QStringLiteral("-2")}, {QStringLiteral("once"), true}});
+        const int uploads = int(requests(kSweepUploadPath).size());
+        kit::Button* add = page->gridItems().last();
+        if (add->objectName() != QLatin1String("feedbackAddPicture") || !kit::test::tap(add)) return false;
+        kit::ActionSheet* sheet = kit::ActionSheet::topSheet();
+        if (!sheet || !sheet->clickButton(QStringLiteral("手机相册"))) return false;
+        if (!waitForAnswer(kSweepUploadPath, uploads + 1)) return false;
+        return reachPage(QStringLiteral("S10017")) && session::UserCenter::shareCenter().isLogined();
+    }
 
     // Lets the app take its answers in: the clock moves while any client
     // still has a request out, then a second more.
@@ -442,15 +507,20 @@ protected:
         letItLoad();
         return !session::UserCenter::shareCenter().isLogined() && reachPage(QStringLiteral("S10017"));
     }
-    // B signs in on the sign-in page on top.
-    bool signInOnThePage(const QString& account) {
+    // B signs in on the sign-in page on top; the app's clock stands still
+    // after the sign-in's answer, so home has not asked for B's profile yet.
+    bool signInWithoutProfile(const QString& account) {
         if (topPageId() != QStringLiteral("S10017")) return false;
         if (!retype(QStringLiteral("请输入账号"), account) || !retype(QStringLiteral("请输入密码"), seededPassword()))
             return false;
         const int before = int(requests(QStringLiteral("/user/account/login.json")).size());
         if (!tap(QStringLiteral("登录"))) return false;
+        return waitForSignIn(before + 1) && session::UserCenter::shareCenter().isLogined();
+    }
+    // B signs in on the sign-in page on top, and home loads B's profile.
+    bool signInOnThePage(const QString& account) {
         const int profiles = int(requests(kSweepProfilePath).size());
-        if (!waitForSignIn(before + 1)) return false;
+        if (!signInWithoutProfile(account)) return false;
         advance(1);
         if (!waitForAnswer(kSweepProfilePath, profiles + 1)) return false;
         letItLoad();
@@ -479,8 +549,8 @@ protected:
 };
 
 // How A's screens stop being A's: the back-end ends its session (-2), A
-// signs out, or (the session untouched, as after an upload's -2) B signs in
-// over it on the sign-in page.
+// signs out, or B signs in over A's live session on the sign-in page an
+// upload's -2 opened (the upload client leaves the session as it is).
 enum class SessionEnd { BackEnd, SignOut, SignInOver };
 
 class AccountChangeSweep : public AccountChangeTest,
@@ -504,10 +574,38 @@ TEST_P(AccountChangeSweep, NothingOfTheFormerAccountShowsToTheNext) {
         signOut();
         letItLoad();
         open(QStringLiteral("S10017"));
-    } else {
-        open(QStringLiteral("S10017"));
     }
-    ASSERT_TRUE(signInOnThePage(kSweepAccountB));
+    if (end != SessionEnd::SignInOver) {
+        ASSERT_TRUE(signInOnThePage(kSweepAccountB));
+    } else {
+        const QString userA = profileUserId();
+        ASSERT_FALSE(userA.isEmpty());
+        ASSERT_TRUE(uploadOpensTheSignInPage());
+        // B's profile comes late: until it has come, nothing of A shows,
+        // and a notice for A that arrives meanwhile is not B's.
+        fault(kSweepProfilePath, QStringLiteral("delay"), {{QStringLiteral("delayMs"), 1500}, {QStringLiteral("once"), true}});
+        const int profiles = int(requests(kSweepProfilePath).size());
+        ASSERT_TRUE(signInWithoutProfile(kSweepAccountB));
+        EXPECT_EQ(topPageId(), QStringLiteral("S10000"));
+        EXPECT_TRUE(shownTextsOfA().isEmpty()) << shownTextsOfA().join(QLatin1Char('|')).toStdString();
+        sendNoticeTo(userA);
+        // Home asks for B's profile now; its answer waits in the sandbox.
+        advance(1.1);
+        letTheNetworkRun(300);
+        advance(0.5);
+        EXPECT_TRUE(shownTextsOfA().isEmpty()) << shownTextsOfA().join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(surgeryAlertShows(alertText())) << alertText().toStdString();
+        EXPECT_FALSE(noticeListed());
+        ASSERT_TRUE(waitForAnswer(kSweepProfilePath, profiles + 1));
+        letItLoad();
+        // The push login is B's, and A's is gone.
+        const QString userB = profileUserId();
+        ASSERT_FALSE(userB.isEmpty());
+        EXPECT_TRUE(waitUntil([&] { return onPushServer(userB) && !onPushServer(userA); }, 15000))
+            << "B on the push server: " << onPushServer(userB) << ", A: " << onPushServer(userA);
+        EXPECT_FALSE(surgeryAlertShows(alertText())) << alertText().toStdString();
+        EXPECT_FALSE(noticeListed());
+    }
 
     EXPECT_EQ(topPageId(), QStringLiteral("S10000"));
     EXPECT_TRUE(shownTextsOfA().isEmpty()) << shownTextsOfA().join(QLatin1Char('|')).toStdString();
@@ -766,6 +864,125 @@ TEST_F(AccountChangeTest, BackFromTheSignInPageLeavesTheListEmptyAndAsksNoMore) 
         goBack();
         letItLoad();
     }
+}
+
+} // namespace
+
+namespace {
+
+// B signs in over A's live session on the sign-in page an upload's -2
+// opened, and B's profile does not come: B's own pages, home's tiles and a
+// notice sent to A meanwhile show nothing of A. B is the account without
+// real-name verification, so the tiles' gate tells whose state it read.
+TEST_F(AccountChangeTest, BeforeTheNewAccountsProfileComesNothingOfTheFormerShows) {
+    const QString unverified = QStringLiteral("13800000004");
+    ASSERT_TRUE(signInAs(kSweepAccountA));
+    const QString userA = profileUserId();
+    ASSERT_FALSE(userA.isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return onPushServer(userA); }, 15000));
+    ASSERT_TRUE(uploadOpensTheSignInPage());
+    fault(kSweepProfilePath, QStringLiteral("status"), {{QStringLiteral("status"), 500}});
+    ASSERT_TRUE(signInWithoutProfile(unverified));
+    sendNoticeTo(userA);
+    letTheNetworkRun(300);
+    letItLoad();
+    EXPECT_EQ(topPageId(), QStringLiteral("S10000"));
+    EXPECT_TRUE(seesText(home::HomePageViewController::welcomeText()));
+    EXPECT_TRUE(shownTextsOfA().isEmpty()) << shownTextsOfA().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(surgeryAlertShows(alertText())) << alertText().toStdString();
+    screenshot(QStringLiteral("S10000-before-the-new-profile"));
+
+    // The report tile's gate: B's real-name state is not known, so B goes
+    // through the real-name page, never the card check A's state opened.
+    ASSERT_TRUE(tapTile(QStringLiteral("取报告单")));
+    ASSERT_TRUE(reachPage(QStringLiteral("S30019")));
+    EXPECT_TRUE(shownTextsOfA().isEmpty()) << shownTextsOfA().join(QLatin1Char('|')).toStdString();
+    goBack();
+    letItLoad();
+
+    const QList<QList<Step>> pages = {
+        {goOpen(QStringLiteral("S30020"))},
+        {goOpen(QStringLiteral("S30021"))},
+        {goOpen(QStringLiteral("S30007")), goTap(QStringLiteral("意见反馈")), goReach(QStringLiteral("S30010"))},
+        {goOpen(QStringLiteral("S300112"))},
+    };
+    for (const QList<Step>& road : pages) {
+        ASSERT_TRUE(walk(road));
+        SCOPED_TRACE(topPageId().toStdString());
+        EXPECT_TRUE(shownTextsOfA().isEmpty()) << shownTextsOfA().join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(noticeListed());
+        while (topPageId() != QStringLiteral("S10000")) {
+            goBack();
+            letItLoad();
+        }
+    }
+    clearFaults();
+}
+
+// The card check's last-used-card request ends the session quietly (a -2
+// there signs out and opens nothing): the card check shown then, and the one
+// opened again (from the report tile or the surgery notices), keeps none of
+// the account's patients, neither in the chooser it opens.
+TEST_F(AccountChangeTest, TheCardCheckKeepsNoPatientOfAQuietlyEndedSession) {
+    const QVariantMap surgery{{QStringLiteral("fromPageName"), QStringLiteral("手术消息")},
+                              {QStringLiteral("nextPageId"), QStringLiteral("S300112")}};
+    const QString lastCard = QStringLiteral("/card/getlastusedcard.json");
+    for (const bool fromTheTile : {true, false}) {
+        SCOPED_TRACE(fromTheTile ? "from the report tile" : "from the surgery notices");
+        ASSERT_TRUE(signInAs(kSweepAccountA));
+        ASSERT_TRUE(walk(roadTo(QStringLiteral("S300111"))));
+        ASSERT_TRUE(showsAnyOf({QStringLiteral("张三")}));
+        goBack();
+        letItLoad();
+        fault(lastCard, QStringLiteral("code"), {{QStringLiteral("code"), QStringLiteral("-2")}, {QStringLiteral("once"), true}});
+        const int asked = int(requests(lastCard).size());
+        if (fromTheTile) ASSERT_TRUE(walk(roadTo(QStringLiteral("S300111"))));
+        else ASSERT_TRUE(walk({goOpen(QStringLiteral("S300111"), surgery)}));
+        ASSERT_TRUE(waitForAnswer(lastCard, asked + 1));
+        letItLoad();
+        ASSERT_FALSE(session::UserCenter::shareCenter().isLogined());
+        EXPECT_EQ(topPageId(), QStringLiteral("S300111"));
+        EXPECT_TRUE(shownTextsOfA().isEmpty()) << shownTextsOfA().join(QLatin1Char('|')).toStdString();
+        // The patient chooser ("就诊人"): no patient of A (it asks, and is refused).
+        auto* check = screenAs<VerifyNameAndCarNoViewController>();
+        ASSERT_TRUE(check && kit::test::tap(check->selectButton()));
+        letItLoad();
+        EXPECT_NE(topPageId(), QStringLiteral("S300111"));
+        EXPECT_TRUE(shownTextsOfA().isEmpty()) << topPageId().toStdString() << ": "
+                                               << shownTextsOfA().join(QLatin1Char('|')).toStdString();
+        // Back to the card check: still nothing of A.
+        while (topPageId() != QStringLiteral("S300111") && topPageId() != QStringLiteral("S10000")) {
+            goBack();
+            letItLoad();
+        }
+        EXPECT_TRUE(shownTextsOfA().isEmpty()) << shownTextsOfA().join(QLatin1Char('|')).toStdString();
+        while (topPageId() != QStringLiteral("S10000")) {
+            goBack();
+            letItLoad();
+        }
+    }
+}
+
+// A reply the former account's page asked for, still on its way when the
+// session ends with the page left on top (nobody else signs in, so no stack
+// goes back to its root): the page's new visit takes nothing of it.
+TEST_F(AccountChangeTest, AReplyOnItsWayWhenTheSessionEndsFillsNothing) {
+    ASSERT_TRUE(signInAs(kSweepAccountA));
+    ASSERT_TRUE(walk({goOpen(QStringLiteral("S30004"))}));
+    ASSERT_TRUE(showsAnyOf({QStringLiteral("王芳")}));
+    goBack();
+    letItLoad();
+    const QString listPath = QStringLiteral("/patient/list.json");
+    const int before = int(requests(listPath).size());
+    fault(listPath, QStringLiteral("delay"), {{QStringLiteral("delayMs"), 1500}, {QStringLiteral("once"), true}});
+    open(QStringLiteral("S30004"));
+    ASSERT_TRUE(waitUntil([&] { return int(requests(listPath).size()) == before + 1; }, 5000));
+    signOut();
+    // The delayed answer (A's six patients) comes meanwhile.
+    ASSERT_TRUE(waitForAnswer(listPath, before + 1));
+    letItLoad();
+    EXPECT_EQ(topPageId(), QStringLiteral("S30004"));
+    EXPECT_TRUE(shownTextsOfA().isEmpty()) << shownTextsOfA().join(QLatin1Char('|')).toStdString();
 }
 
 } // namespace

@@ -206,3 +206,61 @@ TEST_F(UserCenterTest, ASaveWritesTheRecordTheSessionHoldsWhenItRuns) {
     EXPECT_EQ(UserCenter::shareCenter().user()->userId, QStringLiteral("2"));
     EXPECT_EQ(UserCenter::shareCenter().authToken(), QStringLiteral("TOKEN-A"));
 }
+
+// A sign-in over a live session: as another account, the live session ends
+// first, exactly as a sign-out ends it (record, profile, token, the sign-out
+// notice, the screens' visits), before the new account's record is in place;
+// as the same account, nothing ends. An account whose user id is not known
+// is another account, whichever side it is on.
+TEST_F(UserCenterTest, ASignInOverALiveSessionOfAnotherAccountEndsItFirst) {
+    struct Case {
+        const char* name;
+        const char* firstId;    // the user ids the two sign-ins answer ("": none)
+        const char* secondId;
+        bool other;
+    };
+    const Case cases[] = {
+        {"the same account", "42", "42", false},
+        {"another account", "42", "43", true},
+        {"the live one's id unknown", "", "42", true},
+        {"the new one's id unknown", "42", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString answerId = QString::fromLatin1(c.firstId);
+        int token = 0;
+        stub->handler = [&](const StubRequest&) {
+            QVariantMap reply{{"code", "0"}, {"flag", "0"}, {"authentication", QStringLiteral("TOKEN-%1").arg(++token)}};
+            if (!answerId.isEmpty()) reply.insert("userId", answerId);
+            return json(kit::json::serialize(reply));
+        };
+        ASSERT_TRUE(login("a", kDigest));
+        auto profile = std::make_shared<session::Profile>();
+        profile->userName = QStringLiteral("张三");
+        UserCenter::shareCenter().setProfile(profile);
+
+        // What each party sees when it hears of the change.
+        QStringList events;
+        auto seen = [] {
+            const auto state = UserCenter::state();
+            return QStringLiteral("%1,%2").arg(state->isLogined() ? state->authToken() : QStringLiteral("out"),
+                                               state->profile ? state->profile->userName : QStringLiteral("none"));
+        };
+        UserCenter::accountHooks() = {[&] { events << "ended:" + seen(); },
+                                      [&](bool other) { events << QStringLiteral("began:%1:").arg(other) + seen(); }};
+        kit::NotificationCenter::defaultCenter().addObserver(
+            "LoginOutSuccessfullyNotification", [&](const kit::Notification&) { events << "signed out:" + seen(); }, this);
+        answerId = QString::fromLatin1(c.secondId);
+        ASSERT_TRUE(login("b", kDigest));
+        kit::NotificationCenter::defaultCenter().removeObserver(this);
+
+        const QStringList expected =
+            c.other ? QStringList{"signed out:out,none", "ended:out,none", "began:1:TOKEN-2,none"}
+                    : QStringList{"began:0:TOKEN-2,张三"};
+        EXPECT_EQ(events, expected);
+        EXPECT_EQ(UserCenter::shareCenter().authToken(), QStringLiteral("TOKEN-2"));
+        EXPECT_EQ(UserCenter::shareCenter().user()->userId, QString::fromLatin1(c.secondId));
+        UserCenter::shareCenter().logout(nullptr);
+        UserCenter::accountHooks() = {};
+    }
+}

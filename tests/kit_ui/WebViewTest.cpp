@@ -223,6 +223,53 @@ TEST(WebView, ALetGoPageComesBackWithTheNextLoadWithItsBridgeAndTheCookiesOfEarl
     EXPECT_EQ(cookieOf(web), QStringLiteral("visit=1"));
 }
 
+// What pages kept is cleared (an account's session ended): a page made from
+// then on, in a view made before or after, reads neither the cookies nor the
+// storage of the pages before; the page showing then is left as it is.
+TEST(WebView, ClearedWebDataIsReadByNoLaterPage) {
+    PageServer server;
+    server.pages.insert(QStringLiteral("/set"), "<html><body><script>document.cookie='session=a; max-age=3600';"
+                                                "localStorage.setItem('who','a');</script></body></html>");
+    server.pages.insert(QStringLiteral("/read"), "<html><body>read</body></html>");
+    auto ask = [](WebView& web, const QString& script) {
+        QString value = QStringLiteral("<no answer>");
+        web.evaluateScript(script, [&](const QVariant& v) { value = v.toString(); });
+        EXPECT_TRUE(test::waitUntil([&] { return value != QStringLiteral("<no answer>"); }, 10000));
+        return value;
+    };
+    // Pages of earlier tests may have left cookies of their own.
+    const QString kept = QStringLiteral("(document.cookie.indexOf('session=a') >= 0) + '|' + localStorage.getItem('who')");
+    const int before = WebView::liveEngines();
+    Loads loads;
+    WebView pooled(QRectF(0, 0, 320, 200));
+    pooled.setDelegate(&loads);
+    pooled.loadUrl(server.url(QStringLiteral("/set")));
+    ASSERT_TRUE(test::waitUntil([&] { return loads.finished == 1; }, 30000));
+    ASSERT_EQ(ask(pooled, kept), QStringLiteral("true|a"));
+    Loads otherLoads;
+    WebView other(QRectF(0, 0, 320, 200));
+    other.setDelegate(&otherLoads);
+    other.loadUrl(server.url(QStringLiteral("/read")));
+    ASSERT_TRUE(test::waitUntil([&] { return otherLoads.finished == 1; }, 30000));
+    ASSERT_EQ(ask(other, kept), QStringLiteral("true|a"));
+
+    WebView::clearWebData();
+    // The page showing is left alone until its view loads again.
+    EXPECT_NE(pooled.engineView(), nullptr);
+    pooled.loadUrl(server.url(QStringLiteral("/read")));
+    ASSERT_TRUE(test::waitUntil([&] { return loads.finished == 2; }, 30000));
+    EXPECT_EQ(ask(pooled, kept), QStringLiteral("false|null"));
+    WebView fresh(QRectF(0, 0, 320, 200));
+    Loads freshLoads;
+    fresh.setDelegate(&freshLoads);
+    fresh.loadUrl(server.url(QStringLiteral("/read")));
+    ASSERT_TRUE(test::waitUntil([&] { return freshLoads.finished == 1; }, 30000));
+    EXPECT_EQ(ask(fresh, kept), QStringLiteral("false|null"));
+    // The view still on the page made before goes with it, and its profile too.
+    other.releaseEngine();
+    EXPECT_EQ(WebView::liveEngines(), before + 2);
+}
+
 #include "WebViewTest.moc"
 
 TEST(WebView, LinksToTheAppsOwnSchemeReachTheDelegateAndLoadNothing) {
