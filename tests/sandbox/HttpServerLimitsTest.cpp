@@ -108,11 +108,12 @@ TEST(HttpServerTimeOuts, SlowOrSilentPeersAreClosedOnTheClock) {
         kit::test::advance(c.sendAt);
         client.socket->write(c.send);
         // The server has taken in what was sent (and answered a whole request).
-        kit::test::waitUntil([&] {
+        const bool whole = c.answer.startsWith("HTTP/1.1 200");
+        ASSERT_TRUE(kit::test::waitUntil([&] {
             client.read();
-            return c.answer.startsWith("HTTP/1.1 200") && !client.got.isEmpty();
-        }, 200);
-        ASSERT_EQ(client.got.isEmpty(), !c.answer.startsWith("HTTP/1.1 200")) << c.name;
+            return whole ? !client.got.isEmpty() : c.send.isEmpty() || server->bufferedBytes() > 0;
+        })) << c.name;
+        ASSERT_EQ(client.got.isEmpty(), !whole) << c.name;
 
         kit::test::advance(c.limit - c.sendAt - 0.5);
         EXPECT_TRUE(client.staysOpen()) << c.name;
