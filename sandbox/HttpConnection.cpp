@@ -1,5 +1,8 @@
 #include "HttpConnection.h"
 
+#include <QThreadPool>
+#include <utility>
+
 namespace sandbox {
 
 namespace {
@@ -12,15 +15,24 @@ constexpr qint64 kSocketReadAhead = 64 * 1024;
 
 HttpConnection::HttpConnection(QTcpSocket* socket, const Handler& handler, const HttpLimits& limits,
                                std::shared_ptr<HttpByteBudget> budget, QObject* parent,
-                               std::function<bool()> closeAfterAnswer)
+                               std::function<bool()> closeAfterAnswer, QThreadPool* workers, QObject* home)
     : QObject(parent),
       m_socket(socket),
       m_handler(handler),
       m_limits(limits),
       m_budget(std::move(budget)),
       m_parser(limits.request),
+      m_peer(socket->peerAddress()),
+      m_workers(workers),
+      m_home(home),
       m_closeAfterAnswer(std::move(closeAfterAnswer)) {
     socket->setParent(this);
+    if (m_limits.firstRequestTimeoutSeconds > 0) {
+        QPointer<HttpConnection> self(this);
+        m_firstRequestTimer = kit::after(m_limits.firstRequestTimeoutSeconds, [self] {
+            if (self) self->onFirstRequestTimer();
+        });
+    }
     socket->setReadBufferSize(kSocketReadAhead);
     connect(socket, &QTcpSocket::readyRead, this, &HttpConnection::pump);
     connect(socket, &QTcpSocket::disconnected, this, [this] {
@@ -41,6 +53,7 @@ HttpConnection::HttpConnection(QTcpSocket* socket, const Handler& handler, const
 
 HttpConnection::~HttpConnection() {
     cancelTimer();
+    if (m_firstRequestTimer) kit::Scheduler::instance().cancel(m_firstRequestTimer);
     holdBody(0);
 }
 
@@ -53,6 +66,8 @@ void HttpConnection::close() {
 
 void HttpConnection::finish() {
     cancelTimer();
+    if (m_firstRequestTimer) kit::Scheduler::instance().cancel(m_firstRequestTimer);
+    m_firstRequestTimer = 0;
     holdBody(0);
     if (m_finished) return;
     m_finished = true;
@@ -96,24 +111,53 @@ bool HttpConnection::process() {
         }
         took = true;
         cancelTimer();   // the next request gets a read time-out of its own
+        if (m_firstRequestTimer) kit::Scheduler::instance().cancel(m_firstRequestTimer);
+        m_firstRequestTimer = 0;
         request.peer = m_socket->peerAddress();
         const bool keepAlive = request.keepAlive;
-        HttpResponse response = m_handler(request);
-        holdBody(0);
-        if (response.delayMs > 0) {
-            m_busy = true;
-            QPointer<HttpConnection> self(this);
-            kit::after(response.delayMs / 1000.0, [self, response, keepAlive] {
-                if (!self || self->m_closing) return;
-                self->m_busy = false;
-                self->answer(response, keepAlive);
-                self->pump();
-            });
-            return took;
-        }
-        answer(response, keepAlive);
+        if (!respond(m_handler(request), keepAlive)) return took;
     }
     return took;
+}
+
+bool HttpConnection::respond(HttpResponse response, bool keepAlive) {
+    if (response.offThread && m_workers && m_home) {
+        // The work keeps the request body's room in the budget until it is
+        // done, whatever becomes of the connection: work under way stays
+        // within what the server holds.
+        m_busy = true;
+        QPointer<HttpConnection> self(this);
+        QObject* home = m_home;
+        m_workers->start([self, home, budget = m_budget, held = std::exchange(m_bodyHeld, 0),
+                          work = std::move(response.offThread), keepAlive] {
+            HttpResponse::Finish finish = work();
+            QMetaObject::invokeMethod(home, [self, budget, held, finish = std::move(finish), keepAlive] {
+                if (budget) budget->used -= held;
+                // The answer's own part runs even when its peer has gone.
+                HttpResponse done = finish();
+                if (!self) return;
+                self->m_busy = false;
+                if (self->m_closing || !self->m_socket) return;
+                if (self->respond(std::move(done), keepAlive)) self->pump();
+            }, Qt::QueuedConnection);
+        });
+        return false;
+    }
+    if (response.offThread) response = std::move(response).settled();
+    holdBody(0);
+    if (response.delayMs > 0) {
+        m_busy = true;
+        QPointer<HttpConnection> self(this);
+        kit::after(response.delayMs / 1000.0, [self, response, keepAlive] {
+            if (!self || self->m_closing) return;
+            self->m_busy = false;
+            self->answer(response, keepAlive);
+            self->pump();
+        });
+        return false;
+    }
+    answer(response, keepAlive);
+    return true;
 }
 
 bool HttpConnection::holdBody(qsizetype bytes) {
@@ -172,6 +216,20 @@ void HttpConnection::cancelTimer() {
     if (m_timer) kit::Scheduler::instance().cancel(m_timer);
     m_timer = 0;
     m_wait = Wait::None;
+}
+
+// No whole request since the connection started: a request begun hears 408,
+// a connection that sent nothing is closed.
+void HttpConnection::onFirstRequestTimer() {
+    m_firstRequestTimer = 0;
+    if (m_closing || !m_socket) return;
+    if (bufferedBytes() > 0) {
+        answerError(408, QStringLiteral("the request did not arrive in time"));
+        return;
+    }
+    m_closing = true;
+    cancelTimer();
+    m_socket->disconnectFromHost();
 }
 
 void HttpConnection::onTimer(Wait wait) {

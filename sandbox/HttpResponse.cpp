@@ -25,6 +25,26 @@ HttpResponse HttpResponse::bytes(const QByteArray& body, const QByteArray& conte
     return r;
 }
 
+HttpResponse HttpResponse::later(std::function<Finish()> work) {
+    HttpResponse r;
+    r.offThread = std::move(work);
+    return r;
+}
+
+HttpResponse HttpResponse::then(std::function<HttpResponse(HttpResponse)> step) && {
+    if (!offThread) return step(std::move(*this));
+    return later([work = std::move(offThread), step = std::move(step)]() -> Finish {
+        Finish finish = work();
+        return [finish = std::move(finish), step] { return step(finish()); };
+    });
+}
+
+HttpResponse HttpResponse::settled() && {
+    HttpResponse r = std::move(*this);
+    while (r.offThread) r = r.offThread()();
+    return r;
+}
+
 QByteArray HttpResponse::reasonPhrase(int status) {
     switch (status) {
     case 200: return "OK";

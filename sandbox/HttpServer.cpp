@@ -3,6 +3,8 @@
 #include "TlsListener.h"
 
 #include <QSslSocket>
+#include <QThread>
+#include <algorithm>
 
 namespace sandbox {
 
@@ -12,13 +14,21 @@ HttpServer::HttpServer(Handler handler, const HttpLimits& limits, QObject* paren
     : QObject(parent),
       m_handler(std::move(handler)),
       m_limits(limits),
-      m_budget(std::make_shared<HttpByteBudget>(HttpByteBudget{limits.maxBodyBytesHeld, 0})) {}
+      m_budget(std::make_shared<HttpByteBudget>(HttpByteBudget{limits.maxBodyBytesHeld, 0})) {
+    m_workers.setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 2, 2, 4));
+}
 
-HttpServer::~HttpServer() { closeAll(); }
+HttpServer::~HttpServer() {
+    closeAll();
+    // Work under way hands its result back to this server: it ends first
+    // (what it posts is dropped with the server).
+    m_workers.waitForDone();
+}
 
 bool HttpServer::listenTls(const QHostAddress& address, quint16 port, const QSslConfiguration& tls,
                            QString* error) {
-    auto* listener = new TlsListener(tls, m_limits.maxConnections, m_limits.handshakeTimeoutSeconds, this);
+    auto* listener = new TlsListener(tls, m_limits.maxConnections, m_limits.maxConnectionsPerPeer,
+                                     m_limits.handshakeTimeoutSeconds, this);
     m_tlsListener = listener;
     m_server = listener;
     connect(m_server, &QTcpServer::pendingConnectionAvailable, this, &HttpServer::takePending);
@@ -47,6 +57,12 @@ int HttpServer::connectionCount() const {
     return n;
 }
 
+int HttpServer::connectionCount(const QHostAddress& peer) const {
+    int n = 0;
+    for (auto* c : findChildren<HttpConnection*>(Qt::FindDirectChildrenOnly)) n += !c->isClosing() && c->peer() == peer ? 1 : 0;
+    return n;
+}
+
 qsizetype HttpServer::bufferedBytes() const {
     qsizetype n = 0;
     for (auto* c : findChildren<HttpConnection*>(Qt::FindDirectChildrenOnly)) n += c->bufferedBytes();
@@ -67,24 +83,37 @@ void HttpServer::takePending() {
         // (the TLS session tickets sent after the handshake, say) waited for
         // the peer's delayed acknowledgement, some 40 ms.
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        if (connectionCount() >= m_limits.maxConnections) {
+        // (Over TLS the listener keeps both caps before any handshake.)
+        if (connectionCount() >= m_limits.maxConnections
+            || (!m_tlsListener && connectionCount(socket->peerAddress()) >= m_limits.maxConnectionsPerPeer)) {
             refuse(socket);
             continue;
         }
-        // While peers wait for room, a connection hands its room on after each
-        // answer (the peer's next request waits its turn like theirs).
+        // While peers wait for room this connection could give, it hands its
+        // room on after each answer (the peer's next request waits its turn
+        // like theirs).
         std::function<bool()> handOver;
-        if (m_tlsListener) handOver = [listener = m_tlsListener] { return listener && listener->full(); };
-        auto* connection = new HttpConnection(socket, m_handler, m_limits, m_budget, this, std::move(handOver));
+        if (m_tlsListener)
+            handOver = [listener = m_tlsListener, peer = socket->peerAddress()] {
+                return listener && listener->handsOver(peer);
+            };
+        auto* connection = new HttpConnection(socket, m_handler, m_limits, m_budget, this, std::move(handOver),
+                                              &m_workers, this);
         connect(connection, &HttpConnection::closed, connection, &QObject::deleteLater,
                 Qt::QueuedConnection);
         if (m_tlsListener) {
-            connect(connection, &HttpConnection::closed, this, [this] {
-                if (m_tlsListener) m_tlsListener->setHeld(connectionCount());
-            });
-            m_tlsListener->setHeld(connectionCount());
+            connect(connection, &HttpConnection::closed, this, &HttpServer::tellListenerHeld);
+            tellListenerHeld();
         }
     }
+}
+
+void HttpServer::tellListenerHeld() {
+    if (!m_tlsListener) return;
+    QHash<QHostAddress, int> held;
+    for (auto* c : findChildren<HttpConnection*>(Qt::FindDirectChildrenOnly))
+        if (!c->isClosing()) ++held[c->peer()];
+    m_tlsListener->setHeld(held);
 }
 
 // A peer over the connection cap hears why before the close.

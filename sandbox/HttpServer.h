@@ -4,10 +4,13 @@
 // Over TLS, handshakes run on a few worker threads of the server's own, so
 // peers that connect at once are not encrypted one after the other on the
 // handler's thread, and a peer that never finishes its handshake holds up
-// no one; an encrypted socket then moves to the server's thread. HttpLimits
-// (HttpConnection.h) bound what peers can make it hold: connections,
-// handshakes under way, bytes per request, request bodies held at once, and
-// how long a handshake, a request or an idle connection may take.
+// no one; an encrypted socket then moves to the server's thread. An answer
+// with work off the thread (HttpResponse::offThread) has it done on a few
+// worker threads of the server's own, so it holds up no other request.
+// HttpLimits (HttpConnection.h) bound what peers can make it hold:
+// connections (in all and per peer address), handshakes under way, bytes
+// per request, request bodies held at once, and how long a handshake, the
+// first request, any request or an idle connection may take.
 
 #include "HttpConnection.h"
 
@@ -16,6 +19,7 @@
 #include <QPointer>
 #include <QSslConfiguration>
 #include <QTcpServer>
+#include <QThreadPool>
 #include <memory>
 
 namespace sandbox {
@@ -40,12 +44,14 @@ public:
 
     const HttpLimits& limits() const { return m_limits; }
     int connectionCount() const;
+    int connectionCount(const QHostAddress& peer) const;
     // Bytes read from peers and not yet handled, over all connections.
     qsizetype bufferedBytes() const;
 
 private:
     void takePending();
     void refuse(QTcpSocket* socket);
+    void tellListenerHeld();
 
     Handler m_handler;
     HttpLimits m_limits;
@@ -53,6 +59,7 @@ private:
     QTcpServer* m_server = nullptr;
     QPointer<class TlsListener> m_tlsListener;   // m_server when serving TLS
     bool m_loopbackOnly = true;
+    QThreadPool m_workers;
 };
 
 } // namespace sandbox

@@ -16,6 +16,7 @@
 #include <QSslSocket>
 #include <cstdio>
 #include <exception>
+#include <string>
 
 namespace sandbox {
 
@@ -26,6 +27,30 @@ const QString kFlag = QStringLiteral("flag");
 const QString kMessage = QStringLiteral("message");
 
 HttpResponse envelope(const ApiReply& reply) { return HttpResponse::json(reply.body()); }
+
+HttpResponse handlerFailed(const QString& path, const char* what) {
+    std::fprintf(stderr, "sandbox: handler of %s failed: %s\n", qPrintable(path), what);
+    return HttpResponse::error(500, QStringLiteral("handler failed"));
+}
+
+// The answer of a handler's reply, in its envelope; a reply still to be
+// worked out off the thread (ApiReply::later) is put in it once it is there.
+HttpResponse answerOf(const QString& path, const std::function<ApiReply()>& handler) {
+    ApiReply reply;
+    try {
+        reply = handler();
+    } catch (const std::exception& e) {
+        return handlerFailed(path, e.what());
+    }
+    if (!reply.offThread) return envelope(reply);
+    return HttpResponse::later([work = std::move(reply.offThread), path]() -> HttpResponse::Finish {
+        try {
+            return [finish = work(), path] { return answerOf(path, finish); };
+        } catch (const std::exception& e) {
+            return [path, what = std::string(e.what())] { return handlerFailed(path, what.c_str()); };
+        }
+    });
+}
 
 // The API's TLS set-up: server-ec.pem/.key (a P-256 key: a handshake's
 // signature costs a small part of an RSA-2048 one, and every accepted socket
@@ -121,7 +146,7 @@ bool Sandbox::start(QString* error) {
 
 bool Sandbox::startListening(QString* error) {
     const QHostAddress loopback(QHostAddress::LocalHost);
-    m_https = new HttpServer([this](const HttpRequest& r) { return handleHttps(r); }, this);
+    m_https = new HttpServer([this](const HttpRequest& r) { return answerHttps(r); }, this);
     if (m_options.plainHttp) {
         if (!m_https->listenPlain(loopback, m_options.httpsPort, error)) return false;
     } else {
@@ -190,36 +215,40 @@ HttpResponse Sandbox::handleControl(const HttpRequest& request) {
                      : HttpResponse::error(404, QStringLiteral("no such control"));
 }
 
-HttpResponse Sandbox::handleHttps(const HttpRequest& request) {
+HttpResponse Sandbox::handleHttps(const HttpRequest& request) { return answerHttps(request).settled(); }
+
+HttpResponse Sandbox::answerHttps(const HttpRequest& request) {
     catchUp();
     QVariantMap entry = RequestLog::entryFor(request, m_clock.nowMs());
     const std::optional<Fault> fault = m_faults.take(request.path);
     HttpResponse response;
     if (fault && fault->replacesAnswer()) {
         response = faultAnswer(*fault);
+    } else if (const ApiRoute* route = m_api.find(request.path)) {
+        response = handleApi(*route, request, entry);
+    } else if (request.method == "GET") {
+        response = handleGet(request);
+    } else if (request.method == "POST") {
+        // Outside the API: services that take a POST (payment providers' notices).
+        if (const HttpHandler* handler = m_services.find(request.method, request.path))
+            response = (*handler)(request, *this);
+        else
+            response = HttpResponse::error(404, QStringLiteral("no such path"));
     } else {
-        if (const ApiRoute* route = m_api.find(request.path)) {
-            response = handleApi(*route, request, entry);
-        } else if (request.method == "GET") {
-            response = handleGet(request);
-        } else if (request.method == "POST") {
-            // Outside the API: services that take a POST (payment providers' notices).
-            if (const HttpHandler* handler = m_services.find(request.method, request.path))
-                response = (*handler)(request, *this);
-            else
-                response = HttpResponse::error(404, QStringLiteral("no such path"));
-        } else {
-            response = HttpResponse::error(405, QStringLiteral("method not allowed"));
+        response = HttpResponse::error(405, QStringLiteral("method not allowed"));
+    }
+    // A fault's change and the log once the answer is there (an answer worked
+    // out off the thread is logged when it comes back).
+    return std::move(response).then([this, fault, entry](HttpResponse r) mutable {
+        if (fault) {
+            if (!fault->replacesAnswer()) applyTransform(*fault, r);
+            entry.insert(QStringLiteral("fault"), fault->kindName());
+            r.delayMs += fault->delayMs;
         }
-        if (fault) applyTransform(*fault, response);
-    }
-    if (fault) {
-        entry.insert(QStringLiteral("fault"), fault->kindName());
-        response.delayMs += fault->delayMs;
-    }
-    RequestLog::recordAnswer(entry, response);
-    m_log.append(std::move(entry));
-    return response;
+        RequestLog::recordAnswer(entry, r);
+        m_log.append(std::move(entry));
+        return r;
+    });
 }
 
 HttpResponse Sandbox::handleGet(const HttpRequest& request) {
@@ -310,12 +339,7 @@ HttpResponse Sandbox::handleApi(const ApiRoute& route, const HttpRequest& reques
         && m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM campuses WHERE hospital_flag = ?"), {hospital}).toInt() > 0)
         context.campus = hospital;
 
-    try {
-        return envelope(route.handler(context));
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "sandbox: handler of %s failed: %s\n", qPrintable(request.path), e.what());
-        return HttpResponse::error(500, QStringLiteral("handler failed"));
-    }
+    return answerOf(request.path, [&] { return route.handler(context); });
 }
 
 HttpResponse Sandbox::faultAnswer(const Fault& fault) const {

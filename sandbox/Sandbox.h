@@ -2,7 +2,8 @@
 // The stand-in back-end in one object: the HTTPS API with its checks, the
 // GET services and static files beside it, the control port, the push
 // server, and the state behind them (database, clock, SMS codes, tokens,
-// faults, request log). Everything runs on the main thread.
+// faults, request log). Everything runs on the main thread, but for the
+// work of an answer given to the server's workers (a picture's check).
 
 #include <QHash>
 #include <QPair>
@@ -106,8 +107,12 @@ public:
     // JSON of a file in the seed folder.
     std::optional<QVariant> readSeedJson(const QString& name, QString* error) const;
 
-    // Request entry points of the two HTTP ports.
+    // Request entry points of the two HTTP ports. The HTTPS port's server
+    // takes answerHttps(), whose answer may still be worked out off the
+    // thread (HttpResponse::offThread); handleHttps() answers at once, that
+    // work done on the calling thread (in-process tests).
     HttpResponse handleHttps(const HttpRequest& request);
+    HttpResponse answerHttps(const HttpRequest& request);
     HttpResponse handleControl(const HttpRequest& request);
 
 private:

@@ -4,11 +4,16 @@
 // worker threads the listener owns; the socket then moves to the listener's
 // thread and is queued as a pending connection. A handshake that fails or
 // takes longer than the time-out closes its socket. Handshakes under way and
-// the connections its server holds (setHeld) stay within `maxConnections`:
-// at the cap accepting pauses, and peers wait in the kernel's queue (or, the
-// few accepted in the same turn, here) until a connection ends. A peer is
-// never encrypted only to be turned away.
+// the connections its server holds (setHeld) stay within `maxConnections`,
+// and those of one peer address within `maxPerPeer`: at the cap accepting
+// pauses, and peers wait in the kernel's queue (or, the few accepted in the
+// same turn, here) until a connection ends; a peer at its own share waits
+// here, in order, while others go ahead, and past kMaxWaitingPerPeer waiting
+// its further connections are closed at once. A peer is never encrypted only
+// to be turned away.
 
+#include <QHash>
+#include <QHostAddress>
 #include <QSslConfiguration>
 #include <QTcpServer>
 #include <deque>
@@ -22,31 +27,41 @@ namespace sandbox {
 
 class TlsListener : public QTcpServer {
 public:
-    TlsListener(const QSslConfiguration& tls, int maxConnections, double handshakeTimeoutSeconds,
+    static constexpr int kMaxWaitingPerPeer = 256;
+    static constexpr int kMaxWaiting = 1024;   // everyone's; past it accepting pauses
+
+    TlsListener(const QSslConfiguration& tls, int maxConnections, int maxPerPeer, double handshakeTimeoutSeconds,
                 QObject* parent = nullptr);
     ~TlsListener() override;
 
     int handshakesUnderWay() const { return m_underWay; }
-    // The connections the server holds now (those past their handshake).
-    void setHeld(int connections);
-    // At the cap: peers may be waiting for room (here or in the kernel's
-    // queue), so the server hands a connection's room on after its answer.
-    bool full() const { return m_paused || !m_waiting.empty(); }
+    // The connections the server holds now (those past their handshake), by peer.
+    void setHeld(const QHash<QHostAddress, int>& byPeer);
+    // Peers wait for room the peer's connections could give (at the cap, or
+    // the peer's own at its share): the server hands such a connection's room
+    // on after its answer.
+    bool handsOver(const QHostAddress& peer) const { return m_paused || m_waitingOf.value(peer) > 0; }
 
 protected:
     void incomingConnection(qintptr descriptor) override;
 
 private:
     friend class TlsHandshake;
-    // On the listener's thread: a handshake is over; `socket` is the
+    struct Waiting {
+        qintptr descriptor;
+        QHostAddress peer;
+    };
+    // On the listener's thread: a handshake of `peer` is over; `socket` is the
     // encrypted socket, now on this thread, or null when it failed.
-    void handshakeEnded(QTcpSocket* socket);
+    void handshakeEnded(QTcpSocket* socket, const QHostAddress& peer);
     int room() const { return m_maxConnections - m_underWay - m_held; }
+    int roomFor(const QHostAddress& peer) const;
     void startHandshakes();
-    void startHandshake(qintptr descriptor);
+    void startHandshake(const Waiting& waiting);
 
     QSslConfiguration m_tls;
     int m_maxConnections;
+    int m_maxPerPeer;
     int m_timeoutMs;
     std::vector<QThread*> m_threads;
     std::vector<QObject*> m_homes;   // per worker: the parent of its handshakes
@@ -57,8 +72,11 @@ private:
     size_t m_next = 0;
     int m_underWay = 0;
     int m_held = 0;
+    QHash<QHostAddress, int> m_underWayOf;
+    QHash<QHostAddress, int> m_heldOf;
+    QHash<QHostAddress, int> m_waitingOf;
     bool m_paused = false;
-    std::deque<qintptr> m_waiting;   // accepted, waiting for room
+    std::deque<Waiting> m_waiting;   // accepted, waiting for room, oldest first
 };
 
 } // namespace sandbox

@@ -20,9 +20,7 @@
 #include "kit/foundation/Json.h"
 #include "kit/foundation/Value.h"
 
-#include <QBuffer>
 #include <QCryptographicHash>
-#include <QImageReader>
 #include <QDate>
 #include <QRegularExpression>
 #include <QSize>
@@ -209,15 +207,6 @@ ApiReply modifyPassword(ApiContext& c) {
     return ApiReply::ok();
 }
 
-// Width and height of a picture (from its header); 0 x 0 for anything else.
-QSize pictureSize(const QByteArray& bytes) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    const QSize size = QImageReader(&buffer).size();
-    return size.isValid() ? size : QSize(0, 0);
-}
-
 // A feedback: the text, the contact and the pictures it names, each moved
 // from the uploads into the database with its size, so what arrived can be
 // read back (GET /ctl/feedback). Signed in or not; kFeedbackPerHour per
@@ -254,7 +243,7 @@ ApiReply submitFeedback(ApiContext& c) {
         const qint64 id = c.db.lastInsertId();
         for (int position = 0; position < names.size(); ++position) {
             const UploadStore::File* file = c.sandbox.uploads().find(names[position]);
-            const QSize size = pictureSize(file->bytes);
+            const QSize size = file->size;   // as the upload's check found it
             if (!c.db.exec(QStringLiteral("INSERT INTO feedback_pictures (feedback_id, position, address, bytes, width, height, data)"
                                           " VALUES (?, ?, ?, ?, ?, ?, ?)"),
                            {id, position, kit::stringValue(pictures[position]), qint64(file->bytes.size()), size.width(),

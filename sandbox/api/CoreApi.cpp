@@ -10,14 +10,13 @@
 #include "sandbox/Database.h"
 #include "sandbox/LoginLock.h"
 #include "sandbox/PatientAccess.h"
+#include "sandbox/PictureCheck.h"
 #include "sandbox/Routes.h"
 #include "sandbox/Sandbox.h"
 
 #include "kit/foundation/Json.h"
 #include "kit/foundation/Value.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QRegularExpression>
 #include <QUuid>
 
@@ -125,59 +124,60 @@ ApiReply verifyCode(ApiContext& c) {
 ApiReply versionInfo(ApiContext& c) { return ApiReply::ok(c.sandbox.versionRecord()); }
 
 constexpr qsizetype kMaxUploadBytes = 5 * 1024 * 1024;
-constexpr int kMaxUploadSide = 960;   // the app sends pictures at most 960 on their longer side
 constexpr int kUploadsPerHour = 30;
-
-// The picture format of an upload ("png" or "jpeg") when it decodes whole as
-// a picture no larger than the app sends (kMaxUploadSide on its longer side);
-// empty otherwise.
-QByteArray pictureFormat(const QByteArray& bytes) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(false);
-    const QByteArray format = reader.format();
-    if (format != "png" && format != "jpeg") return {};
-    const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty() || size.width() > kMaxUploadSide || size.height() > kMaxUploadSide) return {};
-    return reader.read().isNull() ? QByteArray() : format;
-}
+const QString kTooManyUploads = QStringLiteral("上传过于频繁，请一小时后再试");
 
 // A picture for a feedback: within kMaxUploadBytes, a PNG or JPEG picture of
-// at most the app's size; kUploadsPerHour per client. Stored for its sender
-// (UploadStore), who alone may name it in a feedback, once.
+// at most the app's size that decodes whole, checked within bounds off the
+// request thread (PictureCheck.h); kUploadsPerHour per client. Stored for its
+// sender (UploadStore), who alone may name it in a feedback, once; signed-out
+// senders share one pool of the store.
 ApiReply upload(ApiContext& c) {
     const MultipartPart* part = c.form ? c.form->part(QStringLiteral("upload")) : nullptr;
     if (!part || part->data.isEmpty()) return ApiReply::error(QStringLiteral("1"), QStringLiteral("请选择文件"));
     if (part->data.size() > kMaxUploadBytes) return ApiReply::error(QStringLiteral("1"), QStringLiteral("文件过大"));
-    const qint64 now = c.sandbox.clock().nowMs();
     const QString client = c.client();
-    if (!clientlimits::allowed(c.db, client, QStringLiteral("upload"), kUploadsPerHour, now))
-        return ApiReply::error(QStringLiteral("1"), QStringLiteral("上传过于频繁，请一小时后再试"));
-    const QByteArray format = pictureFormat(part->data);
-    if (format.isEmpty()) return ApiReply::error(QStringLiteral("1"), QStringLiteral("请上传960×960以内的PNG或JPEG图片"));
-    const QString uuid = QUuid::createUuid().toString(QUuid::Id128);
-    // The stored name and type are ours, from what the picture is.
-    const QString ext = format == "png" ? QStringLiteral("png") : QStringLiteral("jpg");
-    const QString stored = uuid + u'.' + ext;
-    const QByteArray type = format == "png" ? QByteArrayLiteral("image/png") : QByteArrayLiteral("image/jpeg");
-    switch (c.sandbox.uploads().add(stored, {part->data, type, client}, now)) {
-    case UploadStore::Added::Ok: break;
-    case UploadStore::Added::TooLarge: return ApiReply::error(QStringLiteral("1"), QStringLiteral("文件过大"));
-    case UploadStore::Added::Full: return ApiReply::error(QStringLiteral("1"), QStringLiteral("上传的图片过多，请稍后再试"));
-    }
-    clientlimits::count(c.db, client, QStringLiteral("upload"), now);
-    return ApiReply::ok({{QStringLiteral("data"),
-                          QVariantList{QVariantMap{
-                              {QStringLiteral("uuid"), uuid},
-                              {QStringLiteral("filePath"), QStringLiteral("/uploads/") + stored},
-                              {QStringLiteral("fileHostUrl"), c.sandbox.baseUrl()},
-                              {QStringLiteral("aimFileName"), stored},
-                              {QStringLiteral("oriFileName"), part->fileName},
-                              {QStringLiteral("fileSize"), qint64(part->data.size())},
-                              {QStringLiteral("fileExt"), ext},
-                          }}}});
+    if (!clientlimits::allowed(c.db, client, QStringLiteral("upload"), kUploadsPerHour, c.sandbox.clock().nowMs()))
+        return ApiReply::error(QStringLiteral("1"), kTooManyUploads);
+    const QString pool = c.signedIn() ? QString() : QStringLiteral("signed-out");
+    return ApiReply::later([data = part->data, fileName = part->fileName, client, pool,
+                            sandbox = &c.sandbox]() -> ApiReply::Finish {
+        const picturecheck::Verdict verdict = picturecheck::check(data);
+        return [=] {
+            using Kind = picturecheck::Verdict::Kind;
+            if (verdict.kind == Kind::TooComplex)
+                return ApiReply::error(QStringLiteral("1"), QStringLiteral("图片结构过于复杂，请重新选择图片"));
+            if (verdict.kind != Kind::Picture)
+                return ApiReply::error(QStringLiteral("1"), QStringLiteral("请上传960×960以内的PNG或JPEG图片"));
+            // Uploads of one client checked at once: the count decides here.
+            const qint64 now = sandbox->clock().nowMs();
+            if (!clientlimits::allowed(sandbox->db(), client, QStringLiteral("upload"), kUploadsPerHour, now))
+                return ApiReply::error(QStringLiteral("1"), kTooManyUploads);
+            const QString uuid = QUuid::createUuid().toString(QUuid::Id128);
+            // The stored name and type are ours, from what the picture is.
+            const bool png = verdict.format == "png";
+            const QString ext = png ? QStringLiteral("png") : QStringLiteral("jpg");
+            const QString stored = uuid + u'.' + ext;
+            const QByteArray type = png ? QByteArrayLiteral("image/png") : QByteArrayLiteral("image/jpeg");
+            switch (sandbox->uploads().add(stored, {data, type, client, pool, verdict.size}, now)) {
+            case UploadStore::Added::Ok: break;
+            case UploadStore::Added::TooLarge: return ApiReply::error(QStringLiteral("1"), QStringLiteral("文件过大"));
+            case UploadStore::Added::Full:
+                return ApiReply::error(QStringLiteral("1"), QStringLiteral("上传的图片过多，请稍后再试"));
+            }
+            clientlimits::count(sandbox->db(), client, QStringLiteral("upload"), now);
+            return ApiReply::ok({{QStringLiteral("data"),
+                                  QVariantList{QVariantMap{
+                                      {QStringLiteral("uuid"), uuid},
+                                      {QStringLiteral("filePath"), QStringLiteral("/uploads/") + stored},
+                                      {QStringLiteral("fileHostUrl"), sandbox->baseUrl()},
+                                      {QStringLiteral("aimFileName"), stored},
+                                      {QStringLiteral("oriFileName"), fileName},
+                                      {QStringLiteral("fileSize"), qint64(data.size())},
+                                      {QStringLiteral("fileExt"), ext},
+                                  }}}});
+        };
+    });
 }
 
 void registerCoreApi(ApiRoutes& routes) {

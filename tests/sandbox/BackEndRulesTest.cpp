@@ -53,15 +53,7 @@ protected:
     }
     // A picture uploaded as the feedback page sends it; `account` 0 signed out.
     QVariantMap upload(const QByteArray& data, qint64 account) {
-        const QByteArray token = account ? tokenOf(account) : QByteArray();
-        const QByteArray body = "--B0uNd\r\nContent-Disposition: form-data; name=\"upload\"; filename=\"20261201090000.png\"\r\n"
-                                "Content-Type: image/png\r\n\r\n" + data + "\r\n--B0uNd--\r\n";
-        HttpRequest r = testsupport::signedPost(QStringLiteral("/upload/commonupload"), body, token);
-        r.query.setQuery(QStringLiteral("type=8"));
-        r.headers.removeIf([](const auto& h) { return h.first == "Content-Type" || h.first == "sign"; });
-        r.headers.append({QByteArray("Content-Type"), QByteArray("multipart/form-data; boundary=B0uNd")});
-        r.headers.append({QByteArray("sign"), testsupport::clientSign("_" + (token.isEmpty() ? QByteArray("(null)") : token))});
-        return send(r);
+        return send(testsupport::uploadRequest(data, account ? tokenOf(account) : QByteArray()));
     }
     static QString addressOf(const QVariantMap& uploaded) {
         const QVariantMap file = uploaded.value(QStringLiteral("data")).toList().value(0).toMap();

@@ -38,7 +38,9 @@ struct Client {
     std::unique_ptr<QTcpSocket> socket = std::make_unique<QTcpSocket>();
     QByteArray got;
 
-    bool connectTo(quint16 port) {
+    // From `from`, another loopback address for another peer.
+    bool connectTo(quint16 port, const QHostAddress& from = QHostAddress::LocalHost) {
+        socket->bind(from);
         socket->connectToHost(QHostAddress::LocalHost, port);
         return kit::test::waitUntil([this] { return socket->state() == QAbstractSocket::ConnectedState; });
     }
@@ -73,9 +75,14 @@ std::unique_ptr<HttpServer> plainServer(const HttpLimits& limits) {
 HttpLimits shortTimeOuts() {
     HttpLimits limits;
     limits.readTimeoutSeconds = 5;
+    limits.firstRequestTimeoutSeconds = 8;
     limits.idleTimeoutSeconds = 10;
     return limits;
 }
+
+// Another peer on this machine: loopback addresses other than 127.0.0.1 are
+// other peers to the server.
+const QHostAddress kOtherPeer(QStringLiteral("127.0.0.2"));
 
 } // namespace
 
@@ -83,28 +90,32 @@ TEST(HttpServerTimeOuts, SlowOrSilentPeersAreClosedOnTheClock) {
     const struct {
         const char* name;
         QByteArray send;
+        double sendAt;       // seconds after connecting
         double limit;        // seconds until the server gives up
         QByteArray answer;   // what the peer has heard by then
     } cases[] = {
-        {"nothing sent", "", 10, ""},
-        {"idle after an answer", "GET /a HTTP/1.1\r\n\r\n", 10, "HTTP/1.1 200 OK"},
-        {"header cut short", "GET /a HTTP/1.1\r\nHost: x", 5, "HTTP/1.1 408 Request Timeout"},
-        {"body cut short", "POST /a HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc", 5, "HTTP/1.1 408 Request Timeout"},
+        {"nothing sent", "", 0, 8, ""},
+        {"idle after an answer", "GET /a HTTP/1.1\r\n\r\n", 0, 10, "HTTP/1.1 200 OK"},
+        {"header cut short", "GET /a HTTP/1.1\r\nHost: x", 0, 5, "HTTP/1.1 408 Request Timeout"},
+        {"body cut short", "POST /a HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc", 0, 5, "HTTP/1.1 408 Request Timeout"},
+        {"a first request begun late", "GET /a HTTP/1.1\r\nHost: x", 4, 8, "HTTP/1.1 408 Request Timeout"},
     };
     for (const auto& c : cases) {
         auto server = plainServer(shortTimeOuts());
         Client client;
         ASSERT_TRUE(client.connectTo(server->port())) << c.name;
         ASSERT_TRUE(kit::test::waitUntil([&] { return server->connectionCount() == 1; })) << c.name;
+        kit::test::advance(c.sendAt);
         client.socket->write(c.send);
         // The server has taken in what was sent (and answered a whole request).
-        kit::test::waitUntil([&] {
+        const bool whole = c.answer.startsWith("HTTP/1.1 200");
+        ASSERT_TRUE(kit::test::waitUntil([&] {
             client.read();
-            return c.answer.startsWith("HTTP/1.1 200") && !client.got.isEmpty();
-        }, 200);
-        ASSERT_EQ(client.got.isEmpty(), !c.answer.startsWith("HTTP/1.1 200")) << c.name;
+            return whole ? !client.got.isEmpty() : c.send.isEmpty() || server->bufferedBytes() > 0;
+        })) << c.name;
+        ASSERT_EQ(client.got.isEmpty(), !whole) << c.name;
 
-        kit::test::advance(c.limit - 0.5);
+        kit::test::advance(c.limit - c.sendAt - 0.5);
         EXPECT_TRUE(client.staysOpen()) << c.name;
         kit::test::advance(1);
         EXPECT_TRUE(client.waitClosed()) << c.name;
@@ -169,6 +180,30 @@ TEST(HttpServerCaps, ConnectionsOverTheCapHear503AndAreClosed) {
         late.read();
         return late.got.contains("/late 0");
     }));
+}
+
+TEST(HttpServerCaps, APeerOverItsShareHears503WhileAnotherGetsIn) {
+    HttpLimits limits;
+    limits.maxConnections = 4;
+    limits.maxConnectionsPerPeer = 2;
+    auto server = plainServer(limits);
+    std::vector<Client> greedy(3);
+    for (auto& client : greedy) {
+        ASSERT_TRUE(client.connectTo(server->port(), kOtherPeer));
+        kit::test::waitUntil([&] { return server->connectionCount() == 2 || client.socket->bytesAvailable() > 0; }, 300);
+    }
+    EXPECT_TRUE(greedy[2].waitClosed());
+    EXPECT_TRUE(greedy[2].got.startsWith("HTTP/1.1 503 Service Unavailable")) << greedy[2].got.constData();
+    EXPECT_EQ(server->connectionCount(kOtherPeer), 2);
+
+    Client other;
+    ASSERT_TRUE(other.connectTo(server->port()));
+    other.socket->write("GET /other HTTP/1.1\r\n\r\n");
+    EXPECT_TRUE(kit::test::waitUntil([&] {
+        other.read();
+        return other.got.contains("/other 0");
+    })) << other.got.constData();
+    EXPECT_TRUE(greedy[0].staysOpen() && greedy[1].staysOpen());
 }
 
 TEST(HttpServerCaps, FortyPeersAnnouncing16MiBBodiesGetNoMoreThanTheBodyBudget) {
@@ -311,7 +346,8 @@ struct TlsClient {
     std::unique_ptr<QSslSocket> socket = std::make_unique<QSslSocket>();
     QByteArray got;
 
-    void start(quint16 port, const QByteArray& requests) {
+    void start(quint16 port, const QByteArray& requests, const QHostAddress& from = QHostAddress::LocalHost) {
+        socket->bind(from);
         socket->setPeerVerifyMode(QSslSocket::VerifyNone);
         socket->connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
         socket->write(requests);
@@ -446,4 +482,49 @@ TEST(HttpServerTls, AServerDestroyedWithHandshakesUnderWayClosesThePeers) {
             }, 5000)) << delayMs;
         }
     }
+}
+
+TEST(HttpServerTls, SilentPeersHoldNoMoreThanTheirShareAndOnlyUntilTheFirstRequestTimeOut) {
+    // One peer opens more connections than its share and sends nothing on
+    // them: it holds its share, and each for the first-request time-out.
+    HttpLimits limits;
+    limits.maxConnections = 4;
+    limits.maxConnectionsPerPeer = 2;
+    limits.firstRequestTimeoutSeconds = 3;
+    HttpServer server(echo(), limits);
+    QString error;
+    ASSERT_TRUE(server.listenTls(QHostAddress::LocalHost, 0, serverTls(), &error)) << error.toStdString();
+    std::vector<TlsClient> silent(4);
+    for (auto& c : silent) c.start(server.port(), {}, kOtherPeer);
+    ASSERT_TRUE(kit::test::waitUntil([&] { return server.connectionCount(kOtherPeer) == 2; }));
+
+    TlsClient honest;
+    honest.start(server.port(), "GET /through HTTP/1.1\r\n\r\n");
+    ASSERT_TRUE(kit::test::waitUntil([&] {
+        honest.read();
+        return honest.got.contains("/through 0");
+    })) << honest.got.constData();
+    auto encrypted = [&] {
+        return std::count_if(silent.begin(), silent.end(), [](const TlsClient& c) { return c.socket->isEncrypted(); });
+    };
+    auto closed = [&] {
+        return std::count_if(silent.begin(), silent.end(),
+                             [](const TlsClient& c) { return c.socket->state() == QAbstractSocket::UnconnectedState; });
+    };
+    EXPECT_EQ(encrypted(), 2) << "the peer's others wait before their handshake";
+    EXPECT_EQ(server.connectionCount(kOtherPeer), 2);
+
+    // The silent ones go at the time-out, and the peer's waiting ones follow
+    // them in; the answered connection stays.
+    kit::test::advance(2.5);
+    EXPECT_EQ(server.connectionCount(kOtherPeer), 2);
+    kit::test::advance(1);
+    ASSERT_TRUE(kit::test::waitUntil([&] { return closed() == 2 && encrypted() == 2 && server.connectionCount(kOtherPeer) == 2; }));
+    kit::test::advance(3.5);
+    EXPECT_TRUE(kit::test::waitUntil([&] { return closed() == 4 && server.connectionCount(kOtherPeer) == 0; }));
+    honest.socket->write("GET /still HTTP/1.1\r\n\r\n");
+    EXPECT_TRUE(kit::test::waitUntil([&] {
+        honest.read();
+        return honest.got.contains("/still 0");
+    }));
 }

@@ -41,6 +41,19 @@ inline QVariantMap callSigned(Sandbox& box, const QString& path, const QVariantM
     return replyOf(box.handleHttps(signedPost(path, body, token)));
 }
 
+// A picture uploaded as the feedback page sends it (a multipart form signed
+// over "_" and the token), with `token` (empty: signed out).
+inline HttpRequest uploadRequest(const QByteArray& data, const QByteArray& token) {
+    const QByteArray body = "--B0uNd\r\nContent-Disposition: form-data; name=\"upload\"; filename=\"20261201090000.png\"\r\n"
+                            "Content-Type: image/png\r\n\r\n" + data + "\r\n--B0uNd--\r\n";
+    HttpRequest r = signedPost(QStringLiteral("/upload/commonupload"), body, token);
+    r.query.setQuery(QStringLiteral("type=8"));
+    r.headers.removeIf([](const auto& h) { return h.first == "Content-Type" || h.first == "sign"; });
+    r.headers.append({QByteArray("Content-Type"), QByteArray("multipart/form-data; boundary=B0uNd")});
+    r.headers.append({QByteArray("sign"), clientSign("_" + (token.isEmpty() ? QByteArray("(null)") : token))});
+    return r;
+}
+
 // Whether a reply says the call went through ("code" and "flag" both "0").
 inline bool ok(const QVariantMap& reply) {
     return reply.value(QStringLiteral("code")).toString() == QStringLiteral("0")

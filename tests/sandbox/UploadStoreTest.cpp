@@ -1,6 +1,7 @@
 // The upload store's bounds: an owner's own oldest make room for its new
-// files, a full store refuses rather than drop another owner's files, old
-// files go, and a file taken out is gone.
+// files, each owner and the signed-out pool hold their own share, a full
+// store refuses rather than drop another owner's files, old files go, and a
+// file taken out is gone.
 
 #include "sandbox/UploadStore.h"
 
@@ -66,4 +67,38 @@ TEST(UploadStore, OldFilesGoAndATakenFileIsGone) {
     EXPECT_FALSE(store.find(QStringLiteral("a")));
     EXPECT_EQ(store.count(), 1);
     EXPECT_EQ(store.countOf(QStringLiteral("y")), 1);
+}
+
+TEST(UploadStoreShares, EachOwnerAndTheSignedOutPoolHoldTheirOwnShare) {
+    using Add = std::tuple<const char*, const char*, const char*, int>;   // name, owner, pool, size
+    const struct {
+        const char* name;
+        QList<Add> adds;
+        QStringList kept;
+        QList<UploadStore::Added> results;
+    } cases[] = {
+        {"an owner past its bytes gives up its own oldest",
+         {{"a", "x", "", 4}, {"b", "y", "", 4}, {"c", "x", "", 4}, {"d", "x", "", 4}}, {"b", "c", "d"}, {}},
+        {"one owner sending more than the store holds leaves room for the others",
+         {{"a", "x", "", 6}, {"b", "x", "", 6}, {"c", "x", "", 6}, {"d", "y", "", 6}, {"e", "z", "p", 6}},
+         {"c", "d", "e"}, {}},
+        {"owners of a pool hold one share together, and one does not push out another's",
+         {{"a", "d1", "p", 6}, {"b", "d2", "p", 6}, {"c", "x", "", 6}},
+         {"a", "c"}, {UploadStore::Added::Ok, UploadStore::Added::Full, UploadStore::Added::Ok}},
+        {"a pool's owner past the share gives up its own oldest",
+         {{"a", "d1", "p", 6}, {"b", "d1", "p", 6}}, {"b"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UploadStore store(8, 24, 3, 10);
+        QList<UploadStore::Added> results;
+        for (const auto& [name, owner, pool, size] : c.adds)
+            results << store.add(QString::fromLatin1(name),
+                                 {QByteArray(size, 'x'), "image/png", QString::fromLatin1(owner), QString::fromLatin1(pool)});
+        if (!c.results.isEmpty()) EXPECT_EQ(results, c.results);
+        QStringList kept;
+        for (const char* name : {"a", "b", "c", "d", "e"})
+            if (store.find(QString::fromLatin1(name))) kept << QString::fromLatin1(name);
+        EXPECT_EQ(kept, c.kept);
+    }
 }
