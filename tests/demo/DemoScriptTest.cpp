@@ -84,6 +84,18 @@ QList<qint64> childrenOf(qint64 pid) {
     return children;
 }
 
+// The environment a process started with.
+QMap<QString, QString> environmentOf(qint64 pid) {
+    QMap<QString, QString> env;
+    QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+    if (!pid || !environ.open(QIODevice::ReadOnly)) return env;
+    for (const QByteArray& pair : environ.readAll().split('\0')) {
+        const qsizetype eq = pair.indexOf('=');
+        if (eq > 0) env.insert(QString::fromUtf8(pair.left(eq)), QString::fromUtf8(pair.mid(eq + 1)));
+    }
+    return env;
+}
+
 bool isAlive(qint64 pid) {
     // A child that has exited but not been reaped yet counts as gone.
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
@@ -390,15 +402,8 @@ TEST_F(DemoScriptTest, TheAppIsSetUpToPayWithAllThreeChannels) {
     Ports ports;
     start(ports);
     ASSERT_TRUE(appOnVnc(ports.vnc)) << demo->readAllStandardError().toStdString();
-    const qint64 app = appProcess();
-    ASSERT_NE(app, 0);
-    QFile environ(QStringLiteral("/proc/%1/environ").arg(app));
-    ASSERT_TRUE(environ.open(QIODevice::ReadOnly));
-    QMap<QString, QString> env;
-    for (const QByteArray& pair : environ.readAll().split('\0')) {
-        const qsizetype eq = pair.indexOf('=');
-        if (eq > 0) env.insert(QString::fromUtf8(pair.left(eq)), QString::fromUtf8(pair.mid(eq + 1)));
-    }
+    const QMap<QString, QString> env = environmentOf(appProcess());
+    ASSERT_FALSE(env.isEmpty());
     auto certificate = [this](const char* name) {
         QFile file(dir.path() + QStringLiteral("/certs/") + QLatin1String(name));
         return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().trimmed()) : QString();
@@ -411,6 +416,21 @@ TEST_F(DemoScriptTest, TheAppIsSetUpToPayWithAllThreeChannels) {
     EXPECT_FALSE(certificate("backend_public.b64").isEmpty());
     EXPECT_EQ(env.value(QStringLiteral("PATIENTAPP_PAYMERCHANTPUBLICKEY")), certificate("backend_public.b64"));
     EXPECT_EQ(env.value(QStringLiteral("PATIENTAPP_WALLETPUBLICKEY")), certificate("wallet_public.b64"));
+    ::kill(pid_t(demo->processId()), SIGTERM);
+    ASSERT_TRUE(demo->waitForFinished(15000));
+}
+
+// The demo has no photo album of its own: its album holds sample pictures
+// (the app opens them when the user has no pictures folder).
+TEST_F(DemoScriptTest, TheAppsAlbumHoldsSamplePictures) {
+    Ports ports;
+    start(ports);
+    ASSERT_TRUE(appOnVnc(ports.vnc)) << demo->readAllStandardError().toStdString();
+    const QString album = environmentOf(appProcess()).value(QStringLiteral("PATIENTAPP_ALBUMFOLDER"));
+    EXPECT_EQ(album, dir.path() + QStringLiteral("/album"));
+    const QFileInfoList pictures = QDir(album).entryInfoList({QStringLiteral("*.png")}, QDir::Files);
+    EXPECT_GE(pictures.size(), 3);
+    for (const QFileInfo& picture : pictures) EXPECT_FALSE(QImage(picture.filePath()).isNull()) << picture.fileName().toStdString();
     ::kill(pid_t(demo->processId()), SIGTERM);
     ASSERT_TRUE(demo->waitForFinished(15000));
 }
