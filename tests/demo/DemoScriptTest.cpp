@@ -458,13 +458,15 @@ TEST_F(DemoScriptTest, AVncViewerTypesChineseIntoTheApp) {
         if (!seen) screen.save(output + QStringLiteral("/demo-vnc-%1.png").arg(QLatin1String(step)));
         return seen;
     };
-    // A tap that leads on; tapped again when nothing came of it (one made
-    // while a screen was still going takes no effect; each tap here lands
-    // where nothing is on the screen it leads to).
-    auto tapUntil = [&](const char* step, QPoint at, std::initializer_list<Probe> probes) {
-        for (int attempt = 0; attempt < 3; ++attempt) {
+    // A tap that leads on; tapped again when nothing came of it after
+    // `patienceMs` (one made while a screen was still going, or the guide
+    // still fading, takes no effect), up to a minute in all. Where a second
+    // tap would land on something of the screen the first one led to, the
+    // patience is the whole minute.
+    auto tapUntil = [&](const char* step, QPoint at, std::initializer_list<Probe> probes, int patienceMs) {
+        for (int waited = 0; waited < 60000; waited += patienceMs) {
             viewer.tap(at);
-            if (waitFor(step, probes, 20000)) return true;
+            if (waitFor(step, probes, patienceMs)) return true;
         }
         return false;
     };
@@ -487,13 +489,32 @@ TEST_F(DemoScriptTest, AVncViewerTypesChineseIntoTheApp) {
     ASSERT_TRUE(waitFor("guide-last", {{{125, 488}, accent}, {{195, 488}, accent}}));
     // "立即使用", then home's personal centre and "我的预约", which opens
     // the sign-in page for nobody signed in.
-    ASSERT_TRUE(tapUntil("home", {160, 488}, {{{5, 5}, accent}, {{315, 5}, accent}}));
-    ASSERT_TRUE(tapUntil("centre", {303, 43}, {{{5, 105}, white}, {{5, 150}, white}, {{5, 5}, accent}}));
-    ASSERT_TRUE(tapUntil("sign-in", {100, 94}, {{{5, 300}, signInGround}, {{160, 105}, white}, {{160, 157}, white}}));
+    ASSERT_TRUE(tapUntil("home", {160, 488}, {{{5, 5}, accent}, {{315, 5}, accent}}, 60000));
+    ASSERT_TRUE(tapUntil("centre", {303, 43}, {{{5, 105}, white}, {{5, 150}, white}, {{5, 5}, accent}}, 3000));
+    ASSERT_TRUE(tapUntil("sign-in", {100, 94}, {{{5, 300}, signInGround}, {{160, 105}, white}, {{160, 157}, white}}, 3000));
 
-    viewer.tap({160, 105});
+    // A field takes the keys once its text cursor shows (dark, where the
+    // placeholder is grey).
+    auto focus = [&](const char* step, QRect field) {
+        auto cursorShows = [&] {
+            screen = viewer.screen();
+            if (screen.isNull()) return false;
+            int dark = 0;
+            for (int y = field.top(); y <= field.bottom(); ++y)
+                for (int x = field.left(); x <= field.right(); ++x)
+                    if (qGray(screen.pixel(x, y)) < 80) ++dark;
+            return dark >= 8;
+        };
+        for (int waited = 0; waited < 60000; waited += 3000) {
+            viewer.tap(field.center());
+            if (kit::test::waitUntil(cursorShows, 3000)) return true;
+        }
+        screen.save(output + QStringLiteral("/demo-vnc-%1.png").arg(QLatin1String(step)));
+        return false;
+    };
+    ASSERT_TRUE(focus("account", QRect(20, 90, 240, 30)));
     viewer.type(QStringLiteral("王五"));
-    viewer.tap({160, 157});
+    ASSERT_TRUE(focus("password", QRect(20, 142, 240, 30)));
     viewer.type(QStringLiteral("123456"));
     viewer.tap({160, 246});   // "登录"
 
