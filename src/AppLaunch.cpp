@@ -22,5 +22,5 @@ kit::ApplicationMainOptions appLaunchOptions() {
                 registerAppScreens(kit::ViewControllerRegistry::shared());
                 return std::make_unique<app::VTAppDelegate>();
             },
-            kit::ConfigurableTokenSource::shared()};
+            kit::ConfigurableTokenSource::shared(), QStringLiteral("zh_CN")};
 }

@@ -6,6 +6,7 @@
 #include "kit/foundation/DispatchQueue.h"
 
 #include "PlatformStart.h"
+#include "QtTranslations.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -76,6 +77,7 @@ int applicationMain(int argc, char** argv, ApplicationMainOptions options) {
     // the application, and its font database, go.
     const BesideThread fontList([] { QFontDatabase::families(); });
     if (!options.name.isEmpty()) QApplication::setApplicationName(options.name);
+    loadQtTranslations(options.language);
     keepVncOnLoopback();
     ApplicationHost host(std::move(options));
     // A URL handed to the instance already running ends this start.

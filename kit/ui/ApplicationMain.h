@@ -32,6 +32,9 @@ struct ApplicationMainOptions {
     std::function<std::unique_ptr<ApplicationDelegate>()> makeDelegate;
     // Where remote-notification tokens come from (none: the default).
     std::shared_ptr<RemoteNotificationTokenSource> tokenSource;
+    // The language of Qt's own dialogs ("zh_CN"; loadQtTranslations); empty:
+    // Qt's English.
+    QString language;
 };
 
 // The wiring, for an existing Qt application (applicationMain makes one).

@@ -1,15 +1,18 @@
 #include "ImagePicker.h"
 
+#include "kit/foundation/Bundle.h"
 #include "kit/foundation/Clock.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMimeDatabase>
+#include <QStandardPaths>
 
 namespace kit {
 
@@ -31,6 +34,7 @@ public:
         // One column of names, no places bar, no folder or view buttons: what
         // fits a phone's width with the buttons in view.
         setViewMode(QFileDialog::List);
+        setDirectory(ImagePicker::albumFolder());
         for (const char* name : {"sidebar", "lookInLabel", "newFolderButton", "listModeButton", "detailModeButton"})
             if (auto* part = findChild<QWidget*>(QLatin1String(name))) part->hide();
         for (auto* combo : findChildren<QComboBox*>()) {
@@ -141,6 +145,14 @@ void ImagePicker::pickFromAlbum(QWidget* parent, int maximum, std::function<void
 QStringList ImagePicker::chooseFromAlbum(QWidget* parent, int maximum) {
     if (maximum <= 0) return {};
     return g_chooser ? g_chooser(parent, maximum) : dialogChooser(parent, maximum);
+}
+
+QString ImagePicker::albumFolder() {
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir()) return pictures;
+    const QString samples = Settings::string(QStringLiteral("albumFolder")).trimmed();
+    if (!samples.isEmpty() && QFileInfo(samples).isDir()) return samples;
+    return QDir::homePath();
 }
 
 void ImagePicker::setCameraSource(CameraSource* source) { g_camera = source; }

@@ -50,6 +50,10 @@ public:
     // for callers that read them off the main thread and say why a file
     // cannot be used.
     static QStringList chooseFromAlbum(QWidget* parent, int maximum);
+    // The folder the album's dialog opens in: the user's pictures folder
+    // when it exists, else the folder the "albumFolder" setting names (the
+    // demo's sample pictures) when that exists, else the home folder.
+    static QString albumFolder();
 
     // --- tests ---
     static void setCameraSource(CameraSource* source);   // not owned; nullptr: none

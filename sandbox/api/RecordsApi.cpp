@@ -20,14 +20,15 @@
 // requests name the hospital ("hospitalId" of a campus).
 //
 // Seed: data/db/reports.json and the pages under data/reports/, both written
-// by scripts/make-records-seed. Report times count back from the moment the
-// seed is loaded (ms, 0 or less).
+// by scripts/make-records-seed. Report times count back from 08:30 of the
+// day the seed is loaded (ms, 0 or less; SeedTimes.h).
 
 #include "sandbox/Area.h"
 #include "sandbox/Database.h"
 #include "sandbox/HttpRoutes.h"
 #include "sandbox/PatientAccess.h"
 #include "sandbox/Sandbox.h"
+#include "sandbox/api/SeedTimes.h"
 
 #include "kit/foundation/Json.h"
 
@@ -283,12 +284,14 @@ void registerRecordsServices(HttpRoutes& routes) {
     routes.add("GET", QStringLiteral("/reportpages/*"), reportPage);
 }
 
-// The seed's report times count back from when it was loaded; each seeded
-// report was filed for the account its patient belongs to.
+// The seed's report times count back from the hospital's morning of the day
+// it was loaded (SeedTimes.h); each seeded report was filed for the account
+// its patient belongs to.
 void anchorSeededReports(Database& db, qint64 loadedAtMs) {
+    const qint64 origin = seededRecordsOrigin(loadedAtMs);
     db.exec(QStringLiteral("UPDATE reports SET report_time = ? + report_time, sampled_time = ? + sampled_time"
                            " WHERE report_time <= 0"),
-            {loadedAtMs, loadedAtMs});
+            {origin, origin});
     db.exec(QStringLiteral("UPDATE reports SET account_id = (SELECT account_id FROM patients WHERE id = reports.patient_id)"
                            " WHERE account_id IS NULL"));
 }

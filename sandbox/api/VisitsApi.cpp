@@ -15,14 +15,16 @@
 // the numbers called.
 //
 // Seed: data/db/tickets.json, surgeries.json, recipes.json and
-// recipe_drugs.json. Their times count back (or on) from the moment the seed
-// is loaded (ms).
+// recipe_drugs.json. Their times count back (or on) in ms: the tickets' from
+// the moment the seed is loaded, the others' from 08:30 of that day
+// (SeedTimes.h).
 
 #include "sandbox/Area.h"
 #include "sandbox/Database.h"
 #include "sandbox/HttpRoutes.h"
 #include "sandbox/PatientAccess.h"
 #include "sandbox/Sandbox.h"
+#include "sandbox/api/SeedTimes.h"
 
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -201,12 +203,14 @@ void registerVisitsApi(ApiRoutes& routes) {
     routes.add(QStringLiteral("/manager/recipe/detail.json"), recipeDetail, ApiRoute::Login::Required);
 }
 
-// The seed's times count from when it was loaded; each seeded record was
-// made for the account its patient belongs to.
+// The queue's times count from when the seed was loaded, the surgeries' and
+// prescriptions' from the hospital's morning of that day (SeedTimes.h); each
+// seeded record was made for the account its patient belongs to.
 void anchorSeededVisits(Database& db, qint64 loadedAtMs) {
+    const qint64 origin = seededRecordsOrigin(loadedAtMs);
     db.exec(QStringLiteral("UPDATE tickets SET start_time = ? + start_time"), {loadedAtMs});
-    db.exec(QStringLiteral("UPDATE surgeries SET surgery_time = ? + surgery_time"), {loadedAtMs});
-    db.exec(QStringLiteral("UPDATE recipes SET fee_time = ? + fee_time"), {loadedAtMs});
+    db.exec(QStringLiteral("UPDATE surgeries SET surgery_time = ? + surgery_time"), {origin});
+    db.exec(QStringLiteral("UPDATE recipes SET fee_time = ? + fee_time"), {origin});
     for (const char* table : {"tickets", "surgeries", "recipes"})
         db.exec(QStringLiteral("UPDATE %1 SET account_id = (SELECT account_id FROM patients WHERE id = %1.patient_id)"
                                " WHERE account_id IS NULL")

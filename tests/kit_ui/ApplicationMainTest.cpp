@@ -36,6 +36,7 @@ ApplicationMainOptions options(int* made) {
                 ++*made;
                 return std::make_unique<RecordingDelegate>();
             },
+            {},
             {}};
 }
 

@@ -1,5 +1,7 @@
 #include "kit/testing/Testing.h"
+#include "kit/foundation/Bundle.h"
 #include "kit/ui/ImagePicker.h"
+#include "kit/ui/QtTranslations.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/Window.h"
 
@@ -7,12 +9,15 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 using namespace kit;
@@ -155,4 +160,107 @@ TEST(ImagePicker, TheAlbumDialogFitsTheWindowAndLeavesItActive) {
     EXPECT_EQ(QApplication::activeWindow(), &window);
     QTest::mouseClick(field->lineEdit(), Qt::LeftButton);
     EXPECT_TRUE(field->isEditing());
+}
+
+namespace {
+// Opens the album's dialog over a window as the app does, hands it to
+// `look` once it shows (its folder read or not), then closes it.
+void lookAtAlbumDialog(const std::function<void(QFileDialog&)>& look) {
+    Window window(QRectF(0, 0, 320, 568));
+    auto* field = new TextField(QRectF(10, 100, 300, 40), &window);
+    window.makeKeyAndVisible();
+    int turns = 0;
+    bool seen = false;
+    std::function<void()> step = [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            look(*dialog);
+            seen = true;
+            dialog->reject();
+            return;
+        }
+        if (++turns < 1000) QTimer::singleShot(10, step);
+    };
+    QTimer::singleShot(0, step);
+    ImagePicker::chooseFromAlbum(field, 1);
+    EXPECT_TRUE(seen) << "no dialog showed";
+}
+
+// The user's pictures folder as Qt reads it (XDG_PICTURES_DIR in
+// user-dirs.dirs of the configuration folder), set while this lives.
+struct PicturesFolder {
+    explicit PicturesFolder(const QString& path) : previousConfig(qgetenv("XDG_CONFIG_HOME")) {
+        QFile dirs(config.filePath(QStringLiteral("user-dirs.dirs")));
+        if (dirs.open(QIODevice::WriteOnly)) dirs.write("XDG_PICTURES_DIR=\"" + QFile::encodeName(path) + "\"\n");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    }
+    ~PicturesFolder() {
+        if (previousConfig.isNull()) qunsetenv("XDG_CONFIG_HOME");
+        else qputenv("XDG_CONFIG_HOME", previousConfig);
+    }
+    QTemporaryDir config;
+    QByteArray previousConfig;
+};
+} // namespace
+
+// The album opens where pictures are: the user's pictures folder, else the
+// demo's sample pictures (the "albumFolder" setting), else the home folder;
+// never the working folder.
+TEST(ImagePicker, TheAlbumOpensInThePicturesFolder) {
+    QTemporaryDir root;
+    const QString pictures = root.filePath(QStringLiteral("Pictures"));
+    const QString samples = root.filePath(QStringLiteral("album"));
+    ASSERT_TRUE(QDir().mkpath(samples));
+    struct Case {
+        const char* name;
+        bool picturesExist;
+        QString sampleSetting;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"the user's pictures", true, samples, pictures},
+        {"no pictures folder: the samples", false, samples, samples},
+        {"no pictures folder, samples gone: home", false, root.filePath(QStringLiteral("gone")), QDir::homePath()},
+        {"no pictures folder, no samples: home", false, QString(), QDir::homePath()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.picturesExist) ASSERT_TRUE(QDir().mkpath(pictures));
+        else QDir(pictures).removeRecursively();
+        PicturesFolder user(pictures);
+        Settings::set(QStringLiteral("albumFolder"), c.sampleSetting);
+        EXPECT_EQ(ImagePicker::albumFolder(), c.expected);
+    }
+    // The dialog itself opens there.
+    QDir(pictures).removeRecursively();
+    PicturesFolder user(pictures);
+    Settings::set(QStringLiteral("albumFolder"), samples);
+    QString opened;
+    lookAtAlbumDialog([&](QFileDialog& dialog) { opened = dialog.directory().absolutePath(); });
+    EXPECT_EQ(opened, QDir(samples).absolutePath());
+    Settings::set(QStringLiteral("albumFolder"), QVariant());
+}
+
+// With Qt's Chinese translations loaded (as the app does at start-up), the
+// album's dialog speaks Chinese: its buttons and labels.
+TEST(ImagePicker, TheAlbumDialogSpeaksChinese) {
+    loadQtTranslations(QStringLiteral("zh_CN"));
+    ASSERT_TRUE(test::waitUntil([] { return QCoreApplication::translate("QPlatformTheme", "Cancel") != QLatin1String("Cancel"); }))
+        << "Qt's translations did not load from " << QLibraryInfo::path(QLibraryInfo::TranslationsPath).toStdString();
+    QString open, cancel, fileName, fileType;
+    lookAtAlbumDialog([&](QFileDialog& dialog) {
+        auto* box = dialog.findChild<QDialogButtonBox*>();
+        ASSERT_NE(box, nullptr);
+        if (QPushButton* b = box->button(QDialogButtonBox::Open)) open = b->text();
+        if (QPushButton* b = box->button(QDialogButtonBox::Cancel)) cancel = b->text();
+        if (auto* label = dialog.findChild<QLabel*>(QStringLiteral("fileNameLabel"))) fileName = label->text();
+        if (auto* label = dialog.findChild<QLabel*>(QStringLiteral("fileTypeLabel"))) fileType = label->text();
+    });
+    for (QTranslator* translator : qApp->findChildren<QTranslator*>(Qt::FindDirectChildrenOnly)) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
+    EXPECT_EQ(open, QStringLiteral("打开(&O)"));
+    EXPECT_EQ(cancel, QStringLiteral("取消"));
+    EXPECT_EQ(fileName, QStringLiteral("文件名称(&N)："));
+    EXPECT_EQ(fileType, QStringLiteral("文件类型："));
 }
