@@ -164,7 +164,22 @@ TEST_F(PaymentNoticesRoadTest, ANoticeNotYetTakenOutlivesARestartOfTheApp) {
         ASSERT_TRUE(waitUntil([&] { return paidOrders().contains(orderNo); }));
         EXPECT_EQ(int(requests(c.notice).size()), notices + 1) << "told again once the app is back";
         EXPECT_TRUE(refundReasons(orderNo).isEmpty());
-        EXPECT_TRUE(waitUntil([] { return kit::NoticeOutbox::shared().pendingCount() == 0; }));
+        ASSERT_TRUE(waitUntil([] { return kit::NoticeOutbox::shared().pendingCount() == 0; }));
+
+        // In a later run "立即支付" for the order still asks the back-end
+        // first: paid, without a cashier.
+        restartApp();
+        openPayType(orderNo);
+        const int params = int(requests(paramPath(c)).size());
+        ASSERT_TRUE(tap(c.row));
+        forgetProgressHistory();
+        ASSERT_TRUE(tap("立即支付"));
+        ASSERT_TRUE(waitUntil([this] { return progressHistory().contains("支付成功"); }))
+            << progressHistory().join("|").toStdString();
+        EXPECT_TRUE(kit::PaymentCashier::showing().isEmpty());
+        EXPECT_EQ(int(requests(paramPath(c)).size()), params);
+        advance(2);
+        open("S10000");
     }
     expectLedgerBalanced();
 }
