@@ -13,21 +13,23 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <utility>
 
 namespace kit {
 
 namespace {
 
-QByteArray encode(const QString& id, const QString& channel, const QString& tradeKey, const QMap<QString, QString>& fields,
-                  int tries) {
+QByteArray encode(const QString& id, const QString& channel, const QString& tradeKey, const QString& orderNo,
+                  const QMap<QString, QString>& fields, int tries) {
     QJsonObject f;
     for (auto it = fields.cbegin(); it != fields.cend(); ++it) f.insert(it.key(), it.value());
-    return QJsonDocument(QJsonObject{{QStringLiteral("id"), id},
-                                     {QStringLiteral("channel"), channel},
-                                     {QStringLiteral("tradeKey"), tradeKey},
-                                     {QStringLiteral("fields"), f},
-                                     {QStringLiteral("tries"), tries}})
-        .toJson(QJsonDocument::Compact);
+    QJsonObject o{{QStringLiteral("id"), id},
+                  {QStringLiteral("channel"), channel},
+                  {QStringLiteral("tradeKey"), tradeKey},
+                  {QStringLiteral("fields"), f},
+                  {QStringLiteral("tries"), tries}};
+    if (!orderNo.isEmpty()) o.insert(QStringLiteral("orderNo"), orderNo);
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
 } // namespace
@@ -58,9 +60,37 @@ double NoticeOutbox::pauseAfter(int tries) {
     return std::min(pause, 3600.0);
 }
 
-bool NoticeOutbox::holds(const QString& channel, const QString& tradeKey) const {
-    return std::any_of(m_pending.cbegin(), m_pending.cend(),
-                       [&](const Pending& p) { return p.channel == channel && p.tradeKey == tradeKey; });
+void NoticeOutbox::noteOrder(const QString& channel, const QString& tradeKey, const QString& orderNo) {
+    bool noted = false;
+    for (Pending& p : m_pending) {
+        if (p.channel != channel || p.tradeKey != tradeKey || p.orderNo == orderNo) continue;
+        p.orderNo = orderNo;
+        noted = true;
+    }
+    if (noted) save();
+}
+
+NoticeOutbox::OrderNote NoticeOutbox::orderNote(const QString& orderNo) const {
+    if (orderNo.isEmpty()) return OrderNote::None;
+    if (std::any_of(m_pending.cbegin(), m_pending.cend(), [&](const Pending& p) { return p.orderNo == orderNo; }))
+        return OrderNote::Waiting;
+    return m_told.contains(orderNo) ? OrderNote::Told : OrderNote::None;
+}
+
+void NoticeOutbox::forgetOrder(const QString& orderNo) {
+    bool dropped = m_told.removeAll(orderNo) > 0;
+    for (Pending& p : m_pending) {
+        if (p.orderNo != orderNo) continue;
+        p.orderNo.clear();
+        dropped = true;
+    }
+    if (dropped) save();
+}
+
+void NoticeOutbox::whenRead(std::function<void()> fn) {
+    if (!fn) return;
+    if (!m_resumed || m_read) return fn();
+    m_whenRead << std::move(fn);
 }
 
 void NoticeOutbox::send(const QString& channel, const QString& tradeKey, const QString& providerTrade, qint64 amount,
@@ -97,6 +127,7 @@ void NoticeOutbox::answered(const QString& id, bool accepted) {
     it->sending = false;
     ++it->tries;
     if (accepted || it->tries >= kMaxTries) {
+        if (!it->orderNo.isEmpty() && !m_told.contains(it->orderNo)) m_told << it->orderNo;
         m_pending.erase(it);
         save();
         return;
@@ -112,7 +143,11 @@ void NoticeOutbox::save() {
     QByteArray bytes = "[";
     for (const Pending& p : m_pending) {
         if (bytes.size() > 1) bytes += ',';
-        bytes += encode(p.id, p.channel, p.tradeKey, p.fields, p.tries);
+        bytes += encode(p.id, p.channel, p.tradeKey, p.orderNo, p.fields, p.tries);
+    }
+    for (const QString& orderNo : m_told) {
+        if (bytes.size() > 1) bytes += ',';
+        bytes += QJsonDocument(QJsonObject{{QStringLiteral("told"), orderNo}}).toJson(QJsonDocument::Compact);
     }
     bytes += ']';
     // The data folder is made and read on the worker too.
@@ -131,10 +166,18 @@ void NoticeOutbox::resume() {
             bool added = false;
             for (const QJsonValue& v : kept) {
                 const QJsonObject o = v.toObject();
+                if (const QString told = o.value(QStringLiteral("told")).toString(); !told.isEmpty()) {
+                    if (!m_told.contains(told)) {
+                        m_told << told;
+                        added = true;
+                    }
+                    continue;
+                }
                 Pending p;
                 p.id = o.value(QStringLiteral("id")).toString();
                 p.channel = o.value(QStringLiteral("channel")).toString();
                 p.tradeKey = o.value(QStringLiteral("tradeKey")).toString();
+                p.orderNo = o.value(QStringLiteral("orderNo")).toString();
                 p.tries = o.value(QStringLiteral("tries")).toInt();
                 const QJsonObject fields = o.value(QStringLiteral("fields")).toObject();
                 for (auto it = fields.constBegin(); it != fields.constEnd(); ++it) p.fields.insert(it.key(), it.value().toString());
@@ -144,6 +187,8 @@ void NoticeOutbox::resume() {
                 added = true;
             }
             if (added) save();
+            m_read = true;
+            for (const auto& fn : std::exchange(m_whenRead, {})) fn();
             QStringList ids;
             for (const Pending& p : m_pending)
                 if (!p.sending && !p.work) ids << p.id;
@@ -163,12 +208,19 @@ void NoticeOutbox::retryAllNow() {
     for (const QString& id : ids) trySend(id, nullptr);
 }
 
+int NoticeOutbox::sendingCount() const {
+    return int(std::count_if(m_pending.cbegin(), m_pending.cend(), [](const Pending& p) { return p.sending; }));
+}
+
 void NoticeOutbox::forgetForTesting() {
     ++m_generation;
     for (const Pending& p : m_pending)
         if (p.work) Scheduler::instance().cancel(p.work);
     m_pending.clear();
+    m_told.clear();
     m_resumed = false;
+    m_read = false;
+    m_whenRead.clear();
 }
 
 void NoticeOutbox::resetForTesting() {

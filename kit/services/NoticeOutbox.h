@@ -10,12 +10,18 @@
 // two tries; a notice refused 20 times is given up (as real providers stop
 // after a day), and the back-end's own records settle it.
 //
+// The app that was paid may note on a notice the order it pays
+// (noteOrder): the note is kept with the notice, in the same file, and once
+// the notice went (taken, or given up) it stays there, as told, until the
+// app drops it (forgetOrder).
+//
 // Every payment a stand-in took is also listed in taken() (tests compare it
 // with what the back-end recorded).
 
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace kit {
@@ -40,9 +46,21 @@ public:
               const QMap<QString, QString>& fields, std::function<void(bool accepted)> firstAnswer);
     // Reads the notices a former run kept and sends them (once a run).
     void resume();
+    // `fn` on the main thread once the notices a former run kept are read:
+    // at once when they are, or when nothing is being read.
+    void whenRead(std::function<void()> fn);
 
-    // Whether a notice of that trade still waits to be taken.
-    bool holds(const QString& channel, const QString& tradeKey) const;
+    // Notes on the notice of that trade, while it waits to be taken, the
+    // merchant's order it pays.
+    void noteOrder(const QString& channel, const QString& tradeKey, const QString& orderNo);
+    enum class OrderNote {
+        None,
+        Waiting,   // a notice noted with the order waits to be taken
+        Told,      // the notices noted with it went
+    };
+    OrderNote orderNote(const QString& orderNo) const;
+    // Drops the order's notes (the notices stay).
+    void forgetOrder(const QString& orderNo);
     int pendingCount() const { return int(m_pending.size()); }
     const QList<Taken>& taken() const { return m_taken; }
 
@@ -52,6 +70,8 @@ public:
 
     // Tests: every pending notice is tried now.
     void retryAllNow();
+    // Tests: how many notices are on their way now (their answer not in).
+    int sendingCount() const;
     // As the app ends: what is in memory and scheduled is forgotten, the
     // file stays (resume() reads it again).
     void forgetForTesting();
@@ -63,6 +83,7 @@ private:
         QString id;
         QString channel;
         QString tradeKey;
+        QString orderNo;   // the app's note
         QMap<QString, QString> fields;
         int tries = 0;
         bool sending = false;
@@ -77,8 +98,11 @@ private:
 
     QList<Pending> m_pending;
     QList<Taken> m_taken;
+    QStringList m_told;   // orders noted on notices that went
     int m_generation = 0;
     bool m_resumed = false;
+    bool m_read = false;
+    QList<std::function<void()>> m_whenRead;
     quint64 m_nextId = 0;
 };
 

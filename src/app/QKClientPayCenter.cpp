@@ -56,7 +56,6 @@ QKClientPayCenter* QKClientPayCenter::sharePayService() {
 
 void QKClientPayCenter::resetForTesting() {
     clearLastTrade();
-    m_inProgress.clear();
     m_paramTask.reset();
     m_handled.clear();
 }
@@ -100,8 +99,13 @@ void QKClientPayCenter::payOrderNo(const QString& orderNo, int payType, PayCompl
     m_result.tradeNo = orderNo;
     m_completion = std::move(completion);
     const int attempt = m_attempt;
-    if (m_inProgress.contains(orderNo)) return askInProgress(attempt, payType, parameters);
-    startChannel(attempt, payType, parameters);
+    // The notes a former run kept are read before the order's is looked up.
+    kit::NoticeOutbox::shared().whenRead([this, attempt, orderNo, payType, parameters] {
+        if (attempt != m_attempt) return;
+        if (kit::NoticeOutbox::shared().orderNote(orderNo) != kit::NoticeOutbox::OrderNote::None)
+            return askInProgress(attempt, payType, parameters);
+        startChannel(attempt, payType, parameters);
+    });
 }
 
 void QKClientPayCenter::startChannel(int attempt, int payType, const QVariantMap& parameters) {
@@ -115,19 +119,19 @@ void QKClientPayCenter::askInProgress(int attempt, int payType, const QVariantMa
     const QString orderNo = m_result.tradeNo;
     askPaid(attempt, [this, attempt, payType, parameters, orderNo](bool paid) {
         ui::MixProgressHUD::dismiss();
-        const Trade trade = m_inProgress.value(orderNo);
+        kit::NoticeOutbox& outbox = kit::NoticeOutbox::shared();
         if (paid) {
-            m_inProgress.remove(orderNo);
+            outbox.forgetOrder(orderNo);
             m_result.setCode(PaySucceeded);
             return finishedCurrentTradePay();
         }
         // The provider still tells the back-end of the payment it took:
         // no second payment meanwhile.
-        if (kit::NoticeOutbox::shared().holds(trade.channel, trade.tradeKey)) {
+        if (outbox.orderNote(orderNo) == kit::NoticeOutbox::OrderNote::Waiting) {
             m_result.setCode(PayProcessing);
             return finishedCurrentTradePay();
         }
-        m_inProgress.remove(orderNo);
+        outbox.forgetOrder(orderNo);
         startChannel(attempt, payType, parameters);
     });
 }
@@ -275,14 +279,14 @@ void QKClientPayCenter::confirmPaid(Channel channel) {
     // No further return counts while the order is asked.
     m_waiting = Channel::None;
     const int attempt = m_attempt;
-    const Trade trade = channel == Channel::Messaging ? Trade{QStringLiteral("wxpay"), m_prepayId}
-                        : channel == Channel::BankCard ? Trade{QStringLiteral("unionpay"), m_tn}
-                                                       : Trade{QStringLiteral("alipay"), m_result.tradeNo};
-    askPaid(attempt, [this, trade](bool paid) {
-        // Paid by the provider, not yet recorded: in progress until its
-        // notice is taken.
-        if (paid) m_inProgress.remove(m_result.tradeNo);
-        else m_inProgress.insert(m_result.tradeNo, trade);
+    // Paid by the provider, maybe not yet recorded: while its notice waits
+    // to be taken, the order is in progress, also for a later run.
+    kit::NoticeOutbox& outbox = kit::NoticeOutbox::shared();
+    if (channel == Channel::Messaging) outbox.noteOrder(QStringLiteral("wxpay"), m_prepayId, m_result.tradeNo);
+    else if (channel == Channel::BankCard) outbox.noteOrder(QStringLiteral("unionpay"), m_tn, m_result.tradeNo);
+    else outbox.noteOrder(QStringLiteral("alipay"), m_result.tradeNo, m_result.tradeNo);
+    askPaid(attempt, [this](bool paid) {
+        if (paid) kit::NoticeOutbox::shared().forgetOrder(m_result.tradeNo);
         m_result.setCode(paid ? PaySucceeded : PayProcessing);
         finishedCurrentTradePay();
     });

@@ -16,15 +16,16 @@
 // not.
 //
 // A payment the provider took but the back-end has not recorded yet is in
-// progress while the provider still tells its notice (NoticeOutbox): a new
-// attempt for that order asks the back-end for the order first and ends
-// "支付成功" when it reads paid, "支付正在处理" while the notice is still on
-// its way, without a cashier; once the notice went, the attempt goes on as
-// any other.
+// progress while the provider still tells its notice (NoticeOutbox): the
+// centre notes the order on that notice, where it is kept on disk with the
+// notice. A new attempt for a noted order, also after a restart, asks the
+// back-end for the order first and ends "支付成功" when it reads paid,
+// "支付正在处理" while the notice is still on its way, without a cashier;
+// once the notice went and the order is still unpaid, the note is dropped
+// and the attempt goes on as any other.
 
 #include "PayResult.h"
 
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -75,10 +76,6 @@ public:
 
 private:
     enum class Channel { None, Wallet, Messaging, BankCard };
-    struct Trade {
-        QString channel;    // the provider's channel key
-        QString tradeKey;   // the trade its notice names
-    };
     QKClientPayCenter();
     void finishedCurrentTradePay();
     void failParams(const QVariant& resultEnvelope, const QString& message);
@@ -100,7 +97,6 @@ private:
     Channel m_waiting = Channel::None;
     QString m_tn;          // the bank-card attempt's transaction number
     QString m_prepayId;    // the messaging attempt's prepay id
-    QHash<QString, Trade> m_inProgress;   // by order number
     int m_attempt = 0;
     std::unique_ptr<PayParamTask> m_paramTask;
     QList<Handled> m_handled;

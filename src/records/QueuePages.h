@@ -171,7 +171,6 @@ public:
     kit::TextField* selectedContent() const { return m_selectedContent; }
     kit::Button* selectButton() const { return m_selectButton; }
     kit::TableView* listTable() const { return m_table; }
-    kit::View* listBorder() const { return m_tableBorder; }
     const QVariantList& tableList() const { return m_entries; }
 
     int numberOfSections(kit::TableView*) override { return 1; }

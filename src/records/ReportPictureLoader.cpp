@@ -42,8 +42,13 @@ QImage ReportPictureLoader::decode(const QByteArray& bytes, int pixelWidth) {
     // Vector pictures are drawn at the page's width; raster pictures are
     // only ever made smaller.
     const bool vector = reader.format() == "svg" || reader.format() == "svgz";
-    if (pixelWidth > 0 && (vector || size.width() > pixelWidth))
-        reader.setScaledSize(QSize(pixelWidth, qMax(1, int(qint64(size.height()) * pixelWidth / size.width()))));
+    if (pixelWidth > 0 && (vector || size.width() > pixelWidth)) {
+        // The height at that width, in 64 bits: a tall, narrow page too large
+        // once drawn so is refused, never squashed by a height that wrapped.
+        const qint64 height = qMax<qint64>(1, qint64(size.height()) * pixelWidth / size.width());
+        if (height > kMaximumPixels / pixelWidth) return {};
+        reader.setScaledSize(QSize(pixelWidth, int(height)));
+    }
     return kit::readyToPaint(reader.read());
 }
 

@@ -23,7 +23,8 @@ class ReportPictureLoader {
 public:
     static constexpr qint64 kMaximumBytes = 8 * 1024 * 1024;
     static constexpr double kTimeoutSeconds = 20;
-    // Pictures larger than this (pixels) are refused before decoding.
+    // Pictures larger than this (pixels), as they are or at the width they
+    // are decoded at, are refused before decoding.
     static constexpr qint64 kMaximumPixels = 40LL * 1000 * 1000;
 
     // `pixelWidth`: the width pictures are decoded at (at most; a smaller
@@ -50,7 +51,7 @@ public:
     // invalid otherwise.
     static QUrl pictureUrl(const QString& address);
     // Decodes `bytes` no wider than `pixelWidth`; null when they are no
-    // picture or the picture is too large.
+    // picture or the picture is too large (also once drawn at that width).
     static QImage decode(const QByteArray& bytes, int pixelWidth);
     // Whether the two addresses share scheme, host and port.
     static bool sameOrigin(const QUrl& a, const QUrl& b);

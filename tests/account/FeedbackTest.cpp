@@ -217,7 +217,7 @@ TEST_F(FeedbackTest, NinePicturesAtMostCountingUploadsAndTheCamera) {
     ASSERT_TRUE(waitForAnswer(kUpload, 9));
     advance(0.6);
     EXPECT_EQ(pictureCount(), 9);
-    EXPECT_EQ(page()->gridItems().size(), 9);
+    ASSERT_EQ(page()->gridItems().size(), 9);
     screenshot(QStringLiteral("S30010-nine"));
     // The preview shows the picture sent (the camera's, 720 × 960), not the
     // grid's small copy stretched over the screen.

@@ -1,7 +1,8 @@
 // Error messages the account pages show a moment after the reply (the own
 // data page's failed save, the feedback page's failed uploads and unreadable
 // files) belong to the visit: a person who left the page in that moment sees
-// none of them over the next page.
+// none of them over the next page, while one who stayed sees it. Both wait
+// on the app's clock past the moment the message is due.
 
 #include "AccountScreenTest.h"
 
@@ -35,10 +36,22 @@ protected:
         kit::ImagePicker::setFileChooser({});
         AccountScreenTest::TearDown();
     }
-    // None of `texts` showed since the history was last forgotten.
-    void expectNoneShown(const QStringList& texts) {
+    // Whether one of `texts` showed since the history was last forgotten.
+    bool anyShown(const QStringList& texts) const {
         for (const QString& text : progressHistory())
-            EXPECT_FALSE(texts.contains(text)) << text.toStdString() << " shown over " << topPageId().toStdString();
+            if (texts.contains(text)) return true;
+        return false;
+    }
+    // The reply is in and its message due half a second later: the person
+    // leaves the page or stays on it while a second passes on the app's
+    // clock; the message shows only to one who stayed.
+    void expectShownOnlyWithinTheVisit(bool leaves, const QString& page, const QString& before, const QStringList& texts) {
+        forgetProgressHistory();
+        if (leaves) goBack();
+        else advance(1);
+        EXPECT_EQ(topPageId(), leaves ? before : page);
+        EXPECT_EQ(anyShown(texts), !leaves) << progressHistory().join("|").toStdString();
+        if (!leaves) goBack();
     }
     // The feedback page from settings, and `path` picked from the album.
     bool pickForFeedback(const QString& path) {
@@ -66,29 +79,30 @@ TEST_F(LeftPageMessagesTest, AFailedOwnDataSaveSaysNothingOnceThePageIsLeft) {
     advance(1.5);
     ASSERT_TRUE(waitUntil([] { return session::UserCenter::shareCenter().profile() != nullptr; }));
     letTheNetworkRun(200);
-    open(QStringLiteral("S10054"));
-    const int loads = int(requests(kProfileGet).size());
-    open(QStringLiteral("S30008"), {{"needReload", false}});
-    ASSERT_TRUE(waitForAnswer(kProfileGet, loads + 1));
-    auto* page = screenAs<PersonViewController>();
-    ASSERT_TRUE(page);
-    kit::Button* sexRow = nullptr;
-    for (kit::Button* b : kit::test::findViews<kit::Button>())
-        if (b->objectName() == QLatin1String("personSexRow")) sexRow = b;
-    ASSERT_TRUE(sexRow && kit::test::tap(sexRow));
-    ASSERT_TRUE(kit::ActionSheet::topSheet() && kit::ActionSheet::topSheet()->clickButton(QStringLiteral("男")));
-    advance(0.5);
-    ASSERT_TRUE(retype(QStringLiteral("请输入真实的姓名"), QStringLiteral("王小明")));
-    ASSERT_TRUE(retype(QStringLiteral("请输入真实的身份证号"), QStringLiteral("110101199003071233")));
-
     fault(kProfileUpdate, QStringLiteral("status"));
-    ASSERT_TRUE(tap(QStringLiteral("保存")));
-    ASSERT_TRUE(waitForAnswer(kProfileUpdate));
-    forgetProgressHistory();
-    goBack();
-    advance(1);
-    EXPECT_EQ(topPageId(), QStringLiteral("S10054"));
-    expectNoneShown({QStringLiteral("请求失败"), QStringLiteral("修改失败")});
+    int saves = 0;
+    for (const bool leaves : {false, true}) {
+        SCOPED_TRACE(leaves ? "the page left" : "the page kept");
+        open(QStringLiteral("S10054"));
+        const int loads = int(requests(kProfileGet).size());
+        open(QStringLiteral("S30008"), {{"needReload", false}});
+        ASSERT_TRUE(waitForAnswer(kProfileGet, loads + 1));
+        auto* page = screenAs<PersonViewController>();
+        ASSERT_TRUE(page);
+        kit::Button* sexRow = nullptr;
+        for (kit::Button* b : kit::test::findViews<kit::Button>())
+            if (b->objectName() == QLatin1String("personSexRow")) sexRow = b;
+        ASSERT_TRUE(sexRow && kit::test::tap(sexRow));
+        ASSERT_TRUE(kit::ActionSheet::topSheet() && kit::ActionSheet::topSheet()->clickButton(QStringLiteral("男")));
+        advance(0.5);
+        ASSERT_TRUE(retype(QStringLiteral("请输入真实的姓名"), QStringLiteral("王小明")));
+        ASSERT_TRUE(retype(QStringLiteral("请输入真实的身份证号"), QStringLiteral("110101199003071233")));
+
+        ASSERT_TRUE(tap(QStringLiteral("保存")));
+        ASSERT_TRUE(waitForAnswer(kProfileUpdate, ++saves));
+        expectShownOnlyWithinTheVisit(leaves, QStringLiteral("S30008"), QStringLiteral("S10054"),
+                                      {QStringLiteral("请求失败"), QStringLiteral("修改失败")});
+    }
 }
 
 TEST_F(LeftPageMessagesTest, FeedbackUploadAndFileErrorsSayNothingOnceThePageIsLeft) {
@@ -110,24 +124,21 @@ TEST_F(LeftPageMessagesTest, FeedbackUploadAndFileErrorsSayNothingOnceThePageIsL
     fault(kFeedbackUpload, QStringLiteral("status"));
     int uploads = 0;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        open(QStringLiteral("S30007"));
-        ASSERT_TRUE(tap(QStringLiteral("意见反馈")));
-        advance(0.5);
-        auto* page = screenAs<FeedBackViewController>();
-        ASSERT_TRUE(page);
-        ASSERT_TRUE(pickForFeedback(c.path));
-        if (c.uploads) {
-            ASSERT_TRUE(waitForAnswer(kFeedbackUpload, ++uploads));
+        for (const bool leaves : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (leaves ? ", the page left" : ", the page kept"));
+            open(QStringLiteral("S30007"));
+            ASSERT_TRUE(tap(QStringLiteral("意见反馈")));
+            advance(0.5);
+            auto* page = screenAs<FeedBackViewController>();
+            ASSERT_TRUE(page);
+            ASSERT_TRUE(pickForFeedback(c.path));
+            if (c.uploads) {
+                ASSERT_TRUE(waitForAnswer(kFeedbackUpload, ++uploads));
+            }
+            // The picture is read and its upload answered: the verdict is in.
+            ASSERT_TRUE(waitUntil([page] { return page->pendingUploads() == 0; }));
+            expectShownOnlyWithinTheVisit(leaves, QStringLiteral("S30010"), QStringLiteral("S30007"), {c.shown});
         }
-        ASSERT_TRUE(waitUntil([page] { return page->pendingUploads() == 0; }));
-        letTheNetworkRun(100);
-        // The verdict is in; its message is due half a second later.
-        forgetProgressHistory();
-        goBack();
-        advance(1);
-        EXPECT_EQ(topPageId(), QStringLiteral("S30007"));
-        expectNoneShown({c.shown});
     }
 }
 

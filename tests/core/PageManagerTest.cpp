@@ -320,7 +320,7 @@ TEST_F(PageManagerTest, SnapshotSwipeBackKeepsOneSnapshotPerPushWhileOn) {
     ASSERT_NE(nav->panGesture(), nullptr);
     go("P2");
     go("P3");
-    EXPECT_EQ(nav->captureQueue().size(), 2);
+    ASSERT_EQ(nav->captureQueue().size(), 2);
     EXPECT_EQ(nav->captureQueue().first().size(), QSize(640, 1136));
     back();
     EXPECT_EQ(nav->captureQueue().size(), 1);

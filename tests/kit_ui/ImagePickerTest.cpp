@@ -107,6 +107,7 @@ TEST(ImagePicker, TheAlbumDialogFitsTheWindowAndLeavesItActive) {
         QRect dialog, open;
         bool listShown = false;
         bool gaveUp = false;
+        bool noNameField = false;
     } seen;
     QPointer<QFileDialog> dialog;
     // Drives the dialog from inside its loop, a look every 10 ms; the dialog
@@ -136,6 +137,12 @@ TEST(ImagePicker, TheAlbumDialogFitsTheWindowAndLeavesItActive) {
             // The folder is read in the background: the name is typed again
             // when no list came.
             auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!edit) {
+                // Qt names its dialog's parts itself: one gone ends the test.
+                seen.noNameField = true;
+                dialog->reject();
+                return;
+            }
             edit->clear();
             QTest::keyClicks(edit, QStringLiteral("photo1.png"));
             typedAt = turns;
@@ -145,6 +152,7 @@ TEST(ImagePicker, TheAlbumDialogFitsTheWindowAndLeavesItActive) {
     QTimer::singleShot(0, step);
     const QStringList chosen = ImagePicker::chooseFromAlbum(field, 1);
 
+    ASSERT_FALSE(seen.noNameField) << "the dialog has no field named \"fileNameEdit\"";
     ASSERT_FALSE(seen.gaveUp);
     EXPECT_TRUE(seen.listShown);
     EXPECT_EQ(chosen, QStringList{picture});

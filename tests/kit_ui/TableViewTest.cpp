@@ -59,7 +59,7 @@ struct TableFixture : ::testing::Test {
 TEST_F(TableFixture, AsksOnlyForVisibleRowsAndMoreAsItScrolls) {
     load();
     // 568 / 44: rows 0…12 are (partly) in view.
-    EXPECT_EQ(rows.asked.size(), 13);
+    ASSERT_EQ(rows.asked.size(), 13);
     EXPECT_EQ(rows.asked.last(), (IndexPath{0, 12}));
     EXPECT_EQ(rows.displayed, rows.asked);
     EXPECT_DOUBLE_EQ(table.contentHeight(), 44000);

@@ -128,7 +128,7 @@ TEST(TextField, EditingEventsKeyboardNoticesReturnAndClear) {
     b.becomeFirstResponder();
     EXPECT_FALSE(a.isFirstResponder());
     EXPECT_EQ(da.events, (QStringList{QStringLiteral("begin"), QStringLiteral("end")}));
-    EXPECT_EQ(notices.size(), 2);
+    ASSERT_EQ(notices.size(), 2);
     EXPECT_EQ(notices.last(), QStringLiteral("show 216"));
 
     // Return asks the delegate and ends editing when the exit action listens.

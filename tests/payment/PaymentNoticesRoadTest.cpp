@@ -1,19 +1,23 @@
 // A payment whose notice does not reach the back-end at once, per channel:
 // the provider tells it again until the back-end takes it (also after the
-// app was restarted), the person is not offered a second cashier meanwhile,
-// and money taken that does not pay the order (a second payment, another
-// amount) is recorded to refund and shown on the order. After each road
-// every payment the stand-ins took is the sandbox's payment or refund.
+// app was restarted), the person is not offered a second cashier meanwhile
+// (nor after a restart), and money taken that does not pay the order (a
+// second payment, another amount) is recorded to refund and shown on the
+// order. After each road every payment the stand-ins took is the sandbox's
+// payment or refund.
 
 #include "PaymentTesting.h"
 
 #include "booking/PayTypeViewController.h"
 #include "booking/SubscribeCell.h"
 #include "booking/SubscribeDetailViewController.h"
+#include "kit/foundation/Bundle.h"
 #include "kit/services/MessagingPlatform.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/TextMeasurer.h"
+
+#include <QTemporaryDir>
 
 namespace {
 
@@ -36,7 +40,22 @@ protected:
         restart();
         kit::MessagingPlatform::shared().setAppInstalled(true);
     }
+    // The app ends and starts again on another phone, whose data folder is
+    // `dataDirectory` (what the former one wrote is in its own folder).
+    void switchPhone(const QString& dataDirectory) {
+        kit::test::settle();
+        kit::Bundle::setDataDirectory(dataDirectory);
+        restartApp();
+    }
     static QString paramPath(const Channel& c) { return "/pay/" + c.key + "/getpayparam.json"; }
+    // With the faults gone: once the answer to the last try is in, the
+    // provider tries again after its pause (`tries` refused so far) and the
+    // back-end takes every notice.
+    bool noticesTaken(int tries) {
+        if (!waitUntil([] { return kit::NoticeOutbox::shared().sendingCount() == 0; })) return false;
+        advance(kit::NoticeOutbox::pauseAfter(tries));
+        return waitUntil([] { return kit::NoticeOutbox::shared().pendingCount() == 0; });
+    }
     bool payButtonBack() {
         return waitUntil([this] {
             // Back, or the screen was left after a success.
@@ -145,33 +164,123 @@ TEST_F(PaymentNoticesRoadTest, ANoticeNotYetTakenOutlivesARestartOfTheApp) {
         ASSERT_TRUE(waitUntil([&] { return paidOrders().contains(orderNo); }));
         EXPECT_EQ(int(requests(c.notice).size()), notices + 1) << "told again once the app is back";
         EXPECT_TRUE(refundReasons(orderNo).isEmpty());
-        EXPECT_TRUE(waitUntil([] { return kit::NoticeOutbox::shared().pendingCount() == 0; }));
+        ASSERT_TRUE(waitUntil([] { return kit::NoticeOutbox::shared().pendingCount() == 0; }));
+
+        // In a later run "立即支付" for the order still asks the back-end
+        // first: paid, without a cashier.
+        restartApp();
+        openPayType(orderNo);
+        const int params = int(requests(paramPath(c)).size());
+        ASSERT_TRUE(tap(c.row));
+        forgetProgressHistory();
+        ASSERT_TRUE(tap("立即支付"));
+        ASSERT_TRUE(waitUntil([this] { return progressHistory().contains("支付成功"); }))
+            << progressHistory().join("|").toStdString();
+        EXPECT_TRUE(kit::PaymentCashier::showing().isEmpty());
+        EXPECT_EQ(int(requests(paramPath(c)).size()), params);
+        advance(2);
+        open("S10000");
     }
     expectLedgerBalanced();
 }
 
-TEST_F(PaymentNoticesRoadTest, ASecondPaymentOfAPaidOrderIsRecordedToRefundAndTheOrderShowsItUntilItIsDone) {
+TEST_F(PaymentNoticesRoadTest, AfterARestartTheOrderWhoseNoticeIsOnItsWayOpensNoSecondCashier) {
     for (int i = 0; i < 3; ++i) {
         const Channel& first = kChannels[i];
-        const Channel& second = kChannels[(i + 1) % 3];
+        const Channel& second = kChannels[(i + 2) % 3];   // the wallet, then the bank card
         SCOPED_TRACE(first.row.toStdString());
         const QString orderNo = makeOrder();
         openPayType(orderNo);
         fault(first.notice, "status", {{"status", 500}});
         payWith(first);
         EXPECT_TRUE(progressHistory().contains("支付正在处理"));
-        // After a restart the app no longer knows of the first payment: the
-        // person pays again, with another channel.
+        // The app ends and starts again; the back-end still refuses the
+        // notice (the sandbox keeps its fault).
         restartApp();
+
+        // The order → "立即支付" → another channel: the back-end is asked,
+        // and no cashier opens.
+        const QString detail = "/order/orderinfo/detail.json";
+        open("S30003", {{"orderParam", orderRecord(orderNo, 1500)}});
+        ASSERT_TRUE(waitUntil([this] {
+            auto* screen = screenAs<booking::SubscribeDetailViewController>();
+            return screen && screen->order();
+        }));
+        advance(0.5);
+        const int lists = int(requests("/pay/paychannellist.json").size());
+        ASSERT_TRUE(tap("立即支付"));
+        advance(1);
+        ASSERT_EQ(topPageId(), "S10055");
+        ASSERT_TRUE(waitForAnswer("/pay/paychannellist.json", lists + 1));
+        advance(0.1);
+        const int params = int(requests(paramPath(second)).size());
+        const int details = int(requests(detail).size());
+        ASSERT_TRUE(tap(second.row));
+        forgetProgressHistory();
+        ASSERT_TRUE(tap("立即支付"));
+        ASSERT_TRUE(waitUntil([&] { return !kit::PaymentCashier::showing().isEmpty() || int(requests(detail).size()) > details; }));
+        ASSERT_TRUE(kit::PaymentCashier::showing().isEmpty()) << "a second cashier";
+        ASSERT_TRUE(waitForAnswer(detail, details + 1));
+        ASSERT_TRUE(payButtonBack());
+        advance(1.1);
+        EXPECT_TRUE(progressHistory().contains("支付正在处理")) << progressHistory().join("|").toStdString();
+        EXPECT_TRUE(kit::PaymentCashier::showing().isEmpty());
+        EXPECT_EQ(int(requests(paramPath(second)).size()), params);
+        if (i == 0) screenshot("S10055-payment-in-progress-after-restart");
+
+        // The fault gone, the notice gets through: paid, once.
+        clearFaults();
+        ASSERT_TRUE(noticesTaken(2));   // refused when paid and once the app was back
+        ASSERT_TRUE(waitUntil([&] { return paidOrders().contains(orderNo); }));
+        forgetProgressHistory();
+        ASSERT_TRUE(tap("立即支付"));
+        ASSERT_TRUE(waitUntil([this] { return progressHistory().contains("支付成功"); }))
+            << progressHistory().join("|").toStdString();
+        EXPECT_TRUE(kit::PaymentCashier::showing().isEmpty());
+        EXPECT_EQ(int(requests(paramPath(second)).size()), params);
+        EXPECT_EQ(paidOrders().count(orderNo), 1);
+        EXPECT_TRUE(refundReasons(orderNo).isEmpty());
+        advance(2);
+        open("S10000");
+    }
+    expectLedgerBalanced();
+}
+
+TEST_F(PaymentNoticesRoadTest, ASecondPaymentOfAPaidOrderIsRecordedToRefundAndTheOrderShowsItUntilItIsDone) {
+    const QString firstPhone = kit::Bundle::dataDirectory();
+    for (int i = 0; i < 3; ++i) {
+        const Channel& first = kChannels[i];
+        const Channel& second = kChannels[(i + 1) % 3];
+        SCOPED_TRACE(first.row.toStdString());
+        QTemporaryDir secondPhone;
+        ASSERT_TRUE(secondPhone.isValid());
+        // Whatever happens below, the test ends on the first phone.
+        struct BackHome {
+            QString dataDirectory;
+            ~BackHome() { kit::Bundle::setDataDirectory(dataDirectory); }
+        } backHome{firstPhone};
+        const QString orderNo = makeOrder();
+        openPayType(orderNo);
+        fault(first.notice, "status", {{"status", 500}});
+        payWith(first);
+        EXPECT_TRUE(progressHistory().contains("支付正在处理"));
+        // On another phone, the app knows nothing of the first payment: the
+        // person pays again, with another channel.
+        // (Signed out first: a session a sign-in elsewhere ended is another road.)
+        signOut();
+        switchPhone(secondPhone.path());
+        ASSERT_TRUE(signIn());
         openPayType(orderNo);
         payWith(second);
         EXPECT_TRUE(progressHistory().contains("支付成功")) << progressHistory().join("|").toStdString();
         advance(2);
-        // The first notice gets through: the order keeps one payment, and
-        // the other goes back.
+        // Back on the first phone the first notice gets through: the order
+        // keeps one payment, and the other goes back.
+        signOut();
+        switchPhone(firstPhone);
+        ASSERT_TRUE(signIn());
         clearFaults();
-        advance(kit::NoticeOutbox::pauseAfter(2));
-        ASSERT_TRUE(waitUntil([] { return kit::NoticeOutbox::shared().pendingCount() == 0; }));
+        ASSERT_TRUE(noticesTaken(2));   // refused when paid and once the app was back
         EXPECT_EQ(paidOrders().count(orderNo), 1);
         EXPECT_EQ(refundReasons(orderNo), QStringList{"duplicate"});
         EXPECT_EQ(detailStatus(orderNo), "已支付（退款中）");

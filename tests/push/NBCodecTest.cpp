@@ -197,7 +197,7 @@ TEST_F(NBCodecTest, ABodyOpeningWithByteOrderMarksIsWrittenAsItWasRead) {
                 ASSERT_TRUE(read);
                 EXPECT_EQ(read->message(), text) << round;
                 const QByteArray again = read->streamData();
-                if (!encrypted) EXPECT_EQ(again, bytes) << round;
+                if (!encrypted) { EXPECT_EQ(again, bytes) << round; }
                 bytes = again;
             }
         }

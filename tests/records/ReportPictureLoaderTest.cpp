@@ -71,6 +71,31 @@ TEST(ReportPictureLoader, DecodesAtThePagesWidthAndRefusesWhatIsNoPicture) {
     EXPECT_TRUE(ReportPictureLoader::decode(svg(20000, 20000), 640).isNull());
 }
 
+TEST(ReportPictureLoader, ATallNarrowDrawingTooLargeAtThePagesWidthIsRefusedNotSquashed) {
+    // Each within the pixel limit as it is; drawn 1500 wide, the first two
+    // are more than 2^31 high (the first wraps to 704 in 32 bits).
+    struct Case {
+        int width, height;
+        QSize decoded;   // empty: refused
+    };
+    const Case cases[] = {
+        {1, 2863312, {}},
+        {1, 2000000, {}},
+        {1, 1000000, {}},
+        {20, 600, {}},   // 1500 x 45000: over the limit, though it fits 32 bits
+        {320, 452, {1500, 2118}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("svg %1 x %2").arg(c.width).arg(c.height).toStdString());
+        const QImage image = ReportPictureLoader::decode(svg(c.width, c.height), 1500);
+        if (c.decoded.isEmpty()) {
+            EXPECT_TRUE(image.isNull()) << image.width() << " x " << image.height();
+        } else {
+            EXPECT_EQ(image.size(), c.decoded);
+        }
+    }
+}
+
 TEST(ReportPictureLoader, FetchesInTheBackgroundAndRefusesLargeOrForeignBodies) {
     kit::test::TestHttpsServer server(QStringLiteral("server"), false);
     const QByteArray good = png(800, 1000);

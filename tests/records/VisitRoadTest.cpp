@@ -197,7 +197,7 @@ TEST_F(VisitRoadTest, ASurgeryNoticeLeadsToTheRecordsAndMessagesWhichDeleteAndMa
     ASSERT_TRUE(waitForAnswer(kDeletePath));
     advance(0.5);
     EXPECT_FALSE(shown(QStringLiteral("删除成功")));
-    EXPECT_EQ(screen->operationMessages().size(), 3);
+    ASSERT_EQ(screen->operationMessages().size(), 3);
     clearFaults();
     // Two deletions one after the other: both go through, each its own record.
     const auto first = screen->operationMessages().at(0);
@@ -239,7 +239,7 @@ TEST_F(VisitRoadTest, ASurgeryNoticeLeadsToTheRecordsAndMessagesWhichDeleteAndMa
               1);
     ASSERT_TRUE(settleUntil([&] { return screen->tableView()->numberOfRows(0) == 2; }));
     advance(0.5);
-    EXPECT_EQ(PushMessageManager::shareInstance().messages().size(), 2);
+    ASSERT_EQ(PushMessageManager::shareInstance().messages().size(), 2);
     EXPECT_EQ(PushMessageManager::shareInstance().messages().first()->title, QStringLiteral("手术时间调整"));
     EXPECT_FALSE(screen->redCircleView()->isHidden());
     EXPECT_TRUE(alertText().isEmpty());
@@ -317,7 +317,7 @@ TEST_F(VisitRoadTest, PrescriptionsOfAChosenPatientAndTheirDrugs) {
     goBack();
     ASSERT_TRUE(reach(QStringLiteral("S10050")));
     EXPECT_EQ(sent(kRecipesPath), 1);
-    EXPECT_EQ(list->prescriptionList().size(), 3);
+    ASSERT_EQ(list->prescriptionList().size(), 3);
     fault(kDrugsPath, QStringLiteral("unparsable"));
     ui::MixProgressHUD::clearRecords();
     ASSERT_TRUE(tap(list->prescriptionList().at(1)->feeDate));

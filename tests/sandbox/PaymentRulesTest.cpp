@@ -197,7 +197,7 @@ TEST_F(PaymentRules, OneOrderTakesOnePaymentAndEveryOtherPaymentIsRecordedToRefu
     EXPECT_EQ(notify(QStringLiteral("wxpay"), keys.value(QStringLiteral("wxpay")), 3000, QStringLiteral("wx-2")), QByteArray("success"));
     EXPECT_EQ(notify(QStringLiteral("alipay"), keys.value(QStringLiteral("alipay")), 3000, QStringLiteral("ali-2")), QByteArray("success"));
     EXPECT_EQ(payments(orderNo), 1);
-    EXPECT_EQ(refundReasons(orderNo), (QStringList{"duplicate", "duplicate", "duplicate", "duplicate"}));
+    ASSERT_EQ(refundReasons(orderNo), (QStringList{"duplicate", "duplicate", "duplicate", "duplicate"}));
     EXPECT_EQ(refunds(orderNo).at(3).toMap().value(QStringLiteral("provider_trade")).toString(), QStringLiteral("ali-2"));
 
     // A day later on the sandbox clock the money is back.

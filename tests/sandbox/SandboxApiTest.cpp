@@ -491,7 +491,7 @@ TEST_F(SandboxApi, NewsArticlesComeInPagesOfTheAskedSize) {
         const QVariantMap reply = call(post(QStringLiteral("/external/news/articleList.json"), c.body));
         EXPECT_EQ(reply.value("code").toString(), c.code);
         const QVariantList items = reply.value("articleList").toList();
-        EXPECT_EQ(items.size(), c.items);
+        ASSERT_EQ(items.size(), c.items);
         if (c.firstId) { EXPECT_EQ(items.first().toMap().value("articleId").toString(), c.firstId); }
         if (QString(c.code) == "0") { EXPECT_EQ(reply.value("recordCount").toInt(), 300); }
     }

@@ -34,7 +34,7 @@ TEST(UploadStore, KeepsEachOwnersFilesFromTheOthers) {
         QList<UploadStore::Added> results;
         for (const auto& [name, owner, size] : c.adds)
             results << store.add(QString::fromLatin1(name), {QByteArray(size, 'x'), "image/png", QString::fromLatin1(owner)});
-        if (!c.results.isEmpty()) EXPECT_EQ(results, c.results);
+        if (!c.results.isEmpty()) { EXPECT_EQ(results, c.results); }
         QStringList kept;
         qsizetype bytes = 0;
         for (const char* name : {"a", "b", "c", "d"}) {

@@ -200,7 +200,7 @@ TEST_F(TriageRequestsTest, NodesReadTheirEndAndDepartments) {
             EXPECT_EQ(n->isEnd, c.isEnd);
             EXPECT_EQ(n->items.isValid(), c.departments >= 0);
             if (c.departments >= 0) {
-                EXPECT_EQ(n->departments().size(), c.departments);
+                ASSERT_EQ(n->departments().size(), c.departments);
                 EXPECT_EQ(n->departments().last()->ID, QVariant(2014));
             }
         }
