@@ -158,9 +158,12 @@ TEST_F(PaymentNoticesRoadTest, ANoticeNotYetTakenOutlivesARestartOfTheApp) {
         payWith(c);
         EXPECT_TRUE(progressHistory().contains("支付正在处理"));
         // The app ends before the provider's next try; the notice was kept.
-        restartApp();
+        // The back-end takes notices again from now on: the next try is the
+        // started app's (the app's clock stands, so none is due before).
+        ASSERT_TRUE(waitUntil([] { return kit::NoticeOutbox::shared().sendingCount() == 0; }));
         clearFaults();
         const int notices = int(requests(c.notice).size());
+        restartApp();
         ASSERT_TRUE(waitUntil([&] { return paidOrders().contains(orderNo); }));
         EXPECT_EQ(int(requests(c.notice).size()), notices + 1) << "told again once the app is back";
         EXPECT_TRUE(refundReasons(orderNo).isEmpty());

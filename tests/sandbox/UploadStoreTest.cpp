@@ -9,6 +9,18 @@
 
 using namespace sandbox;
 
+namespace {
+// A stored PNG of `owner`'s (counted against `pool` when one is named).
+UploadStore::File pngOf(const QByteArray& bytes, const QString& owner, const QString& pool = {}) {
+    UploadStore::File file;
+    file.bytes = bytes;
+    file.contentType = "image/png";
+    file.owner = owner;
+    file.pool = pool;
+    return file;
+}
+} // namespace
+
 TEST(UploadStore, KeepsEachOwnersFilesFromTheOthers) {
     const struct {
         const char* name;
@@ -33,7 +45,7 @@ TEST(UploadStore, KeepsEachOwnersFilesFromTheOthers) {
         UploadStore store(3, 10, 2);
         QList<UploadStore::Added> results;
         for (const auto& [name, owner, size] : c.adds)
-            results << store.add(QString::fromLatin1(name), {QByteArray(size, 'x'), "image/png", QString::fromLatin1(owner)});
+            results << store.add(QString::fromLatin1(name), pngOf(QByteArray(size, 'x'), QString::fromLatin1(owner)));
         if (!c.results.isEmpty()) { EXPECT_EQ(results, c.results); }
         QStringList kept;
         qsizetype bytes = 0;
@@ -53,8 +65,8 @@ TEST(UploadStore, KeepsEachOwnersFilesFromTheOthers) {
 TEST(UploadStore, OldFilesGoAndATakenFileIsGone) {
     UploadStore store(3, 10, 3);
     const qint64 start = 1'000'000'000'000;
-    ASSERT_EQ(store.add(QStringLiteral("a"), {"aa", "image/png", QStringLiteral("x")}, start), UploadStore::Added::Ok);
-    ASSERT_EQ(store.add(QStringLiteral("b"), {"bb", "image/png", QStringLiteral("y")}, start + 1000), UploadStore::Added::Ok);
+    ASSERT_EQ(store.add(QStringLiteral("a"), pngOf("aa", QStringLiteral("x")), start), UploadStore::Added::Ok);
+    ASSERT_EQ(store.add(QStringLiteral("b"), pngOf("bb", QStringLiteral("y")), start + 1000), UploadStore::Added::Ok);
     const auto taken = store.take(QStringLiteral("b"));
     ASSERT_TRUE(taken);
     EXPECT_EQ(taken->bytes, QByteArray("bb"));
@@ -62,7 +74,7 @@ TEST(UploadStore, OldFilesGoAndATakenFileIsGone) {
     EXPECT_FALSE(store.take(QStringLiteral("b")));
     EXPECT_EQ(store.bytes(), 2);
     // An hour on, the first file has gone when the next one comes.
-    ASSERT_EQ(store.add(QStringLiteral("c"), {"cc", "image/png", QStringLiteral("y")}, start + UploadStore::kLifetimeMs),
+    ASSERT_EQ(store.add(QStringLiteral("c"), pngOf("cc", QStringLiteral("y")), start + UploadStore::kLifetimeMs),
               UploadStore::Added::Ok);
     EXPECT_FALSE(store.find(QStringLiteral("a")));
     EXPECT_EQ(store.count(), 1);
@@ -94,8 +106,10 @@ TEST(UploadStoreShares, EachOwnerAndTheSignedOutPoolHoldTheirOwnShare) {
         QList<UploadStore::Added> results;
         for (const auto& [name, owner, pool, size] : c.adds)
             results << store.add(QString::fromLatin1(name),
-                                 {QByteArray(size, 'x'), "image/png", QString::fromLatin1(owner), QString::fromLatin1(pool)});
-        if (!c.results.isEmpty()) EXPECT_EQ(results, c.results);
+                                 pngOf(QByteArray(size, 'x'), QString::fromLatin1(owner), QString::fromLatin1(pool)));
+        if (!c.results.isEmpty()) {
+            EXPECT_EQ(results, c.results);
+        }
         QStringList kept;
         for (const char* name : {"a", "b", "c", "d", "e"})
             if (store.find(QString::fromLatin1(name))) kept << QString::fromLatin1(name);
