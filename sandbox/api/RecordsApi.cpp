@@ -58,31 +58,18 @@ const QStringList& checkupKinds() {
     return kinds;
 }
 
-// The caller's patient named by "patientId" (a whole number, as number or
-// text); empty when it is not one of the account's.
-QVariantMap ownPatient(ApiContext& c) {
-    return patientaccess::ownPatient(c.db, c.accountId, c.text(QStringLiteral("patientId")));
-}
-
-// The refusal when the caller may not read the patient's records yet.
-std::optional<ApiReply> unconfirmed(ApiContext& c, const QVariantMap& patient) {
-    const QString refusal = patientaccess::recordsRefusal(c.db, c.accountId, patient);
-    if (refusal.isEmpty()) return std::nullopt;
-    return refuseRecords(refusal);
-}
-
 // The patient a list is asked for, or the refusal.
 std::optional<ApiReply> subjectOf(ApiContext& c, QVariantMap& patient) {
     const QString card = c.text(QStringLiteral("cardNo"));
     if (c.has(QStringLiteral("patientId")) && !c.text(QStringLiteral("patientId")).isEmpty()) {
-        patient = ownPatient(c);
+        patient = patientaccess::ownPatient(c);
         if (patient.isEmpty()) return refuseRecords(QStringLiteral("就诊人不存在"));
         if (!card.isEmpty()) {
             const QVariant owner = c.db.scalar(QStringLiteral("SELECT patient_id FROM cards WHERE card_no = ?"), {card});
             if (owner.toLongLong() != patient.value(QStringLiteral("id")).toLongLong())
                 return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("就诊卡号与就诊人不匹配"));
         }
-        return unconfirmed(c, patient);
+        return patientaccess::refusal(c, patient);
     }
     // The card-number query: the card of one of the account's patients, with
     // that patient's name.
@@ -94,7 +81,7 @@ std::optional<ApiReply> subjectOf(ApiContext& c, QVariantMap& patient) {
                        {card, c.accountId});
     if (patient.isEmpty() || patient.value(QStringLiteral("name")).toString() != name)
         return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("就诊卡号与姓名不匹配"));
-    return unconfirmed(c, patient);
+    return patientaccess::refusal(c, patient);
 }
 
 QVariantMap listItem(const QVariantMap& row) {
@@ -132,19 +119,6 @@ ApiReply checkupList(ApiContext& c) {
     return reportList(c, kind);
 }
 
-// The report `report` when the account may read it: filed for the account,
-// its patient still the account's and, when to be confirmed, confirmed by it.
-// Empty otherwise; `refusal` says why.
-QVariantMap readableReport(Database& db, qint64 accountId, const QVariantMap& report, QString* refusal) {
-    *refusal = QStringLiteral("报告单不存在");
-    if (report.isEmpty() || accountId == 0 || report.value(QStringLiteral("account_id")).toLongLong() != accountId) return {};
-    const QVariantMap patient = db.row(QStringLiteral("SELECT * FROM patients WHERE id = ? AND account_id = ?"),
-                                       {report.value(QStringLiteral("patient_id")), accountId});
-    if (patient.isEmpty()) return {};
-    *refusal = patientaccess::recordsRefusal(db, accountId, patient);
-    return refusal->isEmpty() ? report : QVariantMap();
-}
-
 // The caller's report of that kind named by "reportId" (number or text), or
 // the refusal.
 std::optional<ApiReply> ownReport(ApiContext& c, bool checkup, QVariantMap& report) {
@@ -155,9 +129,9 @@ std::optional<ApiReply> ownReport(ApiContext& c, bool checkup, QVariantMap& repo
                                     .arg(checkup ? QStringLiteral("COALESCE(sub_type, '') <> ''")
                                                  : QStringLiteral("COALESCE(sub_type, '') = ''")),
                                 {id, c.accountId});
-    QString refusal;
-    report = readableReport(c.db, c.accountId, row, &refusal);
-    if (report.isEmpty()) return refuseRecords(refusal);
+    const QString refusal = patientaccess::recordRefusal(c.db, c.accountId, row, QStringLiteral("报告单不存在"));
+    if (!refusal.isEmpty()) return refuseRecords(refusal);
+    report = row;
     return std::nullopt;
 }
 
@@ -250,12 +224,11 @@ HttpResponse reportPage(const HttpRequest& request, Sandbox& sandbox) {
             != Sessions::State::Active
         || accountId != link.value(QStringLiteral("account_id")).toLongLong())
         return HttpResponse::error(403, QStringLiteral("the report's pages need its holder's session"));
-    QString refusal;
-    const QVariantMap report = readableReport(
-        db, accountId, db.row(QStringLiteral("SELECT * FROM reports WHERE report_id = ?"), {link.value(QStringLiteral("report_id"))}),
-        &refusal);
+    const QVariantMap report =
+        db.row(QStringLiteral("SELECT * FROM reports WHERE report_id = ?"), {link.value(QStringLiteral("report_id"))});
     const int n = match.captured(2).toInt();
-    if (report.isEmpty() || n < 1 || n > report.value(QStringLiteral("page_count")).toInt())
+    const bool readable = patientaccess::recordRefusal(db, accountId, report, QStringLiteral("no such page")).isEmpty();
+    if (!readable || n < 1 || n > report.value(QStringLiteral("page_count")).toInt())
         return HttpResponse::error(404, QStringLiteral("no such page"));
     static const QRegularExpression keyForm(QStringLiteral("^[0-9a-f]{16}$"));
     const QString key = report.value(QStringLiteral("page_key")).toString();
@@ -289,8 +262,7 @@ void anchorSeededReports(Database& db, qint64 loadedAtMs) {
     db.exec(QStringLiteral("UPDATE reports SET report_time = ? + report_time, sampled_time = ? + sampled_time"
                            " WHERE report_time <= 0"),
             {loadedAtMs, loadedAtMs});
-    db.exec(QStringLiteral("UPDATE reports SET account_id = (SELECT account_id FROM patients WHERE id = reports.patient_id)"
-                           " WHERE account_id IS NULL"));
+    patientaccess::fillSeededAccounts(db, QStringLiteral("reports"));
 }
 
 } // namespace
