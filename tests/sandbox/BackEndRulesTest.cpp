@@ -276,6 +276,48 @@ TEST_F(BackEndRules, APatientToBeConfirmedIsReadOnlyAfterItsCodeWasConfirmedForT
               QStringLiteral("请先验证就诊人的手机号"));
 }
 
+TEST_F(BackEndRules, APatientWaitingForItsConfirmationKeepsItsMobileAndOnlyItsOwnNumberConfirmsIt) {
+    // 张小明 (1003) waits for the code sent to 13911110003; the account's own
+    // number is 13800000001.
+    const QString own = QStringLiteral("13800000001");
+    const QString patients = QStringLiteral("/patient/update.json");
+    const QString refusal = QStringLiteral("该就诊人的手机号尚未验证，不能修改");
+    auto reports = [&] { return message(call(QStringLiteral("/report/list.json"), {{QStringLiteral("patientId"), 1003}}, 1)); };
+    auto mobileOnRecord = [&] {
+        return box->db().scalar(QStringLiteral("SELECT mobile FROM patients WHERE id = 1003")).toString();
+    };
+    auto confirmWith = [&](const QString& mobile) {
+        box->clock().advance(61);
+        EXPECT_TRUE(ok(call(QStringLiteral("/common/checkcode/getcode.json"), {{QStringLiteral("mobile"), mobile}}, 1)));
+        EXPECT_TRUE(ok(call(QStringLiteral("/common/checkcode/verify.json"),
+                            {{QStringLiteral("mobile"), mobile}, {QStringLiteral("checkCode"), smsCode(mobile, QStringLiteral(""))}}, 1)));
+    };
+    ASSERT_EQ(reports(), QStringLiteral("请先验证就诊人的手机号"));
+
+    // The account moves the patient's number to its own: refused, and the
+    // code its own number gets confirms nothing of the patient.
+    EXPECT_EQ(message(call(patients, {{QStringLiteral("id"), QStringLiteral("1003")}, {QStringLiteral("mobile"), own}}, 1)), refusal);
+    EXPECT_EQ(message(call(patients, {{QStringLiteral("id"), 1003}, {QStringLiteral("mobile"), 13911119999LL}}, 1)), refusal);
+    EXPECT_EQ(mobileOnRecord(), QStringLiteral("13911110003"));
+    confirmWith(own);
+    EXPECT_EQ(reports(), QStringLiteral("请先验证就诊人的手机号"));
+    // The number on record sent back with another change is no change.
+    EXPECT_TRUE(ok(call(patients, {{QStringLiteral("id"), 1003}, {QStringLiteral("mobile"), QStringLiteral("13911110003")},
+                                   {QStringLiteral("sex"), 1}},
+                        1)));
+
+    // Confirmed by the number on record, it may change; the new number then
+    // waits for its own confirmation and stays until it has it.
+    confirmWith(QStringLiteral("13911110003"));
+    ASSERT_TRUE(ok(call(QStringLiteral("/report/list.json"), {{QStringLiteral("patientId"), 1003}}, 1)));
+    ASSERT_TRUE(ok(call(patients, {{QStringLiteral("id"), 1003}, {QStringLiteral("mobile"), QStringLiteral("13911118888")}}, 1)));
+    EXPECT_EQ(reports(), QStringLiteral("请先验证就诊人的手机号"));
+    EXPECT_EQ(message(call(patients, {{QStringLiteral("id"), 1003}, {QStringLiteral("mobile"), own}}, 1)), refusal);
+    EXPECT_EQ(mobileOnRecord(), QStringLiteral("13911118888"));
+    confirmWith(QStringLiteral("13911118888"));
+    EXPECT_TRUE(ok(call(QStringLiteral("/report/list.json"), {{QStringLiteral("patientId"), 1003}}, 1)));
+}
+
 TEST_F(BackEndRules, AVerifiedRealNameAndIdNumberAreNotChangedByAProfileEdit) {
     const QString path = QStringLiteral("/user/profile/updateinfo.json");
     // 张三 (account 1) is verified; the profile page sends name and number back unchanged.
