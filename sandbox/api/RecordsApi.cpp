@@ -12,7 +12,8 @@
 // 90 days on the sandbox clock, in the order they were filed (the app orders
 // them). A report's pages are answered as full addresses of the GET service
 // "/reportpages/<link>-<n>.svg" on the HTTPS port: the link is drawn for that
-// one answer, lives kLinkLifetimeMs, and opens the pages only with a live
+// one answer, lives kLinkLifetimeMs (kLinksPerAccount an account at most,
+// the oldest going first), and opens the pages only with a live
 // session of the account it was drawn for (the "authentication" header, which
 // the app's picture loader sends to the back-end's own address). The drawn
 // pages are files named by the report's page_key, which never leaves the
@@ -45,6 +46,9 @@ constexpr qint64 kDayMs = 24LL * 3600 * 1000;
 constexpr qint64 kListWindowMs = 90 * kDayMs;
 // How long the page addresses of one answer open the pages.
 constexpr qint64 kLinkLifetimeMs = 30LL * 60 * 1000;
+// Live page links kept per account (and so for each of its sessions): a
+// newer answer's link makes the oldest one go.
+constexpr int kLinksPerAccount = 100;
 
 ApiReply refuseRecords(const QString& message) { return ApiReply::error(QStringLiteral("1"), message); }
 
@@ -141,7 +145,8 @@ bool knownHospital(ApiContext& c) {
 }
 
 // A new link to the report's pages for the caller, for this answer alone;
-// links past their time go.
+// links past their time go, and so do the account's oldest beyond
+// kLinksPerAccount (rowids grow with each link).
 QString newPageLink(ApiContext& c, const QVariantMap& report) {
     const qint64 now = c.sandbox.clock().nowMs();
     c.db.exec(QStringLiteral("DELETE FROM report_links WHERE expires_at <= ?"), {now});
@@ -150,6 +155,9 @@ QString newPageLink(ApiContext& c, const QVariantMap& report) {
     const QString link = QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex());
     c.db.exec(QStringLiteral("INSERT INTO report_links (link, report_id, account_id, expires_at) VALUES (?, ?, ?, ?)"),
               {link, report.value(QStringLiteral("report_id")), c.accountId, now + kLinkLifetimeMs});
+    c.db.exec(QStringLiteral("DELETE FROM report_links WHERE account_id = ? AND rowid <= (SELECT rowid FROM report_links"
+                             " WHERE account_id = ? ORDER BY rowid DESC LIMIT 1 OFFSET ?)"),
+              {c.accountId, c.accountId, kLinksPerAccount});
     return link;
 }
 
@@ -298,6 +306,10 @@ Area recordsArea() {
                                " report_id NOT NULL,"
                                " account_id INTEGER NOT NULL,"
                                " expires_at INTEGER NOT NULL)"),
+                // Links past their time go by expires_at; an account's
+                // oldest go by its rowids.
+                QStringLiteral("CREATE INDEX report_links_expiry ON report_links (expires_at)"),
+                QStringLiteral("CREATE INDEX report_links_account ON report_links (account_id)"),
             },
             {QStringLiteral("reports.json")},
             registerRecordsApi,
