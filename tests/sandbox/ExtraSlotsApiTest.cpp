@@ -175,7 +175,9 @@ TEST_F(ExtraSlotsApi, AnAccountSendsFiveApplicationsADayAndReadsThemAPageAtATime
         const Answer refused = apply(token, form("3002", QStringLiteral("多出的一次")));
         EXPECT_EQ(refused.status, 429);
         EXPECT_EQ(refused.json.value(QStringLiteral("error")).toString(), QStringLiteral("今日加号申请次数已达上限，请明天再试"));
-        if (day == 0) EXPECT_EQ(apply(other, form("3002", QStringLiteral("另一个账号"))).status, 200) << "each account its own";
+        if (day == 0) {
+            EXPECT_EQ(apply(other, form("3002", QStringLiteral("另一个账号"))).status, 200) << "each account its own";
+        }
         box->clock().advance(24 * 3600);
         token = tokenOf(1);   // a day's idle ends a session
     }
