@@ -175,9 +175,11 @@ TEST_F(ExtraSlotPageTest, TheListShowsTwentyApplicationsAtATimeAndLoadsTheRestOn
         ASSERT_TRUE(signIn());
         open("S30032", {{"url", mine}});
         ASSERT_TRUE(waitUntil([&] { return script("document.getElementById('items').childElementCount > 0") == "true"; }, 20000));
-        script(QStringLiteral("window.sent = 0; for (var i = 0; i < 5; ++i) ask('/jiahao/apply', {method: 'POST',"
+        // One after another, so that they are stored in this order.
+        script(QStringLiteral("window.sent = 0; (function next(i) { if (i === 5) return; ask('/jiahao/apply', {method: 'POST',"
                               " headers: {'Content-Type': 'application/json'}, body: JSON.stringify({teamId: '11',"
-                              " expertId: '3002', description: '第%1天第' + i + '次'})}).then(function () { window.sent++; }); 1")
+                              " expertId: '3002', description: '第%1天第' + i + '次'})}).then(function () { window.sent++;"
+                              " next(i + 1); }); })(0); 1")
                    .arg(day));
         ASSERT_TRUE(waitUntil([&] { return script("window.sent") == "5"; }, 20000));
         goBack();
