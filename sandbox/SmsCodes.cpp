@@ -11,10 +11,11 @@ namespace sandbox {
 
 SmsCodes::Issued SmsCodes::issue(const QString& mobile, const QString& type, const QString& phone) {
     const qint64 now = m_clock.nowMs();
-    const QVariant lastIssued = m_db.scalar(
-        QStringLiteral("SELECT MAX(issued_at) FROM sms_codes WHERE mobile = ? AND type = ?"), {mobile, type});
-    if (!lastIssued.isNull() && now - lastIssued.toLongLong() < kResendSeconds * 1000LL) return {true, false, {}};
     const QString number = phone.isEmpty() ? mobile : phone;
+    // The wait is the phone number's, whatever the kind of code.
+    const QVariant lastIssued =
+        m_db.scalar(QStringLiteral("SELECT MAX(issued_at) FROM sms_codes WHERE phone = ?"), {number});
+    if (!lastIssued.isNull() && now - lastIssued.toLongLong() < kResendSeconds * 1000LL) return {true, false, {}};
     const QDateTime local = QDateTime::fromMSecsSinceEpoch(now, QTimeZone(8 * 3600));
     const qint64 dayStart = QDateTime(local.date(), QTime(0, 0), QTimeZone(8 * 3600)).toMSecsSinceEpoch();
     if (m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM sms_codes WHERE phone = ? AND issued_at >= ?"), {number, dayStart})

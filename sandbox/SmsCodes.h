@@ -1,11 +1,12 @@
 #pragma once
 // SMS check codes: six decimal digits per (mobile, type), single use, with a
-// lifetime and a minimum wait between two codes for the same pair, both on
-// the sandbox clock. check() and redeem() count wrong codes against the
-// pair's live code: the fifth wrong one spends it, so a code cannot be found
-// by trying them all. As SMS gateways do, one phone number is sent at most
-// kDailyCodes codes a day (the sandbox clock's day in China time), whatever
-// their kinds. Tests read the last code through the control port.
+// lifetime and a minimum wait between two codes to the same phone number
+// (of any kind), both on the sandbox clock. check() and redeem() count wrong
+// codes against the pair's live code: the fifth wrong one spends it, so a
+// code cannot be found by trying them all. As SMS gateways do, one phone
+// number is sent at most kDailyCodes codes a day (the sandbox clock's day in
+// China time), whatever their kinds. Tests read the last code through the
+// control port.
 
 #include <QString>
 
@@ -23,7 +24,7 @@ public:
     static QString dailyCapMessage() { return QStringLiteral("该手机号今日获取验证码次数已达上限，请明天再试"); }
 
     struct Issued {
-        bool tooSoon = false;     // a code for the same pair went out less than 60 s ago
+        bool tooSoon = false;     // a code to the same number went out less than 60 s ago
         bool dailyCap = false;    // the phone number had its codes for today
         QString code;             // empty when either
     };

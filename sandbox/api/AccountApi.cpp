@@ -210,24 +210,35 @@ ApiReply modifyPassword(ApiContext& c) {
 // A feedback: the text, the contact and the pictures it names, each moved
 // from the uploads into the database with its size, so what arrived can be
 // read back (GET /ctl/feedback). Signed in or not; kFeedbackPerHour per
-// client. A picture must be one the same client uploaded (UploadStore's
-// owner) and not used yet: each upload goes into one feedback, once.
+// client. Its texts are bounded as the app's form bounds them (the opinion
+// kFeedbackContentLimit characters, the e-mail and the mobile
+// kFeedbackFieldLimit each); a picture's address is one the upload answered.
+// A picture must be one the same client uploaded (UploadStore's owner) and
+// not used yet: each upload goes into one feedback, once.
 constexpr int kFeedbackPerHour = 5;
+constexpr int kFeedbackContentLimit = 200;
+constexpr int kFeedbackFieldLimit = 50;
+constexpr int kFeedbackAddressLimit = 200;
 
 ApiReply submitFeedback(ApiContext& c) {
-    const QString content = c.text(QStringLiteral("content"));
+    const QVariant typed = c.param(QStringLiteral("content"));
+    const QString content = kit::isText(typed) ? typed.toString() : QString();
     const QString email = c.text(QStringLiteral("email"));
     if (content.trimmed().isEmpty()) return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("请输入意见反馈"));
-    if (content.size() > 200) return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("意见反馈不能超过200字"));
+    if (content.size() > kFeedbackContentLimit)
+        return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("意见反馈不能超过%1字").arg(kFeedbackContentLimit));
     static const QRegularExpression mail(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
-    if (!mail.match(email).hasMatch() || email.size() > 50)
+    if (!mail.match(email).hasMatch() || email.size() > kFeedbackFieldLimit)
         return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("请正确输入邮箱"));
+    if (c.text(QStringLiteral("mobile")).size() > kFeedbackFieldLimit)
+        return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("手机号码不能超过%1字").arg(kFeedbackFieldLimit));
     const QVariantList pictures = c.param(QStringLiteral("feedbackPic")).toList();
     if (pictures.size() > 9) return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("最多只能上传9张图片"));
     const QString client = c.client();
     QStringList names;
     for (const QVariant& address : pictures) {
-        const QString name = kit::isText(address) ? address.toString().section(u'/', -1) : QString();
+        const bool plausible = kit::isText(address) && address.toString().size() <= kFeedbackAddressLimit;
+        const QString name = plausible ? address.toString().section(u'/', -1) : QString();
         const UploadStore::File* file = name.isEmpty() ? nullptr : c.sandbox.uploads().find(name);
         if (!file || file->owner != client) return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("图片不存在，请重新上传"));
         if (names.contains(name)) return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("同一张图片只能提交一次"));

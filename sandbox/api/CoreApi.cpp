@@ -87,6 +87,12 @@ QString codeType(ApiContext& c) {
     return type.isNull() ? QStringLiteral("") : type;
 }
 
+// The kinds of code the app asks for: none, 1 registration, 2 recovery, 3 a
+// new login number.
+bool knownCodeType(const QString& type) {
+    return type.isEmpty() || type == QLatin1String("1") || type == QLatin1String("2") || type == QLatin1String("3");
+}
+
 ApiReply sendCode(ApiContext& c, const QString& target, const QString& type) {
     const SmsCodes::Issued issued = c.sandbox.issueSmsCode(target, type);
     if (issued.tooSoon) return ApiReply::flagged(QStringLiteral("2"), QStringLiteral("验证码发送过于频繁，请稍后再试"));
@@ -98,6 +104,7 @@ ApiReply getCode(ApiContext& c) {
     const QString mobile = c.text(QStringLiteral("mobile"));
     if (mobile.size() != 11) return ApiReply::error(QStringLiteral("1"), QStringLiteral("请输入正确的手机号"));
     const QString type = codeType(c);
+    if (!knownCodeType(type)) return ApiReply::error(QStringLiteral("1"), QStringLiteral("验证码类型不正确"));
     // One account per mobile number: registration codes go only to new
     // numbers, recovery codes only to registered ones.
     const bool registered = c.db.scalar(QStringLiteral("SELECT COUNT(*) FROM accounts WHERE login_id = ? OR mobile = ?"),

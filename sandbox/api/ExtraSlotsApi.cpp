@@ -6,14 +6,18 @@
 //
 //   GET  /jiahao/team?teamId=  the team's name and its doctors (any caller)
 //   POST /jiahao/apply         {"teamId", "expertId", "description"}: a new
-//                              application, waiting for the team's answer
-//   GET  /jiahao/mine          the account's applications, newest first
+//                              application, waiting for the team's answer;
+//                              kApplicationsPerDay an account and day
+//   GET  /jiahao/mine          the account's applications, newest first, a
+//                              page at a time (?pageNo=&pageSize=)
 //   GET  /ctl/jiahao           (control) every application
 //   POST /ctl/jiahao           (control) {"id", "state"}: the team's answer
 //
 // A failure answers {"error": message} with an HTTP status: 401 without an
-// active token, 400 for a form that cannot be taken, 404 for an unknown team.
+// active token, 400 for a form that cannot be taken, 404 for an unknown team,
+// 429 past the day's applications.
 
+#include "sandbox/ApiContext.h"
 #include "sandbox/Area.h"
 #include "sandbox/Database.h"
 #include "sandbox/HttpRoutes.h"
@@ -25,12 +29,21 @@
 
 #include <QDateTime>
 #include <QTimeZone>
+#include <algorithm>
+#include <optional>
 
 namespace sandbox {
 
 namespace {
 
 constexpr int kDescriptionLimit = 200;
+// Applications an account may send a day (the sandbox clock's day in China
+// time).
+constexpr int kApplicationsPerDay = 5;
+// "我的加号申请" pages: kPageSize applications unless asked for another size
+// (1 to kMaxPageSize).
+constexpr qint64 kPageSize = 20;
+constexpr qint64 kMaxPageSize = 50;
 
 // The states of an application and how the page names them.
 QString stateText(int state) {
@@ -72,9 +85,19 @@ QVariantList teamDoctors(Sandbox& sandbox, const QVariantMap& team) {
     return out;
 }
 
-QVariantMap jsonBody(const HttpRequest& request) {
+// The request's body when it is a JSON object; nothing otherwise.
+std::optional<QVariantMap> jsonObject(const HttpRequest& request) {
     const auto body = kit::json::parse(request.body);
-    return body && kit::isMap(*body) ? body->toMap() : QVariantMap();
+    if (!body || !kit::isMap(*body)) return std::nullopt;
+    return body->toMap();
+}
+
+QVariantMap jsonBody(const HttpRequest& request) { return jsonObject(request).value_or(QVariantMap()); }
+
+// The start of the sandbox clock's day (China time), in ms.
+qint64 dayStartMs(Sandbox& sandbox) {
+    const QTimeZone china(8 * 3600);
+    return QDateTime(sandbox.clock().now().toTimeZone(china).date(), QTime(0, 0), china).toMSecsSinceEpoch();
 }
 
 HttpResponse team(const HttpRequest& request, Sandbox& sandbox) {
@@ -89,7 +112,9 @@ HttpResponse team(const HttpRequest& request, Sandbox& sandbox) {
 HttpResponse apply(const HttpRequest& request, Sandbox& sandbox) {
     const qint64 accountId = accountOf(request, sandbox);
     if (!accountId) return HttpResponse::error(401, QStringLiteral("请先登录"));
-    const QVariantMap body = jsonBody(request);
+    const std::optional<QVariantMap> sent = jsonObject(request);
+    if (!sent) return HttpResponse::error(400, QStringLiteral("请求内容必须是 JSON 对象"));
+    const QVariantMap& body = *sent;
     const QVariantMap row = teamRow(sandbox, kit::stringValue(body.value(QStringLiteral("teamId"))));
     if (row.isEmpty()) return HttpResponse::error(404, QStringLiteral("未找到该专家团队"));
     const QString expertId = kit::stringValue(body.value(QStringLiteral("expertId")));
@@ -101,6 +126,12 @@ HttpResponse apply(const HttpRequest& request, Sandbox& sandbox) {
     if (description.isEmpty()) return HttpResponse::error(400, QStringLiteral("请填写病情简述"));
     if (description.size() > kDescriptionLimit)
         return HttpResponse::error(400, QStringLiteral("病情简述不能超过%1字").arg(kDescriptionLimit));
+    if (sandbox.db()
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM jiahao_applications WHERE account_id = ? AND created_ms >= ?"),
+                    {accountId, dayStartMs(sandbox)})
+            .toInt()
+        >= kApplicationsPerDay)
+        return HttpResponse::error(429, QStringLiteral("今日加号申请次数已达上限，请明天再试"));
     sandbox.db().exec(QStringLiteral("INSERT INTO jiahao_applications"
                                      " (account_id, team_id, team_name, expert_id, expert_name, description, state, created_ms)"
                                      " VALUES (?, ?, ?, ?, ?, ?, 0, ?)"),
@@ -122,15 +153,33 @@ QVariantMap applicationOf(const QVariantMap& row) {
             {QStringLiteral("createdTime"), created.toString(QStringLiteral("yyyy-MM-dd HH:mm"))}};
 }
 
+// A page number or size of the query; `fallback` when absent or not a
+// whole number.
+qint64 queryNumber(const HttpRequest& request, const QString& key, qint64 fallback) {
+    bool whole = false;
+    const qint64 n = request.queryValue(key).toLongLong(&whole);
+    return whole ? n : fallback;
+}
+
+// One page of the account's applications, newest first, with "pageNo",
+// "pageSize", "pageCount" and "recordCount"; a page past the end is empty.
 HttpResponse mine(const HttpRequest& request, Sandbox& sandbox) {
     const qint64 accountId = accountOf(request, sandbox);
     if (!accountId) return HttpResponse::error(401, QStringLiteral("请先登录"));
+    const qint64 pageNo = std::max<qint64>(1, queryNumber(request, QStringLiteral("pageNo"), 1));
+    const qint64 pageSize = std::clamp<qint64>(queryNumber(request, QStringLiteral("pageSize"), kPageSize), 1, kMaxPageSize);
+    const qint64 count =
+        sandbox.db().scalar(QStringLiteral("SELECT COUNT(*) FROM jiahao_applications WHERE account_id = ?"), {accountId}).toLongLong();
     QVariantList items;
     for (const QVariant& r : sandbox.db().rows(QStringLiteral("SELECT * FROM jiahao_applications WHERE account_id = ?"
-                                                              " ORDER BY created_ms DESC, id DESC"),
-                                               {accountId}))
+                                                              " ORDER BY created_ms DESC, id DESC LIMIT ? OFFSET ?"),
+                                               {accountId, pageSize, ApiContext::pageOffset(pageNo, pageSize)}))
         items.append(applicationOf(r.toMap()));
-    return HttpResponse::json(QVariantMap{{QStringLiteral("items"), items}});
+    return HttpResponse::json(QVariantMap{{QStringLiteral("pageNo"), pageNo},
+                                          {QStringLiteral("pageSize"), pageSize},
+                                          {QStringLiteral("pageCount"), (count + pageSize - 1) / pageSize},
+                                          {QStringLiteral("recordCount"), count},
+                                          {QStringLiteral("items"), items}});
 }
 
 void registerServices(HttpRoutes& routes) {
@@ -174,7 +223,8 @@ Area extraSlotsArea() {
                             " expert_name TEXT NOT NULL,"
                             " description TEXT NOT NULL,"
                             " state INTEGER NOT NULL DEFAULT 0,"
-                            " created_ms INTEGER NOT NULL)")},
+                            " created_ms INTEGER NOT NULL)"),
+             QStringLiteral("CREATE INDEX jiahao_applications_account ON jiahao_applications (account_id, created_ms)")},
             {},
             nullptr,
             registerServices,

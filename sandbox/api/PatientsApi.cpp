@@ -8,7 +8,8 @@
 // name, fixed once filled; the same ID-card number once per account; a card
 // number belongs to one patient; deletions are limited per account and month
 // (kMonthlyDeletions); the holder's own mobile may change once a half-year
-// (the account's "isModMobile"). A patient's id is never used again once it
+// (the account's "isModMobile"); a patient to be confirmed keeps its mobile
+// until the account has confirmed it (PatientAccess.h). A patient's id is never used again once it
 // is deleted: records, orders and codes name patients by id. Patients are
 // seeded in data/db/patients.json, cards in data/db/cards.json.
 
@@ -192,6 +193,11 @@ ApiReply update(ApiContext& c) {
     if (c.has(QStringLiteral("mobile"))) {
         const QString mobile = c.text(QStringLiteral("mobile"));
         if (!validMobile(mobile)) return refuse(QStringLiteral("手机号码不正确"));
+        // The code that confirms a patient goes to its number on record: the
+        // account does not change it while it waits for that confirmation.
+        if (mobile != row.value(QStringLiteral("mobile")).toString()
+            && patientaccess::awaitsConfirmation(c.db, c.accountId, row))
+            return refuse(QStringLiteral("该就诊人的手机号尚未验证，不能修改"));
         if (row.value(QStringLiteral("relation")).toInt() == 1 && !c.has(QStringLiteral("cardNo"))) {
             const QVariantMap account = c.db.row(QStringLiteral("SELECT extra FROM accounts WHERE id = ?"), {c.accountId});
             const QVariantMap extra =

@@ -244,7 +244,8 @@ HttpResponse notice(const HttpRequest& request, Sandbox& sandbox, const NoticeFi
     if (amount < 0) return fail(QStringLiteral("no amount"));
     const QString tradeKey = fields.value(f.trade);
     const QString providerTrade = fields.value(f.providerTrade);
-    if (providerTrade.isEmpty()) return fail(QStringLiteral("no provider trade"));
+    // A blank number is no number.
+    if (providerTrade.trimmed().isEmpty()) return fail(QStringLiteral("no provider trade"));
 
     Database& db = sandbox.db();
     const qint64 nowMs = sandbox.clock().nowMs();
@@ -273,13 +274,14 @@ HttpResponse notice(const HttpRequest& request, Sandbox& sandbox, const NoticeFi
             accepted = recordRefund(db, orderNo, f.channel, tradeKey, providerTrade, amount, reason, nowMs);
             return accepted;
         };
-        // Another payment for an order already paid is money to give back.
-        if (isPaid(db, orderNo)) return refund(QStringLiteral("duplicate"));
+        // Another payment for an order paid (and not cancelled since) is
+        // money to give back.
+        const QString state = order.value(QStringLiteral("state")).toString();
+        if (isPaid(db, orderNo) && state != QLatin1String("cancelled")) return refund(QStringLiteral("duplicate"));
         // Only an order still waiting for its money online can take it: for
         // one paid at the hospital, cancelled or lapsed the payment is
         // refused and its money is to go back.
-        if (order.value(QStringLiteral("pay_mode")).toInt() != kOnline
-            || order.value(QStringLiteral("state")).toString() != QLatin1String("unpaid"))
+        if (order.value(QStringLiteral("pay_mode")).toInt() != kOnline || state != QLatin1String("unpaid"))
             return refund(QStringLiteral("unpayable"));
         // Not this order's fee: not a payment of it, and what was taken goes back.
         if (amount != order.value(QStringLiteral("amount")).toLongLong()) return refund(QStringLiteral("amount"));

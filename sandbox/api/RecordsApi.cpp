@@ -12,7 +12,8 @@
 // 90 days on the sandbox clock, in the order they were filed (the app orders
 // them). A report's pages are answered as full addresses of the GET service
 // "/reportpages/<link>-<n>.svg" on the HTTPS port: the link is drawn for that
-// one answer, lives kLinkLifetimeMs, and opens the pages only with a live
+// one answer, lives kLinkLifetimeMs (kLinksPerAccount an account at most,
+// the oldest going first), and opens the pages only with a live
 // session of the account it was drawn for (the "authentication" header, which
 // the app's picture loader sends to the back-end's own address). The drawn
 // pages are files named by the report's page_key, which never leaves the
@@ -46,6 +47,9 @@ constexpr qint64 kDayMs = 24LL * 3600 * 1000;
 constexpr qint64 kListWindowMs = 90 * kDayMs;
 // How long the page addresses of one answer open the pages.
 constexpr qint64 kLinkLifetimeMs = 30LL * 60 * 1000;
+// Live page links kept per account (and so for each of its sessions): a
+// newer answer's link makes the oldest one go.
+constexpr int kLinksPerAccount = 100;
 
 ApiReply refuseRecords(const QString& message) { return ApiReply::error(QStringLiteral("1"), message); }
 
@@ -59,31 +63,18 @@ const QStringList& checkupKinds() {
     return kinds;
 }
 
-// The caller's patient named by "patientId" (a whole number, as number or
-// text); empty when it is not one of the account's.
-QVariantMap ownPatient(ApiContext& c) {
-    return patientaccess::ownPatient(c.db, c.accountId, c.text(QStringLiteral("patientId")));
-}
-
-// The refusal when the caller may not read the patient's records yet.
-std::optional<ApiReply> unconfirmed(ApiContext& c, const QVariantMap& patient) {
-    const QString refusal = patientaccess::recordsRefusal(c.db, c.accountId, patient);
-    if (refusal.isEmpty()) return std::nullopt;
-    return refuseRecords(refusal);
-}
-
 // The patient a list is asked for, or the refusal.
 std::optional<ApiReply> subjectOf(ApiContext& c, QVariantMap& patient) {
     const QString card = c.text(QStringLiteral("cardNo"));
     if (c.has(QStringLiteral("patientId")) && !c.text(QStringLiteral("patientId")).isEmpty()) {
-        patient = ownPatient(c);
+        patient = patientaccess::ownPatient(c);
         if (patient.isEmpty()) return refuseRecords(QStringLiteral("就诊人不存在"));
         if (!card.isEmpty()) {
             const QVariant owner = c.db.scalar(QStringLiteral("SELECT patient_id FROM cards WHERE card_no = ?"), {card});
             if (owner.toLongLong() != patient.value(QStringLiteral("id")).toLongLong())
                 return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("就诊卡号与就诊人不匹配"));
         }
-        return unconfirmed(c, patient);
+        return patientaccess::refusal(c, patient);
     }
     // The card-number query: the card of one of the account's patients, with
     // that patient's name.
@@ -95,7 +86,7 @@ std::optional<ApiReply> subjectOf(ApiContext& c, QVariantMap& patient) {
                        {card, c.accountId});
     if (patient.isEmpty() || patient.value(QStringLiteral("name")).toString() != name)
         return ApiReply::flagged(QStringLiteral("1"), QStringLiteral("就诊卡号与姓名不匹配"));
-    return unconfirmed(c, patient);
+    return patientaccess::refusal(c, patient);
 }
 
 QVariantMap listItem(const QVariantMap& row) {
@@ -133,19 +124,6 @@ ApiReply checkupList(ApiContext& c) {
     return reportList(c, kind);
 }
 
-// The report `report` when the account may read it: filed for the account,
-// its patient still the account's and, when to be confirmed, confirmed by it.
-// Empty otherwise; `refusal` says why.
-QVariantMap readableReport(Database& db, qint64 accountId, const QVariantMap& report, QString* refusal) {
-    *refusal = QStringLiteral("报告单不存在");
-    if (report.isEmpty() || accountId == 0 || report.value(QStringLiteral("account_id")).toLongLong() != accountId) return {};
-    const QVariantMap patient = db.row(QStringLiteral("SELECT * FROM patients WHERE id = ? AND account_id = ?"),
-                                       {report.value(QStringLiteral("patient_id")), accountId});
-    if (patient.isEmpty()) return {};
-    *refusal = patientaccess::recordsRefusal(db, accountId, patient);
-    return refusal->isEmpty() ? report : QVariantMap();
-}
-
 // The caller's report of that kind named by "reportId" (number or text), or
 // the refusal.
 std::optional<ApiReply> ownReport(ApiContext& c, bool checkup, QVariantMap& report) {
@@ -156,9 +134,9 @@ std::optional<ApiReply> ownReport(ApiContext& c, bool checkup, QVariantMap& repo
                                     .arg(checkup ? QStringLiteral("COALESCE(sub_type, '') <> ''")
                                                  : QStringLiteral("COALESCE(sub_type, '') = ''")),
                                 {id, c.accountId});
-    QString refusal;
-    report = readableReport(c.db, c.accountId, row, &refusal);
-    if (report.isEmpty()) return refuseRecords(refusal);
+    const QString refusal = patientaccess::recordRefusal(c.db, c.accountId, row, QStringLiteral("报告单不存在"));
+    if (!refusal.isEmpty()) return refuseRecords(refusal);
+    report = row;
     return std::nullopt;
 }
 
@@ -168,7 +146,8 @@ bool knownHospital(ApiContext& c) {
 }
 
 // A new link to the report's pages for the caller, for this answer alone;
-// links past their time go.
+// links past their time go, and so do the account's oldest beyond
+// kLinksPerAccount (rowids grow with each link).
 QString newPageLink(ApiContext& c, const QVariantMap& report) {
     const qint64 now = c.sandbox.clock().nowMs();
     c.db.exec(QStringLiteral("DELETE FROM report_links WHERE expires_at <= ?"), {now});
@@ -177,6 +156,9 @@ QString newPageLink(ApiContext& c, const QVariantMap& report) {
     const QString link = QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex());
     c.db.exec(QStringLiteral("INSERT INTO report_links (link, report_id, account_id, expires_at) VALUES (?, ?, ?, ?)"),
               {link, report.value(QStringLiteral("report_id")), c.accountId, now + kLinkLifetimeMs});
+    c.db.exec(QStringLiteral("DELETE FROM report_links WHERE account_id = ? AND rowid <= (SELECT rowid FROM report_links"
+                             " WHERE account_id = ? ORDER BY rowid DESC LIMIT 1 OFFSET ?)"),
+              {c.accountId, c.accountId, kLinksPerAccount});
     return link;
 }
 
@@ -251,12 +233,11 @@ HttpResponse reportPage(const HttpRequest& request, Sandbox& sandbox) {
             != Sessions::State::Active
         || accountId != link.value(QStringLiteral("account_id")).toLongLong())
         return HttpResponse::error(403, QStringLiteral("the report's pages need its holder's session"));
-    QString refusal;
-    const QVariantMap report = readableReport(
-        db, accountId, db.row(QStringLiteral("SELECT * FROM reports WHERE report_id = ?"), {link.value(QStringLiteral("report_id"))}),
-        &refusal);
+    const QVariantMap report =
+        db.row(QStringLiteral("SELECT * FROM reports WHERE report_id = ?"), {link.value(QStringLiteral("report_id"))});
     const int n = match.captured(2).toInt();
-    if (report.isEmpty() || n < 1 || n > report.value(QStringLiteral("page_count")).toInt())
+    const bool readable = patientaccess::recordRefusal(db, accountId, report, QStringLiteral("no such page")).isEmpty();
+    if (!readable || n < 1 || n > report.value(QStringLiteral("page_count")).toInt())
         return HttpResponse::error(404, QStringLiteral("no such page"));
     static const QRegularExpression keyForm(QStringLiteral("^[0-9a-f]{16}$"));
     const QString key = report.value(QStringLiteral("page_key")).toString();
@@ -292,8 +273,7 @@ void anchorSeededReports(Database& db, qint64 loadedAtMs) {
     db.exec(QStringLiteral("UPDATE reports SET report_time = ? + report_time, sampled_time = ? + sampled_time"
                            " WHERE report_time <= 0"),
             {origin, origin});
-    db.exec(QStringLiteral("UPDATE reports SET account_id = (SELECT account_id FROM patients WHERE id = reports.patient_id)"
-                           " WHERE account_id IS NULL"));
+    patientaccess::fillSeededAccounts(db, QStringLiteral("reports"));
 }
 
 } // namespace
@@ -329,6 +309,10 @@ Area recordsArea() {
                                " report_id NOT NULL,"
                                " account_id INTEGER NOT NULL,"
                                " expires_at INTEGER NOT NULL)"),
+                // Links past their time go by expires_at; an account's
+                // oldest go by its rowids.
+                QStringLiteral("CREATE INDEX report_links_expiry ON report_links (expires_at)"),
+                QStringLiteral("CREATE INDEX report_links_account ON report_links (account_id)"),
             },
             {QStringLiteral("reports.json")},
             registerRecordsApi,

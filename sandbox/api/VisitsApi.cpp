@@ -46,25 +46,6 @@ bool wholeNumber(const QString& text) {
     return form.match(text).hasMatch();
 }
 
-QVariantMap ownPatient(ApiContext& c, const QString& id) { return patientaccess::ownPatient(c.db, c.accountId, id); }
-
-// The refusal when the caller may not read the patient's records yet.
-std::optional<ApiReply> visitUnconfirmed(ApiContext& c, const QVariantMap& patient) {
-    const QString refusal = patientaccess::recordsRefusal(c.db, c.accountId, patient);
-    if (refusal.isEmpty()) return std::nullopt;
-    return refuseVisit(refusal);
-}
-
-// Whether the record (a row with patient_id and account_id) is the caller's
-// to read: made for the account, its patient still the account's and, when
-// to be confirmed, confirmed.
-bool visitReadable(ApiContext& c, const QVariantMap& record) {
-    if (record.isEmpty() || record.value(QStringLiteral("account_id")).toLongLong() != c.accountId) return false;
-    const QVariantMap patient = c.db.row(QStringLiteral("SELECT * FROM patients WHERE id = ? AND account_id = ?"),
-                                         {record.value(QStringLiteral("patient_id")), c.accountId});
-    return !patient.isEmpty() && patientaccess::recordsRefusal(c.db, c.accountId, patient).isEmpty();
-}
-
 // The patient named by "patientId" (with the card, when one is given, being
 // that patient's), or by "cardNo" alone (a card of one of the account's
 // patients); the refusal otherwise.
@@ -72,21 +53,21 @@ std::optional<ApiReply> patientAndCard(ApiContext& c, QVariantMap& patient, bool
     const QString id = c.text(QStringLiteral("patientId"));
     const QString card = c.text(QStringLiteral("cardNo"));
     if (!id.isEmpty()) {
-        patient = ownPatient(c, id);
+        patient = patientaccess::ownPatient(c);
         if (patient.isEmpty()) return refuseVisit(QStringLiteral("就诊人不存在"));
         if (!card.isEmpty()) {
             const QVariant owner = c.db.scalar(QStringLiteral("SELECT patient_id FROM cards WHERE card_no = ?"), {card});
             if (owner.toLongLong() != patient.value(QStringLiteral("id")).toLongLong())
                 return refuseVisit(QStringLiteral("就诊卡号与就诊人不匹配"));
         }
-        return visitUnconfirmed(c, patient);
+        return patientaccess::refusal(c, patient);
     }
     if (!cardAloneAllowed || card.isEmpty()) return refuseVisit(QStringLiteral("请选择就诊人"));
     patient = c.db.row(QStringLiteral("SELECT p.* FROM cards c JOIN patients p ON p.id = c.patient_id"
                                       " WHERE c.card_no = ? AND p.account_id = ?"),
                        {card, c.accountId});
     if (patient.isEmpty()) return refuseVisit(QStringLiteral("就诊卡号不存在"));
-    return visitUnconfirmed(c, patient);
+    return patientaccess::refusal(c, patient);
 }
 
 // --- waiting queue ---
@@ -154,8 +135,10 @@ ApiReply surgeryList(ApiContext& c) {
 ApiReply surgeryDelete(ApiContext& c) {
     const QString id = c.text(QStringLiteral("surgeryId"));
     if (!wholeNumber(id)) return refuseVisit(QStringLiteral("手术记录不存在"));
-    if (!visitReadable(c, c.db.row(QStringLiteral("SELECT * FROM surgeries WHERE surgery_id = ?"), {id.toLongLong()})))
-        return refuseVisit(QStringLiteral("手术记录不存在"));
+    const QString refusal = patientaccess::recordRefusal(
+        c.db, c.accountId, c.db.row(QStringLiteral("SELECT * FROM surgeries WHERE surgery_id = ?"), {id.toLongLong()}),
+        QStringLiteral("手术记录不存在"));
+    if (!refusal.isEmpty()) return refuseVisit(refusal);
     c.db.exec(QStringLiteral("DELETE FROM surgeries WHERE surgery_id = ?"), {id.toLongLong()});
     return ApiReply::ok();
 }
@@ -163,9 +146,8 @@ ApiReply surgeryDelete(ApiContext& c) {
 // --- prescriptions ---
 
 ApiReply recipeList(ApiContext& c) {
-    const QVariantMap patient = ownPatient(c, c.text(QStringLiteral("patientId")));
-    if (patient.isEmpty()) return refuseVisit(QStringLiteral("就诊人不存在"));
-    if (auto refusal = visitUnconfirmed(c, patient)) return *refusal;
+    const QVariantMap patient = patientaccess::ownPatient(c);
+    if (auto refusal = patientaccess::refusal(c, patient)) return *refusal;
     QVariantList items;
     for (const QVariant& value : c.db.rows(QStringLiteral("SELECT * FROM recipes WHERE patient_id = ? AND account_id = ?"
                                                           " AND fee_time <= ? ORDER BY fee_time DESC"),
@@ -183,8 +165,9 @@ ApiReply recipeList(ApiContext& c) {
 ApiReply recipeDetail(ApiContext& c) {
     const QString id = c.text(QStringLiteral("recipeId"));
     if (id.isEmpty()) return refuseVisit(QStringLiteral("处方不存在"));
-    if (!visitReadable(c, c.db.row(QStringLiteral("SELECT * FROM recipes WHERE recipe_id = ?"), {id})))
-        return refuseVisit(QStringLiteral("处方不存在"));
+    const QString refusal = patientaccess::recordRefusal(
+        c.db, c.accountId, c.db.row(QStringLiteral("SELECT * FROM recipes WHERE recipe_id = ?"), {id}), QStringLiteral("处方不存在"));
+    if (!refusal.isEmpty()) return refuseVisit(refusal);
     QVariantList items;
     for (const QVariant& value : c.db.rows(QStringLiteral("SELECT * FROM recipe_drugs WHERE recipe_id = ? ORDER BY position"), {id})) {
         const QVariantMap row = value.toMap();
@@ -212,9 +195,7 @@ void anchorSeededVisits(Database& db, qint64 loadedAtMs) {
     db.exec(QStringLiteral("UPDATE surgeries SET surgery_time = ? + surgery_time"), {origin});
     db.exec(QStringLiteral("UPDATE recipes SET fee_time = ? + fee_time"), {origin});
     for (const char* table : {"tickets", "surgeries", "recipes"})
-        db.exec(QStringLiteral("UPDATE %1 SET account_id = (SELECT account_id FROM patients WHERE id = %1.patient_id)"
-                               " WHERE account_id IS NULL")
-                    .arg(QLatin1String(table)));
+        patientaccess::fillSeededAccounts(db, QLatin1String(table));
 }
 
 } // namespace

@@ -216,7 +216,9 @@ TEST_F(BookingRequestsTest, SubmissionTakesAPlaceAndStartsUnpaid) {
     EXPECT_EQ(stored->name, QVariant(QStringLiteral("张三")));
     EXPECT_EQ(stored->visitType, QVariant(QStringLiteral("初诊")));
 
-    // Paying at the hospital: unpaid too, but nothing to pay online.
+    // Paying at the hospital: unpaid too, but nothing to pay online. (The
+    // patient's number gets one code a minute.)
+    ASSERT_TRUE(sandbox().control("POST", QStringLiteral("/ctl/clock"), QVariantMap{{QStringLiteral("advanceSeconds"), 61}}).ok());
     ASSERT_EQ(net::Result::codeOf(sendCode(QStringLiteral("1001_5003")).result), 0);
     const auto later = kit::unwrap<booking::OrderSuccessInfo>(
         submit(order(QStringLiteral("5003"), QStringLiteral("1001"), 0), codeFor(QStringLiteral("5003"))).data);

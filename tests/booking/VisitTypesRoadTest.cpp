@@ -101,6 +101,8 @@ TEST_F(VisitTypesRoadTest, EachVisitTypeIsBookedOnTheAppointmentScreenWithItsPay
         ASSERT_NO_FATAL_FAILURE(placedAs(type, type.needPay ? QStringLiteral("S10055") : QStringLiteral("S10021"), kSubmit));
         open(QStringLiteral("S10000"));
         advance(1);
+        // The patient's number gets one code a minute.
+        ASSERT_TRUE(sandbox().control("POST", QStringLiteral("/ctl/clock"), QVariantMap{{QStringLiteral("advanceSeconds"), 61}}).ok());
     }
 }
 

@@ -94,6 +94,23 @@ TEST_F(DetailAndEditTest, TheHoldersMobileIsRefusedOnceChangedOthersOpen) {
     EXPECT_EQ(topPageId(), QStringLiteral("S30017"));
 }
 
+TEST_F(DetailAndEditTest, APatientWaitingForItsConfirmationKeepsItsMobileAndThePageSaysWhy) {
+    // 张小明 (1003) waits for the code sent to its number on record.
+    ASSERT_TRUE(signInAs(holderAccount()));
+    openDetail(QStringLiteral("1003"));
+    ASSERT_TRUE(kit::test::waitUntil([&] { return detail()->valueText(3) == QStringLiteral("13911110003"); }, 5000));
+    ASSERT_TRUE(kit::test::tapRow(detail()->tableView(), {0, 3}));
+    ASSERT_EQ(topPageId(), QStringLiteral("S30017"));
+    ASSERT_TRUE(type(QStringLiteral("请输入新手机号"), holderAccount()));
+    ASSERT_TRUE(tap(QStringLiteral("提交")));
+    ASSERT_TRUE(waitUntilSent(kUpdate, 1));
+    advance(0.4);
+    EXPECT_TRUE(shown(QStringLiteral("该就诊人的手机号尚未验证，不能修改")));
+    EXPECT_FALSE(shown(QStringLiteral("手机号修改成功")));
+    EXPECT_EQ(topPageId(), QStringLiteral("S30017"));
+    screenshot(QStringLiteral("S30017-waiting-for-confirmation"));
+}
+
 TEST_F(DetailAndEditTest, SettingTheDefaultPatient) {
     ASSERT_TRUE(signInAs(smallAccount()));
     openDetail(QStringLiteral("3002"));

@@ -165,4 +165,40 @@ TEST_F(ExtraSlotPageTest, TheFormSendsAnApplicationForTheAccountAndTheListShowsI
     screenshot("S30032-list");
 }
 
+TEST_F(ExtraSlotPageTest, TheListShowsTwentyApplicationsAtATimeAndLoadsTheRestOnRequest) {
+    const QString mine = sandbox().baseURL() + "/pages/jiahao.html?to=mine";
+    const QString items = "document.querySelectorAll('.item').length";
+    // Twenty-five applications sent by the page itself, five a day (what an
+    // account may send); each day's session is a new one.
+    for (int day = 0; day < 5; ++day) {
+        SCOPED_TRACE(day);
+        ASSERT_TRUE(signIn());
+        open("S30032", {{"url", mine}});
+        ASSERT_TRUE(waitUntil([&] { return script("document.getElementById('items').childElementCount > 0") == "true"; }, 20000));
+        // One after another, so that they are stored in this order.
+        script(QStringLiteral("window.sent = 0; (function next(i) { if (i === 5) return; ask('/jiahao/apply', {method: 'POST',"
+                              " headers: {'Content-Type': 'application/json'}, body: JSON.stringify({teamId: '11',"
+                              " expertId: '3002', description: '第%1天第' + i + '次'})}).then(function () { window.sent++;"
+                              " next(i + 1); }); })(0); 1")
+                   .arg(day));
+        ASSERT_TRUE(waitUntil([&] { return script("window.sent") == "5"; }, 20000));
+        goBack();
+        ASSERT_TRUE(sandbox().control("POST", "/ctl/clock", QVariantMap{{"advanceSeconds", 24 * 3600}}).ok());
+    }
+
+    // "我的加号申请" shows the newest twenty, then the rest on "加载更多".
+    ASSERT_TRUE(signIn());
+    open("S30032", {{"url", mine}});
+    ASSERT_TRUE(waitUntil([&] { return script(items) == "20"; }, 20000));
+    EXPECT_TRUE(script("document.querySelector('.item').innerText").contains("第4天第4次"));
+    ASSERT_EQ(script("document.getElementById('more').className"), "link");
+    script("document.getElementById('more').scrollIntoView(false), 1");
+    ASSERT_TRUE(waitUntilDrawn("#more", QColor(0xe1, 0x57, 0x85)));
+    screenshot("S30032-more");
+    script("document.getElementById('more').click(), 1");
+    ASSERT_TRUE(waitUntil([&] { return script(items) == "25"; }));
+    EXPECT_TRUE(script("document.querySelectorAll('.item')[24].innerText").contains("第0天第0次"));
+    EXPECT_EQ(script("document.getElementById('more').className"), "link hidden") << "nothing more to load";
+}
+
 } // namespace

@@ -70,6 +70,18 @@ protected:
         return kit::test::pngOf(width, height, QColor::fromRgba(colour), QImage::Format_RGB32);
     }
     QString smsCode(const QString& target, const QString& type) { return box->sms().last(target, type); }
+    // The id of 张三's (1001) lab report 肝功能, which has drawn pages.
+    QVariant liverPanel() {
+        const QVariantMap list = call(QStringLiteral("/report/list.json"), {{QStringLiteral("patientId"), 1001}}, 1);
+        for (const QVariant& item : list.value(QStringLiteral("items")).toList())
+            if (item.toMap().value(QStringLiteral("reportName")) == QStringLiteral("肝功能")) return item.toMap().value(QStringLiteral("reportId"));
+        return {};
+    }
+    // The path of the report's first page in a new answer for 张三's account.
+    QString firstPageOf(const QVariant& report) {
+        const QVariantMap pictures = call(QStringLiteral("/report/picdetail.json"), {{QStringLiteral("reportId"), report}}, 1);
+        return QUrl(pictures.value(QStringLiteral("fileItemPath")).toString().split(QLatin1Char(',')).value(0)).path();
+    }
 
     std::unique_ptr<Sandbox> box;
     QMap<qint64, QByteArray> tokens;
@@ -180,15 +192,9 @@ TEST_F(BackEndRules, AnOrderKeepsItsPatientAsOrderedWhenThePatientChanges) {
 }
 
 TEST_F(BackEndRules, ReportPagesOpenOnlyWithTheHoldersSessionUnderAddressesOfOneAnswer) {
-    const QVariantMap list = call(QStringLiteral("/report/list.json"), {{QStringLiteral("patientId"), 1001}}, 1);
-    QVariant liver;
-    for (const QVariant& item : list.value(QStringLiteral("items")).toList())
-        if (item.toMap().value(QStringLiteral("reportName")) == QStringLiteral("肝功能")) liver = item.toMap().value(QStringLiteral("reportId"));
+    const QVariant liver = liverPanel();
     ASSERT_TRUE(liver.isValid());
-    auto pageOf = [&] {
-        const QVariantMap pictures = call(QStringLiteral("/report/picdetail.json"), {{QStringLiteral("reportId"), liver}}, 1);
-        return QUrl(pictures.value(QStringLiteral("fileItemPath")).toString().split(QLatin1Char(',')).value(0)).path();
-    };
+    auto pageOf = [&] { return firstPageOf(liver); };
     const QString page = pageOf();
     ASSERT_TRUE(page.startsWith(QStringLiteral("/reportpages/")));
 
@@ -268,6 +274,48 @@ TEST_F(BackEndRules, APatientToBeConfirmedIsReadOnlyAfterItsCodeWasConfirmedForT
               QStringLiteral("请先验证就诊人的手机号"));
 }
 
+TEST_F(BackEndRules, APatientWaitingForItsConfirmationKeepsItsMobileAndOnlyItsOwnNumberConfirmsIt) {
+    // 张小明 (1003) waits for the code sent to 13911110003; the account's own
+    // number is 13800000001.
+    const QString own = QStringLiteral("13800000001");
+    const QString patients = QStringLiteral("/patient/update.json");
+    const QString refusal = QStringLiteral("该就诊人的手机号尚未验证，不能修改");
+    auto reports = [&] { return message(call(QStringLiteral("/report/list.json"), {{QStringLiteral("patientId"), 1003}}, 1)); };
+    auto mobileOnRecord = [&] {
+        return box->db().scalar(QStringLiteral("SELECT mobile FROM patients WHERE id = 1003")).toString();
+    };
+    auto confirmWith = [&](const QString& mobile) {
+        box->clock().advance(61);
+        EXPECT_TRUE(ok(call(QStringLiteral("/common/checkcode/getcode.json"), {{QStringLiteral("mobile"), mobile}}, 1)));
+        EXPECT_TRUE(ok(call(QStringLiteral("/common/checkcode/verify.json"),
+                            {{QStringLiteral("mobile"), mobile}, {QStringLiteral("checkCode"), smsCode(mobile, QStringLiteral(""))}}, 1)));
+    };
+    ASSERT_EQ(reports(), QStringLiteral("请先验证就诊人的手机号"));
+
+    // The account moves the patient's number to its own: refused, and the
+    // code its own number gets confirms nothing of the patient.
+    EXPECT_EQ(message(call(patients, {{QStringLiteral("id"), QStringLiteral("1003")}, {QStringLiteral("mobile"), own}}, 1)), refusal);
+    EXPECT_EQ(message(call(patients, {{QStringLiteral("id"), 1003}, {QStringLiteral("mobile"), 13911119999LL}}, 1)), refusal);
+    EXPECT_EQ(mobileOnRecord(), QStringLiteral("13911110003"));
+    confirmWith(own);
+    EXPECT_EQ(reports(), QStringLiteral("请先验证就诊人的手机号"));
+    // The number on record sent back with another change is no change.
+    EXPECT_TRUE(ok(call(patients, {{QStringLiteral("id"), 1003}, {QStringLiteral("mobile"), QStringLiteral("13911110003")},
+                                   {QStringLiteral("sex"), 1}},
+                        1)));
+
+    // Confirmed by the number on record, it may change; the new number then
+    // waits for its own confirmation and stays until it has it.
+    confirmWith(QStringLiteral("13911110003"));
+    ASSERT_TRUE(ok(call(QStringLiteral("/report/list.json"), {{QStringLiteral("patientId"), 1003}}, 1)));
+    ASSERT_TRUE(ok(call(patients, {{QStringLiteral("id"), 1003}, {QStringLiteral("mobile"), QStringLiteral("13911118888")}}, 1)));
+    EXPECT_EQ(reports(), QStringLiteral("请先验证就诊人的手机号"));
+    EXPECT_EQ(message(call(patients, {{QStringLiteral("id"), 1003}, {QStringLiteral("mobile"), own}}, 1)), refusal);
+    EXPECT_EQ(mobileOnRecord(), QStringLiteral("13911118888"));
+    confirmWith(QStringLiteral("13911118888"));
+    EXPECT_TRUE(ok(call(QStringLiteral("/report/list.json"), {{QStringLiteral("patientId"), 1003}}, 1)));
+}
+
 TEST_F(BackEndRules, AVerifiedRealNameAndIdNumberAreNotChangedByAProfileEdit) {
     const QString path = QStringLiteral("/user/profile/updateinfo.json");
     // 张三 (account 1) is verified; the profile page sends name and number back unchanged.
@@ -344,6 +392,122 @@ TEST_F(BackEndRules, FeedbackPicturesAreTheUploadersOwnUsedOnceAndBounded) {
     box->clock().advance(3601);
     EXPECT_TRUE(ok(feedback({}, 0)));
     EXPECT_TRUE(ok(upload(png(8, 8), 0)));
+}
+
+TEST_F(BackEndRules, FeedbackTextsAreBoundedAsTheFormBoundsThemAndTheOpinionIsText) {
+    const QString path = QStringLiteral("/common/feedback/submit.json");
+    const QString picture = addressOf(upload(png(8, 8), 0));
+    ASSERT_FALSE(picture.isEmpty());
+    const QVariantMap form{{QStringLiteral("content"), QStringLiteral("挂号页面很好用")},
+                           {QStringLiteral("email"), QStringLiteral("user@example.test")},
+                           {QStringLiteral("mobile"), QStringLiteral("13800000001")}};
+    auto with = [&](const QString& key, const QVariant& value) {
+        QVariantMap params = form;
+        params.insert(key, value);
+        return params;
+    };
+    const QString longPicture = picture.left(picture.lastIndexOf(u'/')) + QString(200, u'x') + picture.mid(picture.lastIndexOf(u'/'));
+    const struct {
+        const char* what;
+        QVariantMap params;
+        QString refusal;
+    } refused[] = {
+        {"a mobile of 51 characters", with(QStringLiteral("mobile"), QString(51, u'1')), QStringLiteral("手机号码不能超过50字")},
+        {"a mobile of 1 MiB", with(QStringLiteral("mobile"), QString(1 << 20, u'1')), QStringLiteral("手机号码不能超过50字")},
+        {"an opinion of 201 characters", with(QStringLiteral("content"), QString(201, u'好')), QStringLiteral("意见反馈不能超过200字")},
+        {"an e-mail of 51 characters", with(QStringLiteral("email"), QString(38, u'a') + QStringLiteral("@example.test")),
+         QStringLiteral("请正确输入邮箱")},
+        {"a numeric opinion", with(QStringLiteral("content"), 12345), QStringLiteral("请输入意见反馈")},
+        {"an opinion as a list", with(QStringLiteral("content"), QVariantList{QStringLiteral("好")}), QStringLiteral("请输入意见反馈")},
+        {"a picture's address grown long", with(QStringLiteral("feedbackPic"), QStringList{longPicture}),
+         QStringLiteral("图片不存在，请重新上传")},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        const QVariantMap reply = call(path, c.params, 0);
+        EXPECT_FALSE(ok(reply));
+        EXPECT_EQ(message(reply), c.refusal);
+    }
+    EXPECT_EQ(box->db().scalar(QStringLiteral("SELECT COUNT(*) FROM feedback")).toInt(), 0);
+
+    // What the form sends at its bounds goes in.
+    QVariantMap full = with(QStringLiteral("mobile"), QString(50, u'1'));
+    full.insert(QStringLiteral("content"), QString(200, u'好'));
+    full.insert(QStringLiteral("email"), QString(37, u'a') + QStringLiteral("@example.test"));
+    full.insert(QStringLiteral("feedbackPic"), QStringList{picture});
+    const QVariantMap taken = call(path, full, 0);
+    EXPECT_TRUE(ok(taken)) << message(taken).toStdString();
+    EXPECT_TRUE(ok(call(path, with(QStringLiteral("mobile"), QString()), 0))) << "the mobile may be left out";
+    EXPECT_EQ(box->db().scalar(QStringLiteral("SELECT MAX(length(mobile)) FROM feedback")).toInt(), 50);
+}
+
+TEST_F(BackEndRules, CodesAreSentOnlyOfTheKindsTheAppAsksForAndOneNumberWaitsAMinuteWhateverTheKind) {
+    const QString getCode = QStringLiteral("/common/checkcode/getcode.json");
+    const QString mobile = QStringLiteral("13800000001");
+    for (const QVariant& kind : {QVariant(QStringLiteral("4")), QVariant(QStringLiteral("x")), QVariant(QString(40, u'9')),
+                                 QVariant(QStringLiteral("\0")), QVariant(QStringLiteral("01")), QVariant(QStringLiteral("1 ")),
+                                 QVariant(0), QVariant(4), QVariant(1.5)}) {
+        SCOPED_TRACE(kind.toString().toStdString());
+        const QVariantMap reply = call(getCode, {{QStringLiteral("mobile"), mobile}, {QStringLiteral("type"), kind}}, 0);
+        EXPECT_FALSE(ok(reply));
+        EXPECT_EQ(message(reply), QStringLiteral("验证码类型不正确"));
+    }
+    EXPECT_EQ(box->db().scalar(QStringLiteral("SELECT COUNT(*) FROM sms_codes")).toInt(), 0) << "nothing was sent";
+
+    // One code a minute to a number, of whatever kind, the order codes to a
+    // patient's number included; another number has its own minute.
+    ASSERT_TRUE(ok(call(getCode, {{QStringLiteral("mobile"), mobile}, {QStringLiteral("type"), 2}}, 0)));
+    for (const QVariant& kind : {QVariant(3), QVariant(QStringLiteral("2")), QVariant()}) {
+        SCOPED_TRACE(kind.toString().toStdString());
+        QVariantMap params{{QStringLiteral("mobile"), mobile}};
+        if (kind.isValid()) params.insert(QStringLiteral("type"), kind);
+        const QVariantMap reply = call(getCode, params, 1);
+        EXPECT_EQ(reply.value(QStringLiteral("flag")).toString(), QStringLiteral("2"));
+        EXPECT_EQ(message(reply), QStringLiteral("验证码发送过于频繁，请稍后再试"));
+    }
+    const QVariantMap session =
+        box->db().row(QStringLiteral("SELECT s.shift_case_id, c.hospital_id FROM schedules s JOIN departments p ON p.dept_id = s.dept_id"
+                                     " JOIN campuses c ON c.hospital_flag = p.campus"
+                                     " WHERE s.status = 4 AND s.order_num > 0 AND s.day_offset > 0 ORDER BY s.shift_case_id"));
+    const QString extend = session.value(QStringLiteral("hospital_id")).toString() + u'_' + session.value(QStringLiteral("shift_case_id")).toString();
+    const QVariantMap order = call(QStringLiteral("/order/ordermsg/getcheckcode.json"),
+                                   {{QStringLiteral("patientId"), 1001}, {QStringLiteral("extend"), extend}}, 1);
+    EXPECT_EQ(order.value(QStringLiteral("flag")).toString(), QStringLiteral("2")) << message(order).toStdString();
+    EXPECT_TRUE(ok(call(getCode, {{QStringLiteral("mobile"), QStringLiteral("13911110003")}}, 1)));
+    box->clock().advance(61);
+    EXPECT_TRUE(ok(call(getCode, {{QStringLiteral("mobile"), mobile}, {QStringLiteral("type"), 3}}, 1)));
+    box->clock().advance(61);
+    const QVariantMap orderLater = call(QStringLiteral("/order/ordermsg/getcheckcode.json"),
+                                        {{QStringLiteral("patientId"), 1001}, {QStringLiteral("extend"), extend}}, 1);
+    EXPECT_TRUE(ok(orderLater)) << message(orderLater).toStdString();
+}
+
+TEST_F(BackEndRules, ReportLinksAreLookedUpByIndexAndEachAccountKeepsItsNewestHundred) {
+    // Every lookup of the links goes through an index, never a scan of the table.
+    for (const char* lookup : {"DELETE FROM report_links WHERE expires_at <= 1",
+                               "SELECT * FROM report_links WHERE link = 'x' AND expires_at > 1",
+                               "SELECT rowid FROM report_links WHERE account_id = 1 ORDER BY rowid DESC LIMIT 1 OFFSET 100"}) {
+        SCOPED_TRACE(lookup);
+        QStringList plan;
+        for (const QVariant& step : box->db().rows(QStringLiteral("EXPLAIN QUERY PLAN ") + QLatin1String(lookup)))
+            plan << step.toMap().value(QStringLiteral("detail")).toString();
+        ASSERT_FALSE(plan.isEmpty());
+        EXPECT_FALSE(plan.join(u'\n').contains(QStringLiteral("SCAN report_links"))) << plan.join(u'\n').toStdString();
+    }
+
+    const QVariant liver = liverPanel();
+    ASSERT_TRUE(liver.isValid());
+    auto pageOf = [&] { return firstPageOf(liver); };
+    const QString oldest = pageOf();
+    const QString second = pageOf();
+    for (int i = 0; i < 98; ++i) pageOf();
+    EXPECT_EQ(box->db().scalar(QStringLiteral("SELECT COUNT(*) FROM report_links WHERE account_id = 1")).toInt(), 100);
+    EXPECT_EQ(get(oldest, tokenOf(1)).status, 200) << "a hundred live links are kept";
+    const QString newest = pageOf();
+    EXPECT_EQ(box->db().scalar(QStringLiteral("SELECT COUNT(*) FROM report_links WHERE account_id = 1")).toInt(), 100);
+    EXPECT_EQ(get(oldest, tokenOf(1)).status, 404) << "the oldest went";
+    EXPECT_EQ(get(second, tokenOf(1)).status, 200);
+    EXPECT_EQ(get(newest, tokenOf(1)).status, 200);
 }
 
 TEST_F(BackEndRules, WrongOldPasswordsLockLikeFailedSignInsAndSmsCodesAreCappedPerNumberAndDay) {

@@ -105,6 +105,16 @@ TEST_F(ExtraSlotsApi, OnlyAnActiveTokenAppliesAndTheFormIsChecked) {
         EXPECT_EQ(a.status, c.status);
         EXPECT_EQ(a.json.value(QStringLiteral("error")).toString(), QString::fromUtf8(c.error));
     }
+    // A body that is not a JSON object is refused as such, whatever it holds.
+    for (const QByteArray& body : {QByteArray("[11, \"3002\"]"), QByteArray("\"11\""), QByteArray("11"),
+                                   QByteArray("teamId=11"), QByteArray()}) {
+        SCOPED_TRACE(body.toStdString());
+        HttpRequest r = request("POST", QStringLiteral("/jiahao/apply"), token);
+        r.body = body;
+        const Answer a = send(r);
+        EXPECT_EQ(a.status, 400);
+        EXPECT_EQ(a.json.value(QStringLiteral("error")).toString(), QStringLiteral("请求内容必须是 JSON 对象"));
+    }
     EXPECT_TRUE(mine(token).isEmpty()) << "nothing refused was stored";
     EXPECT_EQ(send(request("GET", QStringLiteral("/jiahao/mine"), {})).status, 401);
 
@@ -145,4 +155,52 @@ TEST_F(ExtraSlotsApi, EachAccountSeesItsOwnApplicationsNewestFirstWithTheirState
     // A token sent elsewhere by a newer login no longer names the account.
     tokenOf(1);
     EXPECT_EQ(send(request("GET", QStringLiteral("/jiahao/mine"), first)).status, 401);
+}
+
+TEST_F(ExtraSlotsApi, AnAccountSendsFiveApplicationsADayAndReadsThemAPageAtATimeNewestFirst) {
+    QByteArray token = tokenOf(1);
+    QByteArray other = tokenOf(3);
+    const auto page = [&](const QString& query) {
+        return send(request("GET", QStringLiteral("/jiahao/mine"), token, {}, query)).json;
+    };
+    // Five days of five applications; the sixth of a day waits for the next.
+    int sent = 0;
+    for (int day = 0; day < 5; ++day) {
+        for (int i = 0; i < 5; ++i) {
+            const Answer a = apply(token, form("3002", QStringLiteral("第%1天第%2次").arg(day).arg(i)));
+            ASSERT_EQ(a.status, 200) << day << " " << i;
+            ++sent;
+            box->clock().advance(60);
+        }
+        const Answer refused = apply(token, form("3002", QStringLiteral("多出的一次")));
+        EXPECT_EQ(refused.status, 429);
+        EXPECT_EQ(refused.json.value(QStringLiteral("error")).toString(), QStringLiteral("今日加号申请次数已达上限，请明天再试"));
+        if (day == 0) {
+            EXPECT_EQ(apply(other, form("3002", QStringLiteral("另一个账号"))).status, 200) << "each account its own";
+        }
+        box->clock().advance(24 * 3600);
+        token = tokenOf(1);   // a day's idle ends a session
+    }
+    other = tokenOf(3);
+    ASSERT_EQ(sent, 25);
+
+    // Twenty a page unless asked otherwise, newest first, with the counts.
+    const QVariantMap first = page({});
+    EXPECT_EQ(first.value(QStringLiteral("pageNo")).toInt(), 1);
+    EXPECT_EQ(first.value(QStringLiteral("pageCount")).toInt(), 2);
+    EXPECT_EQ(first.value(QStringLiteral("recordCount")).toInt(), 25);
+    const QVariantList items = first.value(QStringLiteral("items")).toList();
+    ASSERT_EQ(items.size(), 20);
+    EXPECT_EQ(items.first().toMap().value(QStringLiteral("description")).toString(), QStringLiteral("第4天第4次"));
+    const QVariantList rest = page(QStringLiteral("pageNo=2")).value(QStringLiteral("items")).toList();
+    ASSERT_EQ(rest.size(), 5);
+    EXPECT_EQ(rest.last().toMap().value(QStringLiteral("description")).toString(), QStringLiteral("第0天第0次"));
+    const QVariantList small = page(QStringLiteral("pageNo=3&pageSize=4")).value(QStringLiteral("items")).toList();
+    ASSERT_EQ(small.size(), 4);
+    EXPECT_EQ(small.first().toMap().value(QStringLiteral("description")).toString(), QStringLiteral("第3天第1次"));
+    // Sizes and numbers out of range are clamped; a page past the end is empty.
+    EXPECT_EQ(page(QStringLiteral("pageSize=100000")).value(QStringLiteral("items")).toList().size(), 25);
+    EXPECT_EQ(page(QStringLiteral("pageSize=0&pageNo=-3")).value(QStringLiteral("items")).toList().size(), 1);
+    EXPECT_TRUE(page(QStringLiteral("pageNo=9223372036854775807")).value(QStringLiteral("items")).toList().isEmpty());
+    EXPECT_EQ(send(request("GET", QStringLiteral("/jiahao/mine"), other)).json.value(QStringLiteral("recordCount")).toInt(), 1);
 }

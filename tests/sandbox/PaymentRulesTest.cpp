@@ -160,10 +160,13 @@ TEST_F(PaymentRules, ANoticePaysOnlyTheOrdersWholeFeeAnotherAmountGoesBackAndThe
         EXPECT_TRUE(order.value(QStringLiteral("paid")).toBool());
         EXPECT_EQ(order.value(QStringLiteral("orderStatus")).toString(), QStringLiteral("已支付（退款中）"));
     }
-    // A notice without the provider's own number names no payment.
+    // A notice without the provider's own number names no payment; nor does
+    // a blank one.
     const QString orderNo = makeOrder(3000);
     for (const QString& channel : kChannels)
-        EXPECT_EQ(notify(channel, trade(channel, orderNo), 3000, QStringLiteral("-")), QByteArray("fail")) << channel.toStdString();
+        for (const QString& none : {QStringLiteral("-"), QStringLiteral(" "), QStringLiteral("   ")})
+            EXPECT_EQ(notify(channel, trade(channel, orderNo), 3000, none), QByteArray("fail"))
+                << channel.toStdString() << " '" << none.toStdString() << "'";
     EXPECT_EQ(payments(orderNo), 0);
     EXPECT_TRUE(refunds(orderNo).isEmpty());
 }
@@ -291,6 +294,10 @@ TEST_F(PaymentRules, CancellingAPaidOrderRecordsItsRefundAndTheOrderShowsIt) {
     // The same payment told again after the cancel changes nothing.
     EXPECT_EQ(notify(QStringLiteral("alipay"), paid, 4500, QStringLiteral("W45")), QByteArray("success"));
     EXPECT_EQ(refunds(paid).size(), 1);
+    // A new payment after the cancel is one the order can no longer take,
+    // not a second payment of a paid order.
+    EXPECT_EQ(notify(QStringLiteral("alipay"), paid, 4500, QStringLiteral("W46")), QByteArray("success"));
+    EXPECT_EQ(refundReasons(paid), (QStringList{"cancelled", "unpayable"}));
     const QVariantMap order = detail(paid);
     EXPECT_EQ(order.value(QStringLiteral("orderStatus")).toString(), QStringLiteral("已取消（退款中）"));
     EXPECT_FALSE(order.value(QStringLiteral("paid")).toBool());

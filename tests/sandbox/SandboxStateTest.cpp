@@ -61,10 +61,12 @@ TEST(SandboxSms, CodesAreSixDigitsSingleUseAndSpacedByAMinute) {
     EXPECT_TRUE(std::all_of(first.code.begin(), first.code.end(), [](QChar c) { return c.isDigit(); }));
     EXPECT_EQ(box->sms().last(mobile, QStringLiteral("1")), first.code);
 
-    // Within 60 s the same pair gets no new code; another type does.
+    // Within 60 s the number gets no new code, of whatever type; another
+    // number does.
     box->clock().advance(59);
     EXPECT_TRUE(box->issueSmsCode(mobile, QStringLiteral("1")).tooSoon);
-    EXPECT_FALSE(box->issueSmsCode(mobile, QStringLiteral("2")).tooSoon);
+    EXPECT_TRUE(box->issueSmsCode(mobile, QStringLiteral("2")).tooSoon);
+    EXPECT_FALSE(box->issueSmsCode(QStringLiteral("13800138001"), QStringLiteral("1")).tooSoon);
     box->clock().advance(1);
     const auto second = box->issueSmsCode(mobile, QStringLiteral("1"));
     ASSERT_FALSE(second.tooSoon);
