@@ -19,6 +19,18 @@ struct Loads : WebViewDelegate {
     void webViewDidFailLoad(WebView*, const QString&) override { ++failed; }
 };
 
+// The page's answer to `script`, as text.
+QString scriptAnswer(WebView& web, const QString& script) {
+    QString value;
+    bool answered = false;
+    web.evaluateScript(script, [&](const QVariant& v) {
+        value = v.toString();
+        answered = true;
+    });
+    EXPECT_TRUE(test::waitUntil([&] { return answered; }, 10000));
+    return value;
+}
+
 // The app's own scheme, known before the first web view of the run.
 const bool kOwnScheme = (WebView::setOwnSchemes({QStringLiteral("KitLink")}), true);
 
@@ -166,16 +178,7 @@ TEST(WebView, ALetGoPageComesBackWithTheNextLoadWithItsBridgeAndTheCookiesOfEarl
                                                 "</script></body></html>");
     server.pages.insert(QStringLiteral("/read"), "<html><body>read</body></html>");
     server.pages.insert(QStringLiteral("/allowed"), kCaller);
-    auto cookieOf = [](WebView& web) {
-        QString cookie;
-        bool answered = false;
-        web.evaluateScript(QStringLiteral("document.cookie"), [&](const QVariant& v) {
-            cookie = v.toString();
-            answered = true;
-        });
-        EXPECT_TRUE(test::waitUntil([&] { return answered; }, 10000));
-        return cookie;
-    };
+    auto cookieOf = [](WebView& web) { return scriptAnswer(web, QStringLiteral("document.cookie")); };
     const int before = WebView::liveEngines();
     {
         Loads loads;
@@ -231,12 +234,6 @@ TEST(WebView, ClearedWebDataIsReadByNoLaterPage) {
     server.pages.insert(QStringLiteral("/set"), "<html><body><script>document.cookie='session=a; max-age=3600';"
                                                 "localStorage.setItem('who','a');</script></body></html>");
     server.pages.insert(QStringLiteral("/read"), "<html><body>read</body></html>");
-    auto ask = [](WebView& web, const QString& script) {
-        QString value = QStringLiteral("<no answer>");
-        web.evaluateScript(script, [&](const QVariant& v) { value = v.toString(); });
-        EXPECT_TRUE(test::waitUntil([&] { return value != QStringLiteral("<no answer>"); }, 10000));
-        return value;
-    };
     // Pages of earlier tests may have left cookies of their own.
     const QString kept = QStringLiteral("(document.cookie.indexOf('session=a') >= 0) + '|' + localStorage.getItem('who')");
     const int before = WebView::liveEngines();
@@ -245,26 +242,26 @@ TEST(WebView, ClearedWebDataIsReadByNoLaterPage) {
     pooled.setDelegate(&loads);
     pooled.loadUrl(server.url(QStringLiteral("/set")));
     ASSERT_TRUE(test::waitUntil([&] { return loads.finished == 1; }, 30000));
-    ASSERT_EQ(ask(pooled, kept), QStringLiteral("true|a"));
+    ASSERT_EQ(scriptAnswer(pooled, kept), QStringLiteral("true|a"));
     Loads otherLoads;
     WebView other(QRectF(0, 0, 320, 200));
     other.setDelegate(&otherLoads);
     other.loadUrl(server.url(QStringLiteral("/read")));
     ASSERT_TRUE(test::waitUntil([&] { return otherLoads.finished == 1; }, 30000));
-    ASSERT_EQ(ask(other, kept), QStringLiteral("true|a"));
+    ASSERT_EQ(scriptAnswer(other, kept), QStringLiteral("true|a"));
 
     WebView::clearWebData();
     // The page showing is left alone until its view loads again.
     EXPECT_NE(pooled.engineView(), nullptr);
     pooled.loadUrl(server.url(QStringLiteral("/read")));
     ASSERT_TRUE(test::waitUntil([&] { return loads.finished == 2; }, 30000));
-    EXPECT_EQ(ask(pooled, kept), QStringLiteral("false|null"));
+    EXPECT_EQ(scriptAnswer(pooled, kept), QStringLiteral("false|null"));
     WebView fresh(QRectF(0, 0, 320, 200));
     Loads freshLoads;
     fresh.setDelegate(&freshLoads);
     fresh.loadUrl(server.url(QStringLiteral("/read")));
     ASSERT_TRUE(test::waitUntil([&] { return freshLoads.finished == 1; }, 30000));
-    EXPECT_EQ(ask(fresh, kept), QStringLiteral("false|null"));
+    EXPECT_EQ(scriptAnswer(fresh, kept), QStringLiteral("false|null"));
     // The view still on the page made before goes with it, and its profile too.
     other.releaseEngine();
     EXPECT_EQ(WebView::liveEngines(), before + 2);
