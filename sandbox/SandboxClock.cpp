@@ -18,10 +18,13 @@ void SandboxClock::advance(double seconds) {
 void SandboxClock::startAt(const QTime& timeOfDay) {
     if (!timeOfDay.isValid()) return;
     const qint64 real = QDateTime::currentMSecsSinceEpoch();
-    const QTimeZone zone(8 * 3600);
-    const QDate today = QDateTime::fromMSecsSinceEpoch(real, zone).date();
-    m_startOffsetMs = QDateTime(today, timeOfDay, zone).toMSecsSinceEpoch() - real;
+    m_startOffsetMs = onHospitalDay(real, timeOfDay) - real;
     m_offsetMs = m_startOffsetMs;
+}
+
+qint64 SandboxClock::onHospitalDay(qint64 ms, const QTime& timeOfDay) {
+    const QTimeZone zone(8 * 3600);
+    return QDateTime(QDateTime::fromMSecsSinceEpoch(ms, zone).date(), timeOfDay, zone).toMSecsSinceEpoch();
 }
 
 } // namespace sandbox

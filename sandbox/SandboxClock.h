@@ -19,6 +19,9 @@ public:
     // back to that start (tests run at one time of day whenever they run).
     void startAt(const QTime& timeOfDay);
     void reset() { m_offsetMs = m_startOffsetMs; }
+    // `timeOfDay` of the hospital's day (UTC+8) that `ms` falls on, in ms
+    // (midnight: the day's start).
+    static qint64 onHospitalDay(qint64 ms, const QTime& timeOfDay = QTime(0, 0));
 
 private:
     qint64 m_offsetMs = 0;

@@ -3,9 +3,7 @@
 #include "Database.h"
 #include "SandboxClock.h"
 
-#include <QDateTime>
 #include <QRandomGenerator>
-#include <QTimeZone>
 
 namespace sandbox {
 
@@ -16,8 +14,7 @@ SmsCodes::Issued SmsCodes::issue(const QString& mobile, const QString& type, con
     const QVariant lastIssued =
         m_db.scalar(QStringLiteral("SELECT MAX(issued_at) FROM sms_codes WHERE phone = ?"), {number});
     if (!lastIssued.isNull() && now - lastIssued.toLongLong() < kResendSeconds * 1000LL) return {true, false, {}};
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(now, QTimeZone(8 * 3600));
-    const qint64 dayStart = QDateTime(local.date(), QTime(0, 0), QTimeZone(8 * 3600)).toMSecsSinceEpoch();
+    const qint64 dayStart = SandboxClock::onHospitalDay(now);
     if (m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM sms_codes WHERE phone = ? AND issued_at >= ?"), {number, dayStart})
             .toInt()
         >= kDailyCodes)

@@ -94,12 +94,6 @@ std::optional<QVariantMap> jsonObject(const HttpRequest& request) {
 
 QVariantMap jsonBody(const HttpRequest& request) { return jsonObject(request).value_or(QVariantMap()); }
 
-// The start of the sandbox clock's day (China time), in ms.
-qint64 dayStartMs(Sandbox& sandbox) {
-    const QTimeZone china(8 * 3600);
-    return QDateTime(sandbox.clock().now().toTimeZone(china).date(), QTime(0, 0), china).toMSecsSinceEpoch();
-}
-
 HttpResponse team(const HttpRequest& request, Sandbox& sandbox) {
     const QVariantMap row = teamRow(sandbox, request.queryValue(QStringLiteral("teamId")));
     if (row.isEmpty()) return HttpResponse::error(404, QStringLiteral("未找到该专家团队"));
@@ -128,7 +122,7 @@ HttpResponse apply(const HttpRequest& request, Sandbox& sandbox) {
         return HttpResponse::error(400, QStringLiteral("病情简述不能超过%1字").arg(kDescriptionLimit));
     if (sandbox.db()
             .scalar(QStringLiteral("SELECT COUNT(*) FROM jiahao_applications WHERE account_id = ? AND created_ms >= ?"),
-                    {accountId, dayStartMs(sandbox)})
+                    {accountId, SandboxClock::onHospitalDay(sandbox.clock().nowMs())})
             .toInt()
         >= kApplicationsPerDay)
         return HttpResponse::error(429, QStringLiteral("今日加号申请次数已达上限，请明天再试"));

@@ -6,16 +6,12 @@
 // hospital keeps, whenever the sandbox starts. (The queue's tickets and the
 // orders count from the moment of loading: they move with the clock.)
 
-#include <QDateTime>
+#include "sandbox/SandboxClock.h"
+
 #include <QTime>
-#include <QTimeZone>
 
 namespace sandbox {
 
-inline qint64 seededRecordsOrigin(qint64 loadedAtMs) {
-    const QTimeZone hospital(8 * 3600);
-    const QDate day = QDateTime::fromMSecsSinceEpoch(loadedAtMs, hospital).date();
-    return QDateTime(day, QTime(8, 30), hospital).toMSecsSinceEpoch();
-}
+inline qint64 seededRecordsOrigin(qint64 loadedAtMs) { return SandboxClock::onHospitalDay(loadedAtMs, QTime(8, 30)); }
 
 } // namespace sandbox

@@ -1,10 +1,7 @@
 #include "RecordPages.h"
 
-#include "app/PMViewController.h"
-#include "ui/MixProgressHUD.h"
 #include "ui/Theme.h"
 
-#include "kit/foundation/Clock.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/View.h"
 

@@ -1,7 +1,6 @@
 #pragma once
 // What the record screens share: their background, the 10-point gap between
-// cards, the empty-state line, the failure texts and the delayed message
-// that belongs to the visit that asked for it.
+// cards, the empty-state line and the failure texts.
 
 #include "net/Result.h"
 
@@ -11,9 +10,6 @@
 
 class QWidget;
 
-namespace app {
-class PMViewController;
-}
 namespace kit {
 class Label;
 class View;
@@ -35,6 +31,5 @@ kit::View* makeEmptyState(const QRectF& frame, const QString& text, double lineT
 // The envelope's message, empty when it has none.
 QString messageOf(const net::ResultPtr& result);
 bool isCancelled(const net::ResultPtr& result);
-
 
 } // namespace records

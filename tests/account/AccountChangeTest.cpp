@@ -943,6 +943,7 @@ TEST_F(AccountChangeTest, TheCardCheckKeepsNoPatientOfAQuietlyEndedSession) {
         ASSERT_FALSE(session::UserCenter::shareCenter().isLogined());
         EXPECT_EQ(topPageId(), QStringLiteral("S300111"));
         EXPECT_TRUE(shownTextsOfA().isEmpty()) << shownTextsOfA().join(QLatin1Char('|')).toStdString();
+        if (fromTheTile) screenshot(QStringLiteral("S300111-after-a-quiet-sign-out"));
         // The patient chooser ("就诊人"): no patient of A (it asks, and is refused).
         auto* check = screenAs<VerifyNameAndCarNoViewController>();
         ASSERT_TRUE(check && kit::test::tap(check->selectButton()));

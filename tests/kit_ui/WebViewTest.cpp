@@ -31,6 +31,13 @@ QString scriptAnswer(WebView& web, const QString& script) {
     return value;
 }
 
+// Loads `url` in `web` (whose delegate is `loads`) and waits for that load.
+bool loadAndWait(WebView& web, Loads& loads, const QUrl& url) {
+    const int before = loads.finished;
+    web.loadUrl(url);
+    return test::waitUntil([&] { return loads.finished > before; }, 30000);
+}
+
 // The app's own scheme, known before the first web view of the run.
 const bool kOwnScheme = (WebView::setOwnSchemes({QStringLiteral("KitLink")}), true);
 
@@ -184,8 +191,7 @@ TEST(WebView, ALetGoPageComesBackWithTheNextLoadWithItsBridgeAndTheCookiesOfEarl
         Loads loads;
         WebView web(QRectF(0, 0, 320, 200));
         web.setDelegate(&loads);
-        web.loadUrl(server.url(QStringLiteral("/set")));
-        ASSERT_TRUE(test::waitUntil([&] { return loads.finished == 1; }, 30000));
+        ASSERT_TRUE(loadAndWait(web, loads, server.url(QStringLiteral("/set"))));
         EXPECT_EQ(cookieOf(web), QStringLiteral("visit=1"));
     }
     // The last page gone, the engine lets go of the profile the pages shared.
@@ -237,30 +243,23 @@ TEST(WebView, ClearedWebDataIsReadByNoLaterPage) {
     // Pages of earlier tests may have left cookies of their own.
     const QString kept = QStringLiteral("(document.cookie.indexOf('session=a') >= 0) + '|' + localStorage.getItem('who')");
     const int before = WebView::liveEngines();
-    Loads loads;
-    WebView pooled(QRectF(0, 0, 320, 200));
+    Loads loads, otherLoads, freshLoads;
+    WebView pooled(QRectF(0, 0, 320, 200)), other(QRectF(0, 0, 320, 200));
     pooled.setDelegate(&loads);
-    pooled.loadUrl(server.url(QStringLiteral("/set")));
-    ASSERT_TRUE(test::waitUntil([&] { return loads.finished == 1; }, 30000));
-    ASSERT_EQ(scriptAnswer(pooled, kept), QStringLiteral("true|a"));
-    Loads otherLoads;
-    WebView other(QRectF(0, 0, 320, 200));
     other.setDelegate(&otherLoads);
-    other.loadUrl(server.url(QStringLiteral("/read")));
-    ASSERT_TRUE(test::waitUntil([&] { return otherLoads.finished == 1; }, 30000));
+    ASSERT_TRUE(loadAndWait(pooled, loads, server.url(QStringLiteral("/set"))));
+    ASSERT_EQ(scriptAnswer(pooled, kept), QStringLiteral("true|a"));
+    ASSERT_TRUE(loadAndWait(other, otherLoads, server.url(QStringLiteral("/read"))));
     ASSERT_EQ(scriptAnswer(other, kept), QStringLiteral("true|a"));
 
     WebView::clearWebData();
     // The page showing is left alone until its view loads again.
     EXPECT_NE(pooled.engineView(), nullptr);
-    pooled.loadUrl(server.url(QStringLiteral("/read")));
-    ASSERT_TRUE(test::waitUntil([&] { return loads.finished == 2; }, 30000));
+    ASSERT_TRUE(loadAndWait(pooled, loads, server.url(QStringLiteral("/read"))));
     EXPECT_EQ(scriptAnswer(pooled, kept), QStringLiteral("false|null"));
     WebView fresh(QRectF(0, 0, 320, 200));
-    Loads freshLoads;
     fresh.setDelegate(&freshLoads);
-    fresh.loadUrl(server.url(QStringLiteral("/read")));
-    ASSERT_TRUE(test::waitUntil([&] { return freshLoads.finished == 1; }, 30000));
+    ASSERT_TRUE(loadAndWait(fresh, freshLoads, server.url(QStringLiteral("/read"))));
     EXPECT_EQ(scriptAnswer(fresh, kept), QStringLiteral("false|null"));
     // The view still on the page made before goes with it, and its profile too.
     other.releaseEngine();
