@@ -195,6 +195,13 @@ TEST_F(ExtraSlotPageTest, TheListShowsTwentyApplicationsAtATimeAndLoadsTheRestOn
     script("document.getElementById('more').scrollIntoView(false), 1");
     ASSERT_TRUE(waitUntilDrawn("#more", QColor(0xe1, 0x57, 0x85)));
     screenshot("S30032-more");
+    // The next page refused once: its message, and "加载更多" asks again.
+    fault("/jiahao/mine", "status", {{"status", 500}, {"once", true}});
+    script("document.getElementById('more').click(), 1");
+    ASSERT_TRUE(waitUntil([&] { return script("document.getElementById('items').innerText").contains("请求失败"); }));
+    EXPECT_EQ(script(items), "20");
+    ASSERT_EQ(script("document.getElementById('more').className"), "link");
+    ASSERT_EQ(script("document.getElementById('more').disabled"), "false");
     script("document.getElementById('more').click(), 1");
     ASSERT_TRUE(waitUntil([&] { return script(items) == "25"; }));
     EXPECT_TRUE(script("document.querySelectorAll('.item')[24].innerText").contains("第0天第0次"));
