@@ -18,6 +18,7 @@
 #include "patients/ContactsViewController.h"
 #include "patients/VerifyNameAndCarNoViewController.h"
 #include "push/NBAdapter.h"
+#include "push/NubixPushManager.h"
 #include "push/PushMessageManager.h"
 #include "session/CommonInfo.h"
 #include "session/UserCenter.h"
@@ -35,6 +36,7 @@
 #include "net/VantoroHttpClient.h"
 
 #include <QDate>
+#include <atomic>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QRegularExpression>
@@ -277,7 +279,13 @@ const QString kSweepNoticeTitle = QStringLiteral("给张三的手术通知");
 
 class AccountChangeTest : public AccountScreenTest {
 protected:
+    void SetUp() override {
+        AccountScreenTest::SetUp();
+        m_noticeObserver = kit::ObserverToken(kit::NotificationCenter::defaultCenter().addObserver(
+            NubixPushManager::notifyNotification(), [heard = m_noticesHeard](const kit::Notification&) { ++*heard; }));
+    }
     void TearDown() override {
+        m_noticeObserver.reset();
         kit::ImagePicker::setFileChooser({});
         AccountScreenTest::TearDown();
     }
@@ -285,6 +293,9 @@ protected:
     // Texts of A a road's step read off its page.
     QStringList m_remembered;
     QTemporaryDir m_pictures;
+    // Surgery notices the push client handed on (from its queues).
+    std::shared_ptr<std::atomic<int>> m_noticesHeard = std::make_shared<std::atomic<int>>(0);
+    kit::ObserverToken m_noticeObserver;
 
     // The user id of the signed-in account's loaded profile: its push login
     // and its notices go by it.
@@ -292,9 +303,17 @@ protected:
         const auto profile = session::UserCenter::shareCenter().profile();
         return profile ? kit::stringValue(profile->userId) : QString();
     }
-    // A surgery notice for `userId` from the push server.
+    // A surgery notice for `userId` from the push server; once the app has
+    // heard of it (when it went to a connection of the app's: the server
+    // keeps it for the user's next login otherwise), the main queue has its
+    // turn, where home would alert.
     void sendNoticeTo(const QString& userId) {
-        sendPush(userId, {{QStringLiteral("title"), kSweepNoticeTitle}, {QStringLiteral("message"), QStringLiteral("明早八点手术")}});
+        const int before = *m_noticesHeard;
+        const int sent = sendPush(userId, {{QStringLiteral("title"), kSweepNoticeTitle},
+                                           {QStringLiteral("message"), QStringLiteral("明早八点手术")}});
+        if (sent > 0) EXPECT_TRUE(waitUntil([&] { return *m_noticesHeard >= before + sent; }));
+        advance(0.1);
+        kit::test::settle();
     }
     // The message store lists (or counts) that notice now.
     static bool noticeListed() {
@@ -591,7 +610,7 @@ TEST_P(AccountChangeSweep, NothingOfTheFormerAccountShowsToTheNext) {
         sendNoticeTo(userA);
         // Home asks for B's profile now; its answer waits in the sandbox.
         advance(1.1);
-        letTheNetworkRun(300);
+        ASSERT_TRUE(waitUntil([&] { return int(requests(kSweepProfilePath).size()) > profiles; }));
         advance(0.5);
         EXPECT_TRUE(shownTextsOfA().isEmpty()) << shownTextsOfA().join(QLatin1Char('|')).toStdString();
         EXPECT_FALSE(surgeryAlertShows(alertText())) << alertText().toStdString();
@@ -884,7 +903,6 @@ TEST_F(AccountChangeTest, BeforeTheNewAccountsProfileComesNothingOfTheFormerShow
     fault(kSweepProfilePath, QStringLiteral("status"), {{QStringLiteral("status"), 500}});
     ASSERT_TRUE(signInWithoutProfile(unverified));
     sendNoticeTo(userA);
-    letTheNetworkRun(300);
     letItLoad();
     EXPECT_EQ(topPageId(), QStringLiteral("S10000"));
     EXPECT_TRUE(seesText(home::HomePageViewController::welcomeText()));
